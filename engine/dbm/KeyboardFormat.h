@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The keyboard layout database (".qkb.le"): one little-endian image, read whole into memory.
+// Shared by the engine's reader and the zorvo-data generator, so both agree on every offset.
+//
+//   0     checksum lanes (lane i = sum mod 256 of the bytes at offsets k >= 4, k mod 4 == i)
+//   4     header (kHeaderSize bytes, fields below)
+//   ...   key table, character areas, stored pair table, row table, label area, display
+//         records and listed-key table, each where its header offset says
+namespace KeyboardFormat {
+
+// Offset 4 holds the endian marker 1 and the format version 3 as one 32-bit word.
+constexpr uint16_t kEndianMarker = 1;
+constexpr uint16_t kFormatVersion = 3;
+constexpr uint32_t kHeaderWord = 0x00030001;
+
+constexpr int N_KEYS_MAX = 55;    // letter keys
+constexpr int KEY_ROWS_MAX = 6;   // key rows
+constexpr uint8_t kNoKey = 255;   // key index "none"
+constexpr uint8_t kNoRecord = 255;  // display record "none", ends a rectangle chain
+constexpr uint16_t kNoLabel = 0xFFFF;
+constexpr int kMaxKeys = 255;     // key indexes are bytes and 255 means none
+constexpr int kMaxDisplayRecords = 255;
+constexpr size_t kMaxImageSize = 0xFFFF;  // every table offset is 16 bits
+
+// Header fields: offsets from the start of the image.
+enum Header : size_t {
+    kChecksum = 0,
+    kEndian = 4,
+    kVersion = 6,
+    kBoundsLeft = 40,
+    kBoundsTop = 42,
+    kBoundsRight = 44,
+    kBoundsBottom = 46,
+    kKeyCount = 48,
+    kLetterKeyCount = 49,
+    kRowCount = 50,
+    kDisplayCount = 51,
+    kNameOffset = 52,  // 8-bit offset of the keyboard's name in the label area
+    kListedCount = 55,
+    kKeyHeight = 56,
+    kKeyWidth = 58,
+    kHighRowLimit = 60,
+    kLowRowLimit = 62,
+    kKeyTable = 64,
+    kNormalArea = 66,
+    kShiftedArea = 68,
+    kPairTable = 70,
+    kRowTable = 74,
+    kLabelArea = 76,
+    kDisplayTable = 78,
+    kListedTable = 82,
+    kCharToKey = 84,  // 256 key indexes, one per code-page character
+    kFlags = 341,
+    kHeaderSize = 342,
+};
+constexpr size_t kCharToKeySize = 256;
+
+// Characters whose keys the engine looks up directly in the character-to-key table.
+constexpr uint8_t kShiftMarkerChar = 18;  // carried by the keyboard's shift key
+constexpr uint8_t kApostropheChar = 39;
+
+// Keyboard flags (header byte 341).
+constexpr uint8_t kFlagFirstFromShifted = 0x01;  // a key's first extra character is shifted[0]
+constexpr uint8_t kFlagShiftOnReset = 0x02;      // the word-state reset switches shift on
+
+// Key record: kKeyRecordSize bytes per key, key i at key table + kKeyRecordSize * i.
+constexpr size_t kKeyRecordSize = 32;
+enum KeyField : size_t {
+    kKeyX = 0,           // centre, signed 16-bit
+    kKeyY = 2,
+    kExtentLeft = 4,     // rectangle = centre - left/top extents .. centre + right/bottom
+    kExtentTop = 5,
+    kExtentRight = 6,
+    kExtentBottom = 7,
+    kKeyChars = 8,       // offset of the key's string in both character areas
+    kKeyChain = 9,       // first display record of the alternative rectangles, kNoRecord none
+    kCodeNormal = 12,
+    kCodeShifted = 13,
+    kCodeAlt = 14,
+    kCodeAltShifted = 15,
+    kExtra1 = 16,
+    kExtra2 = 17,
+    kNeighbours = 18,    // kNeighbourSlots key indexes, kNoKey unused
+    kNearCount = 26,     // how many of the neighbours are near ones
+    kHasNeighbours = 27,
+    kCodeMode = 28,
+};
+constexpr int kNeighbourSlots = 8;
+constexpr size_t kCharAreaMax = 256;  // key string offsets are bytes
+
+// Display record: kDisplayRecordSize bytes, record r at display table + kDisplayRecordSize * r.
+constexpr size_t kDisplayRecordSize = 16;
+enum DisplayField : size_t {
+    kShowMask = 0,       // bit s: shown in shift display state s
+    kShowKind = 1,
+    kShowCondition = 2,  // signed: +n needs modifier bit n, -n needs it clear
+    kShowName = 4,       // label offset; low byte = next chain record or, kinds 6/7, a key
+    kShowLeft = 6,       // design units, signed 16-bit
+    kShowTop = 8,
+    kShowWidth = 10,
+    kShowHeight = 12,
+    kShowProperties = 14,  // label offset of the property string
+};
+constexpr uint8_t kShowAllStates = 0x1F;  // shift display states 0 to 4
+constexpr uint8_t kKindKeyLabelPlain = 6;
+constexpr uint8_t kKindKeyLabel = 7;  // follows the alternate layer
+
+// Stored pair table: letterKeyCnt * letterKeyCnt entries {octant, half distance, x, y}.
+constexpr size_t kPairEntrySize = 4;
+constexpr uint8_t kNoOctant = 255;  // the diagonal
+
+// Row table: rowCnt top edges followed by the bottom edge of the last row, signed 16-bit.
+constexpr size_t RowTableEntries(int rowCount) { return static_cast<size_t>(rowCount) + 1; }
+
+inline uint16_t ReadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
+inline uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline void WriteU16(uint8_t* p, uint16_t value) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+}
+inline void WriteI16(uint8_t* p, int16_t value) { WriteU16(p, static_cast<uint16_t>(value)); }
+
+// Checks that an image can be read without leaving it: the header word, the limits and every
+// table, string and rectangle chain inside the image. Returns null when the image is sound,
+// else the reason it is refused.
+const char* CheckImage(const uint8_t* image, size_t size);
+
+// The four checksum lanes of an image (all 0 for images shorter than 5 bytes).
+void ComputeLanes(const uint8_t* image, size_t size, uint8_t lanes[4]);
+
+// The NUL-terminated string at offset, or null when it does not end inside the image.
+const char* StringAt(const uint8_t* image, size_t size, size_t offset);
+
+}  // namespace KeyboardFormat
