@@ -33,6 +33,15 @@ int RunKeyboard(const std::vector<std::string>& args) {
                      args[0].c_str(), args[1].c_str());
         return 1;
     }
+    // The engine finds the file by this name, so the output must carry it.
+    const std::string expected = KeyboardFileName(description, image->orientation);
+    const std::string& output = args[2];
+    const size_t slash = output.find_last_of('/');
+    if (output.substr(slash == std::string::npos ? 0 : slash + 1) != expected) {
+        std::fprintf(stderr, "zorvo-data keyboard: %s describes %s, not %s\n", args[0].c_str(),
+                     expected.c_str(), output.c_str());
+        return 1;
+    }
     std::vector<uint8_t> bytes;
     if (!BuildKeyboardImage(description, *image, bytes, error) ||
         !WriteWholeFile(args[2], std::string(bytes.begin(), bytes.end()), error)) {
