@@ -34,7 +34,9 @@ const wchar_t kIntegerConversions[] = L"cCdiouxXp";
 const wchar_t kFloatConversions[] = L"eEfgG";
 const wchar_t kNullText[] = L"(null)";
 
-bool Contains(const wchar_t* set, wchar_t c) { return c != 0 && WStrRChr(set, c) != nullptr; }
+bool Contains(const wchar_t* set, wchar_t c) {
+    return c != 0 && WStrRChr(set, c) != nullptr;
+}
 
 // One conversion specification as collected from the format.
 struct Spec {
@@ -46,7 +48,9 @@ struct Spec {
     bool Fits() const { return count <= kMaxSpecChars; }
 };
 
-bool IsPrecisionChar(wchar_t c) { return c == '*' || (c >= '0' && c <= '9'); }
+bool IsPrecisionChar(wchar_t c) {
+    return c == '*' || (c >= '0' && c <= '9');
+}
 
 // The specification for the C formatter. Size letters go: every integer argument is one int and
 // every floating one a double. For a character printed as text ('%s') the precision and 'h' go
@@ -174,8 +178,12 @@ int ParseInt(const wchar_t* text, int base, bool* failed) {
     return Checked(end, static_cast<int>(value), failed);
 }
 
-bool IsAsciiLetter(wchar_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-wchar_t AsciiUpper(wchar_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+bool IsAsciiLetter(wchar_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+wchar_t AsciiUpper(wchar_t c) {
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
 
 bool IsUrlUnreserved(unsigned char byte) {
     return IsAsciiLetter(byte) || (byte >= '0' && byte <= '9') || byte == '_' || byte == '-' ||
@@ -200,7 +208,9 @@ void Str::Format(const char* format, ...) {
     va_end(args);
 }
 
-void Str::FormatV(const wchar_t* format, va_list args) { FormatV(format, args, false); }
+void Str::FormatV(const wchar_t* format, va_list args) {
+    FormatV(format, args, false);
+}
 
 void Str::FormatV(const char* format, va_list args) {
     const Str wideFormat(format);
@@ -340,9 +350,13 @@ void Str::AppendFloat(float value, int decimals) {
 
 // ---------------------------------------------------------------- numbers
 
-int Str::ToInt(bool* failed) const { return ParseInt(data, 10, failed); }
+int Str::ToInt(bool* failed) const {
+    return ParseInt(data, 10, failed);
+}
 
-int Str::ToIntAnyBase(bool* failed) const { return ParseInt(data, 0, failed); }
+int Str::ToIntAnyBase(bool* failed) const {
+    return ParseInt(data, 0, failed);
+}
 
 double Str::ToDouble(bool* failed) const {
     const wchar_t* end = data;
@@ -350,7 +364,9 @@ double Str::ToDouble(bool* failed) const {
     return Checked(end, value, failed);
 }
 
-float Str::ToFloat(bool* failed) const { return static_cast<float>(ToDouble(failed)); }
+float Str::ToFloat(bool* failed) const {
+    return static_cast<float>(ToDouble(failed));
+}
 
 // ---------------------------------------------------------------- encodings
 
@@ -380,8 +396,8 @@ char* Str::ToUtf8(char* buffer, int size) const {
     size_t capacity = static_cast<size_t>(size);
     char* out = buffer;
     if (owned) {
-        capacity = std::max(kUtf8MinOwnedBytes,
-                            static_cast<size_t>(length * kUtf8FirstGuessPerChar));
+        capacity =
+            std::max(kUtf8MinOwnedBytes, static_cast<size_t>(length * kUtf8FirstGuessPerChar));
         out = static_cast<char*>(std::malloc(capacity));
         if (out == nullptr) {
             return nullptr;
@@ -396,8 +412,8 @@ char* Str::ToUtf8(char* buffer, int size) const {
             if (!owned) {
                 return kUtf8TooSmall;
             }
-            capacity = capacity <= kUtf8SmallOwnedBytes ? kUtf8FirstGrowthBytes
-                                                        : capacity + capacity / 2;
+            capacity =
+                capacity <= kUtf8SmallOwnedBytes ? kUtf8FirstGrowthBytes : capacity + capacity / 2;
             char* grown = static_cast<char*>(std::realloc(out, capacity));
             if (grown == nullptr) {
                 std::free(out);
@@ -450,8 +466,8 @@ void Str::UrlEncode(Str& target, bool spaceAsPlus) const {
     static const char kHex[] = "0123456789ABCDEF";
     const int count = ascii ? length : static_cast<int>(std::strlen(utf8));
     for (int i = 0; i < count; ++i) {
-        const auto byte = ascii ? static_cast<unsigned char>(data[i])
-                                : static_cast<unsigned char>(utf8[i]);
+        const auto byte =
+            ascii ? static_cast<unsigned char>(data[i]) : static_cast<unsigned char>(utf8[i]);
         if (byte == ' ' && spaceAsPlus) {
             target.AppendChar('+');
         } else if (IsUrlUnreserved(byte)) {

@@ -1,12 +1,12 @@
 #include "runtime/WStr.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <locale.h>
 #include <memory>
 
 namespace {
@@ -34,9 +34,15 @@ locale_t NumericLocale() {
 constexpr uint32_t kMaxUnicode = 0x10FFFF;
 constexpr uint32_t kMaxRfc2279 = 0x7FFFFFFF;
 
-bool IsSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-bool IsNonCharacter(uint32_t c) { return c == 0xFFFE || c == 0xFFFF; }
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool IsSurrogate(uint32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+bool IsNonCharacter(uint32_t c) {
+    return c == 0xFFFE || c == 0xFFFF;
+}
+bool IsContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 // The characters of Windows-1252 bytes 0x80 to 0x9F; its bytes 0xA0 to 0xFF are Latin-1. The
 // five bytes the code page leaves unassigned read as their Latin-1 control characters.
@@ -196,8 +202,12 @@ int WStrSpan(const wchar_t* text, const wchar_t* set) {
     return n;
 }
 
-void WStrUpper(wchar_t* text, int count) { MapLetters(text, count, WToUpper); }
-void WStrLower(wchar_t* text, int count) { MapLetters(text, count, WToLower); }
+void WStrUpper(wchar_t* text, int count) {
+    MapLetters(text, count, WToUpper);
+}
+void WStrLower(wchar_t* text, int count) {
+    MapLetters(text, count, WToLower);
+}
 
 // ---------------------------------------------------------------- formatting
 
@@ -365,8 +375,8 @@ int DecodeUtf8(const char* bytes, int available, Utf8Form form, wchar_t* c) {
 int EncodeUtf8(wchar_t c, Utf8Form form, char* out) {
     auto value = static_cast<uint32_t>(c);
     const bool encodable =
-        !IsSurrogate(value) && (form == Utf8Form::Standard
-                                    ? value <= kMaxUnicode
+        !IsSurrogate(value) &&
+        (form == Utf8Form::Standard ? value <= kMaxUnicode
                                     : value <= kMaxRfc2279 && !IsNonCharacter(value));
     if (!encodable) {
         value = static_cast<uint32_t>(kReplacementChar);
@@ -446,9 +456,15 @@ char WCharToChar(wchar_t c) {
 
 // ---------------------------------------------------------------- classes and case
 
-bool WIsAlpha(wchar_t c) { return iswalpha_l(static_cast<wint_t>(c), CtypeLocale()) != 0; }
-bool WIsSpace(wchar_t c) { return iswspace_l(static_cast<wint_t>(c), CtypeLocale()) != 0; }
-bool WIsDigit(wchar_t c) { return iswdigit_l(static_cast<wint_t>(c), CtypeLocale()) != 0; }
+bool WIsAlpha(wchar_t c) {
+    return iswalpha_l(static_cast<wint_t>(c), CtypeLocale()) != 0;
+}
+bool WIsSpace(wchar_t c) {
+    return iswspace_l(static_cast<wint_t>(c), CtypeLocale()) != 0;
+}
+bool WIsDigit(wchar_t c) {
+    return iswdigit_l(static_cast<wint_t>(c), CtypeLocale()) != 0;
+}
 
 wchar_t WToUpper(wchar_t c) {
     return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), CtypeLocale()));

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::wstring W(const Str& s) { return std::wstring(s.GetBufferPointer(), s.GetLength()); }
+std::wstring W(const Str& s) {
+    return std::wstring(s.GetBufferPointer(), s.GetLength());
+}
 
 Str Wide(const wchar_t* format, ...) {
     va_list args;
@@ -101,8 +103,7 @@ TEST(StrFormat, IntegerCharacterAndPointerConversions) {
         {"char above the BMP", Wide(L"%c", 0x1F600), L"\U0001F600"},
         // Above ASCII the width counts the bytes of the character's UTF-8 form.
         {"char width kept", Wide(L"[%4c|%-4C]", 0xE9, 0x20AC), L"[  \u00e9|\u20ac ]"},
-        {"char precision dropped", Wide(L"[%.0c|%*.*c]", 0xE9, 5, 0, 0x20AC),
-         L"[\u00e9|  \u20ac]"},
+        {"char precision dropped", Wide(L"[%.0c|%*.*c]", 0xE9, 5, 0, 0x20AC), L"[\u00e9|  \u20ac]"},
         {"pointer", Wide(L"%p|%d", reinterpret_cast<void*>(0x123456789abcULL), 5),
          L"0x123456789abc|5"},
         {"null pointer", Wide(L"%p", static_cast<void*>(nullptr)), L"(nil)"},
@@ -168,10 +169,10 @@ TEST(StrFormat, PrepareFormatEstimatesAnEmptyTarget) {
         int capacity;
     } cases[] = {
         {L"ab%s", 159},   // 2 + 128 + 1
-        {L"ab%S", 159},
+        {L"ab%S", 159},   // 2 + 128 + 1
         {L"ab%d", 63},    // 2 + 32 + 1
         {L"x%d%s", 191},  // 1 + 32 + 1 + 128 + 1
-        {L"plain", 31},
+        {L"plain", 31},   // 5
     };
     for (const auto& c : cases) {
         Str s;
@@ -195,14 +196,32 @@ TEST(StrFormat, FormatKeepsTheBlockOfANonEmptyTarget) {
 
 // ---------------------------------------------------------------- number printing
 
+Str AppendedDouble(const wchar_t* text, double value, int decimals) {
+    Str s(text);
+    s.AppendDouble(value, decimals);
+    return s;
+}
+
+Str AppendedFloat(const wchar_t* text, float value, int decimals) {
+    Str s(text);
+    s.AppendFloat(value, decimals);
+    return s;
+}
+
+Str AppendedInt(const wchar_t* text, int value) {
+    Str s(text);
+    s.AppendInt(value);
+    return s;
+}
+
 TEST(StrNumbers, AppendDoubleAndFloatCapTheirDecimals) {
     const FormatCase cases[] = {
-        {"one decimal", [] { Str s; s.AppendDouble(2.5, 1); return s; }(), L"2.5"},
-        {"no decimals", [] { Str s(L"="); s.AppendDouble(2.25, 0); return s; }(), L"=2"},
-        {"negative", [] { Str s; s.AppendDouble(-0.125, 2); return s; }(), L"-0.12"},
-        {"float", [] { Str s; s.AppendFloat(0.5f, 3); return s; }(), L"0.500"},
-        {"int", [] { Str s(L"n"); s.AppendInt(-42); return s; }(), L"n-42"},
-        {"int min", [] { Str s; s.AppendInt(-2147483647 - 1); return s; }(), L"-2147483648"},
+        {"one decimal", AppendedDouble(L"", 2.5, 1), L"2.5"},
+        {"no decimals", AppendedDouble(L"=", 2.25, 0), L"=2"},
+        {"negative", AppendedDouble(L"", -0.125, 2), L"-0.12"},
+        {"float", AppendedFloat(L"", 0.5f, 3), L"0.500"},
+        {"int", AppendedInt(L"n", -42), L"n-42"},
+        {"int min", AppendedInt(L"", -2147483647 - 1), L"-2147483648"},
     };
     EXPECT_CASES(cases);
 
@@ -212,13 +231,10 @@ TEST(StrNumbers, AppendDoubleAndFloatCapTheirDecimals) {
         int floatLength;
     } caps[] = {{60, 50, 34}, {48, 50, 34}, {33, 35, 34}, {-1, 50, 34}};
     for (const auto& c : caps) {
-        Str d;
-        d.AppendDouble(0.25, c.decimals);
+        const Str d = AppendedDouble(L"", 0.25, c.decimals);
         EXPECT_EQ(d.GetLength(), c.doubleLength) << c.decimals;
         EXPECT_EQ(W(d).substr(0, 4), L"0.25");
-        Str f;
-        f.AppendFloat(0.25f, c.decimals);
-        EXPECT_EQ(f.GetLength(), c.floatLength) << c.decimals;
+        EXPECT_EQ(AppendedFloat(L"", 0.25f, c.decimals).GetLength(), c.floatLength) << c.decimals;
     }
 }
 
@@ -259,8 +275,8 @@ TEST(StrNumbers, ToDoubleSetsTheFailureFlag) {
         double value;
         bool failed;
     } cases[] = {
-        {L"2.5", 2.5, false}, {L" -2.5e1", -25.0, false}, {L"2.5x", 0.0, true},
-        {L"", 0.0, false},    {L"2,5", 0.0, true},         {L"2.5\u00e9", 0.0, true},
+        {L"2.5", 2.5, false},    {L" -2.5e1", -25.0, false}, {L"2.5x", 0.0, true},
+        {L"", 0.0, false},       {L"2,5", 0.0, true},        {L"2.5\u00e9", 0.0, true},
         {L"1e3", 1000.0, false},
     };
     for (const auto& c : cases) {
@@ -351,17 +367,16 @@ TEST(StrUtf8, ToUtf8IntoACallerBufferNeedsRoomForTheTerminator) {
         int size;
         bool fits;
     } cases[] = {
-        {L"abc", 3, false}, {L"abc", 4, true},      {L"\u00e9", 2, false},
-        {L"\u00e9", 3, true}, {L"a\u20ac", 4, false}, {L"a\u20ac", 5, true},
-        {L"", 0, false},    {L"", 1, true},
+        {L"abc", 3, false},     {L"abc", 4, true},     {L"\u00e9", 2, false}, {L"\u00e9", 3, true},
+        {L"a\u20ac", 4, false}, {L"a\u20ac", 5, true}, {L"", 0, false},       {L"", 1, true},
     };
     for (const auto& c : cases) {
         const Str s(c.text);
         char buffer[8];
         std::memset(buffer, '#', sizeof buffer);
         char* result = s.ToUtf8(buffer, c.size);
-        const std::string name = testing::PrintToString(std::wstring(c.text)) + " in " +
-                                 std::to_string(c.size);
+        const std::string name =
+            testing::PrintToString(std::wstring(c.text)) + " in " + std::to_string(c.size);
         if (c.fits) {
             EXPECT_EQ(result, buffer) << name;
             EXPECT_EQ(std::strlen(buffer), static_cast<size_t>(c.size - 1)) << name;
@@ -427,12 +442,19 @@ TEST(StrSoundex, CodesTheLettersAfterTheFirst) {
         const wchar_t* text;
         const wchar_t* expected;
     } cases[] = {
-        {L"Robert", L"R163"}, {L"Rupert", L"R163"},   {L"Tymczak", L"T522"},
+        {L"Robert", L"R163"},
+        {L"Rupert", L"R163"},
+        {L"Tymczak", L"T522"},
         {L"Pfister", L"P123"},  // 'f' follows 'P', a different character
-        {L"Lee", L"L000"},    {L"LLoyd", L"L300"},    {L"Lloyd", L"L430"},  // 'l' is not 'L'
-        {L"12 ab", L"A100"},  {L"\u00e9clair", L"C460"},  // the first ASCII letter starts
-        {L"a-b-b", L"A110"},  // a character between breaks a run
-        {L"123", L""},        {L"\u00e9\u00e8", L""}, {L"", L""},
+        {L"Lee", L"L000"},
+        {L"LLoyd", L"L300"},
+        {L"Lloyd", L"L430"},        // 'l' is not 'L'
+        {L"12 ab", L"A100"},        // the first ASCII letter starts the code
+        {L"\u00e9clair", L"C460"},  // so does it after a letter outside ASCII
+        {L"a-b-b", L"A110"},        // a character between breaks a run
+        {L"123", L""},
+        {L"\u00e9\u00e8", L""},
+        {L"", L""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(W(Str(c.text).Soundex()), c.expected)

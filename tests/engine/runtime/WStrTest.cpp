@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Name(const std::wstring& text) { return testing::PrintToString(text); }
+std::string Name(const std::wstring& text) {
+    return testing::PrintToString(text);
+}
 
 // ---------------------------------------------------------------- narrow text
 
@@ -56,8 +58,8 @@ TEST(WStrNarrow, SingleBytesRoundTripThroughCodePage1252) {
         wchar_t wide;
         char narrow;
     } cases[] = {
-        {L'a', 'a'},       {0x20AC, '\x80'}, {0x0081, '\x81'}, {0xFF, '\xFF'},
-        {0x4E2D, '?'},     {0x1F600, '?'},   {0x0100, '?'},    {-1, '?'},
+        {L'a', 'a'},   {0x20AC, '\x80'}, {0x0081, '\x81'}, {0xFF, '\xFF'},
+        {0x4E2D, '?'}, {0x1F600, '?'},   {0x0100, '?'},    {-1, '?'},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WCharToChar(c.wide), c.narrow) << c.wide;
@@ -126,13 +128,25 @@ TEST(WStrToLong, BasesPrefixesAndTheEndPointer) {
         long value;
         int end;  // offset of the end pointer
     } cases[] = {
-        {L"0x1F", 0, 31, 4},   {L"017", 0, 15, 3},      {L"0", 0, 0, 1},
-        {L"0x", 0, 0, 0},      {L"0x1F", 16, 31, 4},    {L"0xg", 16, 0, 0},
-        {L"1F", 16, 31, 2},    {L"0x1F", 10, 0, 1},     {L"101", 2, 5, 3},
-        {L"102", 2, 2, 2},     {L"zZ", 36, 35 * 36 + 35, 2},
-        {L"12", 1, 0, 0},      {L"12", 37, 0, 0},       {L"12", -2, 0, 0},
-        {L"  -12abc", 10, -12, 5},                      {L"abc", 10, 0, 0},
-        {L"+", 10, 0, 0},      {L"", 10, 0, 0},         {L"\u00e9", 36, 0, 0},
+        {L"0x1F", 0, 31, 4},
+        {L"017", 0, 15, 3},
+        {L"0", 0, 0, 1},
+        {L"0x", 0, 0, 0},
+        {L"0x1F", 16, 31, 4},
+        {L"0xg", 16, 0, 0},
+        {L"1F", 16, 31, 2},
+        {L"0x1F", 10, 0, 1},
+        {L"101", 2, 5, 3},
+        {L"102", 2, 2, 2},
+        {L"zZ", 36, 35 * 36 + 35, 2},
+        {L"12", 1, 0, 0},
+        {L"12", 37, 0, 0},
+        {L"12", -2, 0, 0},
+        {L"  -12abc", 10, -12, 5},
+        {L"abc", 10, 0, 0},
+        {L"+", 10, 0, 0},
+        {L"", 10, 0, 0},
+        {L"\u00e9", 36, 0, 0},
         {L"\u3000 7", 10, 7, 3},
     };
     for (const auto& c : cases) {
