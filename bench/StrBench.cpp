@@ -8,8 +8,12 @@ namespace {
 
 void AppendCharByChar(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const bool reserved = state.range(1) != 0;
     for (auto _ : state) {
         Str s;
+        if (reserved) {
+            s.Reserve(count);
+        }
         for (int i = 0; i < count; ++i) {
             s.AppendChar(L'a' + i % 26);
         }
@@ -17,21 +21,9 @@ void AppendCharByChar(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(AppendCharByChar)->Arg(32)->Arg(1024)->Arg(16384);
-
-void AppendCharByCharReserved(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        Str s;
-        s.Reserve(count);
-        for (int i = 0; i < count; ++i) {
-            s.AppendChar(L'a' + i % 26);
-        }
-        benchmark::DoNotOptimize(s.GetBufferPointer());
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
-BENCHMARK(AppendCharByCharReserved)->Arg(32)->Arg(1024)->Arg(16384);
+BENCHMARK(AppendCharByChar)
+    ->ArgNames({"chars", "reserved"})
+    ->ArgsProduct({{32, 1024, 16384}, {0, 1}});
 
 // A typical message: a name, a narrow file name, a count and a duration.
 void FormatMessage(benchmark::State& state) {

@@ -16,16 +16,9 @@ std::wstring W(const Str& s) {
     return std::wstring(s.GetBufferPointer(), s.GetLength());
 }
 
-Str Wide(const wchar_t* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Str s;
-    s.FormatV(format, args);
-    va_end(args);
-    return s;
-}
-
-Str Narrow(const char* format, ...) {
+// Str::Format of a wide or a narrow format.
+template <typename Char>
+Str Formatted(const Char* format, ...) {
     va_list args;
     va_start(args, format);
     Str s;
@@ -55,100 +48,102 @@ TEST(StrFormat, TextConversions) {
     const wchar_t* nullWide = nullptr;
     const char* nullNarrow = nullptr;
     const FormatCase cases[] = {
-        {"plain", Wide(L"Str fatal %d", 11), L"Str fatal 11"},
-        {"precision takes the first characters", Wide(L"%.2s", L"abcdef"), L"ab"},
-        {"precision not smaller than the text", Wide(L"%.9s", L"abc"), L"abc"},
-        {"width and flags ignored", Wide(L"[%10s|%-8.1s]", L"ab", L"xyz"), L"[ab|x]"},
-        {"'*' precision", Wide(L"%.*s|%d", 3, L"abcdef", 7), L"abc|7"},
-        {"'*' width is taken and ignored", Wide(L"%*s|%d", 9, L"ab", 7), L"ab|7"},
-        {"null wide", Wide(L"%s", nullWide), L"(null)"},
-        {"null narrow", Wide(L"%S", nullNarrow), L"(null)"},
-        {"wide format: s wide", Wide(L"%s", L"w\u00e9"), L"w\u00e9"},
-        {"wide format: S narrow UTF-8", Wide(L"%S", "caf\xC3\xA9"), L"caf\u00e9"},
-        {"narrow format: s narrow", Narrow("%s", "caf\xC3\xA9"), L"caf\u00e9"},
-        {"narrow format: S wide", Narrow("%S", L"w\u20ac"), L"w\u20ac"},
-        {"narrow text precision counts characters", Wide(L"%.4S", "caf\xC3\xA9!"), L"caf\u00e9"},
-        {"narrow code-page byte", Wide(L"%S", "\xE9t\xE9"), L"\u00e9t\u00e9"},
-        {"Str", Wide(L"<%!>", &held), L"<held>"},
-        {"null Str", Wide(L"%!", static_cast<const Str*>(nullptr)), L"(null)"},
-        {"narrow format literal is UTF-8", Narrow("\xE2\x82\xAC%d", 5), L"\u20ac5"},
+        {"plain", Formatted(L"Str fatal %d", 11), L"Str fatal 11"},
+        {"precision takes the first characters", Formatted(L"%.2s", L"abcdef"), L"ab"},
+        {"precision not smaller than the text", Formatted(L"%.9s", L"abc"), L"abc"},
+        {"width and flags ignored", Formatted(L"[%10s|%-8.1s]", L"ab", L"xyz"), L"[ab|x]"},
+        {"'*' precision", Formatted(L"%.*s|%d", 3, L"abcdef", 7), L"abc|7"},
+        {"'*' width is taken and ignored", Formatted(L"%*s|%d", 9, L"ab", 7), L"ab|7"},
+        {"null wide", Formatted(L"%s", nullWide), L"(null)"},
+        {"null narrow", Formatted(L"%S", nullNarrow), L"(null)"},
+        {"wide format: s wide", Formatted(L"%s", L"w\u00e9"), L"w\u00e9"},
+        {"wide format: S narrow UTF-8", Formatted(L"%S", "caf\xC3\xA9"), L"caf\u00e9"},
+        {"narrow format: s narrow", Formatted("%s", "caf\xC3\xA9"), L"caf\u00e9"},
+        {"narrow format: S wide", Formatted("%S", L"w\u20ac"), L"w\u20ac"},
+        {"narrow text precision counts characters", Formatted(L"%.4S", "caf\xC3\xA9!"),
+         L"caf\u00e9"},
+        {"narrow code-page byte", Formatted(L"%S", "\xE9t\xE9"), L"\u00e9t\u00e9"},
+        {"Str", Formatted(L"<%!>", &held), L"<held>"},
+        {"null Str", Formatted(L"%!", static_cast<const Str*>(nullptr)), L"(null)"},
+        {"narrow format literal is UTF-8", Formatted("\xE2\x82\xAC%d", 5), L"\u20ac5"},
     };
     EXPECT_CASES(cases);
 }
 
 TEST(StrFormat, EndsAndLiterals) {
     const FormatCase cases[] = {
-        {"percent", Wide(L"100%%"), L"100%"},
-        {"flags before a literal", Wide(L"%5%"), L"%"},
-        {"unknown conversion", Wide(L"%y|%\u20ac"), L"y|\u20ac"},
-        {"size letter outside the set is a literal", Wide(L"%zd", 5), L"zd"},
-        {"ends after '%'", Wide(L"ab%"), L"ab"},
-        {"ends inside a specification", Wide(L"ab%-08.3l"), L"ab"},
-        {"narrow ends inside", Narrow("x%5"), L"x"},
+        {"percent", Formatted(L"100%%"), L"100%"},
+        {"flags before a literal", Formatted(L"%5%"), L"%"},
+        {"unknown conversion", Formatted(L"%y|%\u20ac"), L"y|\u20ac"},
+        {"size letter outside the set is a literal", Formatted(L"%zd", 5), L"zd"},
+        {"ends after '%'", Formatted(L"ab%"), L"ab"},
+        {"ends inside a specification", Formatted(L"ab%-08.3l"), L"ab"},
+        {"narrow ends inside", Formatted("x%5"), L"x"},
     };
     EXPECT_CASES(cases);
 }
 
 TEST(StrFormat, IntegerCharacterAndPointerConversions) {
     const FormatCase cases[] = {
-        {"bases", Wide(L"%d|%i|%u|%x|%X|%o", -5, 42, 7u, 255, 255, 8), L"-5|42|7|ff|FF|10"},
-        {"flags and width", Wide(L"[%5d|%-5d|%05d|%+d|%#x]", 1, 2, 3, 4, 255),
+        {"bases", Formatted(L"%d|%i|%u|%x|%X|%o", -5, 42, 7u, 255, 255, 8), L"-5|42|7|ff|FF|10"},
+        {"flags and width", Formatted(L"[%5d|%-5d|%05d|%+d|%#x]", 1, 2, 3, 4, 255),
          L"[    1|2    |00003|+4|0xff]"},
-        {"'l' reads one int", Wide(L"%ld|%lld|%lx|%d", 5, 6, 255, 7), L"5|6|ff|7"},
-        {"'h' stays", Wide(L"%hd|%hhx|%d", 65537, 0x1ff, 7), L"1|ff|7"},
-        {"one '*'", Wide(L"[%*d]", 4, 7), L"[   7]"},
-        {"two '*'", Wide(L"[%-*.*d]|%d", 5, 3, 7, 8), L"[007  ]|8"},
-        {"char", Wide(L"%c%C", 'A', 'b'), L"Ab"},
-        {"char above ASCII", Wide(L"%c|%C", 0xE9, 0x20AC), L"\u00e9|\u20ac"},
-        {"char above the BMP", Wide(L"%c", 0x1F600), L"\U0001F600"},
+        {"'l' reads one int", Formatted(L"%ld|%lld|%lx|%d", 5, 6, 255, 7), L"5|6|ff|7"},
+        {"'h' stays", Formatted(L"%hd|%hhx|%d", 65537, 0x1ff, 7), L"1|ff|7"},
+        {"one '*'", Formatted(L"[%*d]", 4, 7), L"[   7]"},
+        {"two '*'", Formatted(L"[%-*.*d]|%d", 5, 3, 7, 8), L"[007  ]|8"},
+        {"char", Formatted(L"%c%C", 'A', 'b'), L"Ab"},
+        {"char above ASCII", Formatted(L"%c|%C", 0xE9, 0x20AC), L"\u00e9|\u20ac"},
+        {"char above the BMP", Formatted(L"%c", 0x1F600), L"\U0001F600"},
         // Above ASCII the width counts the bytes of the character's UTF-8 form.
-        {"char width kept", Wide(L"[%4c|%-4C]", 0xE9, 0x20AC), L"[  \u00e9|\u20ac ]"},
-        {"char precision dropped", Wide(L"[%.0c|%*.*c]", 0xE9, 5, 0, 0x20AC), L"[\u00e9|  \u20ac]"},
-        {"pointer", Wide(L"%p|%d", reinterpret_cast<void*>(0x123456789abcULL), 5),
+        {"char width kept", Formatted(L"[%4c|%-4C]", 0xE9, 0x20AC), L"[  \u00e9|\u20ac ]"},
+        {"char precision dropped", Formatted(L"[%.0c|%*.*c]", 0xE9, 5, 0, 0x20AC),
+         L"[\u00e9|  \u20ac]"},
+        {"pointer", Formatted(L"%p|%d", reinterpret_cast<void*>(0x123456789abcULL), 5),
          L"0x123456789abc|5"},
-        {"null pointer", Wide(L"%p", static_cast<void*>(nullptr)), L"(nil)"},
+        {"null pointer", Formatted(L"%p", static_cast<void*>(nullptr)), L"(nil)"},
     };
     EXPECT_CASES(cases);
 }
 
 TEST(StrFormat, FloatingConversions) {
     const FormatCase cases[] = {
-        {"fixed", Wide(L"%.1f|%f", 2.5, 0.25), L"2.5|0.250000"},
-        {"exponent and general", Wide(L"%e|%E|%g|%G", 12345.678, 0.5, 0.0001, 1e-10),
+        {"fixed", Formatted(L"%.1f|%f", 2.5, 0.25), L"2.5|0.250000"},
+        {"exponent and general", Formatted(L"%e|%E|%g|%G", 12345.678, 0.5, 0.0001, 1e-10),
          L"1.234568e+04|5.000000E-01|0.0001|1E-10"},
-        {"one '*' is the width", Wide(L"[%*f]", 10, 1.5), L"[  1.500000]"},
-        {"'.*' is the precision", Wide(L"%.*f", 3, 2.0), L"2.000"},
-        {"two '*'", Wide(L"[%*.*f]|%d", 8, 2, 3.14159, 9), L"[    3.14]|9"},
-        {"'L' reads a double", Wide(L"%Lf|%lf|%d", 1.5, 2.5, 3), L"1.500000|2.500000|3"},
+        {"one '*' is the width", Formatted(L"[%*f]", 10, 1.5), L"[  1.500000]"},
+        {"'.*' is the precision", Formatted(L"%.*f", 3, 2.0), L"2.000"},
+        {"two '*'", Formatted(L"[%*.*f]|%d", 8, 2, 3.14159, 9), L"[    3.14]|9"},
+        {"'L' reads a double", Formatted(L"%Lf|%lf|%d", 1.5, 2.5, 3), L"1.500000|2.500000|3"},
     };
     EXPECT_CASES(cases);
 }
 
 TEST(StrFormat, LongOutputIsTruncated) {
     // The C formatter's scratch buffer holds 103 characters; an integer buffer 63.
-    const Str huge = Wide(L"%.48f", 1e300);
+    const Str huge = Formatted(L"%.48f", 1e300);
     EXPECT_EQ(huge.GetLength(), 103);
     EXPECT_EQ(W(huge).substr(0, 20), L"10000000000000000525");
-    EXPECT_EQ(Wide(L"%.110f", 1.0).GetLength(), 103);
-    const Str wide = Wide(L"%200d", 5);
+    EXPECT_EQ(Formatted(L"%.110f", 1.0).GetLength(), 103);
+    const Str wide = Formatted(L"%200d", 5);
     EXPECT_EQ(wide.GetLength(), 63);
     EXPECT_EQ(W(wide), std::wstring(63, L' '));
     // The formatter goes on after a truncated conversion.
-    EXPECT_EQ(W(Wide(L"%.48f%s", 1e300, L"!")).back(), L'!');
+    EXPECT_EQ(W(Formatted(L"%.48f%s", 1e300, L"!")).back(), L'!');
 }
 
 TEST(StrFormat, OverlongSpecificationPrintsNothingButTakesItsArguments) {
     const std::wstring fits = L"%" + std::wstring(61, L'0') + L"9d";  // 62 characters
-    EXPECT_EQ(W(Wide(fits.c_str(), 5)), L"000000005");
+    EXPECT_EQ(W(Formatted(fits.c_str(), 5)), L"000000005");
     const std::wstring zeros(63, L'0');
     const std::wstring integer = L"%" + zeros + L"d|%d";
-    EXPECT_EQ(W(Wide(integer.c_str(), 1, 2)), L"|2");
+    EXPECT_EQ(W(Formatted(integer.c_str(), 1, 2)), L"|2");
     const std::wstring text = L"%" + zeros + L"s|%d";
-    EXPECT_EQ(W(Wide(text.c_str(), L"x", 3)), L"|3");
+    EXPECT_EQ(W(Formatted(text.c_str(), L"x", 3)), L"|3");
     const std::wstring floating = L"%*" + zeros + L"f|%d";
-    EXPECT_EQ(W(Wide(floating.c_str(), 4, 1.5, 5)), L"|5");
+    EXPECT_EQ(W(Formatted(floating.c_str(), 4, 1.5, 5)), L"|5");
     const std::wstring literal = L"%" + zeros + L"%|%d";
-    EXPECT_EQ(W(Wide(literal.c_str(), 6)), L"|6");
+    EXPECT_EQ(W(Formatted(literal.c_str(), 6)), L"|6");
 }
 
 TEST(StrFormat, AppendFormatKeepsTheTextAndMayAppendItself) {
@@ -158,9 +153,9 @@ TEST(StrFormat, AppendFormatKeepsTheTextAndMayAppendItself) {
 }
 
 TEST(StrFormatDeathTest, FatalConversions) {
-    EXPECT_DEATH(Wide(L"%n", nullptr), "Str fatal 6");
-    EXPECT_DEATH(Wide(L"%***f", 1, 2, 3, 1.0), "Str fatal 5");
-    EXPECT_DEATH(Wide(L"%***d", 1, 2, 3, 4), "Str fatal 5");
+    EXPECT_DEATH(Formatted(L"%n", nullptr), "Str fatal 6");
+    EXPECT_DEATH(Formatted(L"%***f", 1, 2, 3, 1.0), "Str fatal 5");
+    EXPECT_DEATH(Formatted(L"%***d", 1, 2, 3, 4), "Str fatal 5");
 }
 
 TEST(StrFormat, PrepareFormatEstimatesAnEmptyTarget) {
@@ -484,8 +479,8 @@ TEST_F(StrHostLocale, NumbersKeepTheDecimalPoint) {
     std::snprintf(cFormatted, sizeof cFormatted, "%.1f", 2.5);
     ASSERT_STREQ(cFormatted, "2,5");  // the locale is in force for the C library
 
-    EXPECT_EQ(W(Wide(L"%.1f", 2.5)), L"2.5");
-    EXPECT_EQ(W(Narrow("%g", 0.25)), L"0.25");
+    EXPECT_EQ(W(Formatted(L"%.1f", 2.5)), L"2.5");
+    EXPECT_EQ(W(Formatted("%g", 0.25)), L"0.25");
     Str s;
     s.AppendDouble(2.5, 1);
     EXPECT_EQ(W(s), L"2.5");
