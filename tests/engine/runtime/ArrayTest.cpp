@@ -28,8 +28,8 @@ TEST(ArrayGrowth, GrowCapacityRule) {
         int count;
         int next;
     };
-    const Case cases[] = {{1, 2}, {10, 20}, {199, 398}, {200, 250}, {201, 251}, {250, 312},
-                          {500, 625}, {INT32_MAX, INT32_MAX}};
+    const Case cases[] = {{1, 2},     {10, 20},   {199, 398}, {200, 250},
+                          {201, 251}, {250, 312}, {500, 625}, {INT32_MAX, INT32_MAX}};
     for (const Case& c : cases) {
         EXPECT_EQ(Array<int>::GrowCapacity(c.count), c.next) << c.count;
     }
