@@ -29,8 +29,12 @@ std::atomic<bool> echoLog{false};
 
 namespace FakeBridge {
 
-void SetTimeOfDayMs(int ms) { timeOfDayMs.store(ms); }
-void AdvanceTimeMs(int ms) { timeOfDayMs.fetch_add(ms); }
+void SetTimeOfDayMs(int ms) {
+    timeOfDayMs.store(ms);
+}
+void AdvanceTimeMs(int ms) {
+    timeOfDayMs.fetch_add(ms);
+}
 
 std::vector<Event> Events() {
     std::lock_guard<std::mutex> lock(recordMutex);
@@ -55,7 +59,9 @@ std::string LogText() {
     return text;
 }
 
-void SetEchoLog(bool echo) { echoLog.store(echo); }
+void SetEchoLog(bool echo) {
+    echoLog.store(echo);
+}
 
 void Reset() {
     timeOfDayMs.store(0);
@@ -70,7 +76,9 @@ void Reset() {
 
 }  // namespace FakeBridge
 
-int GetEngineTimeOfDayMs() { return timeOfDayMs.load(); }
+int GetEngineTimeOfDayMs() {
+    return timeOfDayMs.load();
+}
 
 void DeliverSMUIEvent(int eventId, int value, void* pointer) {
     std::lock_guard<std::mutex> lock(recordMutex);
