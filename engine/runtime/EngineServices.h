@@ -42,8 +42,7 @@ protected:
 
 // Engine assertions: they report and return 0, and execution always continues.
 int ReportAssertion(const char* file, int line, const char* expression);
-int ReportAssertionMessage(const char* file, int line, const char* expression,
-                           const char* message);
+int ReportAssertionMessage(const char* file, int line, const char* expression, const char* message);
 
 // --- object factory ---
 

@@ -20,7 +20,7 @@ constexpr uint16_t kMaxRun = 0xFFFF;
 constexpr int kMaxStartSkip = 10;
 
 struct Entry {
-    int32_t tag = 0;  // 0: empty or already dumped
+    int32_t tag = 0;    // 0: empty or already dumped
     uint8_t count = 1;  // 0: dropped by a fold
     uint16_t value = 0;
     int32_t globalIndex = 0;
@@ -52,7 +52,9 @@ const wchar_t* TagName(int32_t tag) {
     return tag >= 0 && tag < count ? kTagNames[tag] : L"";
 }
 
-int RingOf(int thread) { return thread >= 0 && thread < ZVLogger::kSharedRing ? thread : ZVLogger::kSharedRing; }
+int RingOf(int thread) {
+    return thread >= 0 && thread < ZVLogger::kSharedRing ? thread : ZVLogger::kSharedRing;
+}
 
 int Wrap(int position) {
     return ((position % ZVLogger::kRingSize) + ZVLogger::kRingSize) % ZVLogger::kRingSize;
@@ -225,8 +227,7 @@ void ZVLogger::Dump(int id) {
             const Entry& entry = block.rings[ring][positions[ring]];
             // On equal indexes the higher ring wins.
             if (entry.tag != 0 &&
-                (best < 0 ||
-                 entry.globalIndex <= block.rings[best][positions[best]].globalIndex)) {
+                (best < 0 || entry.globalIndex <= block.rings[best][positions[best]].globalIndex)) {
                 best = ring;
             }
         }

@@ -16,7 +16,9 @@ uint8_t ZVWord::GetLetterAtKeyIndex(int k) const {
     return k >= 0 && k < DEFAULT_WORD_SIZE ? keyPath[k] : 0;
 }
 
-WordPool::WordPool() { SetLimit(kDefaultKeepLimit); }
+WordPool::WordPool() {
+    SetLimit(kDefaultKeepLimit);
+}
 
 WordPool::~WordPool() {
     ZVMutexLocker lock(mutex);

@@ -24,7 +24,9 @@ public:
 const FakeStateMachine& Fake(const ZVStateMachine& machine) {
     return static_cast<const FakeStateMachine&>(machine);
 }
-FakeStateMachine& Fake(ZVStateMachine& machine) { return static_cast<FakeStateMachine&>(machine); }
+FakeStateMachine& Fake(ZVStateMachine& machine) {
+    return static_cast<FakeStateMachine&>(machine);
+}
 
 std::unique_ptr<FakeStateMachine> stateMachine;
 std::atomic<ZVStateMachine*> instance{nullptr};
@@ -60,7 +62,8 @@ std::vector<FakeBridge::Assertion> assertions;
 
 int RecordAssertion(const char* file, int line, const char* expression, const char* message) {
     std::lock_guard<std::mutex> lock(assertionMutex);
-    assertions.push_back({file != nullptr ? file : "", line, expression != nullptr ? expression : "",
+    assertions.push_back({file != nullptr ? file : "", line,
+                          expression != nullptr ? expression : "",
                           message != nullptr ? message : ""});
     return 0;
 }
@@ -69,10 +72,18 @@ int RecordAssertion(const char* file, int line, const char* expression, const ch
 
 // --- the engine's declarations ---
 
-ZVStateMachine* ZVStateMachine::GetInstance() { return instance.load(); }
-bool ZVStateMachine::IsAnalyzerRunning() const { return Fake(*this).analyzerRunning.load(); }
-bool ZVStateMachine::IsRecyclingMouseData() const { return Fake(*this).recycling.load(); }
-MouseDataPool& ZVStateMachine::GetMouseDataPool() { return Fake(*this).mouseDataPool; }
+ZVStateMachine* ZVStateMachine::GetInstance() {
+    return instance.load();
+}
+bool ZVStateMachine::IsAnalyzerRunning() const {
+    return Fake(*this).analyzerRunning.load();
+}
+bool ZVStateMachine::IsRecyclingMouseData() const {
+    return Fake(*this).recycling.load();
+}
+MouseDataPool& ZVStateMachine::GetMouseDataPool() {
+    return Fake(*this).mouseDataPool;
+}
 
 void ZVStateMachine::RecycleMouseData(Array<ZVCMouseData*>* samples) {
     GetMouseDataPool().TakeHandOff(samples, IsRecyclingMouseData());
@@ -87,9 +98,13 @@ int ReportAssertionMessage(const char* file, int line, const char* expression,
     return RecordAssertion(file, line, expression, message);
 }
 
-ZVDbm* GetDbm() { return dbmPresent.load() ? &dbm : nullptr; }
+ZVDbm* GetDbm() {
+    return dbmPresent.load() ? &dbm : nullptr;
+}
 
-ZVOS* GetOS() { return osPresent.load() ? &os : nullptr; }
+ZVOS* GetOS() {
+    return osPresent.load() ? &os : nullptr;
+}
 
 // --- control ---
 
@@ -123,16 +138,24 @@ void SetAnalyzerRunning(bool running) {
     }
 }
 
-void SetDbmPresent(bool present) { dbmPresent.store(present); }
-void SetOSPresent(bool present) { osPresent.store(present); }
-void SetThreadIndex(int index) { threadIndex = index; }
+void SetDbmPresent(bool present) {
+    dbmPresent.store(present);
+}
+void SetOSPresent(bool present) {
+    osPresent.store(present);
+}
+void SetThreadIndex(int index) {
+    threadIndex = index;
+}
 
 void SetLocalTime(const ZVTimeRecord& time) {
     std::lock_guard<std::mutex> lock(os.mutex);
     os.localTime = time;
 }
 
-void SetBuildText(const wchar_t* text) { os.buildText = text; }
+void SetBuildText(const wchar_t* text) {
+    os.buildText = text;
+}
 
 void ResetEngineServices() {
     StopStateMachine();
