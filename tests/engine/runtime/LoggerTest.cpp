@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,29 @@ TEST_F(ZVLoggerTest, WithoutHostServicesOrStateMachineNothingIsDumped) {
     FakeBridge::StartStateMachine();
     TraceAt(20, kTag, 2);
     EXPECT_EQ(EntryLines(Dump()), (std::vector<std::string>{"[0] :1:4 ()", "[10] :2:4 ()"}));
+}
+
+}  // namespace
+
+namespace {
+
+void PrintTo(std::FILE* out, const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PrintEngineLogV(out, format, args);
+    va_end(args);
+}
+
+// What a host's WriteEngineLog can use to make a dump readable on standard error.
+TEST(PrintEngineLogV, WritesTheFormattedLineAsUtf8) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    PrintTo(out, L"[%d] %s:%d (%s)\r\n", 12, L"Exception", 911, L"H\u00e9");
+    std::rewind(out);
+    char buffer[64] = {};
+    size_t read = std::fread(buffer, 1, sizeof(buffer) - 1, out);
+    std::fclose(out);
+    EXPECT_EQ(std::string(buffer, read), "[12] Exception:911 (H\xc3\xa9)\r\n");
 }
 
 }  // namespace
