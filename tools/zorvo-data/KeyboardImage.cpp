@@ -5,8 +5,9 @@
 #include <map>
 
 #include "KeyboardCharset.h"
-#include "KeyboardGeometry.h"
+#include "dbm/KeyPairTable.h"
 #include "dbm/KeyboardFormat.h"
+#include "runtime/Geometry.h"
 
 namespace KF = KeyboardFormat;
 
@@ -361,13 +362,13 @@ bool BuildKeyboardImage(const KeyboardDescription& d, const KbdImageSize& image,
     w.Align(4);
 
     // Stored pair table, from the letter keys' centres in image units.
-    std::vector<KeyCentre> centres;
+    std::vector<ZVPoint> centres;
     for (int k = 0; k < letterCount; ++k) {
         const uint8_t* r = w.At(keyTable + KF::kKeyRecordSize * k);
-        centres.push_back({KF::ReadI16(r + KF::kKeyX), KF::ReadI16(r + KF::kKeyY)});
+        centres.emplace_back(KF::ReadI16(r + KF::kKeyX), KF::ReadI16(r + KF::kKeyY));
     }
     const size_t pairOffset = w.Reserve(KF::kPairEntrySize * letterCount * letterCount);
-    FillKeyPairTable(centres, w.At(pairOffset));
+    FillKeyPairTable(centres.data(), letterCount, w.At(pairOffset));
 
     // Row table: the top of each row and the bottom of the last.
     const size_t rowOffset = w.Reserve(2 * KF::RowTableEntries(rowCount));
