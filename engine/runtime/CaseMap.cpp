@@ -47,7 +47,7 @@ wchar_t ToUpperChar(wchar_t c, int charset) {
             return kDottedCapitalI;
         }
     }
-    return Lookup(UpperCodePointPairs, kUpperCodePointPairsCount, c);
+    return Lookup(UpperCasePairs, kUpperCasePairsCount, c);
 }
 
 wchar_t ToLowerChar(wchar_t c, int charset) {
@@ -59,7 +59,7 @@ wchar_t ToLowerChar(wchar_t c, int charset) {
             return L'i';
         }
     }
-    return Lookup(LowerCodePointPairs, kLowerCodePointPairsCount, c);
+    return Lookup(LowerCasePairs, kLowerCasePairsCount, c);
 }
 
 bool IsLowerChar(wchar_t c) {

@@ -27,10 +27,10 @@ struct CodePointPair {
     uint32_t target;
 };
 
-constexpr int kUpperCodePointPairsCount = 938;
-constexpr int kLowerCodePointPairsCount = 956;
-extern const CodePointPair UpperCodePointPairs[kUpperCodePointPairsCount];
-extern const CodePointPair LowerCodePointPairs[kLowerCodePointPairsCount];
+constexpr int kUpperCasePairsCount = 938;
+constexpr int kLowerCasePairsCount = 956;
+extern const CodePointPair UpperCasePairs[kUpperCasePairsCount];
+extern const CodePointPair LowerCasePairs[kLowerCasePairsCount];
 
 // Vietnamese letters as base letter and marks (the vowel's own mark first, then the tone), sorted
 // by letter; and per combining mark, sorted by mark, the letters it combines with.
