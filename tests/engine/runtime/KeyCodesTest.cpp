@@ -35,10 +35,9 @@ TEST(KeyCodesTest, TableRuns) {
             EXPECT_EQ(KeyCodeTable[p], run.firstCode + p - run.firstPosition) << p;
         }
     }
-    const int singles[][2] = {{0, 0},   {1, 8},   {2, 9},   {3, 13},  {4, 16},  {5, 17},
-                              {6, 18},  {7, 19},  {8, 20},  {9, 27},  {10, 32}, {19, 44},
-                              {20, 45}, {21, 46}, {22, 47}, {23, 91}, {24, 93}, {37, 145},
-                              {38, 146}};
+    const int singles[][2] = {{0, 0},   {1, 8},   {2, 9},   {3, 13},   {4, 16},  {5, 17},  {6, 18},
+                              {7, 19},  {8, 20},  {9, 27},  {10, 32},  {19, 44}, {20, 45}, {21, 46},
+                              {22, 47}, {23, 91}, {24, 93}, {37, 145}, {38, 146}};
     for (const auto& single : singles) {
         EXPECT_EQ(KeyCodeTable[single[0]], single[1]) << single[0];
     }
@@ -57,7 +56,9 @@ TEST(KeyCodesTest, SpecialKeyCharacters) {
     EXPECT_FALSE(IsSpecialKeyCode(5));
 }
 
-Str EchoCode(const Str& code) { return Str(L"text of ") + code; }
+Str EchoCode(const Str& code) {
+    return Str(L"text of ") + code;
+}
 
 TEST(KeyCodesTest, LabelsComeFromTheHelpTexts) {
     EXPECT_TRUE(GetSpecialKeyLabel(1).IsEmpty());  // no help texts yet

@@ -62,7 +62,8 @@ TEST(LanguageTableTest, ConversionsBetweenColumns) {
     EXPECT_EQ(TextOf(LanguageCodeFromEnglishName(Str(L"portuguesebr"))), L"portuguesebr");
     EXPECT_EQ(TextOf(EnglishNameFromLanguageCode(Str(L"fi"))), L"Finnish");
     EXPECT_EQ(TextOf(NativeNameFromLanguageCode(Str(L"de"))), L"Deutsch");
-    EXPECT_EQ(TextOf(NativeNameFromEnglishName(Str(L"Russian"))), L"\u0440\u0443\u0441\u0441\u043A\u0438\u0439");
+    EXPECT_EQ(TextOf(NativeNameFromEnglishName(Str(L"Russian"))),
+              L"\u0440\u0443\u0441\u0441\u043A\u0438\u0439");
     EXPECT_EQ(TextOf(EnglishNameFromNativeName(Str(L"fran\u00E7ais"))), L"French");
     EXPECT_EQ(TextOf(LanguageCodeFromNativeName(Str(L"suomi"))), L"fi");
     EXPECT_EQ(TextOf(ConvertLanguageName(Str(L"sv"), 2, 0)), L"Swedish");
@@ -123,9 +124,9 @@ TEST(LanguageTableTest, LanguageKinds) {
     for (const wchar_t* name : notCjk) {
         EXPECT_FALSE(IsCjkLanguage(Str(name))) << TextOf(Str(name));
     }
-    const wchar_t* inflected[] = {L"Finnish", L"Hungarian", L"Korean", L"Estonian", L"Latvian",
-                                  L"Lithuanian", L"Basque", L"Turkish", L"TurkishTR",
-                                  L"JapaneseIH"};
+    const wchar_t* inflected[] = {L"Finnish",   L"Hungarian",  L"Korean", L"Estonian",
+                                  L"Latvian",   L"Lithuanian", L"Basque", L"Turkish",
+                                  L"TurkishTR", L"JapaneseIH"};
     const wchar_t* notInflected[] = {L"FinnishFI", L"English", L"German", L""};
     for (const wchar_t* name : inflected) {
         EXPECT_TRUE(IsHighlyInflectedLanguage(Str(name))) << TextOf(Str(name));

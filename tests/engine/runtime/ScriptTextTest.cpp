@@ -16,14 +16,16 @@ constexpr int kGreek = 7;
 constexpr int kHangul = 11;
 constexpr int kVietnamese = 12;
 
-Str Compose(const wchar_t* text) { return ComposeLetters(Str(text), false, kHangul); }
+Str Compose(const wchar_t* text) {
+    return ComposeLetters(Str(text), false, kHangul);
+}
 
 TEST(ScriptTextTest, HangulSyllablesAndJamo) {
     EXPECT_EQ(TextOf(DecomposeLetters(Str(L"\uAC12"), false, kHangul)),
               L"\u3131\u314F\u3142\u3145");  // 값 = ㄱ ㅏ ㅂ ㅅ
     EXPECT_EQ(TextOf(Compose(L"\u3131\u314F\u3142\u3145")), L"\uAC12");
     EXPECT_EQ(TextOf(Compose(L"\u3131\u314F\u3142\u314F")), L"\uAC00\uBC14");  // 가바
-    EXPECT_EQ(TextOf(Compose(L"\u3131\u314F\u314F")), L"\uAC00\u314F");         // 가 ㅏ
+    EXPECT_EQ(TextOf(Compose(L"\u3131\u314F\u314F")), L"\uAC00\u314F");        // 가 ㅏ
     // A pair of consonants that is no final: the first closes the syllable.
     EXPECT_EQ(TextOf(Compose(L"\u3131\u314F\u3142\u3131")), L"\uAC11\u3131");
     // ㄸ is no final; it stays for the next syllable.
@@ -38,8 +40,8 @@ TEST(ScriptTextTest, HangulSyllablesAndJamo) {
 }
 
 TEST(ScriptTextTest, HangulWordsRoundTripThroughJamo) {
-    const wchar_t* words[] = {L"\uD55C\uAD6D\uC5B4", L"\uAC12\uC774", L"\uC0B6", L"\uC77D\uB2E4",
-                              L"\uC640\uC694", L"\uB6AB\uC5B4"};
+    const wchar_t* words[] = {L"\uD55C\uAD6D\uC5B4", L"\uAC12\uC774", L"\uC0B6",
+                              L"\uC77D\uB2E4",       L"\uC640\uC694", L"\uB6AB\uC5B4"};
     for (const wchar_t* word : words) {
         const Str letters = DecomposeLetters(Str(word), false, kHangul);
         EXPECT_EQ(TextOf(Compose(letters)), word) << TextOf(letters);
@@ -115,16 +117,18 @@ TEST(ScriptTextTest, CharactersWithoutByteAreSkipped) {
     ByteString bytes;
     EXPECT_FALSE(WordToByteString(Str(L"a\u0410b"), bytes, false, kLatin1));
     EXPECT_STREQ(reinterpret_cast<const char*>(bytes.GetData()), "ab");
-    ByteString withDelete("a\x7F" "b");
+    ByteString withDelete(
+        "a\x7F"
+        "b");
     EXPECT_EQ(TextOf(ByteStringToWord(withDelete, false, kLatin1)), L"ab");
 }
 
 TEST(ScriptTextTest, ThaiWordEnds) {
-    const wchar_t ko = 0x0E01;          // consonant
-    const wchar_t saraI = 0x0E34;       // above vowel
-    const wchar_t saraU = 0x0E38;       // below vowel
-    const wchar_t maiEk = 0x0E48;       // tone mark
-    const wchar_t maiTho = 0x0E49;      // tone mark
+    const wchar_t ko = 0x0E01;      // consonant
+    const wchar_t saraI = 0x0E34;   // above vowel
+    const wchar_t saraU = 0x0E38;   // below vowel
+    const wchar_t maiEk = 0x0E48;   // tone mark
+    const wchar_t maiTho = 0x0E49;  // tone mark
     const wchar_t saraAm = 0x0E33;
     const wchar_t phinthu = 0x0E3A;
     struct Row {
@@ -132,10 +136,18 @@ TEST(ScriptTextTest, ThaiWordEnds) {
         bool kept;
     };
     const Row rows[] = {
-        {{ko, maiEk}, true},        {{ko, saraI, maiEk}, true}, {{ko, saraU, maiEk}, true},
-        {{ko, maiTho, maiEk}, false}, {{ko, maiEk, saraAm}, true}, {{ko, saraI, saraAm}, false},
-        {{ko, saraAm}, true},       {{ko, saraI}, true},        {{ko, saraI, saraU}, false},
-        {{L'a', maiEk}, false},     {{ko, maiEk, phinthu}, false}, {{maiEk}, true},
+        {{ko, maiEk}, true},
+        {{ko, saraI, maiEk}, true},
+        {{ko, saraU, maiEk}, true},
+        {{ko, maiTho, maiEk}, false},
+        {{ko, maiEk, saraAm}, true},
+        {{ko, saraI, saraAm}, false},
+        {{ko, saraAm}, true},
+        {{ko, saraI}, true},
+        {{ko, saraI, saraU}, false},
+        {{L'a', maiEk}, false},
+        {{ko, maiEk, phinthu}, false},
+        {{maiEk}, true},
         {{ko, ko}, true},
     };
     for (const Row& row : rows) {

@@ -5,4 +5,6 @@
 #include "runtime/Str.h"
 
 // A Str as std::wstring, so that failed comparisons print the text.
-inline std::wstring TextOf(const Str& s) { return std::wstring(s.GetBufferPointer(), s.GetLength()); }
+inline std::wstring TextOf(const Str& s) {
+    return std::wstring(s.GetBufferPointer(), s.GetLength());
+}
