@@ -15,22 +15,9 @@ constexpr wchar_t kCapitalSigma = 0x03A3;
 constexpr wchar_t kFinalSigma = 0x03C2;
 
 wchar_t Lookup(const CodePointPair* pairs, int count, wchar_t c) {
-    const auto code = static_cast<uint32_t>(c);
-    int low = 0;
-    int high = count - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        if (pairs[middle].source == code) {
-            const uint32_t target = pairs[middle].target;
-            return target != 0 ? static_cast<wchar_t>(target) : c;
-        }
-        if (pairs[middle].source < code) {
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
-    }
-    return c;
+    const CodePointPair* pair = FindSortedRow(pairs, count, static_cast<uint32_t>(c),
+                                              [](const CodePointPair& p) { return p.source; });
+    return pair != nullptr && pair->target != 0 ? static_cast<wchar_t>(pair->target) : c;
 }
 
 }  // namespace

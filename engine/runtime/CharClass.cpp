@@ -30,23 +30,20 @@ bool InLetterRange(wchar_t c) {
     return passed % 2 == 1;
 }
 
-}  // namespace
-
-bool FindInSortedTable(const uint32_t* table, int count, uint32_t value) {
-    int low = 0;
-    int high = count - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        if (table[middle] == value) {
+bool ContainsAny(const Str& text, bool (*predicate)(wchar_t)) {
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
+        if (predicate(text[i])) {
             return true;
-        }
-        if (table[middle] < value) {
-            low = middle + 1;
-        } else {
-            high = middle - 1;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool FindInSortedTable(const uint32_t* table, int count, uint32_t value) {
+    return FindSortedRow(table, count, value, [](uint32_t entry) { return entry; }) != nullptr;
 }
 
 bool IsInvertedPunctuationChar(wchar_t c) {
@@ -149,33 +146,15 @@ bool IsNumber(const Str& text) {
 }
 
 bool ContainsLetter(const Str& text) {
-    const int length = text.GetLength();
-    for (int i = 0; i < length; ++i) {
-        if (IsLetterChar(text[i])) {
-            return true;
-        }
-    }
-    return false;
+    return ContainsAny(text, IsLetterChar);
 }
 
 bool ContainsLetterOrDigit(const Str& text) {
-    const int length = text.GetLength();
-    for (int i = 0; i < length; ++i) {
-        if (IsLetterOrDigitChar(text[i])) {
-            return true;
-        }
-    }
-    return false;
+    return ContainsAny(text, IsLetterOrDigitChar);
 }
 
 bool ContainsWhiteSpace(const Str& text) {
-    const int length = text.GetLength();
-    for (int i = 0; i < length; ++i) {
-        if (IsWhiteSpaceChar(text[i])) {
-            return true;
-        }
-    }
-    return false;
+    return ContainsAny(text, IsWhiteSpaceChar);
 }
 
 void MakeControlCharsVisible(Str& text) {

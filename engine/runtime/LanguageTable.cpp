@@ -253,6 +253,10 @@ uint32_t LcidOf(const LanguageRow& row) {
     return row.packedId & kLcidMask;
 }
 
+int LcidOrZero(const LanguageRow* row) {
+    return row != nullptr ? static_cast<int>(LcidOf(*row)) : 0;
+}
+
 bool StartsWith(const Str& text, const wchar_t* prefix) {
     return text.StartsWith(Str(prefix));
 }
@@ -317,13 +321,11 @@ int CharsetIdFromLanguageCode(const Str& code) {
 }
 
 int LcidFromLanguageCode(const Str& code) {
-    const LanguageRow* row = FindRow(code, kLanguageColumnCode);
-    return row != nullptr ? static_cast<int>(LcidOf(*row)) : 0;
+    return LcidOrZero(FindRow(code, kLanguageColumnCode));
 }
 
 int LcidFromEnglishName(const Str& name) {
-    const LanguageRow* row = FindRow(name, kLanguageColumnEnglish);
-    return row != nullptr ? static_cast<int>(LcidOf(*row)) : 0;
+    return LcidOrZero(FindRow(name, kLanguageColumnEnglish));
 }
 
 int LanguageIndexFromEnglishName(const Str& name) {

@@ -167,39 +167,16 @@ const ThaiCharClass kThaiClasses[kThaiClassCount] = {
 
 // The class of a Thai character, or -1.
 int ThaiClassOf(wchar_t c) {
-    int low = 0;
-    int high = kThaiClassCount - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        if (kThaiClasses[middle].c == c) {
-            return kThaiClasses[middle].thaiClass;
-        }
-        if (kThaiClasses[middle].c < c) {
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
-    }
-    return -1;
+    const ThaiCharClass* row =
+        FindSortedRow(kThaiClasses, kThaiClassCount, static_cast<uint32_t>(c),
+                      [](const ThaiCharClass& r) { return static_cast<uint32_t>(r.c); });
+    return row != nullptr ? row->thaiClass : -1;
 }
 
 const VietnameseLetter* FindVietnameseLetter(wchar_t c) {
-    const auto code = static_cast<uint32_t>(c);
-    int low = 0;
-    int high = kVietnameseDecompositionCount - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        const VietnameseLetter& row = VietnameseDecomposition[middle];
-        if (row.letter == code) {
-            return &row;
-        }
-        if (row.letter < code) {
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
-    }
-    return nullptr;
+    return FindSortedRow(VietnameseDecomposition, kVietnameseDecompositionCount,
+                         static_cast<uint32_t>(c),
+                         [](const VietnameseLetter& r) { return r.letter; });
 }
 
 const VietnameseMark* FindVietnameseMark(wchar_t c) {
@@ -293,6 +270,41 @@ Str ComposeHangul(const Str& text) {
     return out;
 }
 
+Str DecomposeHangul(const Str& text) {
+    Str out;
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
+        const wchar_t c = text[i];
+        if (c < kSyllableFirst || c > kSyllableLast) {
+            out.AppendChar(c);
+            continue;
+        }
+        const int s = c - kSyllableFirst;
+        out += kInitials[s / kSyllablesPerInitial];
+        out += kVowels[s % kSyllablesPerInitial / kSyllablesPerVowel];
+        out += kFinals[s % kSyllablesPerVowel];
+    }
+    return out;
+}
+
+Str DecomposeVietnamese(const Str& text) {
+    Str out;
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
+        const VietnameseLetter* letter = FindVietnameseLetter(text[i]);
+        if (letter == nullptr) {
+            out.AppendChar(text[i]);
+            continue;
+        }
+        out.AppendChar(static_cast<wchar_t>(letter->base));
+        out.AppendChar(static_cast<wchar_t>(letter->firstMark));
+        if (letter->secondMark != 0) {
+            out.AppendChar(static_cast<wchar_t>(letter->secondMark));
+        }
+    }
+    return out;
+}
+
 Str ComposeVietnameseText(const Str& text) {
     Str out;
     const int length = text.GetLength();
@@ -321,38 +333,10 @@ Str ComposeVietnameseText(const Str& text) {
 Str DecomposeLetters(const Str& word, bool force, int charset) {
     Str result = word;
     if (force || charset == kCharsetHangul) {
-        Str out;
-        const int length = result.GetLength();
-        for (int i = 0; i < length; ++i) {
-            const wchar_t c = result[i];
-            if (c < kSyllableFirst || c > kSyllableLast) {
-                out.AppendChar(c);
-                continue;
-            }
-            const int s = c - kSyllableFirst;
-            out += kInitials[s / kSyllablesPerInitial];
-            out += kVowels[s % kSyllablesPerInitial / kSyllablesPerVowel];
-            out += kFinals[s % kSyllablesPerVowel];
-        }
-        result = out;
+        result = DecomposeHangul(result);
     }
     if (force || charset == kCharsetVietnamese) {
-        Str out;
-        const int length = result.GetLength();
-        for (int i = 0; i < length; ++i) {
-            const wchar_t c = result[i];
-            const VietnameseLetter* letter = FindVietnameseLetter(c);
-            if (letter == nullptr) {
-                out.AppendChar(c);
-                continue;
-            }
-            out.AppendChar(static_cast<wchar_t>(letter->base));
-            out.AppendChar(static_cast<wchar_t>(letter->firstMark));
-            if (letter->secondMark != 0) {
-                out.AppendChar(static_cast<wchar_t>(letter->secondMark));
-            }
-        }
-        result = out;
+        result = DecomposeVietnamese(result);
     }
     return result;
 }

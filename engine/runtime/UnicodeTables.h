@@ -6,6 +6,27 @@
 // CaseTable.cpp, CharClassTable.cpp, VietnameseTable.cpp). Only the character-set, case, class
 // and script code reads them.
 
+// Binary search over rows sorted by an unsigned 32-bit key (low = 0, high = count - 1, middle =
+// (low + high) / 2); the row whose key equals value, or null.
+template <typename Row, typename KeyOf>
+const Row* FindSortedRow(const Row* rows, int count, uint32_t value, KeyOf keyOf) {
+    int low = 0;
+    int high = count - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const uint32_t key = keyOf(rows[middle]);
+        if (key == value) {
+            return &rows[middle];
+        }
+        if (key < value) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return nullptr;
+}
+
 // Byte-to-character table of every character set with a table, one slice per set.
 constexpr int kCharsetTableSize = 3336;
 constexpr int kCharsetIdCount = 28;  // ids 0 .. 27; every other id has no table
