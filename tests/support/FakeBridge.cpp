@@ -1,13 +1,30 @@
 #include "support/FakeBridge.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
 
 #include "runtime/Bridge.h"
+#include "runtime/Str.h"
+
+namespace FakeBridge {
+// Defined with the engine-service fakes.
+void ResetEngineServices();
+}  // namespace FakeBridge
 
 namespace {
 
 // The analyzer thread reads the clock while a test advances it.
 std::atomic<int> timeOfDayMs{0};
+
+// Events and log lines arrive from the analyzer thread too.
+std::mutex recordMutex;
+std::vector<FakeBridge::Event> events;
+std::vector<FakeBridge::LogCall> logCalls;
+std::atomic<bool> echoLog{false};
 
 }  // namespace
 
@@ -19,12 +36,83 @@ void SetTimeOfDayMs(int ms) {
 void AdvanceTimeMs(int ms) {
     timeOfDayMs.fetch_add(ms);
 }
+
+std::vector<Event> Events() {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    return events;
+}
+
+void ClearEvents() {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    events.clear();
+}
+
+std::vector<LogCall> LogCalls() {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    return logCalls;
+}
+
+std::string LogText() {
+    std::string text;
+    for (const LogCall& call : LogCalls()) {
+        text += call.text;
+    }
+    return text;
+}
+
+void ClearLog() {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    logCalls.clear();
+}
+
+void SetEchoLog(bool echo) {
+    echoLog.store(echo);
+}
+
 void Reset() {
     timeOfDayMs.store(0);
+    echoLog.store(false);
+    {
+        std::lock_guard<std::mutex> lock(recordMutex);
+        events.clear();
+        logCalls.clear();
+    }
+    ResetEngineServices();
 }
 
 }  // namespace FakeBridge
 
 int GetEngineTimeOfDayMs() {
     return timeOfDayMs.load();
+}
+
+void DeliverSMUIEvent(int eventId, int value, void* pointer) {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    events.push_back({eventId, value, pointer});
+}
+
+namespace {
+
+std::string Utf8Of(const Str& text) {
+    char* bytes = text.ToUtf8(nullptr, -1);
+    std::string result(bytes);
+    std::free(bytes);
+    return result;
+}
+
+}  // namespace
+
+int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Str text;
+    text.FormatV(format, args);
+    va_end(args);
+    FakeBridge::LogCall call{level, Utf8Of(Str(tag != nullptr ? tag : L"")), Utf8Of(text)};
+    if (echoLog.load()) {
+        std::fputs(call.text.c_str(), stderr);
+    }
+    std::lock_guard<std::mutex> lock(recordMutex);
+    logCalls.push_back(std::move(call));
+    return level;
 }
