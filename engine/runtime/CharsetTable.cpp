@@ -425,7 +425,7 @@ const uint32_t CharsetCodePoints[kCharsetTableSize] = {
     0x0C78, 0x0C79, 0x0C7A, 0x0C7B, 0x0C7C, 0x0C7D, 0x0C7E, 0x0C7F,
 };
 
-// By set id: offset of the slice, first and last byte it covers; no table: 0, 1, 0.
+// By set id: slice offset, first and last byte covered (no table: 0, 1, 0).
 const CharsetSlice CharsetSlices[kCharsetIdCount] = {
     {0, 0x01, 0x9F},  // 0
     {0, 0x01, 0x9F},  // 1

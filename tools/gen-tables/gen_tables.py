@@ -228,7 +228,7 @@ def charset_source():
     out += hex_rows(entries, 4)
     out.append("};")
     out.append("")
-    out.append("// By set id: offset of the slice, first and last byte it covers; no table: 0, 1, 0.")
+    out.append("// By set id: slice offset, first and last byte covered (no table: 0, 1, 0).")
     out.append("const CharsetSlice CharsetSlices[kCharsetIdCount] = {")
     for set_id in range(CHARSET_ID_COUNT):
         offset, first, last = slices.get(set_id, (0, 1, 0))
@@ -266,7 +266,8 @@ def case_pairs(ucd, column, skip):
 def case_source(ucd):
     upper = case_pairs(ucd, UPPER_COLUMN, set(FULLWIDTH_LOWER))
     lower = case_pairs(ucd, LOWER_COLUMN, set(FULLWIDTH_UPPER) | {CAPITAL_I_WITH_DOT})
-    assert (len(upper), len(lower)) == (UPPER_PAIR_COUNT, LOWER_PAIR_COUNT), (len(upper), len(lower))
+    counts = (len(upper), len(lower))
+    assert counts == (UPPER_PAIR_COUNT, LOWER_PAIR_COUNT), counts
     out = [header("simple case mappings of Unicode 5.1 in the Basic Multilingual Plane")]
     for name, pairs in (("UpperCasePairs", upper), ("LowerCasePairs", lower)):
         out.append("const CodePointPair %s[k%sCount] = {" % (name, name))
