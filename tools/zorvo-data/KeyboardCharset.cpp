@@ -1,34 +1,28 @@
 #include "KeyboardCharset.h"
 
-// Stand-in until the engine's character sets land: Latin1 for the characters that map to
-// themselves. Replaced by the engine's tables.
+#include "runtime/CharClass.h"
+#include "runtime/Charset.h"
 
 bool CharsetIdFromName(const std::string& name, int& id) {
-    if (name == "Latin1") {
-        id = 1;
-        return true;
+    for (int i = 0; i < kCharsetNameCount; ++i) {
+        if (!name.empty() && name == CharsetNames[i]) {
+            id = i;
+            return true;
+        }
     }
     return false;
 }
 
-namespace {
-bool Identity(unsigned c) {
-    return (c >= 0x08 && c <= 0x0F) || (c >= 0x11 && c <= 0x13) || (c >= 0x16 && c <= 0x7E) ||
-           c >= 0xA0;
-}
-}  // namespace
-
-bool UnicodeToCharsetByte(char32_t c, int, uint8_t& byte) {
-    if (c > 0xFF || !Identity(static_cast<unsigned>(c))) {
-        return false;
-    }
-    byte = static_cast<uint8_t>(c);
-    return true;
+bool UnicodeToCharsetByte(char32_t c, int charsetId, uint8_t& byte) {
+    // The engine answers a character's own value for some characters a set does not have, so
+    // only a byte that reads back as the character counts.
+    const wchar_t character = static_cast<wchar_t>(c);
+    byte = UnicodeToCodePageByte(character, charsetId);
+    return byte != 0 && CodePageByteToUnicode(byte, charsetId) == character;
 }
 
-char32_t CharsetByteToUnicode(uint8_t byte, int) { return Identity(byte) ? byte : 0xFFFD; }
-
-bool IsCharsetLetter(char32_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
+char32_t CharsetByteToUnicode(uint8_t byte, int charsetId) {
+    return static_cast<char32_t>(CodePageByteToUnicode(byte, charsetId));
 }
+
+bool IsCharsetLetter(char32_t c) { return IsLetterChar(static_cast<wchar_t>(c)); }

@@ -1,20 +1,7 @@
-#include <cstddef>
-
 #include "KeyboardDescription.h"
+#include "runtime/KeyCodes.h"
 
 namespace {
-
-// Stand-in for the engine's key-code table until it lands.
-int SpecialKeyCode(int position) {
-    static const unsigned char table[92] = {
-        0,   8,   9,   13,  16,  17,  18,  19,  20,  27,  32,  33,  34,  35,  36,  37,  38,  39,
-        40,  44,  45,  46,  47,  91,  93,  112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122,
-        123, 145, 146, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207,
-        208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 224, 225, 226, 227, 228, 232, 233,
-        234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251,
-        252, 253};
-    return table[position];
-}
 
 // The description's names of the engine's special keys, by key-code table position. Positions
 // without a name are written as numbers.
@@ -50,7 +37,7 @@ const KeyName kKeyNames[] = {
 bool KeyCodeFromName(const std::string& name, uint8_t& code) {
     for (const KeyName& key : kKeyNames) {
         if (name == key.name) {
-            code = static_cast<uint8_t>(SpecialKeyCode(key.position));
+            code = static_cast<uint8_t>(KeyCodeTable[key.position]);
             return true;
         }
     }
@@ -59,7 +46,7 @@ bool KeyCodeFromName(const std::string& name, uint8_t& code) {
 
 std::string KeyCodeName(uint8_t code) {
     for (const KeyName& key : kKeyNames) {
-        if (SpecialKeyCode(key.position) == code) {
+        if (KeyCodeTable[key.position] == code) {
             return key.name;
         }
     }
