@@ -2,7 +2,6 @@
 
 #include "runtime/Geometry.h"
 
-
 void FillKeyPairTable(const ZVPoint* centres, int count, uint8_t* table) {
     for (int j = 0; j < count; ++j) {
         for (int k = 0; k < count; ++k) {

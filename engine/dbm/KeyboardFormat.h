@@ -17,12 +17,12 @@ constexpr uint16_t kEndianMarker = 1;
 constexpr uint16_t kFormatVersion = 3;
 constexpr uint32_t kHeaderWord = 0x00030001;
 
-constexpr int N_KEYS_MAX = 55;    // letter keys
-constexpr int KEY_ROWS_MAX = 6;   // key rows
-constexpr uint8_t kNoKey = 255;   // key index "none"
+constexpr int N_KEYS_MAX = 55;      // letter keys
+constexpr int KEY_ROWS_MAX = 6;     // key rows
+constexpr uint8_t kNoKey = 255;     // key index "none"
 constexpr uint8_t kNoRecord = 255;  // display record "none", ends a rectangle chain
 constexpr uint16_t kNoLabel = 0xFFFF;
-constexpr int kMaxKeys = 255;     // key indexes are bytes and 255 means none
+constexpr int kMaxKeys = 255;  // key indexes are bytes and 255 means none
 constexpr int kMaxDisplayRecords = 255;
 constexpr size_t kMaxImageSize = 0xFFFF;  // every table offset is 16 bits
 
@@ -70,22 +70,22 @@ constexpr uint8_t kFlagShiftOnReset = 0x02;      // the word-state reset switche
 // Key record: kKeyRecordSize bytes per key, key i at key table + kKeyRecordSize * i.
 constexpr size_t kKeyRecordSize = 32;
 enum KeyField : size_t {
-    kKeyX = 0,           // centre, signed 16-bit
+    kKeyX = 0,  // centre, signed 16-bit
     kKeyY = 2,
-    kExtentLeft = 4,     // rectangle = centre - left/top extents .. centre + right/bottom
+    kExtentLeft = 4,  // rectangle = centre - left/top extents .. centre + right/bottom
     kExtentTop = 5,
     kExtentRight = 6,
     kExtentBottom = 7,
-    kKeyChars = 8,       // offset of the key's string in both character areas
-    kKeyChain = 9,       // first display record of the alternative rectangles, kNoRecord none
+    kKeyChars = 8,  // offset of the key's string in both character areas
+    kKeyChain = 9,  // first display record of the alternative rectangles, kNoRecord none
     kCodeNormal = 12,
     kCodeShifted = 13,
     kCodeAlt = 14,
     kCodeAltShifted = 15,
     kExtra1 = 16,
     kExtra2 = 17,
-    kNeighbours = 18,    // kNeighbourSlots key indexes, kNoKey unused
-    kNearCount = 26,     // how many of the neighbours are near ones
+    kNeighbours = 18,  // kNeighbourSlots key indexes, kNoKey unused
+    kNearCount = 26,   // how many of the neighbours are near ones
     kHasNeighbours = 27,
     kCodeMode = 28,
 };
@@ -95,7 +95,7 @@ constexpr size_t kCharAreaMax = 256;  // key string offsets are bytes
 // Display record: kDisplayRecordSize bytes, record r at display table + kDisplayRecordSize * r.
 constexpr size_t kDisplayRecordSize = 16;
 enum DisplayField : size_t {
-    kShowMask = 0,       // bit s: shown in shift display state s
+    kShowMask = 0,  // bit s: shown in shift display state s
     kShowKind = 1,
     kShowCondition = 2,  // signed: +n needs modifier bit n, -n needs it clear
     kShowName = 4,       // label offset; low byte = next chain record or, kinds 6/7, a key
@@ -114,12 +114,16 @@ constexpr size_t kPairEntrySize = 4;
 constexpr uint8_t kNoOctant = 255;  // the diagonal
 
 // Row table: rowCnt top edges followed by the bottom edge of the last row, signed 16-bit.
-constexpr size_t RowTableEntries(int rowCount) { return static_cast<size_t>(rowCount) + 1; }
+constexpr size_t RowTableEntries(int rowCount) {
+    return static_cast<size_t>(rowCount) + 1;
+}
 
 inline uint16_t ReadU16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
-inline int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(ReadU16(p)); }
+inline int16_t ReadI16(const uint8_t* p) {
+    return static_cast<int16_t>(ReadU16(p));
+}
 inline uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -128,7 +132,9 @@ inline void WriteU16(uint8_t* p, uint16_t value) {
     p[0] = static_cast<uint8_t>(value);
     p[1] = static_cast<uint8_t>(value >> 8);
 }
-inline void WriteI16(uint8_t* p, int16_t value) { WriteU16(p, static_cast<uint16_t>(value)); }
+inline void WriteI16(uint8_t* p, int16_t value) {
+    WriteU16(p, static_cast<uint16_t>(value));
+}
 
 // Checks that an image can be read without leaving it: the header word, the limits and every
 // table, string and rectangle chain inside the image. Returns null when the image is sound,

@@ -9,7 +9,9 @@ namespace {
 constexpr size_t kMaxLabel = 30;
 constexpr size_t kMaxValue = 50;
 
-bool IsBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(uint8_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The decimal number at the start of the value, 0 when there is none; trailing characters are
 // ignored ("480px" is 480).

@@ -25,4 +25,6 @@ char32_t CharsetByteToUnicode(uint8_t byte, int charsetId) {
     return static_cast<char32_t>(CodePageByteToUnicode(byte, charsetId));
 }
 
-bool IsCharsetLetter(char32_t c) { return IsLetterChar(static_cast<wchar_t>(c)); }
+bool IsCharsetLetter(char32_t c) {
+    return IsLetterChar(static_cast<wchar_t>(c));
+}

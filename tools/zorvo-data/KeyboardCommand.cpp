@@ -29,8 +29,8 @@ int RunKeyboard(const std::vector<std::string>& args) {
         }
     }
     if (image == nullptr) {
-        std::fprintf(stderr, "zorvo-data keyboard: %s has no image line for %s\n",
-                     args[0].c_str(), args[1].c_str());
+        std::fprintf(stderr, "zorvo-data keyboard: %s has no image line for %s\n", args[0].c_str(),
+                     args[1].c_str());
         return 1;
     }
     // The engine finds the file by this name, so the output must carry it.
@@ -45,8 +45,8 @@ int RunKeyboard(const std::vector<std::string>& args) {
     std::vector<uint8_t> bytes;
     if (!BuildKeyboardImage(description, *image, bytes, error) ||
         !WriteWholeFile(args[2], std::string(bytes.begin(), bytes.end()), error)) {
-        std::fprintf(stderr, "zorvo-data keyboard: %s (%s): %s\n", args[0].c_str(),
-                     args[1].c_str(), error.c_str());
+        std::fprintf(stderr, "zorvo-data keyboard: %s (%s): %s\n", args[0].c_str(), args[1].c_str(),
+                     error.c_str());
         return 1;
     }
     return 0;

@@ -51,9 +51,12 @@ bool DecodeUtf8(const std::string& s, size_t& i, char32_t& out) {
 }
 
 int HexValue(char32_t c) {
-    if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c - 'A' + 10);
     return -1;
 }
 
@@ -100,7 +103,8 @@ bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
                     token.text.push_back(e);
                 } else if (e == 'x' && i + 1 < chars.size() && HexValue(chars[i]) >= 0 &&
                            HexValue(chars[i + 1]) >= 0) {
-                    token.text.push_back(kRawByte + HexValue(chars[i]) * 16 + HexValue(chars[i + 1]));
+                    token.text.push_back(kRawByte + HexValue(chars[i]) * 16 +
+                                         HexValue(chars[i + 1]));
                     i += 2;
                 } else {
                     error = "unknown escape in a quoted text (use \\\\, \\\" or \\xHH)";
@@ -187,9 +191,8 @@ public:
             uint8_t byte = 0;
             if (c == 0 || !UnicodeToCharsetByte(c, description.charsetId, byte)) {
                 std::ostringstream message;
-                message << "character U+" << std::hex << std::uppercase
-                        << static_cast<unsigned>(c) << " is not in character set "
-                        << description.charset;
+                message << "character U+" << std::hex << std::uppercase << static_cast<unsigned>(c)
+                        << " is not in character set " << description.charset;
                 return Fail(message.str());
             }
             out.push_back(static_cast<char>(byte));
@@ -469,8 +472,7 @@ bool ParseLine(LineParser& p, const std::string& keyword, KeyboardDescription& d
         return true;
     }
     if (keyword == "size") {
-        return p.NonNegative(d.width, "design width") &&
-               p.NonNegative(d.height, "design height");
+        return p.NonNegative(d.width, "design width") && p.NonNegative(d.height, "design height");
     }
     if (keyword == "image") {
         KbdImageSize image;
@@ -505,8 +507,7 @@ bool ParseLine(LineParser& p, const std::string& keyword, KeyboardDescription& d
         return true;
     }
     if (keyword == "key-size") {
-        return p.NonNegative(d.keyWidth, "key width") &&
-               p.NonNegative(d.keyHeight, "key height");
+        return p.NonNegative(d.keyWidth, "key width") && p.NonNegative(d.keyHeight, "key height");
     }
     if (keyword == "row-limits") {
         d.hasRowLimits = true;
@@ -707,8 +708,11 @@ void PrintKey(std::ostringstream& out, const KbdKey& key, const KbdRow& row, int
     out << " chars " << FormatText(key.normal, charsetId) << ' '
         << FormatText(key.shifted, charsetId);
     if (key.extra1 != 0 || key.extra2 != 0) {
-        out << " extra " << FormatText(std::string(key.extra1 ? 1 : 0, static_cast<char>(key.extra1)), charsetId)
-            << ' ' << FormatText(std::string(key.extra2 ? 1 : 0, static_cast<char>(key.extra2)), charsetId);
+        out << " extra "
+            << FormatText(std::string(key.extra1 ? 1 : 0, static_cast<char>(key.extra1)), charsetId)
+            << ' '
+            << FormatText(std::string(key.extra2 ? 1 : 0, static_cast<char>(key.extra2)),
+                          charsetId);
     }
     const uint8_t* c = key.codes;
     if (c[0] == c[1] && c[0] == c[2] && c[0] == c[3]) {

@@ -27,14 +27,14 @@ struct KbdKey {
     bool letter = false;
     int row = 0;  // the row it is written under
     KbdRect rect;
-    std::string normal;   // character strings
+    std::string normal;  // character strings
     std::string shifted;
     uint8_t extra1 = 0;
     uint8_t extra2 = 0;
     uint8_t codes[4] = {0, 0, 0, 0};  // normal, shifted, alternate, alternate shifted
     uint8_t mode = 0;
     int label = kLabelAlternate;
-    std::string labelProps;  // property string of the key label; empty for none
+    std::string labelProps;            // property string of the key label; empty for none
     std::vector<KbdAltRect> altRects;  // in chain order: the last matching one wins
     bool listed = false;
     int line = 0;  // where it was written, for messages

@@ -20,7 +20,9 @@ constexpr int kShortRowCount = 3;
 constexpr size_t kScalingByte = 8;  // written for the dump, not read by the engine
 
 // Design units to image units and back, rounding to the nearest unit.
-int Scale(int value, int to, int from) { return (2 * value * to + from) / (2 * from); }
+int Scale(int value, int to, int from) {
+    return (2 * value * to + from) / (2 * from);
+}
 
 bool IsLetterByte(uint8_t byte, int charsetId) {
     return IsCharsetLetter(CharsetByteToUnicode(byte, charsetId));
@@ -28,7 +30,8 @@ bool IsLetterByte(uint8_t byte, int charsetId) {
 
 // The design width the engine derives for a main keyboard from the letter keys' span in image
 // units; 0 when no letter key has a width.
-int MainDesignWidth(int boundsWidth, const std::vector<int>& lefts, const std::vector<int>& rights) {
+int MainDesignWidth(int boundsWidth, const std::vector<int>& lefts,
+                    const std::vector<int>& rights) {
     int16_t left = static_cast<int16_t>(static_cast<uint16_t>(boundsWidth));
     int16_t right = 0;
     for (size_t i = 0; i < lefts.size(); ++i) {
@@ -255,10 +258,10 @@ bool BuildKeyboardImage(const KeyboardDescription& d, const KbdImageSize& image,
                 chainStart[k] = static_cast<uint8_t>(std::min<size_t>(index, KF::kNoRecord));
             }
             // The link doubles as a label offset into the run of empty labels below.
-            const uint16_t next = a + 1 < alts.size() ? static_cast<uint16_t>(index + 1)
-                                                      : KF::kNoLabel;
-            records.push_back(makeRecord(alts[a].states, kChainKind, 0, next, alts[a].rect,
-                                         KF::kNoLabel));
+            const uint16_t next =
+                a + 1 < alts.size() ? static_cast<uint16_t>(index + 1) : KF::kNoLabel;
+            records.push_back(
+                makeRecord(alts[a].states, kChainKind, 0, next, alts[a].rect, KF::kNoLabel));
         }
     }
     const size_t chainRecords = records.size();
@@ -302,7 +305,8 @@ bool BuildKeyboardImage(const KeyboardDescription& d, const KbdImageSize& image,
         if (keys[k]->label == kLabelNone) {
             continue;
         }
-        const uint16_t p = keys[k]->labelProps.empty() ? KF::kNoLabel : addProps(keys[k]->labelProps);
+        const uint16_t p =
+            keys[k]->labelProps.empty() ? KF::kNoLabel : addProps(keys[k]->labelProps);
         records.push_back(makeRecord(KF::kShowAllStates, static_cast<uint8_t>(keys[k]->label), 0,
                                      static_cast<uint16_t>(k), keys[k]->rect, p));
     }
@@ -456,7 +460,8 @@ bool DescribeKeyboardImage(const std::vector<uint8_t>& bytes, const std::string&
     static const char kSuffix[] = ".qkb.le";
     std::string base = fileName.substr(fileName.find_last_of('/') + 1);
     const size_t suffixLength = sizeof kSuffix - 1;
-    if (base.size() <= suffixLength || base.compare(base.size() - suffixLength, suffixLength, kSuffix) != 0) {
+    if (base.size() <= suffixLength ||
+        base.compare(base.size() - suffixLength, suffixLength, kSuffix) != 0) {
         return Fail(error, "the file name does not end in .qkb.le");
     }
     base.resize(base.size() - suffixLength);
@@ -510,8 +515,8 @@ bool DescribeKeyboardImage(const std::vector<uint8_t>& bytes, const std::string&
             rights.push_back(x + r[KF::kExtentRight]);
         }
     }
-    d.width = d.scaling == kScalingMain ? MainDesignWidth(image.width, lefts, rights)
-                                         : kFullDesignWidth;
+    d.width =
+        d.scaling == kScalingMain ? MainDesignWidth(image.width, lefts, rights) : kFullDesignWidth;
     d.height = DesignHeight(d.scaling, rowCount);
     if (d.width <= 0) {
         return Fail(error, "no letter key with a width");

@@ -21,16 +21,14 @@ int RunScreen(const std::vector<std::string>& args) {
     }
     int problems = 0;
     ZVScreenValues values;
-    ReadScreenDescription(reinterpret_cast<const uint8_t*>(text.data()), text.size(), values,
-                          [&](ScreenIniIssue issue, const std::string& label) {
-                              std::fprintf(stderr, "zorvo-data screen: %s: %s '%s'\n",
-                                           args[0].c_str(),
-                                           issue == ScreenIniIssue::kMissingValue
-                                               ? "no value for"
-                                               : "unknown label",
-                                           label.c_str());
-                              ++problems;
-                          });
+    ReadScreenDescription(
+        reinterpret_cast<const uint8_t*>(text.data()), text.size(), values,
+        [&](ScreenIniIssue issue, const std::string& label) {
+            std::fprintf(stderr, "zorvo-data screen: %s: %s '%s'\n", args[0].c_str(),
+                         issue == ScreenIniIssue::kMissingValue ? "no value for" : "unknown label",
+                         label.c_str());
+            ++problems;
+        });
     const struct {
         bool set;
         const char* what;

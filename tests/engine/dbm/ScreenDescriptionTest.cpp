@@ -25,7 +25,9 @@ Reading Read(const std::string& text, ZVScreenValues values = ZVScreenValues()) 
     return r;
 }
 
-std::wstring W(const Str& s) { return std::wstring(s.GetBufferPointer(), s.GetLength()); }
+std::wstring W(const Str& s) {
+    return std::wstring(s.GetBufferPointer(), s.GetLength());
+}
 
 TEST(ScreenDescriptionTest, ReadsEveryLabelOfTheTable) {
     const Reading r = Read(
@@ -95,7 +97,8 @@ TEST(ScreenDescriptionTest, ALineWithoutAValueIsReportedAndSkipped) {
 TEST(ScreenDescriptionTest, AnUnknownLabelIsReportedAndTheRestRead) {
     const Reading r = Read("ScreenWideLS = 480\nscreenwidthls = 1\nScreenWidthLS = 854\n");
     ASSERT_EQ(r.issues.size(), 2u);
-    EXPECT_EQ(r.issues[0], std::make_pair(ScreenIniIssue::kUnknownLabel, std::string("ScreenWideLS")));
+    EXPECT_EQ(r.issues[0],
+              std::make_pair(ScreenIniIssue::kUnknownLabel, std::string("ScreenWideLS")));
     EXPECT_EQ(r.issues[1].second, "screenwidthls");
     EXPECT_EQ(r.values.screenWidthLS, 854);
 }
