@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "dbm/LanguageFormat.h"
 #include "dbm/QdbImage.h"
@@ -357,13 +358,22 @@ bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageS
         return false;
     }
 
-    // Suffixes: the endings most words share, weighed by the letters they cover.
+    // Suffixes: the endings that most often turn one word of the list into another ("walk" ->
+    // "walking", "stop" -> "stopping", "make" -> "making"), weighed by the letters they cover.
+    std::unordered_set<std::string> known;
+    for (const Entry& e : entries) {
+        known.insert(e.letters);
+    }
     std::unordered_map<std::string, size_t> uses;
     std::vector<Ending> endings;
     for (const Entry& e : entries) {
         CollectEndings(e.letters, spec.maxSuffixLength, &endings);
         for (const Ending& ending : endings) {
-            ++uses[ending.text];
+            // A doubled ending's stem keeps the letter it doubles: "stop" of "stopping".
+            std::string stem = e.letters.substr(0, e.letters.size() - ending.covers);
+            if (stem.size() >= 2 && (known.count(stem) != 0 || known.count(stem + 'e') != 0)) {
+                ++uses[ending.text];
+            }
         }
     }
     std::vector<std::pair<std::string, size_t>> ranked;
