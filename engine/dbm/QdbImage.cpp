@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 using namespace qdb;
 
@@ -307,6 +308,14 @@ bool QdbImage::CheckStream(int s, char* reason) {
     QdbEntry entry;
     WalkState state;
     StartWalk(s, &state);
+    std::vector<uint8_t> rootLengths, rootLast, suffixLengths, suffixLast;
+    if (sectionCount == 1) {
+        MeasureTexts(s, &rootLengths, &rootLast, &suffixLengths, &suffixLast);
+        state.rootLengths = rootLengths.data();
+        state.rootLast = rootLast.data();
+        state.suffixLengths = suffixLengths.data();
+        state.suffixLast = suffixLast.data();
+    }
     char local[kReasonSize];
     reason = reason != nullptr ? reason : local;  // an empty reason tells the end apart
     reason[0] = 0;
@@ -320,6 +329,33 @@ bool QdbImage::CheckStream(int s, char* reason) {
                     state.nextId - 1, sections[s].wordCount);
     }
     return true;
+}
+
+void QdbImage::MeasureTexts(int s, std::vector<uint8_t>* rootLengths,
+                            std::vector<uint8_t>* rootLast, std::vector<uint8_t>* suffixLengths,
+                            std::vector<uint8_t>* suffixLast) const {
+    const Section& sec = sections[s];
+    rootLengths->assign(sec.rootCount, 0);
+    rootLast->assign(sec.rootCount, 0);
+    const uint8_t* index = Table(s, kTableRootBlocks);
+    uint32_t text = sec.tables[kTableRootText];
+    uint32_t root = 1;
+    for (uint32_t b = 0; b < sec.rootBlockCount; ++b) {
+        const uint32_t end = text + ReadU16(index + kBlockRecordSize * b);
+        const uint8_t letter = uint8_t(ReadU16(index + kBlockRecordSize * b + 4));
+        for (; text < end; text += 1u + data[text], ++root) {
+            (*rootLengths)[root] = uint8_t(1 + data[text]);
+            (*rootLast)[root] = data[text] == 0 ? letter : data[text + data[text]];
+        }
+    }
+    suffixLengths->assign(sec.suffixCount, 0);
+    suffixLast->assign(sec.suffixCount, 0);
+    for (uint16_t i = 1; i < sec.suffixCount; ++i) {
+        uint32_t entry = 0;
+        FindSuffixEntry(s, i, &entry);
+        (*suffixLengths)[i] = data[entry];
+        (*suffixLast)[i] = data[entry] != 0 ? data[entry + 1] : 0;  // stored last letter first
+    }
 }
 
 uint16_t QdbImage::GetLengthClassBound(int section, int i) const {
@@ -378,23 +414,41 @@ uint32_t QdbImage::GetPairStreamOffset(int s, uint32_t col) const {
                FindWrapIndex(Table(s, kTablePairStreamWrap), sec.pairStreamWrapCount, col);
 }
 
-bool QdbImage::FindRootEntry(int s, uint16_t root, uint8_t* blockLetter, uint32_t* entry) const {
+bool QdbImage::FindRootEntry(int s, uint16_t root, uint8_t* blockLetter, uint32_t* entry,
+                             WalkState* cache) const {
     const Section& sec = sections[s];
     if (root == 0 || root >= sec.rootCount) {
         return false;
     }
     const uint8_t* index = Table(s, kTableRootBlocks);
-    uint32_t text = sec.tables[kTableRootText];
     uint32_t b = 0;
-    for (; b + 1 < sec.rootBlockCount && ReadU16(index + kBlockRecordSize * (b + 1) + 2) <= root;
-         ++b) {
-        text += ReadU16(index + kBlockRecordSize * b);
+    uint32_t first = 0;
+    uint32_t text = 0;
+    if (cache != nullptr && cache->cachedRoot != 0 && cache->cachedRoot <= root &&
+        (cache->cachedBlock + 1 >= sec.rootBlockCount ||
+         ReadU16(index + kBlockRecordSize * (cache->cachedBlock + 1) + 2) > root)) {
+        b = cache->cachedBlock;
+        first = cache->cachedRoot;
+        text = cache->cachedEntry;
+    } else {
+        text = sec.tables[kTableRootText];
+        for (; b + 1 < sec.rootBlockCount &&
+               ReadU16(index + kBlockRecordSize * (b + 1) + 2) <= root;
+             ++b) {
+            text += ReadU16(index + kBlockRecordSize * b);
+        }
+        first = ReadU16(index + kBlockRecordSize * b + 2);
     }
-    *blockLetter = uint8_t(ReadU16(index + kBlockRecordSize * b + 4));
-    for (uint32_t r = ReadU16(index + kBlockRecordSize * b + 2); r < root; ++r) {
+    for (uint32_t r = first; r < root; ++r) {
         text += 1u + data[text];
     }
+    *blockLetter = uint8_t(ReadU16(index + kBlockRecordSize * b + 4));
     *entry = text;
+    if (cache != nullptr) {
+        cache->cachedRoot = root;
+        cache->cachedBlock = b;
+        cache->cachedEntry = text;
+    }
     return true;
 }
 
@@ -418,9 +472,14 @@ bool QdbImage::FindSuffixEntry(int s, uint16_t suffix, uint32_t* entry) const {
 }
 
 bool QdbImage::AppendRootText(int s, uint16_t root, uint8_t* out, int* length, int limit) const {
+    return AppendRoot(s, root, out, length, limit, nullptr);
+}
+
+bool QdbImage::AppendRoot(int s, uint16_t root, uint8_t* out, int* length, int limit,
+                          WalkState* cache) const {
     uint8_t letter = 0;
     uint32_t entry = 0;
-    if (!FindRootEntry(s, root, &letter, &entry)) {
+    if (!FindRootEntry(s, root, &letter, &entry, cache)) {
         return root == 0;
     }
     int n = data[entry];
@@ -536,11 +595,25 @@ bool QdbImage::DecodeSingle(int s, WalkState* state, QdbEntry* entry, char* reas
     entry->suffixIndex = uint16_t(suffix);
     entry->freqClass = uint8_t((header & kFrequencyClassBits) >> kFrequencyClassShift);
     entry->suffixClass = header & kClassMask;
+    if (state->rootLengths != nullptr) {
+        // Measured, not assembled: the letters must fit a word record.
+        int length = 2 + state->rootLengths[state->rootIdx];
+        uint8_t last = state->rootIdx != 0 ? state->rootLast[state->rootIdx]
+                                           : ColumnSecondLetter(s, state->column);
+        if (suffix < sec.suffixCount) {
+            length += state->suffixLengths[suffix];
+            last = state->suffixLengths[suffix] != 0 ? state->suffixLast[suffix] : last;
+        }
+        if (length - (last == kDroppedLetter ? 1 : 0) > kMaxWordLetters) {
+            return corrupt("word longer than 32 letters");
+        }
+        return true;
+    }
     int length = 0;
     const int limit = kMaxWordLetters + 1;  // room for a final code 14 that is dropped
     entry->letters[length++] = ColumnFirstLetter(s, state->column);
     entry->letters[length++] = ColumnSecondLetter(s, state->column);
-    if (!AppendRootText(s, state->rootIdx, entry->letters, &length, limit)) {
+    if (!AppendRoot(s, state->rootIdx, entry->letters, &length, limit, state)) {
         return corrupt("word longer than 32 letters");
     }
     if (suffix < sec.suffixCount) {

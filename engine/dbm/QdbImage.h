@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "dbm/LanguageFormat.h"
 
@@ -108,6 +109,16 @@ private:
         uint16_t accumulator = 0;
         bool newRoot = true;
         bool started = false;
+        // Root text cache: roots ascend within a column, so the next one is found by stepping on.
+        uint16_t cachedRoot = 0;
+        uint32_t cachedBlock = 0;
+        uint32_t cachedEntry = 0;
+        // When set (binding), entries are measured instead of assembled: per root and suffix the
+        // letter count and the last letter.
+        const uint8_t* rootLengths = nullptr;
+        const uint8_t* rootLast = nullptr;
+        const uint8_t* suffixLengths = nullptr;
+        const uint8_t* suffixLast = nullptr;
     };
 
     bool CheckHeader(char* reason);
@@ -118,6 +129,8 @@ private:
     bool CheckGroups(char* reason);
     bool CheckFirstLetterRanges(char* reason);
     bool CheckStream(int s, char* reason);
+    void MeasureTexts(int s, std::vector<uint8_t>* rootLengths, std::vector<uint8_t>* rootLast,
+                      std::vector<uint8_t>* suffixLengths, std::vector<uint8_t>* suffixLast) const;
     bool Fits(uint64_t offset, uint64_t bytes) const { return offset + bytes <= size; }
 
     void StartWalk(int s, WalkState* state) const;
@@ -125,7 +138,10 @@ private:
     bool NextEntry(int s, WalkState* state, QdbEntry* entry, char* reason) const;
     bool DecodeSingle(int s, WalkState* state, QdbEntry* entry, char* reason) const;
     bool DecodeCompound(int s, WalkState* state, QdbEntry* entry, char* reason) const;
-    bool FindRootEntry(int s, uint16_t root, uint8_t* blockLetter, uint32_t* entry) const;
+    bool FindRootEntry(int s, uint16_t root, uint8_t* blockLetter, uint32_t* entry,
+                       WalkState* cache = nullptr) const;
+    bool AppendRoot(int s, uint16_t root, uint8_t* out, int* length, int limit,
+                    WalkState* cache) const;
     bool FindSuffixEntry(int s, uint16_t suffix, uint32_t* entry) const;
 
     const uint8_t* data = nullptr;
