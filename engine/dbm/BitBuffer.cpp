@@ -4,7 +4,9 @@
 
 #include "runtime/Array.h"
 
-BitBuffer::~BitBuffer() { Free(); }
+BitBuffer::~BitBuffer() {
+    Free();
+}
 
 void BitBuffer::Free() {
     if (data != nullptr) {

@@ -21,10 +21,12 @@ public:
     void Free();
 
     void Set(uint32_t n) {
-        if (n < bitCount) data[n >> 3] = uint8_t(data[n >> 3] | (1u << (n & 7)));
+        if (n < bitCount)
+            data[n >> 3] = uint8_t(data[n >> 3] | (1u << (n & 7)));
     }
     void Clear(uint32_t n) {
-        if (n < bitCount) data[n >> 3] = uint8_t(data[n >> 3] & ~(1u << (n & 7)));
+        if (n < bitCount)
+            data[n >> 3] = uint8_t(data[n >> 3] & ~(1u << (n & 7)));
     }
     bool Test(uint32_t n) const { return n < bitCount && (data[n >> 3] >> (n & 7)) & 1; }
     // Clears every byte of the block (its whole capacity).

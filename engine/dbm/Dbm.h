@@ -178,8 +178,8 @@ public:
     bool IsKeyPairListedB(uint16_t pair) const { return IsKeyPairListed(pair, 6); }
     // The neighbour list of a 32-byte key record: the key itself and its neighbours, padded
     // with 255 up to the count passed in; count receives the entries, near the near count.
-    static void ReadKeyNeighbours(const uint8_t* keyRecord, uint8_t key, uint8_t* list,
-                                  int* count, uint8_t* near);
+    static void ReadKeyNeighbours(const uint8_t* keyRecord, uint8_t key, uint8_t* list, int* count,
+                                  uint8_t* near);
 
     // The 12 English key-pair hint lists that the language switch builds.
     KeyPairList& GetPairHintList(int i) { return pairHints[i]; }
@@ -206,8 +206,8 @@ private:
     // Language database.
     uint8_t* qdbImage = nullptr;  // attached, not yet bound
     uint32_t qdbImageSize = 0;
-    ZVMutex qdbWriteLock;         // the file object's lock around image writes
-    uint8_t* qdbPtr = nullptr;    // bound image
+    ZVMutex qdbWriteLock;       // the file object's lock around image writes
+    uint8_t* qdbPtr = nullptr;  // bound image
     QdbImage qdb;
     const char* qdbName = nullptr;
     const uint8_t* firstLetterRanges = nullptr;

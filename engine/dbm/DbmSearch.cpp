@@ -11,7 +11,9 @@ namespace {
 constexpr int kHalfBits = 32;
 constexpr int kSharedHighBit = 31;  // keys 63 and above share the last bit of half 1
 
-int HalfOf(int key) { return key < kHalfBits ? 0 : 1; }
+int HalfOf(int key) {
+    return key < kHalfBits ? 0 : 1;
+}
 uint32_t BitOf(int key) {
     return key < kHalfBits ? 1u << key : 1u << std::min(key - kHalfBits, kSharedHighBit);
 }

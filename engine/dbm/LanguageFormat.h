@@ -78,23 +78,23 @@ enum SectionTable : int {
 };
 constexpr int kSectionTableCount = 14;
 constexpr uint32_t kSectionTables[kSectionTableCount] = {
-    kWordFlagTable, kRootBlockIndex, kSuffixBlockIndex, kRootText,      kSuffixText,
-    kWordStream,    kSecondLetterList, kPairWordLow,    kPairWordWrap,  kPairStreamLow,
-    kPairStreamWrap, kMarkBits,       kGroupOffsets,    kGroupMembers};
+    kWordFlagTable,  kRootBlockIndex,   kSuffixBlockIndex, kRootText,     kSuffixText,
+    kWordStream,     kSecondLetterList, kPairWordLow,      kPairWordWrap, kPairStreamLow,
+    kPairStreamWrap, kMarkBits,         kGroupOffsets,     kGroupMembers};
 
 // Root and suffix block index records: {u16, u16 first index, u16 block letter}. The first u16
 // is the block's byte size for roots and its byte offset within the suffix texts for suffixes.
 constexpr uint32_t kBlockRecordSize = 6;
 
 // Word stream of one-section databases.
-constexpr uint8_t kLastOfRootBit = 0x80;    // header byte: last entry of its root
-constexpr uint8_t kSuffixHighBit = 0x40;    // header byte: bit 8 of the suffix code
-constexpr int kFrequencyClassShift = 3;     // header byte bits 3..5
+constexpr uint8_t kLastOfRootBit = 0x80;  // header byte: last entry of its root
+constexpr uint8_t kSuffixHighBit = 0x40;  // header byte: bit 8 of the suffix code
+constexpr int kFrequencyClassShift = 3;   // header byte bits 3..5
 constexpr uint8_t kClassMask = 0x07;
 constexpr uint8_t kFrequencyClassBits = 0x38;
-constexpr int kRootDeltaBase = 256;         // multiplier of a two-byte root delta: 256 - limit
-constexpr int kSuffixCodeBase = 512;        // multiplier of a two-byte suffix code: 512 - limit
-constexpr int kLetterSuffixes = 256;        // suffix indexes suffixCount + c: root alone, c last
+constexpr int kRootDeltaBase = 256;   // multiplier of a two-byte root delta: 256 - limit
+constexpr int kSuffixCodeBase = 512;  // multiplier of a two-byte suffix code: 512 - limit
+constexpr int kLetterSuffixes = 256;  // suffix indexes suffixCount + c: root alone, c last
 
 // Two-section word stream entries: {b0, b1, b2, continuation list, letters}.
 constexpr uint32_t kCompoundEntryHeader = 3;
@@ -108,7 +108,7 @@ constexpr uint8_t kNoClass = 255;
 // Letter codes with a meaning in the word stream.
 constexpr uint8_t kDroppedLetter = 14;  // dropped when it ends the assembled letters
 constexpr uint8_t kDoubledLetter = 15;  // first suffix letter (reading order): repeat the previous
-constexpr uint8_t kSpaceLetter = ' ';    // columns with a space deliver words of kind 4
+constexpr uint8_t kSpaceLetter = ' ';   // columns with a space deliver words of kind 4
 
 // Word flag table entries: word id in the high 24 bits, display flags in the low 8.
 constexpr int kWordFlagIdShift = 8;
@@ -133,10 +133,11 @@ constexpr uint32_t kPackedOffsetMask = 0x3FFFFF;
 // Longest word the engine's word records hold.
 constexpr int kMaxWordLetters = 32;
 
-inline uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t ReadU16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-           (uint32_t(p[3]) << 24);
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline void WriteU16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);

@@ -97,8 +97,8 @@ bool QdbImage::CheckSection(int s, char* reason) {
     for (int t = 0; t < kSectionTableCount; ++t) {
         sec.tables[t] = ReadU32(record + kSectionTables[t]);
         if (TableUsed(t, sectionCount, s) && sec.tables[t] > size) {
-            return Fail(reason, "section %d: table at record offset %u points past the end (%u)",
-                        s, kSectionTables[t], sec.tables[t]);
+            return Fail(reason, "section %d: table at record offset %u points past the end (%u)", s,
+                        kSectionTables[t], sec.tables[t]);
         }
     }
     if (sec.wordCount > kMaxWordId) {
@@ -410,8 +410,7 @@ uint32_t QdbImage::GetPairWordIndex(int s, uint32_t col) const {
 uint32_t QdbImage::GetPairStreamOffset(int s, uint32_t col) const {
     const Section& sec = sections[s];
     return ReadU16(Table(s, kTablePairStreamLow) + 2 * col) +
-           kWrapBlock *
-               FindWrapIndex(Table(s, kTablePairStreamWrap), sec.pairStreamWrapCount, col);
+           kWrapBlock * FindWrapIndex(Table(s, kTablePairStreamWrap), sec.pairStreamWrapCount, col);
 }
 
 bool QdbImage::FindRootEntry(int s, uint16_t root, uint8_t* blockLetter, uint32_t* entry,
@@ -432,8 +431,8 @@ bool QdbImage::FindRootEntry(int s, uint16_t root, uint8_t* blockLetter, uint32_
         text = cache->cachedEntry;
     } else {
         text = sec.tables[kTableRootText];
-        for (; b + 1 < sec.rootBlockCount &&
-               ReadU16(index + kBlockRecordSize * (b + 1) + 2) <= root;
+        for (;
+             b + 1 < sec.rootBlockCount && ReadU16(index + kBlockRecordSize * (b + 1) + 2) <= root;
              ++b) {
             text += ReadU16(index + kBlockRecordSize * b);
         }
@@ -508,7 +507,9 @@ bool QdbImage::AppendSuffixText(int s, uint16_t suffix, uint8_t* out, int* lengt
     return true;
 }
 
-void QdbImage::StartWalk(int, WalkState* state) const { *state = WalkState(); }
+void QdbImage::StartWalk(int, WalkState* state) const {
+    *state = WalkState();
+}
 
 bool QdbImage::NextEntry(int s, WalkState* state, QdbEntry* entry, char* reason) const {
     const Section& sec = sections[s];

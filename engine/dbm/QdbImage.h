@@ -13,14 +13,14 @@
 
 // One decoded word stream entry.
 struct QdbEntry {
-    uint32_t id = 0;            // word id, 1 .. wordCount
-    uint32_t column = 0;        // letter-pair column
-    uint32_t offset = 0;        // byte offset of the entry within the section's word stream
-    uint32_t classOffset = 0;   // image offset of the byte that holds the frequency class
-    uint16_t rootIndex = 0;     // one-section databases
-    uint16_t suffixIndex = 0;   // one-section: below suffixCount a text, else suffixCount + c
-    uint8_t freqClass = 0;      // 0..7, or qdb::kNoClass
-    uint8_t suffixClass = 0;    // 0..7
+    uint32_t id = 0;                  // word id, 1 .. wordCount
+    uint32_t column = 0;              // letter-pair column
+    uint32_t offset = 0;              // byte offset of the entry within the section's word stream
+    uint32_t classOffset = 0;         // image offset of the byte that holds the frequency class
+    uint16_t rootIndex = 0;           // one-section databases
+    uint16_t suffixIndex = 0;         // one-section: below suffixCount a text, else suffixCount + c
+    uint8_t freqClass = 0;            // 0..7, or qdb::kNoClass
+    uint8_t suffixClass = 0;          // 0..7
     uint16_t continuationLength = 0;  // two-section databases: bytes of the continuation list
     uint32_t continuationOffset = 0;  // its image offset
     uint8_t letterCount = 0;
@@ -41,7 +41,7 @@ public:
         uint16_t suffixDeltaLimit = 0;
         uint32_t tables[qdb::kSectionTableCount] = {};  // offsets, in record order
         uint32_t columnCount = 0;
-        uint32_t streamSize = 0;      // bytes of the word stream (end of the last column)
+        uint32_t streamSize = 0;  // bytes of the word stream (end of the last column)
         uint32_t wordFlagCount = 0;
         uint32_t rootBlockCount = 0;
         uint32_t suffixBlockCount = 0;

@@ -12,7 +12,8 @@ struct Writer {
     std::vector<uint8_t>& b;
     uint32_t At() const { return uint32_t(b.size()); }
     void Align() {
-        while (b.size() % 4 != 0) b.push_back(0);
+        while (b.size() % 4 != 0)
+            b.push_back(0);
     }
     void U16(uint16_t v) {
         b.push_back(uint8_t(v));
@@ -28,7 +29,8 @@ void WrapTables(const std::vector<uint32_t>& values, std::vector<uint16_t>* low,
                 std::vector<uint16_t>* wrap) {
     for (size_t col = 0; col < values.size(); ++col) {
         low->push_back(uint16_t(values[col]));
-        while (wrap->size() <= (values[col] >> 16)) wrap->push_back(uint16_t(col));
+        while (wrap->size() <= (values[col] >> 16))
+            wrap->push_back(uint16_t(col));
     }
 }
 
@@ -51,7 +53,8 @@ std::vector<uint8_t> QdbFixture::Build() {
     if (!firstLetterRanges.empty()) {
         w.Align();
         rangesAt = w.At();
-        for (uint32_t v : firstLetterRanges) w.U32(v);
+        for (uint32_t v : firstLetterRanges)
+            w.U32(v);
     }
     const int count = extraSections == 0 ? 1 : 2;
     for (int s = 0; s < count; ++s) {
@@ -71,19 +74,24 @@ std::vector<uint8_t> QdbFixture::Build() {
         WrapTables(offsets, &streamLow, &streamWrap);
 
         t[kTableSecondLetters] = w.At();
-        for (const Column& c : sec.columns) image.push_back(c.second);
+        for (const Column& c : sec.columns)
+            image.push_back(c.second);
         w.Align();
         t[kTablePairWordLow] = w.At();
-        for (uint16_t v : wordLow) w.U16(v);
+        for (uint16_t v : wordLow)
+            w.U16(v);
         w.Align();
         t[kTablePairWordWrap] = w.At();
-        for (uint16_t v : wordWrap) w.U16(v);
+        for (uint16_t v : wordWrap)
+            w.U16(v);
         w.Align();
         t[kTablePairStreamLow] = w.At();
-        for (uint16_t v : streamLow) w.U16(v);
+        for (uint16_t v : streamLow)
+            w.U16(v);
         w.Align();
         t[kTablePairStreamWrap] = w.At();
-        for (uint16_t v : streamWrap) w.U16(v);
+        for (uint16_t v : streamWrap)
+            w.U16(v);
 
         // Suffixes: stored last letter first, a block per run of equal stored first letters.
         w.Align();
@@ -92,21 +100,23 @@ std::vector<uint8_t> QdbFixture::Build() {
         for (size_t i = 0; i < sec.suffixes.size(); ++i) {
             const std::string& text = sec.suffixes[i];
             if (i == 0 || text.back() != sec.suffixes[i - 1].back()) {
-                suffixIndex.insert(suffixIndex.end(), {uint16_t(suffixText.size()),
-                                                       uint16_t(i + 1), uint8_t(text.back())});
+                suffixIndex.insert(suffixIndex.end(), {uint16_t(suffixText.size()), uint16_t(i + 1),
+                                                       uint8_t(text.back())});
             }
             suffixText.push_back(uint8_t(text.size()));
             suffixText.insert(suffixText.end(), text.rbegin(), text.rend());
         }
         suffixIndex.insert(suffixIndex.end(), {0, 0, 0});
         t[kTableSuffixBlocks] = w.At();
-        for (uint16_t v : suffixIndex) w.U16(v);
+        for (uint16_t v : suffixIndex)
+            w.U16(v);
         t[kTableSuffixText] = w.At();
         image.insert(image.end(), suffixText.begin(), suffixText.end());
 
         w.Align();
         t[kTableWordFlags] = w.At();
-        for (uint32_t v : sec.wordFlags) w.U32(v);
+        for (uint32_t v : sec.wordFlags)
+            w.U32(v);
         t[kTableRootBlocks] = w.At();
         std::vector<uint8_t> rootText;
         for (size_t i = 0; i < sec.roots.size();) {
@@ -126,17 +136,20 @@ std::vector<uint8_t> QdbFixture::Build() {
 
         w.Align();
         t[kTableGroupOffsets] = w.At();
-        for (uint16_t v : sec.groupOffsets) w.U16(v);
+        for (uint16_t v : sec.groupOffsets)
+            w.U16(v);
         w.Align();
         t[kTableGroupMembers] = w.At();
-        for (uint16_t v : sec.groupMembers) w.U16(v);
+        for (uint16_t v : sec.groupMembers)
+            w.U16(v);
 
         w.Align();
         t[kTableMarkBits] = w.At();
         image.insert(image.end(), sec.wordCount / 8 + 1, 0);
         w.Align();
         t[kTableWordStream] = w.At();
-        for (const Column& c : sec.columns) image.insert(image.end(), c.stream.begin(), c.stream.end());
+        for (const Column& c : sec.columns)
+            image.insert(image.end(), c.stream.begin(), c.stream.end());
         w.Align();
         if (s == 0) {
             streamOffset = t[kTableWordStream];
@@ -151,19 +164,22 @@ std::vector<uint8_t> QdbFixture::Build() {
         WriteU16(r + kPairStreamWrapCount, uint16_t(streamWrap.size()));
         WriteU16(r + kRootDeltaLimit, sec.rootDeltaLimit);
         WriteU16(r + kSuffixDeltaLimit, sec.suffixDeltaLimit);
-        for (int i = 0; i < kSectionTableCount; ++i) WriteU32(r + kSectionTables[i], t[i]);
+        for (int i = 0; i < kSectionTableCount; ++i)
+            WriteU32(r + kSectionTables[i], t[i]);
         for (int i = 0; i < kLengthClassCount; ++i) {
             WriteU16(r + kLengthClassBounds + 2 * i, sec.lengthBounds[i]);
         }
         for (int c = 0, col = 0; c < kFirstLetterIndexEntries; ++c) {
-            while (col < int(sec.columns.size()) && sec.columns[size_t(col)].first < c) ++col;
+            while (col < int(sec.columns.size()) && sec.columns[size_t(col)].first < c)
+                ++col;
             WriteU16(r + kFirstLetterIndex + 2 * c,
                      uint16_t(c == 256 ? sec.columns.size() : size_t(col)));
         }
     }
     uint8_t* h = image.data();
     WriteU32(h + kVersionWordOffset, kVersionWord);
-    for (uint32_t i = 0; i < kIdentitySize; ++i) h[kIdentityOffset + i] = uint8_t(0xA0 + i);
+    for (uint32_t i = 0; i < kIdentitySize; ++i)
+        h[kIdentityOffset + i] = uint8_t(0xA0 + i);
     h[kLanguageCodeOffset] = 'x';
     h[kLanguageCodeOffset + 1] = 'x';
     h[kCodePageOffset] = 1;

@@ -22,7 +22,7 @@ struct QdbFixture {
         uint32_t wordCount = 0;
         uint16_t rootDeltaLimit = 256;
         uint16_t suffixDeltaLimit = 512;
-        std::vector<uint32_t> wordFlags;    // (id << 8) | flags, ascending
+        std::vector<uint32_t> wordFlags;     // (id << 8) | flags, ascending
         std::vector<uint16_t> groupOffsets;  // section 1 of two-section databases
         std::vector<uint16_t> groupMembers;
         uint16_t lengthBounds[8] = {10, 20, 30, 40, 50, 60, 70, 80};

@@ -128,7 +128,9 @@ TEST_F(DbmLanguageTest, RefusesWithAReason) {
         {"suffix index past the end", patch32(section(kSuffixBlockIndex), uint32_t(good.size()))},
         {"word flags after the root index", patch32(section(kWordFlagTable), 0x7FFFFFF0)},
         {"column count past the tables",
-         [=](std::vector<uint8_t>& b) { WriteU16(b.data() + section(kFirstLetterIndex) + 512, 60000); }},
+         [=](std::vector<uint8_t>& b) {
+             WriteU16(b.data() + section(kFirstLetterIndex) + 512, 60000);
+         }},
         {"root count larger than the roots",
          [=](std::vector<uint8_t>& b) { WriteU16(b.data() + section(kRootCount), 400); }},
         {"word count larger than the stream",

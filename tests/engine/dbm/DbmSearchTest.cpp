@@ -22,9 +22,8 @@ TEST(DbmSearchTest, KeyBitsByBand) {
         bool exact;
         bool allowed;
     } const rows[] = {
-        {0, true, false}, {1, true, false}, {2, true, true},  {3, true, true},
-        {4, true, true},  {7, true, true},  {1, false, true}, {2, false, false},
-        {4, false, false},
+        {0, true, false}, {1, true, false}, {2, true, true},   {3, true, true},   {4, true, true},
+        {7, true, true},  {1, false, true}, {2, false, false}, {4, false, false},
     };
     for (const Row& row : rows) {
         dbm.SetWordMode(0, row.exact ? 1 : 0);
@@ -72,7 +71,8 @@ TEST(DbmSearchTest, SuffixClassBits) {
     EXPECT_EQ(dbm.svs[0].maxSuffixClass, 8);
     dbm.SetSvsSuffixBit(9, 0);
     EXPECT_EQ(dbm.svs[0].maxSuffixClass, 9);
-    for (uint32_t c = 0; c < 8; ++c) EXPECT_FALSE(dbm.svs[0].suffixClassBits.Test(c));
+    for (uint32_t c = 0; c < 8; ++c)
+        EXPECT_FALSE(dbm.svs[0].suffixClassBits.Test(c));
     dbm.SetSvsSuffixBit(2, 1);
     dbm.SetSvsSuffixBit(5, 1);
     dbm.SetSvsSuffixBit(4, 1);
@@ -129,7 +129,8 @@ TEST(DbmSearchTest, KeyPairListsOnlyOnTheMainKeyboard) {
 
 TEST(DbmSearchTest, KeyNeighboursFromTheKeyRecord) {
     uint8_t record[32] = {};
-    for (int i = 18; i < 26; ++i) record[i] = 255;
+    for (int i = 18; i < 26; ++i)
+        record[i] = 255;
     record[18] = 4;
     record[19] = 12;
     record[21] = 13;

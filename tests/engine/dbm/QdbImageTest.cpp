@@ -41,7 +41,8 @@ TEST(QdbImageTest, DecodesTheHandCheckedStream) {
     };
     const Row rows[] = {
         {"no root, one-byte suffix code", {1, "abs", 5, 1, 0, 3}},
-        {"two-byte root delta, code 15 doubles the root's last letter", {2, "abxxed", 2, 3, 301, 1}},
+        {"two-byte root delta, code 15 doubles the root's last letter",
+         {2, "abxxed", 2, 3, 301, 1}},
         {"the accumulator adds the next code", {3, "abxe", 0, 0, 301, 2}},
         {"bit 6 and a second byte: the root alone, c is its last letter",
          {4, "abx", 7, 2, 301, 304 + 'x'}},
@@ -72,7 +73,9 @@ TEST(QdbImageTest, TextsAndPairTables) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(text), size_t(length)), "q");
     length = 0;
     ASSERT_TRUE(view.AppendSuffixText(0, 1, text, &length, 32));  // reading order, 15 kept
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text), size_t(length)), "\x0F" "ed");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text), size_t(length)),
+              "\x0F"
+              "ed");
     EXPECT_EQ(view.ColumnFirstLetter(0, 1), 'c');
     EXPECT_EQ(view.ColumnSecondLetter(0, 1), 'a');
     EXPECT_EQ(view.GetPairWordIndex(0, 1), 6u);

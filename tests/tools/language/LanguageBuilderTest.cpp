@@ -85,8 +85,12 @@ TEST(LanguageBuilderTest, SplitsCommonEndingsIntoSharedSuffixes) {
     };
     EXPECT_EQ(suffixOf("walking"), "ing");
     EXPECT_EQ(suffixOf("talking"), "ing");
-    EXPECT_EQ(suffixOf("stopping"), "\x0F" "ing");  // doubled final consonant
-    EXPECT_EQ(suffixOf("stopped"), "\x0F" "ed");
+    EXPECT_EQ(suffixOf("stopping"),
+              "\x0F"
+              "ing");  // doubled final consonant
+    EXPECT_EQ(suffixOf("stopped"),
+              "\x0F"
+              "ed");
     EXPECT_EQ(suffixOf("x "), "root+ ");  // one-letter word: letter and space, the root alone
     EXPECT_EQ(suffixOf("of"), "root+f");
 }
@@ -124,8 +128,8 @@ TEST(LanguageBuilderTest, FrequencyClassRule) {
     struct Row {
         uint32_t rank;
         uint8_t cls;
-    } const rows[] = {{1, 7},     {64, 7},     {65, 6},     {256, 6},  {1024, 5}, {4096, 4},
-                      {4097, 3},  {16384, 3},  {65536, 2},  {65537, 1}, {97565, 1}};
+    } const rows[] = {{1, 7},    {64, 7},    {65, 6},    {256, 6},   {1024, 5}, {4096, 4},
+                      {4097, 3}, {16384, 3}, {65536, 2}, {65537, 1}, {97565, 1}};
     for (const Row& row : rows) {
         EXPECT_EQ(FrequencyClassFromRank(row.rank), row.cls) << "rank " << row.rank;
     }
@@ -149,10 +153,11 @@ TEST(LanguageBuilderTest, LengthClassesFollowTheBounds) {
     ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size())));
     const KeyGeometry keys = Qwerty();
     view.ForEachEntry(0, [&](const QdbEntry& e) {
-        int length = keys.PathLength(std::string(reinterpret_cast<const char*>(e.letters),
-                                                 e.letterCount));
+        int length =
+            keys.PathLength(std::string(reinterpret_cast<const char*>(e.letters), e.letterCount));
         int cls = 0;
-        while (cls < 7 && view.GetLengthClassBound(0, cls) < length) ++cls;
+        while (cls < 7 && view.GetLengthClassBound(0, cls) < length)
+            ++cls;
         EXPECT_EQ(e.suffixClass, cls) << e.letters;
         return true;
     });

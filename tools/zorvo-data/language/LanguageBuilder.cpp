@@ -23,10 +23,14 @@ uint8_t BaseLetter(uint8_t c) {
         const char* accented;
         char base;
     };
-    static const Fold kFolds[] = {{"\xE0\xE1\xE2\xE3\xE4\xE5\xE6", 'a'}, {"\xE7", 'c'},
-                                  {"\xE8\xE9\xEA\xEB", 'e'},             {"\xEC\xED\xEE\xEF", 'i'},
-                                  {"\xF1", 'n'},  {"\xF2\xF3\xF4\xF5\xF6\xF8", 'o'},
-                                  {"\xF9\xFA\xFB\xFC", 'u'},             {"\xFD\xFF", 'y'},
+    static const Fold kFolds[] = {{"\xE0\xE1\xE2\xE3\xE4\xE5\xE6", 'a'},
+                                  {"\xE7", 'c'},
+                                  {"\xE8\xE9\xEA\xEB", 'e'},
+                                  {"\xEC\xED\xEE\xEF", 'i'},
+                                  {"\xF1", 'n'},
+                                  {"\xF2\xF3\xF4\xF5\xF6\xF8", 'o'},
+                                  {"\xF9\xFA\xFB\xFC", 'u'},
+                                  {"\xFD\xFF", 'y'},
                                   {"\xDF", 's'}};
     c = Latin1Lower(c);
     for (const Fold& fold : kFolds) {
@@ -46,7 +50,7 @@ struct Entry {
     std::string rootText;    // after the pair letters, before the suffix
     std::string suffixText;  // reading order, may start with code 15; empty: none
     uint16_t root = 0;
-    uint32_t suffix = 0;     // suffix index, or suffixCount + last letter
+    uint32_t suffix = 0;  // suffix index, or suffixCount + last letter
     uint32_t id = 0;
 };
 
@@ -154,9 +158,11 @@ void ComputeIdentity(const std::string& version, const std::vector<Entry>& entri
             lanes[i] = (lanes[i] ^ (b + uint64_t(i))) * 0x100000001b3ull;
         }
     };
-    for (char c : version) feed(uint8_t(c));
+    for (char c : version)
+        feed(uint8_t(c));
     for (const Entry& e : entries) {
-        for (char c : e.letters) feed(uint8_t(c));
+        for (char c : e.letters)
+            feed(uint8_t(c));
         feed(0);
         feed(e.flags);
         feed(e.freqClass);
@@ -450,10 +456,14 @@ bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageS
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         uint8_t a0 = uint8_t(a.letters[0]), b0 = uint8_t(b.letters[0]);
         uint8_t a1 = uint8_t(a.letters[1]), b1 = uint8_t(b.letters[1]);
-        if (a0 != b0) return a0 < b0;
-        if (a1 != b1) return a1 < b1;
-        if (a.root != b.root) return a.root < b.root;
-        if (a.suffix != b.suffix) return a.suffix < b.suffix;
+        if (a0 != b0)
+            return a0 < b0;
+        if (a1 != b1)
+            return a1 < b1;
+        if (a.root != b.root)
+            return a.root < b.root;
+        if (a.suffix != b.suffix)
+            return a.suffix < b.suffix;
         return a.flags < b.flags;
     });
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -562,10 +572,9 @@ bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageS
             int second = 0;
             SplitCode(e.suffix - accumulator, suffixDeltaLimit, kSuffixCodeBase, &first, &second);
             accumulator = e.suffix;
-            uint8_t header = uint8_t((lastOfRoot ? kLastOfRootBit : 0) |
-                                     (first >= 256 ? kSuffixHighBit : 0) |
-                                     (e.freqClass << kFrequencyClassShift) |
-                                     (uint8_t(e.lengthClass) & kClassMask));
+            uint8_t header = uint8_t(
+                (lastOfRoot ? kLastOfRootBit : 0) | (first >= 256 ? kSuffixHighBit : 0) |
+                (e.freqClass << kFrequencyClassShift) | (uint8_t(e.lengthClass) & kClassMask));
             stream.push_back(header);
             stream.push_back(uint8_t(first & 0xFF));
             if (second >= 0) {
@@ -627,7 +636,8 @@ bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageS
     for (int c = 0; c < 256; ++c) {
         std::vector<const Entry*>& list = byFirst[size_t(c)];
         std::sort(list.begin(), list.end(), [](const Entry* a, const Entry* b) {
-            if (a->freqClass != b->freqClass) return a->freqClass > b->freqClass;
+            if (a->freqClass != b->freqClass)
+                return a->freqClass > b->freqClass;
             uint32_t ra = a->rank == 0 ? UINT32_MAX : a->rank;
             uint32_t rb = b->rank == 0 ? UINT32_MAX : b->rank;
             return ra != rb ? ra < rb : a->id < b->id;
@@ -705,9 +715,8 @@ bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageS
     WriteU16(r + kRootDeltaLimit, uint16_t(rootDeltaLimit));
     WriteU16(r + kSuffixDeltaLimit, uint16_t(suffixDeltaLimit));
     const uint32_t tables[kSectionTableCount] = {
-        flagsAt,   rootBlocksAt, suffixBlocksAt, rootTextAt,    suffixTextAt,
-        streamAt,  secondAt,     wordLowAt,      wordWrapAt,    streamLowAt,
-        streamWrapAt, marksAt,   0,              0};
+        flagsAt,   rootBlocksAt, suffixBlocksAt, rootTextAt,   suffixTextAt, streamAt, secondAt,
+        wordLowAt, wordWrapAt,   streamLowAt,    streamWrapAt, marksAt,      0,        0};
     for (int t = 0; t < kSectionTableCount; ++t) {
         WriteU32(r + kSectionTables[t], tables[t]);
     }

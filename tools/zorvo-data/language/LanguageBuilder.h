@@ -41,12 +41,12 @@ private:
 struct LanguageSpec {
     std::string name = "English-US";  // the part before the last '-' names the keyboards
     std::string languageCode = "en";
-    uint8_t codePage = 1;             // Latin1
+    uint8_t codePage = 1;  // Latin1
     std::string generatorVersion = "zorvo-data language 1";
-    size_t maxSuffixes = 300;         // suffix texts kept
-    size_t minSuffixUses = 20;        // words an ending must end to become a suffix
+    size_t maxSuffixes = 300;   // suffix texts kept
+    size_t minSuffixUses = 20;  // words an ending must end to become a suffix
     size_t maxSuffixLength = 5;
-    size_t firstLetterListSize = 8;   // words offered for a single tapped first letter
+    size_t firstLetterListSize = 8;  // words offered for a single tapped first letter
 };
 
 struct LanguageStats {

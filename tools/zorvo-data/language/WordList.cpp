@@ -42,10 +42,14 @@ uint8_t FrequencyClassFromRank(uint32_t rank) {
 }
 
 uint8_t FrequencyClassFromLevel(int level) {
-    if (level <= 10) return 4;
-    if (level <= 20) return 3;
-    if (level <= 40) return 2;
-    if (level <= 55) return 1;
+    if (level <= 10)
+        return 4;
+    if (level <= 20)
+        return 3;
+    if (level <= 40)
+        return 2;
+    if (level <= 55)
+        return 1;
     return 0;
 }
 
@@ -63,7 +67,9 @@ uint8_t Latin1Upper(uint8_t c) {
     return c;
 }
 
-bool Latin1IsUpper(uint8_t c) { return Latin1Lower(c) != c; }
+bool Latin1IsUpper(uint8_t c) {
+    return Latin1Lower(c) != c;
+}
 
 bool Utf8ToLatin1(const std::string& utf8, std::string* latin1) {
     latin1->clear();
@@ -203,8 +209,7 @@ std::vector<SourceWord> MergeWordList(const std::map<std::string, int>& levels,
     return words;
 }
 
-bool LoadWordListFile(const std::string& path, std::vector<SourceWord>* words,
-                      std::string* error) {
+bool LoadWordListFile(const std::string& path, std::vector<SourceWord>* words, std::string* error) {
     std::string text;
     if (!ReadFile(path, &text)) {
         *error = "cannot read " + path;

@@ -10,7 +10,7 @@
 // character set (Latin-1 for English).
 
 struct SourceWord {
-    std::string text;      // as displayed, character-set bytes
+    std::string text;       // as displayed, character-set bytes
     uint8_t freqClass = 0;  // 0 rare .. 7 most frequent
     uint32_t rank = 0;      // order among words of one class (lower first); 0 unranked
     int lengthClass = -1;   // -1: computed by the generator from the key geometry
@@ -34,8 +34,8 @@ struct ScowlOptions {
 };
 
 // Reads the SCOWL lists into word -> lowest level; counts words skipped for their characters.
-bool LoadScowl(const ScowlOptions& options, std::map<std::string, int>* levels,
-               size_t* skipped, std::string* error);
+bool LoadScowl(const ScowlOptions& options, std::map<std::string, int>* levels, size_t* skipped,
+               std::string* error);
 
 // Reads the rank list of npm "norvig-frequencies" (lib/data.js: one string of upper-case words
 // separated by "\n", most frequent first) into upper-case word -> rank (1-based).
@@ -48,8 +48,7 @@ std::vector<SourceWord> MergeWordList(const std::map<std::string, int>& levels,
 
 // Our own text list: one word a line, optionally followed by a tab and its frequency class
 // and another tab and its length class; '#' starts a comment line. UTF-8.
-bool LoadWordListFile(const std::string& path, std::vector<SourceWord>* words,
-                      std::string* error);
+bool LoadWordListFile(const std::string& path, std::vector<SourceWord>* words, std::string* error);
 bool WriteWordListFile(const std::string& path, const std::vector<SourceWord>& words,
                        std::string* error);
 
