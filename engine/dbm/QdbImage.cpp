@@ -626,10 +626,14 @@ bool QdbImage::DecodeSingle(int s, WalkState* state, QdbEntry* entry, char* reas
             entry->letters[start] = entry->letters[start - 1];
         }
     }
+    return FinishLetters(entry, length) || corrupt("word longer than 32 letters");
+}
+
+bool QdbImage::FinishLetters(QdbEntry* entry, int length) {
     if (entry->letters[length - 1] == kDroppedLetter) {
         --length;
     } else if (length > kMaxWordLetters) {
-        return corrupt("word longer than 32 letters");
+        return false;
     }
     entry->letters[length] = 0;
     entry->letterCount = uint8_t(length);
@@ -684,13 +688,6 @@ bool QdbImage::DecodeCompound(int s, WalkState* state, QdbEntry* entry, char* re
     entry->letters[length++] = ColumnSecondLetter(s, state->column);
     std::memcpy(entry->letters + length, stream + pos + listLength, letters);
     length += int(letters);
-    if (entry->letters[length - 1] == kDroppedLetter) {
-        --length;
-    } else if (length > kMaxWordLetters) {
-        return corrupt("word longer than 32 letters");
-    }
-    entry->letters[length] = 0;
-    entry->letterCount = uint8_t(length);
     state->pos = pos + listLength + letters;
-    return true;
+    return FinishLetters(entry, length) || corrupt("word longer than 32 letters");
 }

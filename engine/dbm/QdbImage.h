@@ -138,6 +138,8 @@ private:
     bool NextEntry(int s, WalkState* state, QdbEntry* entry, char* reason) const;
     bool DecodeSingle(int s, WalkState* state, QdbEntry* entry, char* reason) const;
     bool DecodeCompound(int s, WalkState* state, QdbEntry* entry, char* reason) const;
+    // Drops a final code 14 and terminates the letters; false when they are too many.
+    static bool FinishLetters(QdbEntry* entry, int length);
     bool FindRootEntry(int s, uint16_t root, uint8_t* blockLetter, uint32_t* entry,
                        WalkState* cache = nullptr) const;
     bool AppendRoot(int s, uint16_t root, uint8_t* out, int* length, int limit,

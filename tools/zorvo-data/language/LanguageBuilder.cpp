@@ -87,23 +87,15 @@ public:
         bytes.insert(bytes.end(), p, p + n);
         return at;
     }
-    uint32_t PutU16s(const std::vector<uint16_t>& values) {
+    // Little-endian 16- or 32-bit values, aligned to 4 bytes.
+    template <typename T>
+    uint32_t PutValues(const std::vector<T>& values) {
         Align();
         uint32_t at = Offset();
-        for (uint16_t v : values) {
-            uint8_t b[2];
-            WriteU16(b, v);
-            Put(b, 2);
-        }
-        return at;
-    }
-    uint32_t PutU32s(const std::vector<uint32_t>& values) {
-        Align();
-        uint32_t at = Offset();
-        for (uint32_t v : values) {
-            uint8_t b[4];
-            WriteU32(b, v);
-            Put(b, 4);
+        for (T v : values) {
+            for (size_t b = 0; b < sizeof(T); ++b) {
+                bytes.push_back(uint8_t(v >> (8 * b)));
+            }
         }
         return at;
     }
@@ -661,24 +653,24 @@ bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageS
         *error = "name too far";
         return false;
     }
-    const uint32_t rangesAt = out.PutU32s(ranges);
+    const uint32_t rangesAt = out.PutValues(ranges);
     const uint32_t secondAt = out.Offset();
     for (const Column& col : columns) {
         out.bytes.push_back(col.second);
     }
     std::vector<uint16_t> low, wrap;
     BuildWrapTables(columnWord, &low, &wrap);
-    const uint32_t wordLowAt = out.PutU16s(low);
-    const uint32_t wordWrapAt = out.PutU16s(wrap);
+    const uint32_t wordLowAt = out.PutValues(low);
+    const uint32_t wordWrapAt = out.PutValues(wrap);
     const uint16_t wordWrapCount = uint16_t(wrap.size());
     BuildWrapTables(columnStream, &low, &wrap);
-    const uint32_t streamLowAt = out.PutU16s(low);
-    const uint32_t streamWrapAt = out.PutU16s(wrap);
+    const uint32_t streamLowAt = out.PutValues(low);
+    const uint32_t streamWrapAt = out.PutValues(wrap);
     const uint16_t streamWrapCount = uint16_t(wrap.size());
-    const uint32_t suffixBlocksAt = out.PutU16s(suffixBlocks);
+    const uint32_t suffixBlocksAt = out.PutValues(suffixBlocks);
     const uint32_t suffixTextAt = out.Put(suffixText.data(), suffixText.size());
-    const uint32_t flagsAt = out.PutU32s(wordFlags);
-    const uint32_t rootBlocksAt = out.PutU16s(rootBlocks);  // right after the flags: their end
+    const uint32_t flagsAt = out.PutValues(wordFlags);
+    const uint32_t rootBlocksAt = out.PutValues(rootBlocks);  // right after the flags: their end
     const uint32_t rootTextAt = out.Put(rootText.data(), rootText.size());
     out.Align();
     const std::vector<uint8_t> marks(entries.size() / 8 + 1, 0);
