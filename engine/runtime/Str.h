@@ -200,6 +200,9 @@ public:
 private:
     static wchar_t* EmptyText() { return const_cast<wchar_t*>(EmptyStrData.text); }
     bool IsEmptyData() const { return data == EmptyStrData.text; }
+    static bool IsEmptyBlock(const StrHeader* header) { return header == &EmptyStrData.header; }
+    // Whether a text argument lies in this string's own block.
+    bool PointsInto(const wchar_t* text) const;
     static StrHeader* HeaderOf(wchar_t* text) { return reinterpret_cast<StrHeader*>(text) - 1; }
     static wchar_t* TextOf(StrHeader* header) { return reinterpret_cast<wchar_t*>(header + 1); }
     // Makes the block unshared with room for count characters; returns the block left behind

@@ -32,6 +32,11 @@ int WStrVPrintf(wchar_t* buffer, int size, const wchar_t* format, va_list args);
 long WStrToLong(const wchar_t* text, const wchar_t** end, int base);
 double WStrToDouble(const wchar_t* text, const wchar_t** end);
 
+// Narrow (UTF-8) text to wide: out has room for byteCount characters. A byte outside a valid
+// UTF-8 sequence reads as its Windows-1252 character; a 0 byte ends the text. Returns the
+// number of characters written (no terminator).
+int NarrowToWide(const char* bytes, int byteCount, wchar_t* out);
+
 wchar_t CharToWChar(char c);
 char WCharToChar(wchar_t c);
 
