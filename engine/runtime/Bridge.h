@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "runtime/Array.h"
 #include "runtime/Str.h"
 
 // The host calls of the engine. The UI's engine bridge defines them in the plugin; tests link a
@@ -60,3 +61,7 @@ void CloseEngineFile(EngineFile* file);
 bool ReplaceEngineFileContent(EngineFile* file, const void* bytes, int count);
 void DeleteEngineFile(const Str& name);
 bool EngineFileExists(const Str& name);
+// Appends a new Str (the caller owns it) with the name of every readable file of the folder that
+// matches the wildcard pattern, ignoring case. For the data folder, the user's copy and the data
+// folder are listed, a name in the user's copy hiding the data folder's file of that name.
+void ListEngineFiles(const Str& folder, const Str& pattern, Array<Str*>& out);

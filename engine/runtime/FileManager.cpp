@@ -6,7 +6,6 @@
 
 #include "runtime/Assertion.h"
 #include "runtime/Bridge.h"
-#include "runtime/Logger.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/Utility.h"
@@ -18,7 +17,7 @@ constexpr wchar_t kTutorialFolder[] = L"Tutorial/";
 // Spare zero bytes behind every image block.
 constexpr uint32_t kImageSlack = 4;
 // Unlock folds a repetition of this many trace-log entries.
-constexpr int kFoldedLogEntries = 3;
+[[maybe_unused]] constexpr int kFoldedLogEntries = 3;
 
 bool IsUserFolderKind(int kind) { return kind == kDataFileUserDatabase || kind == kDataFileUser; }
 
@@ -360,7 +359,7 @@ void ZVFileManager::Lock() {
 }
 
 void ZVFileManager::Unlock() {
-    ZVLogger::FoldRepeats(kFoldedLogEntries);
+    // LOGGER-PENDING ZVLogger::FoldRepeats(kFoldedLogEntries);
     locked = false;
     mutex.Unlock();
 }

@@ -41,6 +41,8 @@ ZVObjectFactory::~ZVObjectFactory() {
     // Not saved here: every change was saved by the editor that made it.
     settingsStore.reset();
     statsReporter.reset();
+    // The state machine releases the prediction manager when it stops; one left over goes last.
+    cpManager.reset();
 }
 
 // The keyboard-window model, the choice lists and the help dialog and pages belong to the state

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kListenerCapacity = 10;
-
 // The slider: positions 0 to 1000 with the default in the middle; positions this close to the
 // middle (as a fraction of half the range) restore the default.
 constexpr int kSpeedMiddle = 500;
@@ -64,7 +62,7 @@ void Assign(EngineProperties& properties, const Field& field, int value) {
 
 }  // namespace
 
-ZVCPropertiesController::ZVCPropertiesController() { listeners.reserve(kListenerCapacity); }
+ZVCPropertiesController::ZVCPropertiesController() = default;
 
 ZVCPropertiesController::~ZVCPropertiesController() { ReleaseDialogHandler(); }
 
@@ -138,22 +136,22 @@ void ZVCPropertiesController::SetProperties(EngineProperties& properties) {
 }
 
 void ZVCPropertiesController::AddSettingsChangeListener(OnSettingsChangeListener* listener) {
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) {
-        listeners.push_back(listener);
+    if (listeners.Find(listener) < 0) {
+        listeners.Append(listener);
     }
 }
 
 void ZVCPropertiesController::RemoveSettingsChangeListener(OnSettingsChangeListener* listener) {
-    auto found = std::find(listeners.begin(), listeners.end(), listener);
-    if (found != listeners.end()) {
-        listeners.erase(found);
+    int found = listeners.Find(listener);
+    if (found >= 0) {
+        listeners.RemoveAt(found);
     }
 }
 
 void ZVCPropertiesController::NotifySettingsChanged(const EngineProperties& properties) {
     // By index from the end, so that a listener may remove itself while it is told.
-    for (size_t i = listeners.size(); i-- > 0;) {
-        if (i < listeners.size()) {
+    for (int i = listeners.GetCount(); i-- > 0;) {
+        if (i < listeners.GetCount()) {
             listeners[i]->OnSettingsChanged(properties);
         }
     }

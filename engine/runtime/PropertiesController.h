@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include "runtime/Array.h"
 
 // The engine's user settings that the engine and the UI exchange, as one record.
 struct EngineProperties {
@@ -87,5 +87,5 @@ private:
     ZVCPropertiesDialogHandler* NewDialogHandler();
 
     ZVCPropertiesDialogHandler* dialogHandler = nullptr;
-    std::vector<OnSettingsChangeListener*> listeners;
+    Array<OnSettingsChangeListener*> listeners;
 };

@@ -1,5 +1,6 @@
 #include "runtime/SettingsManager.h"
 
+#include <cstring>
 #include <string>
 
 #include "runtime/Bridge.h"
@@ -20,6 +21,17 @@ uint32_t ReadU32(const uint8_t* bytes) {
 
 uint16_t ReadU16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+void PutU32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        image[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+void AppendU16(std::vector<uint8_t>& bytes, uint32_t value) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 }  // namespace
@@ -208,4 +220,48 @@ bool ZVCSettingsManager::ReadPoolString(const uint8_t* pool, uint32_t poolBytes,
     }
     out = Str(text.c_str(), static_cast<int>(text.size()));
     return true;
+}
+
+std::vector<uint8_t> ZVCSettingsManager::BuildImage(
+    const std::vector<Entry>& entries, const uint8_t identifier[kConfigIdentifierBytes]) {
+    const uint32_t count = static_cast<uint32_t>(entries.size());
+    const uint32_t tableOffset = kConfigHeaderBytes;
+    const uint32_t poolOffset = tableOffset + count * kConfigEntryBytes;
+    std::vector<uint8_t> image(poolOffset, 0);
+    std::vector<uint8_t> pool;
+    for (uint32_t index = 0; index < count; ++index) {
+        const Entry& entry = entries[index];
+        uint32_t value = static_cast<uint32_t>(entry.value);
+        if (entry.type == kConfigText) {
+            int characters = entry.text.GetLength();
+            if (characters > kConfigTextMaxChars) {
+                return {};
+            }
+            value = static_cast<uint32_t>(pool.size());
+            // The record: its length, two units not read, the characters.
+            AppendU16(pool, 2 * static_cast<uint32_t>(characters) + 2);
+            AppendU16(pool, 0);
+            AppendU16(pool, 0);
+            for (int i = 0; i < characters; ++i) {
+                uint32_t c = static_cast<uint32_t>(entry.text[i]);
+                if (c > 0xFFFF) {
+                    return {};
+                }
+                AppendU16(pool, c);
+            }
+        }
+        uint32_t at = tableOffset + index * kConfigEntryBytes;
+        PutU32(image, at, index);
+        PutU32(image, at + 4, value);
+        PutU32(image, at + 8, static_cast<uint32_t>(entry.type));
+    }
+    PutU32(image, kConfigPoolOffsetAt, poolOffset);
+    PutU32(image, kConfigCountAt, count);
+    PutU32(image, kConfigTableOffsetAt, tableOffset);
+    std::memcpy(image.data() + kConfigIdentifierAt, identifier, kConfigIdentifierBytes);
+    image.insert(image.end(), pool.begin(), pool.end());
+    uint8_t lanes[kChecksumLanes];
+    ComputeLaneChecksum(image.data(), static_cast<uint32_t>(image.size()), lanes);
+    std::memcpy(image.data(), lanes, kChecksumLanes);
+    return image;
 }

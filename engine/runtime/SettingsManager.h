@@ -48,6 +48,8 @@ constexpr int kConfigIdentifierBytes = 16;
 constexpr uint32_t kConfigHeaderBytes = kConfigIdentifierAt + kConfigIdentifierBytes;
 constexpr uint32_t kConfigEntryBytes = 12;
 constexpr uint32_t kConfigStringTextUnit = 3;
+// Record length L of the longest text: L is a 16-bit unit.
+constexpr int kConfigTextMaxChars = (0xFFFF - 2) / 2;
 
 // The read-only product configuration: numbered entries (integers, booleans and texts) from
 // "config.dat" in the data folder, and the file's identifier. A missing file or entry gives the
@@ -94,6 +96,12 @@ public:
     // The text of the string record at a 16-bit unit index of the pool, or false when the record
     // does not lie inside the pool's units.
     static bool ReadPoolString(const uint8_t* pool, uint32_t poolBytes, uint32_t unit, Str& out);
+
+    // The "config.dat" image of the entries (one per index, unset ones as kConfigUnset), with
+    // the identifier and the checksum. Texts hold characters up to U+FFFF and at most
+    // kConfigTextMaxChars of them; the image is empty when one does not.
+    static std::vector<uint8_t> BuildImage(const std::vector<Entry>& entries,
+                                           const uint8_t identifier[kConfigIdentifierBytes]);
 
 private:
     bool Refuse(const wchar_t* reason);

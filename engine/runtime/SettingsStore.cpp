@@ -87,7 +87,7 @@ SettingsStore::SettingsStore(const ZVCSettingsManager* settingsManager, ZVFileMa
 SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::Set(int index, int value) {
-    ZVMutexLocker lock(&mutex);
+    ZVMutexLocker lock(mutex);
     values[index].store(value, std::memory_order_relaxed);
 }
 
@@ -169,7 +169,7 @@ void SettingsStore::Load(const Str& path) {
 void SettingsStore::LoadFile() { Load(directory + name); }
 
 void SettingsStore::Save() {
-    ZVMutexLocker lock(&mutex);
+    ZVMutexLocker lock(mutex);
     if (!fileManager) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/Array.h"
 #include "runtime/Str.h"
 
 // The engine's platform utility: the names of every data file the engine opens and the display
@@ -10,6 +11,8 @@ class ZVUtility {
 public:
     virtual ~ZVUtility() = default;
 
+    // Appends a new Str per file of the folder that matches the pattern.
+    virtual void ListFiles(const Str& folder, const Str& pattern, Array<Str*>& out) = 0;
     virtual bool CopyFile(const Str& source, const Str& target, bool failIfExists) = 0;
     virtual bool DeleteFile(const Str& name) = 0;
     virtual Str GetHelpProgramName() = 0;

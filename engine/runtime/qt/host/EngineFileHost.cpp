@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <string>
 
 #include "runtime/Bridge.h"
@@ -156,6 +157,15 @@ QString EngineFileHost::LocateWritableFile(const QString& name) const {
     return copy;
 }
 
+QStringList EngineFileHost::FoldersOf(const QString& folder) const {
+    QString path = AsFolder(folder);
+    if (!HasSeparateUserData() || !IsInside(path, dataFolder)) {
+        return {path};
+    }
+    QString rest = RelativeToDataFolder(path);
+    return {userDataFolder + rest, dataFolder + rest};
+}
+
 // ---- the bridge's engine-file functions ------------------------------------------------------
 
 Str GetUserDirectory() { return ToStr(EngineFileHost::Instance().UserFolder()); }
@@ -252,4 +262,17 @@ void DeleteEngineFile(const Str& name) {
 bool EngineFileExists(const Str& name) {
     QString path = EngineFileHost::Instance().Resolve(ToQString(name));
     return !path.isEmpty() && QFile::exists(path);
+}
+
+void ListEngineFiles(const Str& folder, const Str& pattern, Array<Str*>& out) {
+    QSet<QString> taken;
+    for (const QString& path : EngineFileHost::Instance().FoldersOf(ToQString(folder))) {
+        QDir dir(path, ToQString(pattern), QDir::Unsorted, QDir::Files | QDir::Readable);
+        for (const QString& name : dir.entryList()) {
+            if (!taken.contains(name)) {
+                taken.insert(name);
+                out.Append(new Str(ToStr(name)));
+            }
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The engine-file functions of the bridge (runtime/Bridge.h) over QtCore, for the tools and the
 // tests until the UI's bridge takes their place. The caller sets a data folder (read-only to the
@@ -31,6 +32,9 @@ public:
     // A place where the resolved file may be written (its folder created): the file itself, or for
     // a read-only or data-folder file a copy in the user's copy. Empty when there is none.
     QString LocateWritableFile(const QString& path) const;
+    // The folders a listing of a folder covers: for the data folder (or one inside it) the
+    // user's copy first, then the data folder; any other folder alone.
+    QStringList FoldersOf(const QString& folder) const;
 
 private:
     bool HasSeparateUserData() const;
