@@ -4,8 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "runtime/Assertion.h"
 #include "runtime/Bridge.h"
+#include "runtime/EngineServices.h"
+#include "runtime/Logger.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/Utility.h"
@@ -17,7 +18,7 @@ constexpr wchar_t kTutorialFolder[] = L"Tutorial/";
 // Spare zero bytes behind every image block.
 constexpr uint32_t kImageSlack = 4;
 // Unlock folds a repetition of this many trace-log entries.
-[[maybe_unused]] constexpr int kFoldedLogEntries = 3;
+constexpr int kFoldedLogEntries = 3;
 
 bool IsUserFolderKind(int kind) { return kind == kDataFileUserDatabase || kind == kDataFileUser; }
 
@@ -52,14 +53,17 @@ ZVFileManager::ZVFileManager() { path.Reserve(260); }
 
 ZVFileManager::~ZVFileManager() {
     FreeBuffer();
-    ZV_ASSERT(nonVolatileData == nullptr);
+    if (nonVolatileData != nullptr) {
+        ReportAssertion(__FILE__, __LINE__, "pNonVolData == NULL");
+    }
     // Owners close before they delete; a handle left open would only leak.
     CloseEngineFile(normalFile);
     CloseEngineFile(streamFile);
 }
 
 bool ZVFileManager::OpenFile(const Str& filePath, bool writable, bool dataFolder) {
-    if (!ZV_ASSERT(normalFile == nullptr)) {
+    if (normalFile != nullptr) {
+        ReportAssertion(__FILE__, __LINE__, "normalFileHandle == ZORVO_FILEHANDLE_NULL");
         CloseFile();
     }
     path = filePath;
@@ -221,7 +225,7 @@ bool ZVFileManager::ComposePath(const Str& name, int kind) {
 }
 
 bool ZVFileManager::LoadFailed(const wchar_t* reason) {
-    EngineDebugPrint(kEngineLogWarning, kLogSource, L"%s: %s", path.GetBufferPointer(), reason);
+    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s: %s\n", path.GetBufferPointer(), reason);
     return false;
 }
 
@@ -333,8 +337,8 @@ bool ZVFileManager::Commit() {
         StoreChecksum();
     }
     if (!WriteImage(image, length)) {
-        EngineDebugPrint(kEngineLogError, kLogSource, L"%s: not written, kept for the next commit",
-                         path.GetBufferPointer());
+        WriteEngineLog(kEngineLogError, kLogSource, L"%s: not written, kept for the next commit\n",
+                       path.GetBufferPointer());
         return false;
     }
     dirty = false;
@@ -359,7 +363,7 @@ void ZVFileManager::Lock() {
 }
 
 void ZVFileManager::Unlock() {
-    // LOGGER-PENDING ZVLogger::FoldRepeats(kFoldedLogEntries);
+    ZVLogger::FoldRepeats(kFoldedLogEntries);
     locked = false;
     mutex.Unlock();
 }

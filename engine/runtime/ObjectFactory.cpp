@@ -1,12 +1,12 @@
 #include "runtime/ObjectFactory.h"
 
+#include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
 #include "runtime/PropertiesController.h"
 #include "runtime/ServiceStandIns.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/Utility.h"
-#include "statemachine/StateMachine.h"
 
 namespace {
 
@@ -150,6 +150,20 @@ ZVOS* ObjectFactoryImplQt::CreateOS() { return nullptr; }
 ZVApplicationIntegration* ObjectFactoryImplQt::CreateApplicationIntegration() { return nullptr; }
 
 ZVUtility* ObjectFactoryImplQt::CreateUtility() { return nullptr; }
+
+int StartFactoryServices(ZVObjectFactory& factory) {
+    // The settings store takes its defaults from the configuration, so that is loaded first.
+    ZVCSettingsManager* settingsManager = factory.GetSettingsManager();
+    if (settingsManager != nullptr) {
+        settingsManager->Load();
+    }
+    SettingsStore* store = factory.GetSettingsStore();
+    if (settingsManager == nullptr || store == nullptr ||
+        !settingsManager->GetBool(kConfigApplyActiveDisplay, false)) {
+        return 0;
+    }
+    return store->Get(kSettingCurrentActiveDisplay);
+}
 
 ZVObjectFactory* GetObjectFactory() {
     ZVStateMachine* machine = ZVStateMachine::GetInstance();

@@ -32,7 +32,7 @@ ZVStatsReporter* TestFactory::CreateStatsReporter() {
 }
 
 ZVOS* TestFactory::CreateOS() {
-    return Make(makeOS, [this]() -> ZVOS* { return withOS ? new ZVOS() : nullptr; });
+    return Make(makeOS, [this] { return withOS ? FakeBridge::NewFakeOS() : nullptr; });
 }
 
 ZVApplicationIntegration* TestFactory::CreateApplicationIntegration() {
@@ -53,15 +53,11 @@ ZVCPropertiesDialogHandler* TestFactory::CreatePropertiesDialogHandler() {
                 [this] { return ObjectFactoryImpl::CreatePropertiesDialogHandler(); });
 }
 
-EngineTest::~EngineTest() { StopEngine(); }
-
-ZVStateMachine& EngineTest::StartEngine(TestFactory* factory) {
-    engine.reset();
-    engine = std::make_unique<ZVStateMachine>(factory != nullptr ? factory : new TestFactory());
-    return *engine;
+void EngineTest::StartEngine(ZVObjectFactory* factory) {
+    FakeBridge::StartStateMachine(factory != nullptr ? factory : new TestFactory());
 }
 
-void EngineTest::StopEngine() { engine.reset(); }
+void EngineTest::StopEngine() { FakeBridge::StopStateMachine(); }
 
 std::string EngineTest::WriteDataFile(const std::string& name, const std::string& bytes) const {
     return TempDir::WriteAt(FakeBridge::DataDir() + name, bytes);

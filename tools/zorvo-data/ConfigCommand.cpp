@@ -21,7 +21,7 @@
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/qt/host/EngineFileHost.h"
-#include "statemachine/StateMachine.h"
+#include "runtime/qt/host/HostEngine.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ int DumpConfig(const std::string& path) {
         return 1;
     }
     EngineFileHost::Instance().SetFolders(file.absolutePath(), QString());
-    ZVStateMachine engine;
+    HostEngine engine;
     ZVCSettingsManager* manager = GetSettingsManager();
     manager->LoadFile(Str(file.fileName().toStdWString().c_str()));
     if (!manager->IsLoadedFromFile()) {
