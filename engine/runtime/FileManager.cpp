@@ -20,12 +20,13 @@ constexpr uint32_t kImageSlack = 4;
 // Unlock folds a repetition of this many trace-log entries.
 constexpr int kFoldedLogEntries = 3;
 
-bool IsUserFolderKind(int kind) { return kind == kDataFileUserDatabase || kind == kDataFileUser; }
+bool IsUserFolderKind(int kind) {
+    return kind == kDataFileUserDatabase || kind == kDataFileUser;
+}
 
 bool IsReadOnlyKind(int kind) {
     return kind == kDataFileKeyboardDatabase || kind == kDataFileHelpPage ||
-           kind == kDataFileList || kind == kDataFileConfiguration ||
-           kind == kDataFileTutorialPage;
+           kind == kDataFileList || kind == kDataFileConfiguration || kind == kDataFileTutorialPage;
 }
 
 // The kinds whose names are made of the utility's name parts.
@@ -35,8 +36,7 @@ bool NeedsUtility(int kind) {
 
 }  // namespace
 
-uint32_t ComputeLaneChecksum(const uint8_t* bytes, uint32_t length,
-                             uint8_t lanes[kChecksumLanes]) {
+uint32_t ComputeLaneChecksum(const uint8_t* bytes, uint32_t length, uint8_t lanes[kChecksumLanes]) {
     std::memset(lanes, 0, kChecksumLanes);
     if (length <= kChecksumLanes) {
         return 0;
@@ -47,9 +47,13 @@ uint32_t ComputeLaneChecksum(const uint8_t* bytes, uint32_t length,
     return length - kChecksumLanes;
 }
 
-bool DataFileExists(const Str& path) { return EngineFileExists(path); }
+bool DataFileExists(const Str& path) {
+    return EngineFileExists(path);
+}
 
-ZVFileManager::ZVFileManager() { path.Reserve(260); }
+ZVFileManager::ZVFileManager() {
+    path.Reserve(260);
+}
 
 ZVFileManager::~ZVFileManager() {
     FreeBuffer();
@@ -123,8 +127,7 @@ bool ZVFileManager::WriteImage(const void* /*buffer*/, uint32_t count) {
     if (normalFile == nullptr || image == nullptr || length > std::numeric_limits<int>::max()) {
         return false;
     }
-    return ReplaceEngineFileContent(normalFile, image, static_cast<int>(length)) &&
-           count == length;
+    return ReplaceEngineFileContent(normalFile, image, static_cast<int>(length)) && count == length;
 }
 
 bool ZVFileManager::WriteText(const Str& text) {
@@ -290,7 +293,8 @@ bool ZVFileManager::ReadAll() {
     }
     uint32_t total = 0;
     while (total < length) {
-        int got = ReadFile(image + total, static_cast<int>(length - total), static_cast<int>(total));
+        int got =
+            ReadFile(image + total, static_cast<int>(length - total), static_cast<int>(total));
         if (got <= 0) {
             break;
         }
@@ -305,8 +309,7 @@ bool ZVFileManager::ReadAll() {
 }
 
 void ZVFileManager::WriteData(uint8_t* address, const void* source, int width) {
-    if (readOnly || length == 0 || image == nullptr ||
-        (width != 1 && width != 2 && width != 4)) {
+    if (readOnly || length == 0 || image == nullptr || (width != 1 && width != 2 && width != 4)) {
         return;
     }
     uintptr_t start = reinterpret_cast<uintptr_t>(image);

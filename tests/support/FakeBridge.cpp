@@ -58,9 +58,15 @@ void AdvanceTimeMs(int ms) {
     timeOfDayMs.fetch_add(ms);
 }
 
-std::string DataDir() { return EngineFileHost::Instance().DataFolder().toStdString(); }
-std::string UserDir() { return EngineFileHost::Instance().UserFolder().toStdString(); }
-std::string UserDataDir() { return EngineFileHost::Instance().UserDataFolder().toStdString(); }
+std::string DataDir() {
+    return EngineFileHost::Instance().DataFolder().toStdString();
+}
+std::string UserDir() {
+    return EngineFileHost::Instance().UserFolder().toStdString();
+}
+std::string UserDataDir() {
+    return EngineFileHost::Instance().UserDataFolder().toStdString();
+}
 
 std::vector<Event> Events() {
     std::lock_guard<std::mutex> lock(recordMutex);

@@ -36,11 +36,13 @@ ZVOS* TestFactory::CreateOS() {
 }
 
 ZVApplicationIntegration* TestFactory::CreateApplicationIntegration() {
-    return Make(makeIntegration, [this] { return ObjectFactoryImpl::CreateApplicationIntegration(); });
+    return Make(makeIntegration,
+                [this] { return ObjectFactoryImpl::CreateApplicationIntegration(); });
 }
 
 ZVUtility* TestFactory::CreateUtility() {
-    return Make(makeUtility, [this]() -> ZVUtility* { return withUtility ? new TestUtility() : nullptr; });
+    return Make(makeUtility,
+                [this]() -> ZVUtility* { return withUtility ? new TestUtility() : nullptr; });
 }
 
 ZVExtension* TestFactory::CreateExtension() {
@@ -57,7 +59,9 @@ void EngineTest::StartEngine(ZVObjectFactory* factory) {
     FakeBridge::StartStateMachine(factory != nullptr ? factory : new TestFactory());
 }
 
-void EngineTest::StopEngine() { FakeBridge::StopStateMachine(); }
+void EngineTest::StopEngine() {
+    FakeBridge::StopStateMachine();
+}
 
 std::string EngineTest::WriteDataFile(const std::string& name, const std::string& bytes) const {
     return TempDir::WriteAt(FakeBridge::DataDir() + name, bytes);
@@ -67,7 +71,9 @@ std::string EngineTest::WriteUserFile(const std::string& name, const std::string
     return TempDir::WriteAt(FakeBridge::UserDir() + name, bytes);
 }
 
-std::string EngineTest::ReadFile(const std::string& path) { return TempDir::ReadAt(path); }
+std::string EngineTest::ReadFile(const std::string& path) {
+    return TempDir::ReadAt(path);
+}
 
 void EngineTest::WriteConfig(
     const std::vector<std::pair<int, ZVCSettingsManager::Entry>>& set) const {

@@ -246,7 +246,8 @@ int WriteConfig(const std::string& sourcePath, const std::string& outputPath) {
     }
     std::vector<uint8_t> image = ZVCSettingsManager::BuildImage(source.entries, source.identifier);
     std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     out.close();
     if (image.empty() || !out) {
         std::fprintf(stderr, "zorvo-data config: cannot write %s\n", outputPath.c_str());
@@ -305,13 +306,13 @@ int RunConfig(const std::vector<std::string>& args) {
     if (args.size() == 2) {
         return WriteConfig(args[0], args[1]);
     }
-    std::fprintf(stderr, "usage: zorvo-data config <config.txt> <config.dat>\n"
-                         "       zorvo-data config --dump <config.dat>\n");
+    std::fprintf(stderr,
+                 "usage: zorvo-data config <config.txt> <config.dat>\n"
+                 "       zorvo-data config --dump <config.dat>\n");
     return 2;
 }
 
 }  // namespace
 
 ZORVO_DATA_COMMAND("config", "<config.txt> <config.dat> | --dump <config.dat>",
-                   "writes config.dat from its text source, or prints one as that text",
-                   RunConfig);
+                   "writes config.dat from its text source, or prints one as that text", RunConfig);

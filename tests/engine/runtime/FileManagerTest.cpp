@@ -191,9 +191,8 @@ TEST_F(FileManagerTest, BadWritesChangeNothing) {
     };
     const int64_t end = kUserDatabaseImageSize;
     const Case cases[] = {
-        {"width 3", 8, 3},       {"odd address for width 2", 5, 2},
-        {"past the end", end - 2, 4}, {"at the end", end, 1},
-        {"before the image", -4, 4},
+        {"width 3", 8, 3},      {"odd address for width 2", 5, 2}, {"past the end", end - 2, 4},
+        {"at the end", end, 1}, {"before the image", -4, 4},
     };
     const uint8_t bytes[4] = {1, 2, 3, 4};
     for (const Case& c : cases) {
@@ -300,7 +299,9 @@ TEST_F(FileManagerTest, StreamsCarryUtf8Text) {
     EXPECT_FALSE(files->IsReadOnly());
     EXPECT_TRUE(files->WriteText(Str(L"Gr\u00fc\u00dfe, \u4e16\u754c")));
     files->CloseStream();
-    EXPECT_EQ(ReadFile(FakeBridge::UserDir() + "notes.txt"), "Gr\xC3\xBC\xC3\x9F" "e, \xE4\xB8\x96\xE7\x95\x8C");
+    EXPECT_EQ(ReadFile(FakeBridge::UserDir() + "notes.txt"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e, \xE4\xB8\x96\xE7\x95\x8C");
     EXPECT_EQ(FileMode(FakeBridge::UserDir() + "notes.txt"), 0600u);
 
     ASSERT_TRUE(files->OpenStream(path, kEngineFileRead, false, false));

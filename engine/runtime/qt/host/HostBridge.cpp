@@ -10,7 +10,9 @@
 #include "runtime/EngineServices.h"
 #include "runtime/Logger.h"
 
-int GetEngineTimeOfDayMs() { return QTime::currentTime().msecsSinceStartOfDay(); }
+int GetEngineTimeOfDayMs() {
+    return QTime::currentTime().msecsSinceStartOfDay();
+}
 
 int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {
     if (tag != nullptr && *tag != L'\0') {

@@ -21,11 +21,17 @@ const HostStateMachine& Host(const ZVStateMachine& machine) {
 
 }  // namespace
 
-ZVStateMachine* ZVStateMachine::GetInstance() { return instance; }
+ZVStateMachine* ZVStateMachine::GetInstance() {
+    return instance;
+}
 
-ZVObjectFactory* ZVStateMachine::GetObjectFactory() const { return Host(*this).factory.get(); }
+ZVObjectFactory* ZVStateMachine::GetObjectFactory() const {
+    return Host(*this).factory.get();
+}
 
-int ZVStateMachine::GetActiveDisplay() const { return Host(*this).activeDisplay; }
+int ZVStateMachine::GetActiveDisplay() const {
+    return Host(*this).activeDisplay;
+}
 
 HostEngine::HostEngine(ZVObjectFactory* factory) {
     instance = new HostStateMachine();

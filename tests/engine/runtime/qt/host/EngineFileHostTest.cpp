@@ -180,8 +180,8 @@ TEST_F(EngineFileHostTest, ListingCoversTheUsersCopyAndTheDataFolder) {
         delete names[i];
     }
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{"English.qdb.le", "French.qdb.le",
-                                                "German.QDB.LE"}));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"English.qdb.le", "French.qdb.le", "German.QDB.LE"}));
 }
 
 }  // namespace
