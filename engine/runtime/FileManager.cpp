@@ -188,42 +188,42 @@ bool ZVFileManager::ComposePath(const Str& name, int kind) {
         return false;
     }
     path = IsUserFolderKind(kind) ? GetUserDirectory() : GetDataDirPrefix();
+    // Kinds named by the utility: folder, [lead], name, suffix.
+    Str lead;
+    Str suffix;
     switch (kind) {
         case kDataFileUserDatabase:
-            path += utility->GetFileNamePrefix();
-            path += name;
-            path += utility->GetUserDbSuffix();
+            lead = utility->GetFileNamePrefix();
+            suffix = utility->GetUserDbSuffix();
             break;
         case kDataFileLanguageDatabase:
-            path += utility->GetFileNamePrefix();
-            path += name;
-            path += utility->GetLanguageDbSuffix();
+            lead = utility->GetFileNamePrefix();
+            suffix = utility->GetLanguageDbSuffix();
             break;
         case kDataFileKeyboardDatabase: {
             ZVCSettingsManager* settings = GetSettingsManager();
             if (settings != nullptr && settings->GetBool(kConfigDisplayPrefix, false) &&
                 !settings->GetBool(kConfigNoKeyboardDisplayPrefix, false)) {
-                path += utility->GetDisplayPrefix();
+                lead = utility->GetDisplayPrefix();
             }
-            path += utility->GetFileNamePrefix();
-            path += name;
-            path += utility->GetKeyboardDbSuffix();
+            lead += utility->GetFileNamePrefix();
+            suffix = utility->GetKeyboardDbSuffix();
             break;
         }
         case kDataFileHelpPage:
-            path += utility->GetFileNamePrefix();
-            path += name;
-            path += utility->GetHelpFileSuffix();
+            lead = utility->GetFileNamePrefix();
+            suffix = utility->GetHelpFileSuffix();
             break;
         case kDataFileTutorialPage:
-            path += kTutorialFolder;
-            path += name;
-            path += utility->GetHelpFileSuffix();
+            lead = kTutorialFolder;
+            suffix = utility->GetHelpFileSuffix();
             break;
         default:
-            path += name;
             break;
     }
+    path += lead;
+    path += name;
+    path += suffix;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/Str.h"
 #include "runtime/qt/host/EngineFileHost.h"
 #include "support/TempDir.h"
+#include "support/Utf8.h"
 
 namespace FakeBridge {
 // Defined with the engine-service fakes.
@@ -133,16 +134,12 @@ void DeliverSMUIEvent(int eventId, int value, void* pointer) {
     events.push_back({eventId, value, pointer});
 }
 
-namespace {
-
 std::string Utf8Of(const Str& text) {
     char* bytes = text.ToUtf8(nullptr, -1);
     std::string result(bytes);
     std::free(bytes);
     return result;
 }
-
-}  // namespace
 
 int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {
     va_list args;

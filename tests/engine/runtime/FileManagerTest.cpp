@@ -9,15 +9,9 @@
 
 #include "runtime/Bridge.h"
 #include "support/TestEngine.h"
+#include "support/Utf8.h"
 
 namespace {
-
-std::string ToUtf8(const Str& text) {
-    char* bytes = text.ToUtf8(nullptr, -1);
-    std::string result(bytes);
-    std::free(bytes);
-    return result;
-}
 
 // The payload behind four correct checksum bytes.
 std::string Checksummed(const std::string& payload) {
@@ -82,7 +76,7 @@ TEST_F(FileManagerTest, EveryKindHasItsFolderAndName) {
         c.inUserFolder ? WriteUserFile(c.file, content) : WriteDataFile(c.file, content);
         ZVFileManager manager;
         ASSERT_TRUE(manager.OpenDataFile(Str(c.name), c.kind, 0, true));
-        EXPECT_EQ(ToUtf8(manager.GetPath()), folder + c.file);
+        EXPECT_EQ(Utf8Of(manager.GetPath()), folder + c.file);
         EXPECT_EQ(ImageOf(manager), content);
         manager.Close();
     }
@@ -103,7 +97,7 @@ TEST_F(FileManagerTest, KeyboardNamesCarryTheDisplayPrefixOnlyWhenConfigured) {
         WriteDataFile(c.file, Checksummed("keys"));
         ZVFileManager manager;
         EXPECT_TRUE(manager.OpenDataFile(Str("Greek"), kDataFileKeyboardDatabase, 0, true));
-        EXPECT_EQ(ToUtf8(manager.GetPath()), FakeBridge::DataDir() + c.file);
+        EXPECT_EQ(Utf8Of(manager.GetPath()), FakeBridge::DataDir() + c.file);
         manager.Close();
         std::filesystem::remove(FakeBridge::DataDir() + c.file);
     }

@@ -9,6 +9,7 @@
 #include "runtime/FileManager.h"
 #include "runtime/SettingsManager.h"
 #include "support/TestEngine.h"
+#include "support/Utf8.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ TEST_F(SettingsStoreTest, EditorSavesAllKeysInKeyOrder) {
     }
     std::ostringstream expected;
     for (int i = 0; i < kSettingCount; ++i) {
-        char* name = Str(SettingsStore::GetKeyName(i)).ToUtf8(nullptr, -1);
-        expected << name << " = " << store->Get(i) << "\n";
-        std::free(name);
+        expected << Utf8Of(Str(SettingsStore::GetKeyName(i))) << " = " << store->Get(i) << "\n";
     }
     std::string saved = ReadFile(SettingsPath());
     EXPECT_EQ(saved, expected.str());
