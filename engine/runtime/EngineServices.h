@@ -5,10 +5,10 @@
 #include "runtime/Array.h"
 #include "runtime/Str.h"
 
-// What the runtime calls of engine parts that are built later: the input state machine, the
-// object factory's accessors and the host-services object. The declarations carry the names
+// What the runtime calls of engine parts that are built later: the input state machine and the
+// host-services object (with the factory's accessors to it). The declarations carry the names
 // the engine keeps; their owners replace these declarations when they land (the callers stay).
-// Until then tests link the fakes of tests/support.
+// Until then tests link the fakes of tests/support, and tools the stand-ins of runtime/qt/host.
 
 class MouseDataPool;
 class ZVCMouseData;
@@ -51,7 +51,7 @@ protected:
 int ReportAssertion(const char* file, int line, const char* expression);
 int ReportAssertionMessage(const char* file, int line, const char* expression, const char* message);
 
-// --- object factory ---
+// --- object factory (runtime/ObjectFactory.h) ---
 
 // The dictionary manager; null without a factory.
 ZVDbm* GetDbm();
@@ -80,5 +80,5 @@ public:
     virtual const Str& GetBuildText() const = 0;
 };
 
-// The host-services object; null without a factory.
+// The host-services object; null without a factory (runtime/ObjectFactory.h).
 ZVOS* GetOS();

@@ -15,6 +15,8 @@ namespace {
 
 constexpr wchar_t kLogSource[] = L"FileManager";
 constexpr wchar_t kTutorialFolder[] = L"Tutorial/";
+// Characters the path keeps room for.
+constexpr int kPathCapacity = 260;
 // Spare zero bytes behind every image block.
 constexpr uint32_t kImageSlack = 4;
 // Unlock folds a repetition of this many trace-log entries.
@@ -52,7 +54,7 @@ bool DataFileExists(const Str& path) {
 }
 
 ZVFileManager::ZVFileManager() {
-    path.Reserve(260);
+    path.Reserve(kPathCapacity);
 }
 
 ZVFileManager::~ZVFileManager() {
