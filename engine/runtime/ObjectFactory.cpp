@@ -126,14 +126,14 @@ ZVFileManager* ZVObjectFactory::NewFileManager() {
     return new ZVFileManager();
 }
 
-// The help-text store, the dictionary manager, the prediction manager (enabled by
-// kConfigEnablePrediction) and the statistics reporter come with their subsystems.
+// The help-text store, the prediction manager (enabled by kConfigEnablePrediction) and the
+// statistics reporter come with their subsystems.
 HelpTextStore* ZVObjectFactory::CreateHelpTextStore() {
     return nullptr;
 }
 
 ZVDbm* ZVObjectFactory::CreateDbm() {
-    return nullptr;
+    return new ZVDbm();
 }
 
 ICpManager* ZVObjectFactory::CreateCpManager() {

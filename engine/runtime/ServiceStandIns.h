@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbm/Dbm.h"
+
 // Services of later subsystems that the object factory owns. Until its subsystem lands, a service
 // is declared here with nothing but the destructor through which the factory deletes it; the
 // factory creates none of them and their getters answer null (or, for those made by a creator
@@ -41,12 +43,6 @@ public:
 class ZVStatsReporter {
 public:
     virtual ~ZVStatsReporter() = default;
-};
-
-// Subsystem 2: the dictionary manager.
-class ZVDbm {
-public:
-    virtual ~ZVDbm() = default;
 };
 
 // Subsystem 5: the context prediction.

@@ -167,6 +167,7 @@ TEST_F(ObjectFactoryTest, QtFactoryCreatesOnlyWhatExists) {
     EXPECT_NE(factory->GetSettingsManager(), nullptr);
     EXPECT_NE(factory->GetSettingsStore(), nullptr);
     EXPECT_EQ(factory->GetExtension(), nullptr);
+    EXPECT_NE(factory->GetDbm(), nullptr);
     EXPECT_EQ(factory->GetInputWindowController(), nullptr);
     EXPECT_EQ(factory->GetChoiceListController(), nullptr);
     EXPECT_EQ(factory->CreatePropertiesDialogHandler(), nullptr);
