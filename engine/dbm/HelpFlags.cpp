@@ -7,7 +7,9 @@ namespace {
 
 constexpr int kBitsPerWord = 16;
 
-uint16_t BitOf(uint8_t id) { return static_cast<uint16_t>(1u << (id % kBitsPerWord)); }
+uint16_t BitOf(uint8_t id) {
+    return static_cast<uint16_t>(1u << (id % kBitsPerWord));
+}
 
 }  // namespace
 
@@ -130,4 +132,6 @@ void ZVCshFlags::NotifyCshListeners() {
     }
 }
 
-int GetKeyHelpCshId() { return ZVCshFlags::kKeyHelpId; }
+int GetKeyHelpCshId() {
+    return ZVCshFlags::kKeyHelpId;
+}

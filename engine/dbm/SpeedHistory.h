@@ -25,8 +25,8 @@ public:
 
     // Records one sample (5 to 200) and returns the window's statistics; without a user
     // database records nothing and returns kDefaultStats.
-    void UpdateSpeedHistory(uint8_t sample, uint16_t& mean, uint16_t& deviation,
-                            uint16_t& minimum, uint16_t& maximum);
+    void UpdateSpeedHistory(uint8_t sample, uint16_t& mean, uint16_t& deviation, uint16_t& minimum,
+                            uint16_t& maximum);
     // The stored mean and the rounded root of the stored variance; the defaults while the
     // history is unused or there is no user database.
     uint16_t GetSpeedMean() const;

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kOpenAttempts = 2;
-constexpr int kLogLevel = 2;
 constexpr wchar_t kLogSource[] = L"UserDb";
 constexpr wchar_t kAsideMark[] = L".bad-";
 // Further kept-aside files of the same second get "-1", "-2", ...
@@ -53,15 +52,21 @@ Str TimeStamp() {
 
 }  // namespace
 
-ZVUserDb::~ZVUserDb() { Close(); }
+ZVUserDb::~ZVUserDb() {
+    Close();
+}
 
 void ZVUserDb::Close() {
-    udbPtr = nullptr;
     if (file != nullptr) {
+        if (!Commit()) {
+            EngineDebugPrint(kEngineLogError, kLogSource, L"changes to %s could not be written",
+                             static_cast<const wchar_t*>(file->GetPath()));
+        }
         file->Close(false);
         delete file;
         file = nullptr;
     }
+    udbPtr = nullptr;
 }
 
 bool ZVUserDb::OpenFile(const Str& name) {
@@ -80,37 +85,44 @@ bool ZVUserDb::OpenFile(const Str& name) {
 }
 
 UdbOpenResult ZVUserDb::Open(const Str& name) {
+    // Reading the file again would drop what it has not received yet.
+    if (file != nullptr && !Commit()) {
+        EngineDebugPrint(kEngineLogWarning, kLogSource,
+                         L"changes to %s could not be written; keeping it open",
+                         static_cast<const wchar_t*>(file->GetPath()));
+        return udbPtr != nullptr ? UdbOpenResult::kOpened : UdbOpenResult::kNone;
+    }
     Close();
     if (!OpenFile(name)) {
         return UdbOpenResult::kNone;
     }
     Content content = Judge(file->GetData(), file->GetLength());
     switch (content) {
-    case Content::kCurrent:
-        udbPtr = reinterpret_cast<UdbImage*>(file->GetData());
-        return UdbOpenResult::kOpened;
-    case Content::kBlank:
-        if (file->GetLength() >= kUdbImageSize) {
-            CreateContent();
-            return UdbOpenResult::kCreated;
-        }
-        // Zero bytes only: nothing in it to keep.
-        file->Close(true);
-        delete file;
-        file = nullptr;
-        break;
-    case Content::kShort:
-        if (!KeepAside(L"shorter than a user database")) {
-            return UdbOpenResult::kNone;
-        }
-        break;
-    case Content::kOtherVersion:
-        // Older formats that can be converted will be rewritten here; every other version is
-        // kept aside like a damaged file.
-        if (!KeepAside(L"of an unknown format version")) {
-            return UdbOpenResult::kNone;
-        }
-        break;
+        case Content::kCurrent:
+            udbPtr = reinterpret_cast<UdbImage*>(file->GetData());
+            return UdbOpenResult::kOpened;
+        case Content::kBlank:
+            if (file->GetLength() >= kUdbImageSize) {
+                CreateContent();
+                return UdbOpenResult::kCreated;
+            }
+            // Zero bytes only: nothing in it to keep.
+            file->Close(true);
+            delete file;
+            file = nullptr;
+            break;
+        case Content::kShort:
+            if (!KeepAside(L"shorter than a user database")) {
+                return UdbOpenResult::kNone;
+            }
+            break;
+        case Content::kOtherVersion:
+            // Older formats that can be converted will be rewritten here; every other version is
+            // kept aside like a damaged file.
+            if (!KeepAside(L"of an unknown format version")) {
+                return UdbOpenResult::kNone;
+            }
+            break;
     }
 
     if (!OpenFile(name)) {
@@ -126,7 +138,7 @@ UdbOpenResult ZVUserDb::Open(const Str& name) {
         return UdbOpenResult::kCreated;
     }
     // Something put another unusable file in its place: leave it alone.
-    EngineDebugPrint(kLogLevel, kLogSource, L"%s is still unusable; no user database",
+    EngineDebugPrint(kEngineLogError, kLogSource, L"%s is still unusable; no user database",
                      static_cast<const wchar_t*>(file->GetPath()));
     Close();
     return UdbOpenResult::kNone;
@@ -152,7 +164,8 @@ void ZVUserDb::CreateContent() {
         }
     }
     if (!file->Commit()) {
-        EngineDebugPrint(kLogLevel, kLogSource, L"could not write the new %s; retrying later",
+        EngineDebugPrint(kEngineLogWarning, kLogSource,
+                         L"could not write the new %s; retrying later",
                          static_cast<const wchar_t*>(file->GetPath()));
     }
 }
@@ -171,13 +184,14 @@ bool ZVUserDb::KeepAside(const wchar_t* reason) {
             continue;
         }
         if (MoveEngineFileAside(path, aside)) {
-            EngineDebugPrint(kLogLevel, kLogSource, L"%s is %s: kept as %s, creating a new one",
-                             static_cast<const wchar_t*>(path), reason,
-                             static_cast<const wchar_t*>(aside));
+            EngineDebugPrint(
+                kEngineLogWarning, kLogSource, L"%s is %s: kept as %s, creating a new one",
+                static_cast<const wchar_t*>(path), reason, static_cast<const wchar_t*>(aside));
             return true;
         }
     }
-    EngineDebugPrint(kLogLevel, kLogSource, L"%s is %s and cannot be moved aside; left as it is",
+    EngineDebugPrint(kEngineLogError, kLogSource,
+                     L"%s is %s and cannot be moved aside; left as it is",
                      static_cast<const wchar_t*>(path), reason);
     return false;
 }

@@ -26,7 +26,7 @@ constexpr uint16_t kUdbReservedMarkConverted = 0xFFFB;
 constexpr uint32_t kUdbWordAreaSize = 65532;
 constexpr uint16_t kUdbEntrySize = 12;
 constexpr uint16_t kUdbIndexLimitMax = kUdbWordAreaSize / kUdbEntrySize;  // 5,461
-constexpr uint16_t kUdbStringTopEmpty = kUdbWordAreaSize;                  // 0xFFFC
+constexpr uint16_t kUdbStringTopEmpty = kUdbWordAreaSize;                 // 0xFFFC
 constexpr uint8_t kUdbFreeCharset = 255;
 constexpr int DEFAULT_WORD_SIZE = 32;
 
@@ -52,8 +52,12 @@ constexpr int kUdbSpeedWindow = 100;
 // older files; changing it makes every existing user database unreadable.
 constexpr uint8_t kUdbTextScramble = 0xA7;
 
-inline uint8_t UdbScrambleByte(uint8_t plain) { return plain ^ kUdbTextScramble; }
-inline uint8_t UdbUnscrambleByte(uint8_t stored) { return stored ^ kUdbTextScramble; }
+inline uint8_t UdbScrambleByte(uint8_t plain) {
+    return plain ^ kUdbTextScramble;
+}
+inline uint8_t UdbUnscrambleByte(uint8_t stored) {
+    return stored ^ kUdbTextScramble;
+}
 
 struct UdbWordEntry {
     uint16_t nextIdx;
