@@ -11,19 +11,25 @@
 // Milliseconds since local midnight: the engine clock of the trace analysis and the trace log.
 int GetEngineTimeOfDayMs();
 
-// ---- Debug output ----------------------------------------------------------------------------
+// --- events and debug output ---
 
+// Hands engine event eventId (101 to 179) with its value and pointer to the state machine:
+// at once on the UI thread, posted to it from any other thread. Callable from any thread.
+void DeliverSMUIEvent(int eventId, int value, void* pointer);
+
+// The engine's debug output, one formatted line per call (the engine's printf conventions:
+// in this wide format "%s" takes a wide text). The host writes it where a developer can read
+// it (Qt's message output, or standard error: see PrintEngineLogV in runtime/Logger.h).
+// Returns the level.
+int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...);
+
+// Levels of the runtime's WriteEngineLog calls: input refused, a write that failed.
 enum EngineLogLevel {
     kEngineLogError = 1,
     kEngineLogWarning = 2,
-    kEngineLogInfo = 3,
 };
 
-// The engine's debug output: a level, the reporting component and a message in the engine's
-// printf (Str::Format). Returns the level. The plugin drops it; tools print it, tests record it.
-int EngineDebugPrint(int level, const wchar_t* source, const wchar_t* format, ...);
-
-// ---- Engine files ----------------------------------------------------------------------------
+// --- engine files ---
 //
 // Folders end with "/" and names are full paths. A name under the data folder is looked up in
 // the user's copy of the data folder first, then in the data folder itself; opening such a file

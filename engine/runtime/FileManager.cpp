@@ -4,8 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "runtime/Assertion.h"
 #include "runtime/Bridge.h"
+#include "runtime/EngineServices.h"
+#include "runtime/Logger.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/Utility.h"
@@ -17,14 +18,15 @@ constexpr wchar_t kTutorialFolder[] = L"Tutorial/";
 // Spare zero bytes behind every image block.
 constexpr uint32_t kImageSlack = 4;
 // Unlock folds a repetition of this many trace-log entries.
-[[maybe_unused]] constexpr int kFoldedLogEntries = 3;
+constexpr int kFoldedLogEntries = 3;
 
-bool IsUserFolderKind(int kind) { return kind == kDataFileUserDatabase || kind == kDataFileUser; }
+bool IsUserFolderKind(int kind) {
+    return kind == kDataFileUserDatabase || kind == kDataFileUser;
+}
 
 bool IsReadOnlyKind(int kind) {
     return kind == kDataFileKeyboardDatabase || kind == kDataFileHelpPage ||
-           kind == kDataFileList || kind == kDataFileConfiguration ||
-           kind == kDataFileTutorialPage;
+           kind == kDataFileList || kind == kDataFileConfiguration || kind == kDataFileTutorialPage;
 }
 
 // The kinds whose names are made of the utility's name parts.
@@ -34,8 +36,7 @@ bool NeedsUtility(int kind) {
 
 }  // namespace
 
-uint32_t ComputeLaneChecksum(const uint8_t* bytes, uint32_t length,
-                             uint8_t lanes[kChecksumLanes]) {
+uint32_t ComputeLaneChecksum(const uint8_t* bytes, uint32_t length, uint8_t lanes[kChecksumLanes]) {
     std::memset(lanes, 0, kChecksumLanes);
     if (length <= kChecksumLanes) {
         return 0;
@@ -46,20 +47,27 @@ uint32_t ComputeLaneChecksum(const uint8_t* bytes, uint32_t length,
     return length - kChecksumLanes;
 }
 
-bool DataFileExists(const Str& path) { return EngineFileExists(path); }
+bool DataFileExists(const Str& path) {
+    return EngineFileExists(path);
+}
 
-ZVFileManager::ZVFileManager() { path.Reserve(260); }
+ZVFileManager::ZVFileManager() {
+    path.Reserve(260);
+}
 
 ZVFileManager::~ZVFileManager() {
     FreeBuffer();
-    ZV_ASSERT(nonVolatileData == nullptr);
+    if (nonVolatileData != nullptr) {
+        ReportAssertion(__FILE__, __LINE__, "pNonVolData == NULL");
+    }
     // Owners close before they delete; a handle left open would only leak.
     CloseEngineFile(normalFile);
     CloseEngineFile(streamFile);
 }
 
 bool ZVFileManager::OpenFile(const Str& filePath, bool writable, bool dataFolder) {
-    if (!ZV_ASSERT(normalFile == nullptr)) {
+    if (normalFile != nullptr) {
+        ReportAssertion(__FILE__, __LINE__, "normalFileHandle == ZORVO_FILEHANDLE_NULL");
         CloseFile();
     }
     path = filePath;
@@ -119,8 +127,7 @@ bool ZVFileManager::WriteImage(const void* /*buffer*/, uint32_t count) {
     if (normalFile == nullptr || image == nullptr || length > std::numeric_limits<int>::max()) {
         return false;
     }
-    return ReplaceEngineFileContent(normalFile, image, static_cast<int>(length)) &&
-           count == length;
+    return ReplaceEngineFileContent(normalFile, image, static_cast<int>(length)) && count == length;
 }
 
 bool ZVFileManager::WriteText(const Str& text) {
@@ -181,47 +188,47 @@ bool ZVFileManager::ComposePath(const Str& name, int kind) {
         return false;
     }
     path = IsUserFolderKind(kind) ? GetUserDirectory() : GetDataDirPrefix();
+    // Kinds named by the utility: folder, [lead], name, suffix.
+    Str lead;
+    Str suffix;
     switch (kind) {
         case kDataFileUserDatabase:
-            path += utility->GetFileNamePrefix();
-            path += name;
-            path += utility->GetUserDbSuffix();
+            lead = utility->GetFileNamePrefix();
+            suffix = utility->GetUserDbSuffix();
             break;
         case kDataFileLanguageDatabase:
-            path += utility->GetFileNamePrefix();
-            path += name;
-            path += utility->GetLanguageDbSuffix();
+            lead = utility->GetFileNamePrefix();
+            suffix = utility->GetLanguageDbSuffix();
             break;
         case kDataFileKeyboardDatabase: {
             ZVCSettingsManager* settings = GetSettingsManager();
             if (settings != nullptr && settings->GetBool(kConfigDisplayPrefix, false) &&
                 !settings->GetBool(kConfigNoKeyboardDisplayPrefix, false)) {
-                path += utility->GetDisplayPrefix();
+                lead = utility->GetDisplayPrefix();
             }
-            path += utility->GetFileNamePrefix();
-            path += name;
-            path += utility->GetKeyboardDbSuffix();
+            lead += utility->GetFileNamePrefix();
+            suffix = utility->GetKeyboardDbSuffix();
             break;
         }
         case kDataFileHelpPage:
-            path += utility->GetFileNamePrefix();
-            path += name;
-            path += utility->GetHelpFileSuffix();
+            lead = utility->GetFileNamePrefix();
+            suffix = utility->GetHelpFileSuffix();
             break;
         case kDataFileTutorialPage:
-            path += kTutorialFolder;
-            path += name;
-            path += utility->GetHelpFileSuffix();
+            lead = kTutorialFolder;
+            suffix = utility->GetHelpFileSuffix();
             break;
         default:
-            path += name;
             break;
     }
+    path += lead;
+    path += name;
+    path += suffix;
     return true;
 }
 
 bool ZVFileManager::LoadFailed(const wchar_t* reason) {
-    EngineDebugPrint(kEngineLogWarning, kLogSource, L"%s: %s", path.GetBufferPointer(), reason);
+    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s: %s\n", path.GetBufferPointer(), reason);
     return false;
 }
 
@@ -286,7 +293,8 @@ bool ZVFileManager::ReadAll() {
     }
     uint32_t total = 0;
     while (total < length) {
-        int got = ReadFile(image + total, static_cast<int>(length - total), static_cast<int>(total));
+        int got =
+            ReadFile(image + total, static_cast<int>(length - total), static_cast<int>(total));
         if (got <= 0) {
             break;
         }
@@ -301,8 +309,7 @@ bool ZVFileManager::ReadAll() {
 }
 
 void ZVFileManager::WriteData(uint8_t* address, const void* source, int width) {
-    if (readOnly || length == 0 || image == nullptr ||
-        (width != 1 && width != 2 && width != 4)) {
+    if (readOnly || length == 0 || image == nullptr || (width != 1 && width != 2 && width != 4)) {
         return;
     }
     uintptr_t start = reinterpret_cast<uintptr_t>(image);
@@ -333,8 +340,8 @@ bool ZVFileManager::Commit() {
         StoreChecksum();
     }
     if (!WriteImage(image, length)) {
-        EngineDebugPrint(kEngineLogError, kLogSource, L"%s: not written, kept for the next commit",
-                         path.GetBufferPointer());
+        WriteEngineLog(kEngineLogError, kLogSource, L"%s: not written, kept for the next commit\n",
+                       path.GetBufferPointer());
         return false;
     }
     dirty = false;
@@ -359,7 +366,7 @@ void ZVFileManager::Lock() {
 }
 
 void ZVFileManager::Unlock() {
-    // LOGGER-PENDING ZVLogger::FoldRepeats(kFoldedLogEntries);
+    ZVLogger::FoldRepeats(kFoldedLogEntries);
     locked = false;
     mutex.Unlock();
 }

@@ -1,12 +1,12 @@
 #include "runtime/ObjectFactory.h"
 
+#include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
 #include "runtime/PropertiesController.h"
 #include "runtime/ServiceStandIns.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/Utility.h"
-#include "statemachine/StateMachine.h"
 
 namespace {
 
@@ -63,18 +63,25 @@ ZVCSettingsManager* ZVObjectFactory::GetSettingsManager() {
     return CachedOrCreated(settingsManager, [] { return new ZVCSettingsManager(); });
 }
 
-ZVCHelpDlg* ZVObjectFactory::GetHelpDlg() { return helpDlg.get(); }
+ZVCHelpDlg* ZVObjectFactory::GetHelpDlg() {
+    return helpDlg.get();
+}
 
-HelpPageNavigator* ZVObjectFactory::GetHelpPages() { return helpPages.get(); }
+HelpPageNavigator* ZVObjectFactory::GetHelpPages() {
+    return helpPages.get();
+}
 
-ChoiceManager* ZVObjectFactory::GetChoiceManager() { return choiceManager.get(); }
+ChoiceManager* ZVObjectFactory::GetChoiceManager() {
+    return choiceManager.get();
+}
 
 ZVOS* ZVObjectFactory::GetOS() {
     return CachedOrCreated(os, [this] { return CreateOS(); });
 }
 
 ZVApplicationIntegration* ZVObjectFactory::GetApplicationIntegration() {
-    return CachedOrCreated(applicationIntegration, [this] { return CreateApplicationIntegration(); });
+    return CachedOrCreated(applicationIntegration,
+                           [this] { return CreateApplicationIntegration(); });
 }
 
 ZVUtility* ZVObjectFactory::GetUtility() {
@@ -115,41 +122,87 @@ int ZVObjectFactory::ReleaseCpManager() {
     return 0;
 }
 
-ZVFileManager* ZVObjectFactory::NewFileManager() { return new ZVFileManager(); }
+ZVFileManager* ZVObjectFactory::NewFileManager() {
+    return new ZVFileManager();
+}
 
 // The help-text store, the dictionary manager, the prediction manager (enabled by
 // kConfigEnablePrediction) and the statistics reporter come with their subsystems.
-HelpTextStore* ZVObjectFactory::CreateHelpTextStore() { return nullptr; }
+HelpTextStore* ZVObjectFactory::CreateHelpTextStore() {
+    return nullptr;
+}
 
-ZVDbm* ZVObjectFactory::CreateDbm() { return nullptr; }
+ZVDbm* ZVObjectFactory::CreateDbm() {
+    return nullptr;
+}
 
-ICpManager* ZVObjectFactory::CreateCpManager() { return nullptr; }
+ICpManager* ZVObjectFactory::CreateCpManager() {
+    return nullptr;
+}
 
-ZVStatsReporter* ZVObjectFactory::CreateStatsReporter() { return nullptr; }
+ZVStatsReporter* ZVObjectFactory::CreateStatsReporter() {
+    return nullptr;
+}
 
 // The UI handlers and the host services come with the UI handler interfaces, the host services
 // and the utility's platform operations.
-ZVInputWindowHandler* ObjectFactoryImpl::CreateInputWindowHandler() { return nullptr; }
+ZVInputWindowHandler* ObjectFactoryImpl::CreateInputWindowHandler() {
+    return nullptr;
+}
 
-ZVChoiceListHandler* ObjectFactoryImpl::CreateChoiceListHandler() { return nullptr; }
+ZVChoiceListHandler* ObjectFactoryImpl::CreateChoiceListHandler() {
+    return nullptr;
+}
 
-ZVCPropertiesDialogHandler* ObjectFactoryImpl::CreatePropertiesDialogHandler() { return nullptr; }
+ZVCPropertiesDialogHandler* ObjectFactoryImpl::CreatePropertiesDialogHandler() {
+    return nullptr;
+}
 
-ZVCHelpDlgHandler* ObjectFactoryImpl::CreateHelpDlgHandler() { return nullptr; }
+ZVCHelpDlgHandler* ObjectFactoryImpl::CreateHelpDlgHandler() {
+    return nullptr;
+}
 
-ZVOS* ObjectFactoryImpl::CreateOS() { return nullptr; }
+ZVOS* ObjectFactoryImpl::CreateOS() {
+    return nullptr;
+}
 
-ZVApplicationIntegration* ObjectFactoryImpl::CreateApplicationIntegration() { return nullptr; }
+ZVApplicationIntegration* ObjectFactoryImpl::CreateApplicationIntegration() {
+    return nullptr;
+}
 
-ZVUtility* ObjectFactoryImpl::CreateUtility() { return nullptr; }
+ZVUtility* ObjectFactoryImpl::CreateUtility() {
+    return nullptr;
+}
 
-ZVExtension* ObjectFactoryImpl::CreateExtension() { return nullptr; }
+ZVExtension* ObjectFactoryImpl::CreateExtension() {
+    return nullptr;
+}
 
-ZVOS* ObjectFactoryImplQt::CreateOS() { return nullptr; }
+ZVOS* ObjectFactoryImplQt::CreateOS() {
+    return nullptr;
+}
 
-ZVApplicationIntegration* ObjectFactoryImplQt::CreateApplicationIntegration() { return nullptr; }
+ZVApplicationIntegration* ObjectFactoryImplQt::CreateApplicationIntegration() {
+    return nullptr;
+}
 
-ZVUtility* ObjectFactoryImplQt::CreateUtility() { return nullptr; }
+ZVUtility* ObjectFactoryImplQt::CreateUtility() {
+    return nullptr;
+}
+
+int StartFactoryServices(ZVObjectFactory& factory) {
+    // The settings store takes its defaults from the configuration, so that is loaded first.
+    ZVCSettingsManager* settingsManager = factory.GetSettingsManager();
+    if (settingsManager != nullptr) {
+        settingsManager->Load();
+    }
+    SettingsStore* store = factory.GetSettingsStore();
+    if (settingsManager == nullptr || store == nullptr ||
+        !settingsManager->GetBool(kConfigApplyActiveDisplay, false)) {
+        return 0;
+    }
+    return store->Get(kSettingCurrentActiveDisplay);
+}
 
 ZVObjectFactory* GetObjectFactory() {
     ZVStateMachine* machine = ZVStateMachine::GetInstance();

@@ -128,6 +128,11 @@ public:
     ZVUtility* CreateUtility() override;
 };
 
+// What the state machine's constructor does with its new factory before anything reads a
+// setting: loads "config.dat" into the settings manager, then builds the settings store over it.
+// Returns the active display for the state machine to keep.
+int StartFactoryServices(ZVObjectFactory& factory);
+
 // Free accessors: each answers null while there is no factory (before the state machine exists
 // and after it is gone).
 ZVObjectFactory* GetObjectFactory();

@@ -64,7 +64,9 @@ void Assign(EngineProperties& properties, const Field& field, int value) {
 
 ZVCPropertiesController::ZVCPropertiesController() = default;
 
-ZVCPropertiesController::~ZVCPropertiesController() { ReleaseDialogHandler(); }
+ZVCPropertiesController::~ZVCPropertiesController() {
+    ReleaseDialogHandler();
+}
 
 int ZVCPropertiesController::SpeedFromQ7Operation(int q7Operation, int q7OperationDefault) {
     const int d = q7OperationDefault;
@@ -94,8 +96,7 @@ int ZVCPropertiesController::Q7OperationFromSpeed(int speed, int q7OperationDefa
     if (speed < kSpeedMiddle) {
         return static_cast<int>(std::trunc(static_cast<float>(speed) / kSpeedMiddle * d));
     }
-    return d + static_cast<int>(
-                   std::trunc(fromMiddle * static_cast<float>(kQ7OperationRange - d)));
+    return d + static_cast<int>(std::trunc(fromMiddle * static_cast<float>(kQ7OperationRange - d)));
 }
 
 void ZVCPropertiesController::GetProperties(EngineProperties& properties) const {

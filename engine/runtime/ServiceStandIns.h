@@ -55,12 +55,8 @@ public:
     virtual ~ICpManager() = default;
 };
 
-// Subsystem 1, host services and the editor integration on Qt.
-class ZVOS {
-public:
-    virtual ~ZVOS() = default;
-};
-
+// Subsystem 1, the editor integration on Qt. (The host services are declared in
+// EngineServices.h.)
 class ZVApplicationIntegration {
 public:
     virtual ~ZVApplicationIntegration() = default;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/Bridge.h"
+#include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
 #include "runtime/ObjectFactory.h"
 
@@ -69,8 +70,8 @@ bool ZVCSettingsManager::LoadFile(const Str& name) {
 }
 
 bool ZVCSettingsManager::Refuse(const wchar_t* reason) {
-    EngineDebugPrint(kEngineLogWarning, kLogSource, L"%s refused: %s",
-                     fileManager->GetPath().GetBufferPointer(), reason);
+    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s refused: %s\n",
+                   fileManager->GetPath().GetBufferPointer(), reason);
     entries.clear();
     entryCount = 0;
     built = false;

@@ -67,7 +67,9 @@ bool NextField(const wchar_t*& cursor, const wchar_t* end, wchar_t separator, St
     return true;
 }
 
-void TrimSpaces(Str& text) { text.Trim(L" "); }
+void TrimSpaces(Str& text) {
+    text.Trim(L" ");
+}
 
 }  // namespace
 
@@ -100,7 +102,9 @@ int SettingsStore::FindKey(const Str& keyName) {
     return kSettingCount;
 }
 
-const wchar_t* SettingsStore::GetKeyName(int index) { return kKeys[index].name; }
+const wchar_t* SettingsStore::GetKeyName(int index) {
+    return kKeys[index].name;
+}
 
 void SettingsStore::ResetToDefaults() {
     for (int i = 0; i < kSettingCount; ++i) {
@@ -166,7 +170,9 @@ void SettingsStore::Load(const Str& path) {
     fileManager->CloseStream();
 }
 
-void SettingsStore::LoadFile() { Load(directory + name); }
+void SettingsStore::LoadFile() {
+    Load(directory + name);
+}
 
 void SettingsStore::Save() {
     ZVMutexLocker lock(mutex);

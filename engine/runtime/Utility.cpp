@@ -1,8 +1,8 @@
 #include "runtime/Utility.h"
 
+#include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
-#include "statemachine/StateMachine.h"
 
 namespace {
 

@@ -2,33 +2,39 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "runtime/Bridge.h"
+#include "runtime/Str.h"
 #include "runtime/qt/host/EngineFileHost.h"
 #include "support/TempDir.h"
+#include "support/Utf8.h"
+
+namespace FakeBridge {
+// Defined with the engine-service fakes.
+void ResetEngineServices();
+}  // namespace FakeBridge
 
 namespace {
 
 // The analyzer thread reads the clock while a test advances it.
 std::atomic<int> timeOfDayMs{0};
 
-// The analyzer thread may log too.
-std::mutex logMutex;
-std::vector<std::string>& Log() {
-    static std::vector<std::string> lines;
-    return lines;
-}
+// Events and log lines arrive from the analyzer thread too.
+std::mutex recordMutex;
+std::vector<FakeBridge::Event> events;
+std::vector<FakeBridge::LogCall> logCalls;
+std::atomic<bool> echoLog{false};
 
 std::unique_ptr<TempDir>& Folders() {
     static std::unique_ptr<TempDir> folders;
     return folders;
 }
-
-std::string HostFolder(const QString& folder) { return folder.toStdString(); }
 
 void MakeFolders() {
     std::unique_ptr<TempDir>& folders = Folders();
@@ -46,55 +52,106 @@ const bool foldersMade = (MakeFolders(), true);
 
 namespace FakeBridge {
 
-void SetTimeOfDayMs(int ms) { timeOfDayMs.store(ms); }
-void AdvanceTimeMs(int ms) { timeOfDayMs.fetch_add(ms); }
+void SetTimeOfDayMs(int ms) {
+    timeOfDayMs.store(ms);
+}
+void AdvanceTimeMs(int ms) {
+    timeOfDayMs.fetch_add(ms);
+}
 
-std::string DataDir() { return HostFolder(EngineFileHost::Instance().DataFolder()); }
-std::string UserDir() { return HostFolder(EngineFileHost::Instance().UserFolder()); }
-std::string UserDataDir() { return HostFolder(EngineFileHost::Instance().UserDataFolder()); }
+std::string DataDir() {
+    return EngineFileHost::Instance().DataFolder().toStdString();
+}
+std::string UserDir() {
+    return EngineFileHost::Instance().UserFolder().toStdString();
+}
+std::string UserDataDir() {
+    return EngineFileHost::Instance().UserDataFolder().toStdString();
+}
 
-std::vector<std::string> LogLines() {
-    std::lock_guard<std::mutex> lock(logMutex);
-    return Log();
+std::vector<Event> Events() {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    return events;
+}
+
+void ClearEvents() {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    events.clear();
+}
+
+std::vector<LogCall> LogCalls() {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    return logCalls;
+}
+
+std::string LogText() {
+    std::string text;
+    for (const LogCall& call : LogCalls()) {
+        text += call.text;
+    }
+    return text;
 }
 
 bool LogContains(const std::string& text) {
-    for (const std::string& line : LogLines()) {
-        if (line.find(text) != std::string::npos) {
+    for (const LogCall& call : LogCalls()) {
+        if (call.text.find(text) != std::string::npos) {
             return true;
         }
     }
     return false;
 }
 
+void ClearLog() {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    logCalls.clear();
+}
+
+void SetEchoLog(bool echo) {
+    echoLog.store(echo);
+}
+
 void Reset() {
-    (void)foldersMade;
     timeOfDayMs.store(0);
+    echoLog.store(false);
     {
-        std::lock_guard<std::mutex> lock(logMutex);
-        Log().clear();
+        std::lock_guard<std::mutex> lock(recordMutex);
+        events.clear();
+        logCalls.clear();
     }
+    ResetEngineServices();
+    (void)foldersMade;
     MakeFolders();
 }
 
 }  // namespace FakeBridge
 
-int GetEngineTimeOfDayMs() { return timeOfDayMs.load(); }
+int GetEngineTimeOfDayMs() {
+    return timeOfDayMs.load();
+}
 
-int EngineDebugPrint(int level, const wchar_t* source, const wchar_t* format, ...) {
-    Str message;
+void DeliverSMUIEvent(int eventId, int value, void* pointer) {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    events.push_back({eventId, value, pointer});
+}
+
+std::string Utf8Of(const Str& text) {
+    char* bytes = text.ToUtf8(nullptr, -1);
+    std::string result(bytes);
+    std::free(bytes);
+    return result;
+}
+
+int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    message.FormatV(format, args);
+    Str text;
+    text.FormatV(format, args);
     va_end(args);
-    Str line(source);
-    line += L": ";
-    line += message;
-    char* utf8 = line.ToUtf8(nullptr, -1);
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        Log().emplace_back(utf8);
+    FakeBridge::LogCall call{level, Utf8Of(Str(tag != nullptr ? tag : L"")), Utf8Of(text)};
+    if (echoLog.load()) {
+        std::fputs(call.text.c_str(), stderr);
     }
-    std::free(utf8);
+    std::lock_guard<std::mutex> lock(recordMutex);
+    logCalls.push_back(std::move(call));
     return level;
 }

@@ -27,7 +27,9 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     return WriteAt(File(name), bytes);
 }
 
-std::string TempDir::Read(const std::string& name) const { return ReadAt(File(name)); }
+std::string TempDir::Read(const std::string& name) const {
+    return ReadAt(File(name));
+}
 
 std::string TempDir::WriteAt(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

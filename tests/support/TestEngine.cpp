@@ -32,15 +32,17 @@ ZVStatsReporter* TestFactory::CreateStatsReporter() {
 }
 
 ZVOS* TestFactory::CreateOS() {
-    return Make(makeOS, [this]() -> ZVOS* { return withOS ? new ZVOS() : nullptr; });
+    return Make(makeOS, [this] { return withOS ? FakeBridge::NewFakeOS() : nullptr; });
 }
 
 ZVApplicationIntegration* TestFactory::CreateApplicationIntegration() {
-    return Make(makeIntegration, [this] { return ObjectFactoryImpl::CreateApplicationIntegration(); });
+    return Make(makeIntegration,
+                [this] { return ObjectFactoryImpl::CreateApplicationIntegration(); });
 }
 
 ZVUtility* TestFactory::CreateUtility() {
-    return Make(makeUtility, [this]() -> ZVUtility* { return withUtility ? new TestUtility() : nullptr; });
+    return Make(makeUtility,
+                [this]() -> ZVUtility* { return withUtility ? new TestUtility() : nullptr; });
 }
 
 ZVExtension* TestFactory::CreateExtension() {
@@ -53,15 +55,13 @@ ZVCPropertiesDialogHandler* TestFactory::CreatePropertiesDialogHandler() {
                 [this] { return ObjectFactoryImpl::CreatePropertiesDialogHandler(); });
 }
 
-EngineTest::~EngineTest() { StopEngine(); }
-
-ZVStateMachine& EngineTest::StartEngine(TestFactory* factory) {
-    engine.reset();
-    engine = std::make_unique<ZVStateMachine>(factory != nullptr ? factory : new TestFactory());
-    return *engine;
+void EngineTest::StartEngine(ZVObjectFactory* factory) {
+    FakeBridge::StartStateMachine(factory != nullptr ? factory : new TestFactory());
 }
 
-void EngineTest::StopEngine() { engine.reset(); }
+void EngineTest::StopEngine() {
+    FakeBridge::StopStateMachine();
+}
 
 std::string EngineTest::WriteDataFile(const std::string& name, const std::string& bytes) const {
     return TempDir::WriteAt(FakeBridge::DataDir() + name, bytes);
@@ -71,7 +71,9 @@ std::string EngineTest::WriteUserFile(const std::string& name, const std::string
     return TempDir::WriteAt(FakeBridge::UserDir() + name, bytes);
 }
 
-std::string EngineTest::ReadFile(const std::string& path) { return TempDir::ReadAt(path); }
+std::string EngineTest::ReadFile(const std::string& path) {
+    return TempDir::ReadAt(path);
+}
 
 void EngineTest::WriteConfig(
     const std::vector<std::pair<int, ZVCSettingsManager::Entry>>& set) const {

@@ -11,7 +11,6 @@
 #include "runtime/ServiceStandIns.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/Utility.h"
-#include "statemachine/StateMachine.h"
 #include "support/FakeBridge.h"
 
 // A utility whose platform operations list through the bridge and do nothing else.
@@ -50,14 +49,14 @@ public:
     ZVCPropertiesDialogHandler* CreatePropertiesDialogHandler() override;
 };
 
-// The fake bridge's folders with helpers to fill them, and an engine started on a TestFactory.
+// The fake bridge's folders with helpers to fill them, and the fake state machine started on a
+// TestFactory.
 class EngineTest : public ::testing::Test {
 protected:
-    ~EngineTest() override;
-
-    // Starts the state machine on the factory (a new TestFactory by default).
-    ZVStateMachine& StartEngine(TestFactory* factory = nullptr);
-    void StopEngine();
+    // Starts the state machine on the factory (a new TestFactory by default), which starts its
+    // services: "config.dat" and the settings store.
+    static void StartEngine(ZVObjectFactory* factory = nullptr);
+    static void StopEngine();
 
     // Writes a file into the data or the user folder (name relative to it).
     std::string WriteDataFile(const std::string& name, const std::string& bytes) const;
@@ -71,7 +70,6 @@ protected:
     static ZVCSettingsManager::Entry Text(const wchar_t* text);
 
     FakeBridgeScope bridge;
-    std::unique_ptr<ZVStateMachine> engine;
 };
 
 // The permission bits of a file.

@@ -9,15 +9,9 @@
 
 #include "runtime/Bridge.h"
 #include "support/TestEngine.h"
+#include "support/Utf8.h"
 
 namespace {
-
-std::string ToUtf8(const Str& text) {
-    char* bytes = text.ToUtf8(nullptr, -1);
-    std::string result(bytes);
-    std::free(bytes);
-    return result;
-}
 
 // The payload behind four correct checksum bytes.
 std::string Checksummed(const std::string& payload) {
@@ -82,7 +76,7 @@ TEST_F(FileManagerTest, EveryKindHasItsFolderAndName) {
         c.inUserFolder ? WriteUserFile(c.file, content) : WriteDataFile(c.file, content);
         ZVFileManager manager;
         ASSERT_TRUE(manager.OpenDataFile(Str(c.name), c.kind, 0, true));
-        EXPECT_EQ(ToUtf8(manager.GetPath()), folder + c.file);
+        EXPECT_EQ(Utf8Of(manager.GetPath()), folder + c.file);
         EXPECT_EQ(ImageOf(manager), content);
         manager.Close();
     }
@@ -103,7 +97,7 @@ TEST_F(FileManagerTest, KeyboardNamesCarryTheDisplayPrefixOnlyWhenConfigured) {
         WriteDataFile(c.file, Checksummed("keys"));
         ZVFileManager manager;
         EXPECT_TRUE(manager.OpenDataFile(Str("Greek"), kDataFileKeyboardDatabase, 0, true));
-        EXPECT_EQ(ToUtf8(manager.GetPath()), FakeBridge::DataDir() + c.file);
+        EXPECT_EQ(Utf8Of(manager.GetPath()), FakeBridge::DataDir() + c.file);
         manager.Close();
         std::filesystem::remove(FakeBridge::DataDir() + c.file);
     }
@@ -191,9 +185,8 @@ TEST_F(FileManagerTest, BadWritesChangeNothing) {
     };
     const int64_t end = kUserDatabaseImageSize;
     const Case cases[] = {
-        {"width 3", 8, 3},       {"odd address for width 2", 5, 2},
-        {"past the end", end - 2, 4}, {"at the end", end, 1},
-        {"before the image", -4, 4},
+        {"width 3", 8, 3},      {"odd address for width 2", 5, 2}, {"past the end", end - 2, 4},
+        {"at the end", end, 1}, {"before the image", -4, 4},
     };
     const uint8_t bytes[4] = {1, 2, 3, 4};
     for (const Case& c : cases) {
@@ -300,7 +293,9 @@ TEST_F(FileManagerTest, StreamsCarryUtf8Text) {
     EXPECT_FALSE(files->IsReadOnly());
     EXPECT_TRUE(files->WriteText(Str(L"Gr\u00fc\u00dfe, \u4e16\u754c")));
     files->CloseStream();
-    EXPECT_EQ(ReadFile(FakeBridge::UserDir() + "notes.txt"), "Gr\xC3\xBC\xC3\x9F" "e, \xE4\xB8\x96\xE7\x95\x8C");
+    EXPECT_EQ(ReadFile(FakeBridge::UserDir() + "notes.txt"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e, \xE4\xB8\x96\xE7\x95\x8C");
     EXPECT_EQ(FileMode(FakeBridge::UserDir() + "notes.txt"), 0600u);
 
     ASSERT_TRUE(files->OpenStream(path, kEngineFileRead, false, false));

@@ -30,6 +30,18 @@ private:
     const char* name;
 };
 
+class RecordedOS : public ZVOS {
+public:
+    explicit RecordedOS(Gone& gone) : gone(gone) {}
+    ~RecordedOS() override { gone.push_back("os"); }
+    int GetThreadIndex() override { return -1; }
+    void GetLocalTime(ZVTimeRecord& time) override { time = {}; }
+    const Str& GetBuildText() const override { return EmptyStr; }
+
+private:
+    Gone& gone;
+};
+
 class RecordedUtility : public TestUtility {
 public:
     explicit RecordedUtility(Gone& gone) : gone(gone) {}
@@ -69,8 +81,8 @@ TEST_F(ObjectFactoryTest, AccessorsAreNullWithoutStateMachine) {
         EXPECT_EQ(TouchDbm(), 0);
     };
     expectAllNull();
-    ZVStateMachine& machine = StartEngine();
-    EXPECT_EQ(GetObjectFactory(), machine.GetObjectFactory());
+    StartEngine();
+    EXPECT_EQ(GetObjectFactory(), ZVStateMachine::GetInstance()->GetObjectFactory());
     EXPECT_NE(GetSettingsStore(), nullptr);
     StopEngine();
     expectAllNull();
@@ -127,7 +139,7 @@ TEST_F(ObjectFactoryTest, DestructionRunsInServiceOrder) {
     factory->makeDbm = [&] { return new Recorded<ZVDbm>(gone, "dbm"); };
     factory->makeCpManager = [&] { return new Recorded<ICpManager>(gone, "prediction"); };
     factory->makeStatsReporter = [&] { return new Recorded<ZVStatsReporter>(gone, "stats"); };
-    factory->makeOS = [&] { return new Recorded<ZVOS>(gone, "os"); };
+    factory->makeOS = [&] { return new RecordedOS(gone); };
     factory->makeIntegration = [&] {
         return new Recorded<ZVApplicationIntegration>(gone, "integration");
     };
@@ -149,7 +161,7 @@ TEST_F(ObjectFactoryTest, DestructionRunsInServiceOrder) {
 }
 
 TEST_F(ObjectFactoryTest, QtFactoryCreatesOnlyWhatExists) {
-    ZVStateMachine machine;
+    StartEngine(new ObjectFactoryImplQt());
     ZVObjectFactory* factory = GetObjectFactory();
     ASSERT_NE(factory, nullptr);
     EXPECT_NE(factory->GetSettingsManager(), nullptr);

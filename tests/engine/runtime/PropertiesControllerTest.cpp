@@ -29,9 +29,9 @@ TEST_F(PropertiesControllerTest, SliderMapsAroundTheDefault) {
         int speed;
         int q7Operation;
     };
-    for (const Case& c : {Case{0, 0}, Case{250, 166}, Case{475, 316}, Case{476, 333},
-                          Case{500, 333}, Case{524, 333}, Case{525, 366}, Case{750, 666},
-                          Case{1000, 1000}}) {
+    for (const Case& c :
+         {Case{0, 0}, Case{250, 166}, Case{475, 316}, Case{476, 333}, Case{500, 333},
+          Case{524, 333}, Case{525, 366}, Case{750, 666}, Case{1000, 1000}}) {
         SCOPED_TRACE(c.speed);
         EXPECT_EQ(ZVCPropertiesController::Q7OperationFromSpeed(c.speed, 333), c.q7Operation);
     }
@@ -48,13 +48,13 @@ TEST_F(PropertiesControllerTest, DefaultsAtEitherEndOfTheRangeDoNotBreakTheSlide
         int q7OperationDefault;
         int speed;
     };
-    for (const Case& c : {Case{0, 1, 0}, Case{-5, 1, 0}, Case{1000, 999, 1000},
-                          Case{998, 999, 500}, Case{5000, 333, 1000}, Case{-100, 333, 0}}) {
+    for (const Case& c : {Case{0, 1, 0}, Case{-5, 1, 0}, Case{1000, 999, 1000}, Case{998, 999, 500},
+                          Case{5000, 333, 1000}, Case{-100, 333, 0}}) {
         SCOPED_TRACE(c.q7Operation);
         SCOPED_TRACE(c.q7OperationDefault);
-        EXPECT_EQ(ZVCPropertiesController::SpeedFromQ7Operation(c.q7Operation,
-                                                               c.q7OperationDefault),
-                  c.speed);
+        EXPECT_EQ(
+            ZVCPropertiesController::SpeedFromQ7Operation(c.q7Operation, c.q7OperationDefault),
+            c.speed);
     }
 }
 
@@ -122,8 +122,7 @@ TEST_F(PropertiesControllerTest, ChangedFieldsAreWrittenAndSaved) {
 
 class RecordingListener : public ZVCPropertiesController::OnSettingsChangeListener {
 public:
-    RecordingListener(std::vector<std::string>& told, const char* name)
-        : told(told), name(name) {}
+    RecordingListener(std::vector<std::string>& told, const char* name) : told(told), name(name) {}
     void OnSettingsChanged(const EngineProperties& properties) override {
         told.push_back(name);
         speed = properties.speed;

@@ -54,9 +54,8 @@ protected:
 };
 
 TEST_F(SettingsManagerTest, MissingShortOrCorruptFileGivesTheReadersDefaults) {
-    std::vector<uint8_t> good = Image({{kConfigHwChoiceList, Bool(false)},
-                                       {kConfigDisplayTrace, Int(90)},
-                                       {55, Text(L"Greek")}});
+    std::vector<uint8_t> good = Image(
+        {{kConfigHwChoiceList, Bool(false)}, {kConfigDisplayTrace, Int(90)}, {55, Text(L"Greek")}});
     struct Case {
         const char* label;
         std::vector<uint8_t> bytes;
@@ -135,11 +134,11 @@ TEST_F(SettingsManagerTest, FileEntriesAreReadAsStored) {
     std::vector<uint8_t> image = Image({{1, Bool(true)}, {3, Text(L"abcdef")}, {8, Int(1)}});
     const uint32_t table = kConfigHeaderBytes;
     auto entry = [&](int i) { return table + static_cast<uint32_t>(i) * kConfigEntryBytes; };
-    PutU32(image, entry(1) + 4, 5);    // a boolean stored as 5
-    PutU32(image, entry(2) + 8, 7);    // an unknown type
-    PutU32(image, entry(4), 200);      // an index beyond the table: skipped
+    PutU32(image, entry(1) + 4, 5);  // a boolean stored as 5
+    PutU32(image, entry(2) + 8, 7);  // an unknown type
+    PutU32(image, entry(4), 200);    // an index beyond the table: skipped
     PutU32(image, entry(4) + 8, kConfigInteger);
-    PutU32(image, entry(9), 8);        // a later entry for index 8 wins
+    PutU32(image, entry(9), 8);  // a later entry for index 8 wins
     PutU32(image, entry(9) + 4, 2);
     PutU32(image, entry(9) + 8, kConfigInteger);
     // The text record of entry 3 claims L = 8: three characters.

@@ -9,6 +9,7 @@
 #include "runtime/FileManager.h"
 #include "runtime/SettingsManager.h"
 #include "support/TestEngine.h"
+#include "support/Utf8.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ TEST_F(SettingsStoreTest, FileLinesOverlayTheDefaults) {
         {"a value that is not a decimal number", "QuietMode = 0x1\nShowWCW = 12abc\n", {}},
         {"name and value without an equals sign", "QuietMode 1\n", {}},
         {"a carriage return before the line feed", "QuietMode = 1\r\n", {}},
-        {"an unknown key among known ones", "Volume = 3\nShowWCW = 7\n",
-         {{kSettingShowWCW, 7}}},
+        {"an unknown key among known ones", "Volume = 3\nShowWCW = 7\n", {{kSettingShowWCW, 7}}},
         {"a known name alone", "AutoSpaceFlag\n", {{kSettingAutoSpaceFlag, 0}}},
         {"a known name and an equals sign", "EnableAutoCaps=\n", {{kSettingEnableAutoCaps, 0}}},
         {"garbage", "\x01\xff\xfe=\x80\n==\n", {}},
@@ -71,9 +71,7 @@ TEST_F(SettingsStoreTest, EditorSavesAllKeysInKeyOrder) {
     }
     std::ostringstream expected;
     for (int i = 0; i < kSettingCount; ++i) {
-        char* name = Str(SettingsStore::GetKeyName(i)).ToUtf8(nullptr, -1);
-        expected << name << " = " << store->Get(i) << "\n";
-        std::free(name);
+        expected << Utf8Of(Str(SettingsStore::GetKeyName(i))) << " = " << store->Get(i) << "\n";
     }
     std::string saved = ReadFile(SettingsPath());
     EXPECT_EQ(saved, expected.str());

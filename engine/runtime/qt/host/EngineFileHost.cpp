@@ -77,7 +77,9 @@ bool CopyOwnerOnly(const QString& source, const QString& target) {
     return copied;
 }
 
-bool MakeFolderOf(const QString& path) { return QDir().mkpath(QFileInfo(path).absolutePath()); }
+bool MakeFolderOf(const QString& path) {
+    return QDir().mkpath(QFileInfo(path).absolutePath());
+}
 
 QIODevice::OpenMode AccessMode(int access) {
     switch (access) {
@@ -170,9 +172,13 @@ QStringList EngineFileHost::FoldersOf(const QString& folder) const {
 
 // ---- the bridge's engine-file functions ------------------------------------------------------
 
-Str GetUserDirectory() { return ToStr(EngineFileHost::Instance().UserFolder()); }
+Str GetUserDirectory() {
+    return ToStr(EngineFileHost::Instance().UserFolder());
+}
 
-Str GetDataDirPrefix() { return ToStr(EngineFileHost::Instance().DataFolder()); }
+Str GetDataDirPrefix() {
+    return ToStr(EngineFileHost::Instance().DataFolder());
+}
 
 EngineFile* OpenEngineFile(const Str& name, int access, bool create, bool truncate) {
     const EngineFileHost& host = EngineFileHost::Instance();
@@ -221,9 +227,13 @@ int WriteEngineFile(EngineFile* file, const void* buffer, int count, int positio
     return static_cast<int>(file->file.write(static_cast<const char*>(buffer), count));
 }
 
-int64_t GetEngineFileSize(EngineFile* file) { return file == nullptr ? 0 : file->file.size(); }
+int64_t GetEngineFileSize(EngineFile* file) {
+    return file == nullptr ? 0 : file->file.size();
+}
 
-void CloseEngineFile(EngineFile* file) { delete file; }
+void CloseEngineFile(EngineFile* file) {
+    delete file;
+}
 
 bool ReplaceEngineFileContent(EngineFile* file, const void* bytes, int count) {
     if (file == nullptr || count < 0) {

@@ -10,6 +10,7 @@
 #include "support/FakeBridge.h"
 #include "support/TempDir.h"
 #include "support/TestEngine.h"
+#include "support/Utf8.h"
 
 namespace {
 
@@ -192,14 +193,12 @@ TEST_F(EngineFileHostTest, ListingCoversTheUsersCopyAndTheDataFolder) {
     ListEngineFiles(GetDataDirPrefix(), Str(L"*.qdb.le"), names);
     std::vector<std::string> listed;
     for (int i = 0; i < names.GetCount(); ++i) {
-        char* utf8 = names[i]->ToUtf8(nullptr, -1);
-        listed.emplace_back(utf8);
-        std::free(utf8);
+        listed.push_back(Utf8Of(*names[i]));
         delete names[i];
     }
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{"English.qdb.le", "French.qdb.le",
-                                                "German.QDB.LE"}));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"English.qdb.le", "French.qdb.le", "German.QDB.LE"}));
 }
 
 }  // namespace
