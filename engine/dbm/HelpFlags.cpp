@@ -1,7 +1,7 @@
 #include "dbm/HelpFlags.h"
 
 #include "dbm/UserDb.h"
-#include "runtime/Assertion.h"
+#include "runtime/EngineServices.h"
 
 namespace {
 

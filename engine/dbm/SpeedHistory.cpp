@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "dbm/UserDb.h"
-#include "runtime/Assertion.h"
+#include "runtime/EngineServices.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "dbm/HelpFlags.h"
-#include "runtime/Assertion.h"
 #include "runtime/Bridge.h"
+#include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
 #include "runtime/ObjectFactory.h"
 
@@ -59,8 +59,8 @@ ZVUserDb::~ZVUserDb() {
 void ZVUserDb::Close() {
     if (file != nullptr) {
         if (!Commit()) {
-            EngineDebugPrint(kEngineLogError, kLogSource, L"changes to %s could not be written",
-                             static_cast<const wchar_t*>(file->GetPath()));
+            WriteEngineLog(kEngineLogError, kLogSource, L"changes to %s could not be written",
+                           static_cast<const wchar_t*>(file->GetPath()));
         }
         file->Close(false);
         delete file;
@@ -87,9 +87,9 @@ bool ZVUserDb::OpenFile(const Str& name) {
 UdbOpenResult ZVUserDb::Open(const Str& name) {
     // Reading the file again would drop what it has not received yet.
     if (file != nullptr && !Commit()) {
-        EngineDebugPrint(kEngineLogWarning, kLogSource,
-                         L"changes to %s could not be written; keeping it open",
-                         static_cast<const wchar_t*>(file->GetPath()));
+        WriteEngineLog(kEngineLogWarning, kLogSource,
+                       L"changes to %s could not be written; keeping it open",
+                       static_cast<const wchar_t*>(file->GetPath()));
         return udbPtr != nullptr ? UdbOpenResult::kOpened : UdbOpenResult::kNone;
     }
     Close();
@@ -138,8 +138,8 @@ UdbOpenResult ZVUserDb::Open(const Str& name) {
         return UdbOpenResult::kCreated;
     }
     // Something put another unusable file in its place: leave it alone.
-    EngineDebugPrint(kEngineLogError, kLogSource, L"%s is still unusable; no user database",
-                     static_cast<const wchar_t*>(file->GetPath()));
+    WriteEngineLog(kEngineLogError, kLogSource, L"%s is still unusable; no user database",
+                   static_cast<const wchar_t*>(file->GetPath()));
     Close();
     return UdbOpenResult::kNone;
 }
@@ -164,9 +164,8 @@ void ZVUserDb::CreateContent() {
         }
     }
     if (!file->Commit()) {
-        EngineDebugPrint(kEngineLogWarning, kLogSource,
-                         L"could not write the new %s; retrying later",
-                         static_cast<const wchar_t*>(file->GetPath()));
+        WriteEngineLog(kEngineLogWarning, kLogSource, L"could not write the new %s; retrying later",
+                       static_cast<const wchar_t*>(file->GetPath()));
     }
 }
 
@@ -184,15 +183,15 @@ bool ZVUserDb::KeepAside(const wchar_t* reason) {
             continue;
         }
         if (MoveEngineFileAside(path, aside)) {
-            EngineDebugPrint(
+            WriteEngineLog(
                 kEngineLogWarning, kLogSource, L"%s is %s: kept as %s, creating a new one",
                 static_cast<const wchar_t*>(path), reason, static_cast<const wchar_t*>(aside));
             return true;
         }
     }
-    EngineDebugPrint(kEngineLogError, kLogSource,
-                     L"%s is %s and cannot be moved aside; left as it is",
-                     static_cast<const wchar_t*>(path), reason);
+    WriteEngineLog(kEngineLogError, kLogSource,
+                   L"%s is %s and cannot be moved aside; left as it is",
+                   static_cast<const wchar_t*>(path), reason);
     return false;
 }
 

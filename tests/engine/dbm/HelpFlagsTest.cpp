@@ -153,6 +153,9 @@ TEST_F(HelpFlagsTest, IdsFromOneHundredTwentyEightOnChangeNothing) {
     }
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(std::string(reinterpret_cast<const char*>(udb.GetImage()), kSize) == before);
+    std::vector<FakeBridge::Assertion> reported = FakeBridge::Assertions();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported[0].expression, "static_cast<unsigned>(id) < 8 * 16");
 }
 
 TEST_F(HelpFlagsTest, FlagsPersistAtTheBitsOfTheirIds) {

@@ -25,6 +25,12 @@ protected:
         return names;
     }
 
+    static void ClearUserFolder() {
+        for (const auto& entry : std::filesystem::directory_iterator(FakeBridge::UserDir())) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+
     // Writes the udb image field at offset through the database and commits.
     void WriteAndCommit(size_t offset, uint16_t value) {
         {
@@ -41,7 +47,7 @@ TEST_F(UserDbTest, MissingFileIsCreatedWithTheInitialContent) {
 
     std::string bytes = ReadUdb();
     ASSERT_EQ(bytes.size(), kSize);
-    EXPECT_EQ(bytes, CurrentImage());
+    EXPECT_TRUE(bytes == CurrentImage());
     EXPECT_EQ(U16At(bytes, 66008), 0x0024u) << "help tips 2 and 5 pending";
     EXPECT_EQ(FileMode(UdbPath()), 0600u);
     EXPECT_TRUE(AsideFiles().empty());
@@ -74,13 +80,13 @@ TEST_F(UserDbTest, UnusableFileIsKeptAsideAndANewOneCreated) {
     for (const UnusableCase& c : cases) {
         SCOPED_TRACE(c.label);
         udb.Close();
-        FakeBridge::Reset();
+        ClearUserFolder();
         TempDir::WriteAt(UdbPath(), c.bytes);
         std::filesystem::permissions(UdbPath(), std::filesystem::perms(0644));
 
         EXPECT_EQ(Open(), UdbOpenResult::kCreated);
         EXPECT_NE(udb.GetImage(), nullptr);
-        EXPECT_EQ(ReadUdb(), CurrentImage());
+        EXPECT_TRUE(ReadUdb() == CurrentImage());
 
         std::vector<std::string> aside = AsideFiles();
         ASSERT_EQ(aside.size(), 1u);
@@ -145,11 +151,11 @@ TEST_F(UserDbTest, FileOfZeroBytesOnlyIsReplacedWithoutKeepingIt) {
     for (const UnusableCase& c : cases) {
         SCOPED_TRACE(c.label);
         udb.Close();
-        FakeBridge::Reset();
+        ClearUserFolder();
         TempDir::WriteAt(UdbPath(), c.bytes);
 
         EXPECT_EQ(Open(), UdbOpenResult::kCreated);
-        EXPECT_EQ(ReadUdb(), CurrentImage());
+        EXPECT_TRUE(ReadUdb() == CurrentImage());
         EXPECT_TRUE(AsideFiles().empty());
     }
 }
