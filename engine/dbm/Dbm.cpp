@@ -1,5 +1,7 @@
 #include "dbm/Dbm.h"
 
+#include "dbm/Keyboard.h"
+
 namespace {
 
 constexpr uint32_t kSuffixClassBlockBytes = 4;
@@ -10,9 +12,17 @@ ZVDbm::SearchVariables::SearchVariables() {
     suffixClassBits.Allocate(kSuffixClassBlockBytes, kSuffixClasses);
 }
 
-ZVDbm::ZVDbm() = default;
+ZVDbm::ZVDbm() {
+    static const int kinds[kKeyboardCount] = {Keyboard::kScaleLetters, Keyboard::kScaleNumber,
+                                              Keyboard::kScaleEdit};
+    for (int i = 0; i < kKeyboardCount; ++i) {
+        keyboards[i].reset(new Keyboard());
+        keyboards[i]->SetScalingKind(kinds[i]);
+    }
+    ReadScreenIni(-1);
+}
 
-ZVDbm::~ZVDbm() = default;
+ZVDbm::~ZVDbm() { SetCurrentKeyboard(kNoKeyboard); }
 
 void ZVDbm::SetCurrentKeyboard(int index) {
     ZVMutexLocker lock(dbmMutex);

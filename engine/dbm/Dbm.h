@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "dbm/BitBuffer.h"
+#include "dbm/KeyboardFormat.h"
 #include "dbm/LanguageFormat.h"
 #include "dbm/QdbImage.h"
+#include "dbm/ScreenDescription.h"
 #include "runtime/Array.h"
 #include "runtime/Mutex.h"
 #include "runtime/Str.h"
@@ -38,16 +41,29 @@ public:
 
     static constexpr int kPairHintLists = 12;
     static constexpr int kMainKeyboard = 0;
+    static constexpr int kNumberKeyboard = 1;
+    static constexpr int kEditKeyboard = 2;
+    static constexpr int kKeyboardCount = 3;
     static constexpr int kNoKeyboard = 4;
-    static constexpr uint8_t kNoKey = 255;
+    static constexpr uint8_t kNoKey = KeyboardFormat::kNoKey;
     static constexpr uint8_t kNoUdbSlot = 255;
+    static constexpr int kPortrait = 1;  // the OS object's orientation value for PT
 
     // Key records of a keyboard: neighbour keys at bytes 18..25 (255 unused), the count of near
     // ones at 26 and whether the record has a list at 27.
-    static constexpr int kKeyNeighbourFirst = 18;
-    static constexpr int kKeyNeighbourSlots = 8;
-    static constexpr int kKeyNearCount = 26;
-    static constexpr int kKeyHasNeighbours = 27;
+    static constexpr int kKeyNeighbourFirst = KeyboardFormat::kNeighbours;
+    static constexpr int kKeyNeighbourSlots = KeyboardFormat::kNeighbourSlots;
+    static constexpr int kKeyNearCount = KeyboardFormat::kNearCount;
+    static constexpr int kKeyHasNeighbours = KeyboardFormat::kHasNeighbours;
+
+    // One keyboard layout database (dbm/Keyboard.h).
+    class Keyboard;
+
+    // A ratio {divisor, multiplier} from design units to screen pixels; none when both are 0.
+    struct ScreenRatio {
+        int32_t divisor = 0;
+        int32_t multiplier = 0;
+    };
 
     struct KeyPair {
         uint8_t key1;
@@ -181,6 +197,62 @@ public:
     static void ReadKeyNeighbours(const uint8_t* keyRecord, uint8_t key, uint8_t* list, int* count,
                                   uint8_t* near);
 
+    // --- Keyboards and the screen description (DbmKeyboards.cpp) -------------------------
+
+    Keyboard& GetKeyboard(int index) { return *keyboards[index]; }
+    const Keyboard& GetKeyboard(int index) const { return *keyboards[index]; }
+    // The current keyboard; null while it is 4 (none).
+    Keyboard* GetCurrentKeyboard();
+    const Keyboard* GetCurrentKeyboard() const;
+    // The main keyboard names: the keyboard prefix followed by "-PT" and "-LS".
+    void SetMainKeyboardNames(const Str& ptName, const Str& lsName);
+    const Str& GetMainKeyboardNamePT() const { return mainKeyboardNamePT; }
+    const Str& GetMainKeyboardNameLS() const { return mainKeyboardNameLS; }
+    // Opens the edit, number and main keyboards for the current orientation; true when all
+    // three loaded. With an OS object it then makes the main keyboard current when none is,
+    // sets the keyboard bounds, the repeat distances and the screen ratios.
+    bool LoadKeyboards();
+
+    bool GetKeyboardShiftFlag() const;
+    bool GetKeyboardCaseFlag() const;
+    int GetLetterKeyCount() const;
+    int GetCurrentKeyCount() const;
+    int GetRowCount() const;
+    int16_t GetRowPosition(int row) const;
+    // The current keyboard's character-to-key entry; 255 without one.
+    uint8_t GetKeyKind(uint8_t character) const;
+    int GetKeyboardWidth() const;
+    int GetKeyboardHeight() const;
+
+    // The label at an offset of a keyboard's label area; empty for 0xFFFF or without an image.
+    Str GetLabelString(int keyboard, uint16_t offset) const;
+    // The text a key's label shows: its first character, or the label code of its key code.
+    Str GetKeyLabelText(int keyboard, int key, bool plain) const;
+    // The key's normal characters, then its shifted ones not already among them.
+    void CollectKeyChars(int keyboard, int key, ByteString& out) const;
+    // A key code as the application integration translates it (unchanged without one).
+    static int TranslateKeyIndex(int code);
+
+    // Reads "ZorvoScreen.ini"; a width override other than -1 then replaces both widths.
+    void ReadScreenIni(int widthOverride);
+    const ZVScreenValues& GetScreenValues() const { return screen; }
+    int GetScreenWidth() const;
+    int GetScreenHeight() const;
+    int GetScreenWidthFor(int orientation) const;
+    int GetScreenHeightFor(int orientation) const;
+    void SetScreenSize(int width, int height);
+    Str GetScreenDimension() const;
+    void SetScreenRatios(int screenWidth, int screenHeight);
+    int16_t ScaleX(int value) const { return Scale(value, ratioX); }
+    int16_t ScaleY(int value) const { return Scale(value, ratioY); }
+    int16_t ScaleZ(int value) const { return Scale(value, ratioZ); }
+    const ScreenRatio& GetRatioX() const { return ratioX; }
+    const ScreenRatio& GetRatioY() const { return ratioY; }
+    const ScreenRatio& GetRatioZ() const { return ratioZ; }
+    // Screen pixels to design units with the current keyboard's own ratios.
+    int16_t ScaleKeyboardX(int value) const;
+    int16_t ScaleKeyboardY(int value) const;
+
     // The 12 English key-pair hint lists that the language switch builds.
     KeyPairList& GetPairHintList(int i) { return pairHints[i]; }
     void SetCurrentKeyboard(int index);
@@ -195,6 +267,8 @@ public:
     SearchVariables svs[kSections];
 
 private:
+    static int16_t Scale(int value, const ScreenRatio& ratio);
+    bool IsPortrait() const;
     bool IsKeyPairListed(uint16_t pair, int firstList) const;
     // One checksummed byte write into the language-database image, under its lock.
     void WriteQdbByte(uint8_t* at, uint8_t value);
@@ -202,6 +276,15 @@ private:
     ZVMutex dbmMutex;
     KeyPairList pairHints[kPairHintLists];
     int32_t currentKeyboard = kNoKeyboard;
+
+    // Keyboards and the screen description.
+    std::unique_ptr<Keyboard> keyboards[kKeyboardCount];
+    Str mainKeyboardNameLS;
+    Str mainKeyboardNamePT;
+    ZVScreenValues screen;
+    ScreenRatio ratioX;
+    ScreenRatio ratioY;
+    ScreenRatio ratioZ;
 
     // Language database.
     uint8_t* qdbImage = nullptr;  // attached, not yet bound
