@@ -22,7 +22,9 @@ ZVDbm::ZVDbm() {
     ReadScreenIni(-1);
 }
 
-ZVDbm::~ZVDbm() { SetCurrentKeyboard(kNoKeyboard); }
+ZVDbm::~ZVDbm() {
+    SetCurrentKeyboard(kNoKeyboard);
+}
 
 void ZVDbm::SetCurrentKeyboard(int index) {
     ZVMutexLocker lock(dbmMutex);

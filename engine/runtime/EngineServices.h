@@ -29,6 +29,12 @@ public:
     // start when the configuration asks for it (StartFactoryServices), else 0.
     int GetActiveDisplay() const;
 
+    // The shift display state of key labels: 0 none, 1 shift, 2 caps lock, 3 alternate layer,
+    // 4 alternate layer with shift. The keyboard picks alternative key rectangles by it.
+    int GetShiftDisplayState() const;
+    // The automatic-capitalisation state: 0 off, 1 the next letter, 2 capitals.
+    int GetAutoCapsState() const;
+
     // True while the analyzer thread runs.
     bool IsAnalyzerRunning() const;
     // Set at engine start: freed touch samples are kept for reuse instead of deleted.
@@ -78,6 +84,11 @@ public:
     virtual void GetLocalTime(ZVTimeRecord& time) = 0;
     // The engine's build date and time, "Mmm dd yyyy hh:mm:ss".
     virtual const Str& GetBuildText() const = 0;
+    // 1 in portrait, any other value in landscape.
+    virtual int GetOrientation() { return 0; }
+    // The screen size in pixels.
+    virtual int GetScreenWidth() { return 0; }
+    virtual int GetScreenHeight() { return 0; }
 };
 
 // The host-services object; null without a factory (runtime/ObjectFactory.h).

@@ -56,6 +56,8 @@ public:
 class ZVApplicationIntegration {
 public:
     virtual ~ZVApplicationIntegration() = default;
+    // A key-code table position as the editor wants it: the base turns 40 into 0.
+    virtual int TranslateKeyCode(int position) { return position == 40 ? 0 : position; }
 };
 
 // The factory's extension object; no platform has one.

@@ -79,6 +79,9 @@ void StartStateMachine(ZVObjectFactory* factory = nullptr);
 void StopStateMachine();
 void SetRecyclingMouseData(bool recycling);
 void SetAnalyzerRunning(bool running);
+// GetShiftDisplayState's and GetAutoCapsState's answers (default 0).
+void SetShiftDisplayState(int state);
+void SetAutoCapsState(int state);
 
 // --- object factory and host services ---
 
@@ -88,6 +91,10 @@ void SetDbmPresent(bool present);
 void SetOSPresent(bool present);
 // A new host-services object like the default factory's, for factories of tests.
 ZVOS* NewFakeOS();
+// Every fake host-services object's orientation (default 0, landscape; 1 portrait) and screen
+// size (default 0 x 0).
+void SetOrientation(int orientation);
+void SetScreenSize(int width, int height);
 // The calling thread's answer of ZVOS::GetThreadIndex (default -2, the shared ring). A thread
 // keeps its value until it ends; Reset restores it on the calling thread only.
 void SetThreadIndex(int index);

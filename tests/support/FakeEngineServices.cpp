@@ -20,6 +20,8 @@ public:
     std::atomic<bool> analyzerRunning{true};
     std::unique_ptr<ZVObjectFactory> factory;
     int activeDisplay = 0;
+    int shiftDisplayState = 0;
+    int autoCapsState = 0;
 };
 
 const FakeStateMachine& Fake(const ZVStateMachine& machine) {
@@ -40,6 +42,10 @@ constexpr ZVTimeRecord kDefaultLocalTime = {2026, 1, 2, 3, 4, 5, 6};
 constexpr const wchar_t* kDefaultBuildText = L"Jan  1 2026 00:00:00";
 
 thread_local int threadIndex = kNoThreadIndex;
+// Every fake host-services object answers these.
+std::atomic<int> orientation{0};
+std::atomic<int> screenWidth{0};
+std::atomic<int> screenHeight{0};
 
 class FakeOS : public ZVOS {
 public:
@@ -49,6 +55,9 @@ public:
         time = localTime;
     }
     const Str& GetBuildText() const override { return buildText; }
+    int GetOrientation() override { return orientation.load(); }
+    int GetScreenWidth() override { return screenWidth.load(); }
+    int GetScreenHeight() override { return screenHeight.load(); }
 
     std::mutex mutex;
     ZVTimeRecord localTime = kDefaultLocalTime;
@@ -88,6 +97,12 @@ ZVObjectFactory* ZVStateMachine::GetObjectFactory() const {
 }
 int ZVStateMachine::GetActiveDisplay() const {
     return Fake(*this).activeDisplay;
+}
+int ZVStateMachine::GetShiftDisplayState() const {
+    return Fake(*this).shiftDisplayState;
+}
+int ZVStateMachine::GetAutoCapsState() const {
+    return Fake(*this).autoCapsState;
 }
 bool ZVStateMachine::IsAnalyzerRunning() const {
     return Fake(*this).analyzerRunning.load();
@@ -154,6 +169,27 @@ void SetAnalyzerRunning(bool running) {
     }
 }
 
+void SetShiftDisplayState(int state) {
+    if (stateMachine) {
+        stateMachine->shiftDisplayState = state;
+    }
+}
+
+void SetAutoCapsState(int state) {
+    if (stateMachine) {
+        stateMachine->autoCapsState = state;
+    }
+}
+
+void SetOrientation(int value) {
+    orientation.store(value);
+}
+
+void SetScreenSize(int width, int height) {
+    screenWidth.store(width);
+    screenHeight.store(height);
+}
+
 void SetDbmPresent(bool present) {
     dbmPresent.store(present);
 }
@@ -180,6 +216,8 @@ void ResetEngineServices() {
     threadIndex = kNoThreadIndex;
     SetLocalTime(kDefaultLocalTime);
     SetBuildText(kDefaultBuildText);
+    SetOrientation(0);
+    SetScreenSize(0, 0);
     std::lock_guard<std::mutex> lock(assertionMutex);
     assertions.clear();
 }

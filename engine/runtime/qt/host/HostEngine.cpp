@@ -33,6 +33,15 @@ int ZVStateMachine::GetActiveDisplay() const {
     return Host(*this).activeDisplay;
 }
 
+// A tool types nothing: no shift, no automatic capitals.
+int ZVStateMachine::GetShiftDisplayState() const {
+    return 0;
+}
+
+int ZVStateMachine::GetAutoCapsState() const {
+    return 0;
+}
+
 HostEngine::HostEngine(ZVObjectFactory* factory) {
     instance = new HostStateMachine();
     instance->factory.reset(factory != nullptr ? factory : new ObjectFactoryImplQt());

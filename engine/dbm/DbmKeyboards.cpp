@@ -1,0 +1,298 @@
+// The keyboards of the dictionary manager and the screen description.
+
+#include "dbm/Dbm.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "dbm/Keyboard.h"
+#include "runtime/Array.h"
+#include "runtime/Charset.h"
+#include "runtime/EngineServices.h"
+#include "runtime/FileManager.h"
+#include "runtime/Geometry.h"
+#include "runtime/KeyCodes.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/ServiceStandIns.h"
+#include "runtime/SettingsManager.h"
+#include "runtime/Utility.h"
+
+namespace {
+
+constexpr const char* kSource = "dbm";
+constexpr int kDesignWidth = ZVDbm::Keyboard::kDesignWidth;
+constexpr int kDesignHeight = ZVDbm::Keyboard::kDesignHeight;
+constexpr int kDisplayPrefixFlag = 33;  // "config.dat" boolean: keyboard files carry the prefix
+constexpr int kNoOverride = -1;
+constexpr int kWordBufferRoom = ByteString::kCapacity - 1;
+
+// Design units to pixels: {divisor, multiplier} with the design extent
+// `design`.
+ZVDbm::ScreenRatio MakeScreenRatio(int pixels, int design, bool noneWhenEqual) {
+    ZVDbm::ScreenRatio ratio;
+    if ((noneWhenEqual && pixels == design) || pixels <= 0) {
+        return ratio;
+    }
+    const int q = design / pixels;
+    if (pixels * q == design) {
+        ratio.divisor = q;
+        ratio.multiplier = 1;
+    } else {
+        ratio.divisor = design;
+        ratio.multiplier = pixels;
+    }
+    return ratio;
+}
+
+}  // namespace
+
+ZVDbm::Keyboard* ZVDbm::GetCurrentKeyboard() {
+    return currentKeyboard < kKeyboardCount ? keyboards[currentKeyboard].get() : nullptr;
+}
+
+const ZVDbm::Keyboard* ZVDbm::GetCurrentKeyboard() const {
+    return currentKeyboard < kKeyboardCount ? keyboards[currentKeyboard].get() : nullptr;
+}
+
+void ZVDbm::SetMainKeyboardNames(const Str& ptName, const Str& lsName) {
+    mainKeyboardNamePT = ptName;
+    mainKeyboardNameLS = lsName;
+}
+
+bool ZVDbm::LoadKeyboards() {
+    ZVMutexLocker lock(dbmMutex);
+    Keyboard& edit = *keyboards[kEditKeyboard];
+    Keyboard& number = *keyboards[kNumberKeyboard];
+    Keyboard& main = *keyboards[kMainKeyboard];
+    const bool loaded = edit.Open(screen.editKeyboardNamePT, screen.editKeyboardNameLS) &&
+                        number.Open(screen.numberKeyboardNamePT, screen.numberKeyboardNameLS) &&
+                        main.Open(mainKeyboardNamePT, mainKeyboardNameLS);
+    if (!loaded || GetOS() == nullptr) {
+        return loaded;
+    }
+    if (currentKeyboard == kNoKeyboard) {
+        currentKeyboard = kMainKeyboard;
+    }
+    if (main.HasImage()) {
+        SetKeyboardBounds(
+            main.ToDesignY(main.GetKeyHeight()), main.ToDesignX(main.GetKeyWidth()),
+            main.ToDesignY(main.GetBoundsHeight()), main.ToDesignX(main.GetBoundsWidth()),
+            main.ToDesignY(main.GetHighRowLimit()), main.ToDesignY(main.GetLowRowLimit()));
+    } else {
+        SetKeyboardBounds(0, 0, 0, 0, 0, 0);
+    }
+    for (Keyboard* keyboard : {&edit, &number, &main}) {
+        keyboard->SetRepeatDistance(
+            keyboard->HasImage() ? keyboard->ToDesignY((keyboard->GetKeyWidth() + 3) / 4) : 0);
+    }
+    SetScreenRatios(GetScreenWidth(), GetScreenHeight());
+    return true;
+}
+
+bool ZVDbm::GetKeyboardShiftFlag() const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr && (keyboard->GetFlags() & 0x02) != 0;
+}
+
+bool ZVDbm::GetKeyboardCaseFlag() const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr && keyboard->GetCaseFlag();
+}
+
+int ZVDbm::GetLetterKeyCount() const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr ? keyboard->GetLetterKeyCount() : 0;
+}
+
+int ZVDbm::GetCurrentKeyCount() const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr ? keyboard->GetKeyCount() : 0;
+}
+
+int ZVDbm::GetRowCount() const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr ? keyboard->GetRowCount() : 0;
+}
+
+int16_t ZVDbm::GetRowPosition(int row) const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr ? keyboard->GetRowPosition(row) : 0;
+}
+
+uint8_t ZVDbm::GetKeyKind(uint8_t character) const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr ? keyboard->GetKeyForChar(character) : Keyboard::kNoKey;
+}
+
+int ZVDbm::GetKeyboardWidth() const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr ? keyboard->GetBoundsWidth() : 0;
+}
+
+int ZVDbm::GetKeyboardHeight() const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr ? keyboard->GetBoundsHeight() : 0;
+}
+
+Str ZVDbm::GetLabelString(int keyboard, uint16_t offset) const {
+    if (keyboard < 0 || keyboard >= kKeyboardCount) {
+        return Str();
+    }
+    return keyboards[keyboard]->GetLabelString(offset);
+}
+
+Str ZVDbm::GetKeyLabelText(int keyboard, int key, bool plain) const {
+    if (keyboard < 0 || keyboard >= kKeyboardCount) {
+        return Str();
+    }
+    const Keyboard& k = *keyboards[keyboard];
+    if (key == Keyboard::kNoKey || key < 0 || key >= k.GetKeyCount()) {
+        return Str();
+    }
+    ByteString chars;
+    const int code = k.GetKeyLabel(key, &chars, !plain, true);
+    Str text;
+    if (code == 0) {
+        const wchar_t first =
+            chars.GetLength() > 0 ? CodePageByteToUnicode(chars.GetAt(0), CurrentCharset) : 0;
+        if (first != 0) {
+            text += first;
+        }
+        return text;
+    }
+    const int position = KeyCodeIndex[code & 0xFF];
+    text = KeyLabelCodes[position];
+    return text;
+}
+
+void ZVDbm::CollectKeyChars(int keyboard, int key, ByteString& out) const {
+    out.Clear();
+    if (keyboard < 0 || keyboard >= kKeyboardCount) {
+        return;
+    }
+    const Keyboard& k = *keyboards[keyboard];
+    k.GetKeyChars(key, &out, false, true, false);
+    ByteString shifted;
+    k.GetKeyChars(key, &shifted, true, true, false);
+    for (int i = 0; i < shifted.GetLength(); ++i) {
+        if (out.Find(shifted.GetAt(i)) < 0 && out.GetLength() < kWordBufferRoom) {
+            out.AppendChar(shifted.GetAt(i));
+        }
+    }
+}
+
+int ZVDbm::TranslateKeyIndex(int code) {
+    ZVObjectFactory* factory = GetObjectFactory();
+    ZVApplicationIntegration* integration =
+        factory != nullptr ? factory->GetApplicationIntegration() : nullptr;
+    if (integration == nullptr) {
+        return code;
+    }
+    const int position = integration->TranslateKeyCode(KeyCodeIndex[code & 0xFF]);
+    return position >= 0 && position < kKeyCodeCount ? KeyCodeTable[position] : 0;
+}
+
+// --- screen description and ratios ---
+
+void ZVDbm::ReadScreenIni(int widthOverride) {
+    ZVCSettingsManager* settings = GetSettingsManager();
+    ZVUtility* utility = GetUtility();
+    if (settings == nullptr && utility == nullptr) {
+        return;
+    }
+    Str name;
+    if (utility != nullptr && settings != nullptr && settings->GetBool(kDisplayPrefixFlag, false)) {
+        name = utility->GetDisplayPrefix();
+    }
+    name += utility != nullptr ? utility->GetScreenIniName() : Str(L"ZorvoScreen.ini");
+    std::unique_ptr<ZVFileManager> file(NewFileManager());
+    if (file && file->OpenDataFile(name, kDataFileList, 0, false)) {
+        screen.borderXPT = 0;
+        screen.borderXLS = 0;
+        ReadScreenDescription(file->GetData(), file->GetLength(), screen,
+                              [](ScreenIniIssue issue, const std::string&) {
+                                  if (issue == ScreenIniIssue::kMissingValue) {
+                                      ReportAssertion(kSource, __LINE__, "numValues == 2");
+                                  } else {
+                                      ReportAssertionMessage(kSource, __LINE__, "UNREACHED",
+                                                             "Illegal screen ini file label.");
+                                  }
+                              });
+        file->Close();
+    }
+    if (widthOverride != kNoOverride) {
+        screen.screenWidthPT = widthOverride;
+        screen.screenWidthLS = widthOverride;
+    }
+}
+
+bool ZVDbm::IsPortrait() const {
+    ZVOS* os = GetOS();
+    return os == nullptr || os->GetOrientation() == kPortrait;
+}
+
+int ZVDbm::GetScreenWidth() const {
+    return IsPortrait() ? screen.screenWidthPT : screen.screenWidthLS;
+}
+
+int ZVDbm::GetScreenHeight() const {
+    return IsPortrait() ? screen.screenHeightPT : screen.screenHeightLS;
+}
+
+int ZVDbm::GetScreenWidthFor(int orientation) const {
+    return orientation == kPortrait ? screen.screenWidthPT : screen.screenWidthLS;
+}
+
+int ZVDbm::GetScreenHeightFor(int orientation) const {
+    return orientation == kPortrait ? screen.screenHeightPT : screen.screenHeightLS;
+}
+
+void ZVDbm::SetScreenSize(int width, int height) {
+    ZVOS* os = GetOS();
+    if (os != nullptr && os->GetOrientation() == kPortrait) {
+        screen.screenWidthPT = width;
+        screen.screenHeightPT = height;
+    } else {
+        screen.screenWidthLS = width;
+        screen.screenHeightLS = height;
+    }
+}
+
+Str ZVDbm::GetScreenDimension() const {
+    return IsPortrait() ? screen.screenDimensionPT : screen.screenDimensionLS;
+}
+
+void ZVDbm::SetScreenRatios(int screenWidth, int screenHeight) {
+    for (const std::unique_ptr<Keyboard>& keyboard : keyboards) {
+        keyboard->SetScreenScale(screenWidth, screenHeight);
+    }
+    ratioX = MakeScreenRatio(screenWidth, kDesignWidth, true);
+    ratioY = MakeScreenRatio(screenHeight, kDesignHeight, false);
+    ratioZ = ScreenRatio();
+    ZVOS* os = GetOS();
+    if (os != nullptr) {
+        const int width = os->GetScreenWidth();
+        const int height = os->GetScreenHeight();
+        const uint16_t smaller = static_cast<uint16_t>(width < height ? width : height);
+        if (smaller != 0) {
+            ratioZ = MakeScreenRatio(smaller, kDesignWidth, true);
+        }
+    }
+}
+
+int16_t ZVDbm::Scale(int value, const ScreenRatio& ratio) {
+    if (value == 1 || ratio.divisor == 0) {
+        return static_cast<int16_t>(value);
+    }
+    return static_cast<int16_t>((ratio.divisor / 2 + value * ratio.multiplier) / ratio.divisor);
+}
+
+int16_t ZVDbm::ScaleKeyboardX(int value) const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr ? keyboard->ScreenToDesignX(value) : static_cast<int16_t>(value);
+}
+
+int16_t ZVDbm::ScaleKeyboardY(int value) const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr ? keyboard->ScreenToDesignY(value) : static_cast<int16_t>(value);
+}
