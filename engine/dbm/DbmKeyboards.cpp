@@ -26,8 +26,7 @@ constexpr int kDisplayPrefixFlag = 33;  // "config.dat" boolean: keyboard files 
 constexpr int kNoOverride = -1;
 constexpr int kWordBufferRoom = ByteString::kCapacity - 1;
 
-// Design units to pixels: {divisor, multiplier} with the design extent
-// `design`.
+// Design units to pixels: {divisor, multiplier} with the design extent `design`.
 ZVDbm::ScreenRatio MakeScreenRatio(int pixels, int design, bool noneWhenEqual) {
     ZVDbm::ScreenRatio ratio;
     if ((noneWhenEqual && pixels == design) || pixels <= 0) {

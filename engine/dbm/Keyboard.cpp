@@ -115,8 +115,7 @@ bool ZVDbm::Keyboard::LoadImage(const uint8_t* data, size_t size) {
                           ? "the format version is not 3"
                           : "the endian marker is not 1 (not a little-endian keyboard file)");
     }
-    // The two limits are the data model's; a file that breaks them is reported
-    // and refused.
+    // The two limits are the data model's; a file that breaks them is reported and refused.
     if (data[KF::kLetterKeyCount] > KF::N_KEYS_MAX) {
         ReportAssertion(kSource, __LINE__, "letterKeyCnt() <= N_KEYS_MAX");
         return Refuse("more than 55 letter keys");
@@ -348,8 +347,7 @@ void ZVDbm::Keyboard::GetKeyRect(int key, ZVPoint& topLeft, ZVPoint& bottomRight
         return;
     }
     // The last record of the chain that applies in the shift display state wins.
-    // Loading checked that every chain ends; the step count bounds the walk all
-    // the same.
+    // Loading checked that every chain ends; the step count bounds the walk all the same.
     const uint8_t mask = static_cast<uint8_t>(1u << machine->GetShiftDisplayState());
     int steps = GetDisplayRecordCount();
     for (int r = record[KF::kKeyChain]; r != KF::kNoRecord && steps-- > 0;) {
@@ -444,8 +442,7 @@ const uint8_t* ZVDbm::Keyboard::PairEntry(int key1, int key2, bool design) const
         ReportAssertion(kSource, __LINE__, "key2 < letterKeyCnt()");
         inRange = false;
     }
-    // A key beyond the letter keys has no entry: the table is never read outside
-    // itself.
+    // A key beyond the letter keys has no entry: the table is never read outside itself.
     const uint8_t* table = design ? designPairs.get() : storedPairs;
     if (!inRange || table == nullptr) {
         return nullptr;

@@ -61,8 +61,7 @@ bool HasAssertion(const char* expression) {
     return false;
 }
 
-// Letter keys of the English main keyboard (EnglishMain.kbd): rows q..p, a..l,
-// z..m, then '.
+// Letter keys of the English main keyboard (EnglishMain.kbd): rows q..p, a..l, z..m, then '.
 enum EnglishKey {
     kQ = 0,
     kW = 1,
@@ -230,8 +229,7 @@ TEST_F(KeyboardTest, RefusesBrokenFilesWithAReason) {
 }
 
 TEST_F(KeyboardTest, HitTestingAtKeyEdges) {
-    // Portrait image units: q is [0, 48] x [0, 80], w starts at 48, a spans [24,
-    // 72] in row 1.
+    // Portrait image units: q is [0, 48] x [0, 80], w starts at 48, a spans [24, 72] in row 1.
     ASSERT_TRUE(Load(DataFile("English-PT-Latin1.qkb.le")));
     const struct {
         int x, y;
@@ -305,8 +303,7 @@ TEST_F(KeyboardTest, LayeredRectanglesFollowTheShiftDisplayState) {
 TEST_F(KeyboardTest, KeyCharsByKeyCodeModeAndStickyState) {
     ASSERT_TRUE(Load(Fixture("Layered-LS-Latin1.qkb.le"), ZVDbm::Keyboard::kScaleNumber));
     // Keys: 1 mode 0, 2 mode 1, 3 mode 2 (codes 33 34 35 36, extras x y), 4 a
-    // plain key whose first extra is its letter, 5 the layer-0 key (236 in every
-    // state).
+    // plain key whose first extra is its letter, 5 the layer-0 key (236 in every state).
     enum : unsigned { kShiftKey = 1u << 0, kAltKey = 1u << 2, kInProgress = 1u << 6 };
     const struct {
         int key;
@@ -416,8 +413,7 @@ TEST_F(KeyboardTest, PairTables) {
     ZVVector v;
     keyboard.GetKeyPairVector(kA, kA, v, true);
     EXPECT_EQ(v.octant, KF::kNoOctant);
-    // a to s: one key width to the right, in design units (24) and in image
-    // units.
+    // a to s: one key width to the right, in design units (24) and in image units.
     EXPECT_EQ(keyboard.GetKeyPairDistance(kA, kS, true), 24);
     keyboard.GetKeyPairVector(kA, kS, v, true);
     EXPECT_EQ(v.octant, 0);
@@ -451,8 +447,7 @@ TEST_F(KeyboardTest, KeyPathsOfWords) {
     EXPECT_EQ(sum, 7 + keyboard.GetKeyPairDistance(kA, kB, true));
     EXPECT_EQ(v.sharedPrefix, 0);
 
-    // The previous path shares both entries; a prefix limit of 1 in section 0
-    // skips it.
+    // The previous path shares both entries; a prefix limit of 1 in section 0 skips it.
     std::memcpy(v.lastKeyPath, keys, 2);
     std::memcpy(v.lastKeyCounts, counts, 2);
     v.lastPathLength = 2;
