@@ -26,20 +26,14 @@ constexpr int kDisplayPrefixFlag = 33;  // "config.dat" boolean: keyboard files 
 constexpr int kNoOverride = -1;
 constexpr int kWordBufferRoom = ByteString::kCapacity - 1;
 
-// Design units to pixels: {divisor, multiplier} with the design extent `design`.
+// Design units to pixels: the pixels-to-design ratio of a keyboard read the other way round, its
+// multiplier becoming the divisor.
 ZVDbm::ScreenRatio MakeScreenRatio(int pixels, int design, bool noneWhenEqual) {
+    const ZVDbm::Keyboard::Ratio inverse =
+        ZVDbm::Keyboard::MakeRatio(pixels, design, noneWhenEqual);
     ZVDbm::ScreenRatio ratio;
-    if ((noneWhenEqual && pixels == design) || pixels <= 0) {
-        return ratio;
-    }
-    const int q = design / pixels;
-    if (pixels * q == design) {
-        ratio.divisor = q;
-        ratio.multiplier = 1;
-    } else {
-        ratio.divisor = design;
-        ratio.multiplier = pixels;
-    }
+    ratio.divisor = inverse.multiplier;
+    ratio.multiplier = inverse.divisor;
     return ratio;
 }
 
@@ -84,13 +78,14 @@ bool ZVDbm::LoadKeyboards() {
         keyboard->SetRepeatDistance(
             keyboard->HasImage() ? keyboard->ToDesignY((keyboard->GetKeyWidth() + 3) / 4) : 0);
     }
+    // The host services' own ratios come first once they have them; the dictionary's follow.
     SetScreenRatios(GetScreenWidth(), GetScreenHeight());
     return true;
 }
 
 bool ZVDbm::GetKeyboardShiftFlag() const {
     const Keyboard* keyboard = GetCurrentKeyboard();
-    return keyboard != nullptr && (keyboard->GetFlags() & 0x02) != 0;
+    return keyboard != nullptr && (keyboard->GetFlags() & KeyboardFormat::kFlagShiftOnReset) != 0;
 }
 
 bool ZVDbm::GetKeyboardCaseFlag() const {

@@ -130,6 +130,9 @@ public:
     void SetScreenScale(int screenWidth, int screenHeight);
     int16_t ScreenToDesignX(int value) const { return Apply(value, screenX); }
     int16_t ScreenToDesignY(int value) const { return Apply(value, screenY); }
+    // The ratio from `from` units onto `to`: q : 1 when to is a multiple q of from, else
+    // to : from; none for a from that is not positive or, when asked, equals to.
+    static Ratio MakeRatio(int from, int to, bool noneWhenEqual);
     const Ratio& GetLayoutRatioX() const { return layoutX; }
     const Ratio& GetLayoutRatioY() const { return layoutY; }
     const Ratio& GetScreenRatioX() const { return screenX; }
@@ -137,7 +140,6 @@ public:
 
 private:
     static int16_t Apply(int value, const Ratio& ratio);
-    static Ratio MakeRatio(int from, int to, bool noneWhenEqual);
     void Unbind();
     bool Refuse(const char* reason);
     const uint8_t* KeyRecord(int key) const;

@@ -3,29 +3,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-# Runs the tool; the outcome lands in run_result and run_output (stdout, then stderr).
-macro(run)
-    execute_process(COMMAND ${TOOL} ${ARGN} RESULT_VARIABLE run_result OUTPUT_VARIABLE run_out
-        ERROR_VARIABLE run_err)
-    set(run_output "${run_out}${run_err}")
-endmacro()
-
-macro(expect_failure pattern)
-    run(${ARGN})
-    if(run_result EQUAL 0)
-        message(FATAL_ERROR "zorvo-data ${ARGN} succeeded; expected a failure")
-    endif()
-    if(NOT run_output MATCHES "${pattern}")
-        message(FATAL_ERROR "expected '${pattern}' in:\n${run_output}")
-    endif()
-endmacro()
-
-macro(expect_success)
-    run(${ARGN})
-    if(NOT run_result EQUAL 0)
-        message(FATAL_ERROR "zorvo-data ${ARGN} failed:\n${run_output}")
-    endif()
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/RunTool.cmake)
 
 # A main keyboard of one row; the caller appends key lines.
 set(header "charset Latin1\nkeyboard Test\nfile Test\nscaling main\nsize 240 120\n")

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "KeyboardCharset.h"
+#include "dbm/KeyboardFormat.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ public:
             return false;
         }
         if (word == "all") {
-            out = 0x1F;
+            out = KeyboardFormat::kShowAllStates;
             return true;
         }
         if (word == "none") {
@@ -497,9 +498,9 @@ bool ParseLine(LineParser& p, const std::string& keyword, KeyboardDescription& d
             std::string flag;
             p.Word(flag, "flag");
             if (flag == "first-from-shifted") {
-                d.flags |= 0x01;
+                d.flags |= KeyboardFormat::kFlagFirstFromShifted;
             } else if (flag == "shift-on-reset") {
-                d.flags |= 0x02;
+                d.flags |= KeyboardFormat::kFlagShiftOnReset;
             } else {
                 return p.Fail("unknown flag: " + flag);
             }
@@ -673,7 +674,7 @@ std::string FormatCode(uint8_t code) {
 }
 
 std::string FormatStates(uint8_t states) {
-    if (states == 0x1F) {
+    if (states == KeyboardFormat::kShowAllStates) {
         return "all";
     }
     if (states == 0) {
@@ -758,10 +759,10 @@ std::string PrintKeyboardDescription(const KeyboardDescription& d) {
     }
     if (d.flags != 0) {
         out << "flags";
-        if (d.flags & 0x01) {
+        if (d.flags & KeyboardFormat::kFlagFirstFromShifted) {
             out << " first-from-shifted";
         }
-        if (d.flags & 0x02) {
+        if (d.flags & KeyboardFormat::kFlagShiftOnReset) {
             out << " shift-on-reset";
         }
         out << '\n';
@@ -795,7 +796,7 @@ std::string PrintKeyboardDescription(const KeyboardDescription& d) {
         if (show.hasProps) {
             out << " props " << FormatText(show.props, d.charsetId);
         }
-        if (show.states != 0x1F) {
+        if (show.states != KeyboardFormat::kShowAllStates) {
             out << " states " << FormatStates(show.states);
         }
         if (show.condition != 0) {

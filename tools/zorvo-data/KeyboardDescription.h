@@ -43,7 +43,7 @@ struct KbdKey {
 // A display record that is not a key's label or rectangle chain.
 struct KbdShow {
     uint8_t kind = 1;
-    uint8_t states = 0x1F;
+    uint8_t states = 0x1F;  // every shift display state
     int8_t condition = 0;
     bool hasName = false;
     std::string name;

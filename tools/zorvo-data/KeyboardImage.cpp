@@ -482,7 +482,8 @@ bool DescribeKeyboardImage(const std::vector<uint8_t>& bytes, const std::string&
     }
 
     if (img[kScalingByte] > kScalingEdit || KF::ReadU16(img + KF::kBoundsLeft) != 0 ||
-        KF::ReadU16(img + KF::kBoundsTop) != 0 || (img[KF::kFlags] & ~0x03) != 0) {
+        KF::ReadU16(img + KF::kBoundsTop) != 0 ||
+        (img[KF::kFlags] & ~(KF::kFlagFirstFromShifted | KF::kFlagShiftOnReset)) != 0) {
         return Fail(error, "not a keyboard written by zorvo-data");
     }
     d.scaling = img[kScalingByte];

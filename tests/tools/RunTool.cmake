@@ -1,0 +1,27 @@
+# Helpers of the scripts that run zorvo-data (TOOL) in a test case.
+
+# Runs the tool; the outcome lands in run_result, run_out (stdout) and run_output (stdout, then
+# stderr).
+macro(run)
+    execute_process(COMMAND ${TOOL} ${ARGN} RESULT_VARIABLE run_result OUTPUT_VARIABLE run_out
+        ERROR_VARIABLE run_err)
+    set(run_output "${run_out}${run_err}")
+endmacro()
+
+macro(expect_success)
+    run(${ARGN})
+    if(NOT run_result EQUAL 0)
+        message(FATAL_ERROR "zorvo-data ${ARGN} failed:\n${run_output}")
+    endif()
+endmacro()
+
+# The run must fail with the pattern in its output.
+macro(expect_failure pattern)
+    run(${ARGN})
+    if(run_result EQUAL 0)
+        message(FATAL_ERROR "zorvo-data ${ARGN} succeeded; expected a failure")
+    endif()
+    if(NOT run_output MATCHES "${pattern}")
+        message(FATAL_ERROR "expected '${pattern}' in:\n${run_output}")
+    endif()
+endmacro()
