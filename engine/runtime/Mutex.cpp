@@ -1,0 +1,4 @@
+#include "runtime/Mutex.h"
+
+ZVMutex::ZVMutex() = default;
+ZVMutex::~ZVMutex() = default;
