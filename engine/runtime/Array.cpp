@@ -3,9 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-void* MemAlloc(size_t bytes) { return std::malloc(bytes); }
-void* MemRealloc(void* block, size_t bytes) { return std::realloc(block, bytes); }
-void MemFree(void* block) { std::free(block); }
+void* MemAlloc(size_t bytes) {
+    return std::malloc(bytes);
+}
+void* MemRealloc(void* block, size_t bytes) {
+    return std::realloc(block, bytes);
+}
+void MemFree(void* block) {
+    std::free(block);
+}
 
 void ArrayOutOfMemory(size_t bytes) {
     std::fprintf(stderr, "ZVVectorContainer: cannot grow to %zu bytes\n", bytes);

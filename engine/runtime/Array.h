@@ -214,9 +214,7 @@ public:
     unsigned char* GetData() { return text; }
 
     // 0 outside 0 .. length - 1.
-    unsigned char GetAt(int index) const {
-        return index < 0 || index >= length ? 0 : text[index];
-    }
+    unsigned char GetAt(int index) const { return index < 0 || index >= length ? 0 : text[index]; }
     void SetAt(int index, unsigned char c) { text[index] = c; }
     void SetLength(int n) {
         length = n;
