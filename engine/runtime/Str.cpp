@@ -26,7 +26,9 @@ bool InSet(const wchar_t* set, wchar_t c) {
     return false;
 }
 
-int RoundCapacity(int count) { return count | Str::kCapacityRound; }
+int RoundCapacity(int count) {
+    return count | Str::kCapacityRound;
+}
 
 }  // namespace
 
@@ -112,7 +114,9 @@ Str::Str(const wchar_t* text, int count, int minCapacity, bool flag) : data(Empt
     SetLength(count);
 }
 
-Str::Str(const char* text) : data(EmptyText()) { *this = text; }
+Str::Str(const char* text) : data(EmptyText()) {
+    *this = text;
+}
 
 Str::Str(const Str& other) noexcept : data(other.data) {
     if (!IsEmptyData()) {
@@ -120,7 +124,9 @@ Str::Str(const Str& other) noexcept : data(other.data) {
     }
 }
 
-Str::Str(Str&& other) noexcept : data(other.data) { other.data = EmptyText(); }
+Str::Str(Str&& other) noexcept : data(other.data) {
+    other.data = EmptyText();
+}
 
 Str& Str::operator=(Str&& other) noexcept {
     if (this != &other) {
@@ -211,7 +217,9 @@ wchar_t* Str::GetBuffer() {
     return data;
 }
 
-void Str::Reserve(int count) { ReleaseData(PrepareWrite(std::max(count, GetLength()), true)); }
+void Str::Reserve(int count) {
+    ReleaseData(PrepareWrite(std::max(count, GetLength()), true));
+}
 
 wchar_t* Str::GetBufferSetLength(int length) {
     length = std::max(length, 0);
@@ -281,7 +289,9 @@ void Str::AppendChars(const wchar_t* text, int count) {
     ReleaseData(old);
 }
 
-void Str::AppendChar(wchar_t c) { AppendChars(&c, 1); }
+void Str::AppendChar(wchar_t c) {
+    AppendChars(&c, 1);
+}
 
 void Str::Append(const wchar_t* text, int count) {
     if (text == nullptr) {
@@ -404,7 +414,9 @@ int Str::Insert(int index, wchar_t c) {
     return Insert(index, text, 1);
 }
 
-int Str::Prepend(const wchar_t* text, int count) { return Insert(0, text, count); }
+int Str::Prepend(const wchar_t* text, int count) {
+    return Insert(0, text, count);
+}
 
 int Str::Delete(int index, int count) {
     const int length = GetLength();
@@ -456,8 +468,8 @@ int Str::ReplaceAll(const wchar_t* search, const wchar_t* replacement, bool igno
     int replaced = 0;
     int position = 0;
     while (position <= GetLength() - searchLength) {
-        const int found = ignoreCase ? FindNoCase(ownSearch.data, position)
-                                     : Find(ownSearch.data, position);
+        const int found =
+            ignoreCase ? FindNoCase(ownSearch.data, position) : Find(ownSearch.data, position);
         if (found < 0) {
             break;
         }
@@ -697,7 +709,9 @@ bool Str::operator==(const Str& other) const {
             std::memcmp(data, other.data, static_cast<size_t>(length) * sizeof(wchar_t)) == 0);
 }
 
-bool Str::operator==(const wchar_t* text) const { return Compare(text) == 0; }
+bool Str::operator==(const wchar_t* text) const {
+    return Compare(text) == 0;
+}
 
 bool Str::StartsWith(const Str& prefix) const {
     const int count = prefix.GetLength();
@@ -720,7 +734,9 @@ Str Str::Mid(int start, int count) const {
     return Str(data + start, count);
 }
 
-Str Str::Mid(int start) const { return Mid(start, GetLength() - start); }
+Str Str::Mid(int start) const {
+    return Mid(start, GetLength() - start);
+}
 
 Str Str::Right(int count) const {
     const int length = GetLength();

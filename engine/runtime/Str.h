@@ -28,14 +28,14 @@ extern const StrEmptyBlock EmptyStrData;
 
 // Codes of StrFatalError, which ends the process.
 enum StrFatalCode {
-    kStrFatalIndex = 2,         // index out of range
-    kStrFatalEmptySet = 3,      // empty character set or search text
-    kStrFatalLength = 4,        // a length that does not fit
-    kStrFatalFloatStars = 5,    // more than two '*' in a conversion
-    kStrFatalPercentN = 6,      // the conversion "%n"
-    kStrFatalRemoveZero = 7,    // Remove of character 0
-    kStrFatalUtf8 = 11,         // UTF-8 conversion errors
-    kStrFatalUrlEncode = 13,    // UrlEncode without a UTF-8 form
+    kStrFatalIndex = 2,       // index out of range
+    kStrFatalEmptySet = 3,    // empty character set or search text
+    kStrFatalLength = 4,      // a length that does not fit
+    kStrFatalFloatStars = 5,  // more than two '*' in a conversion
+    kStrFatalPercentN = 6,    // the conversion "%n"
+    kStrFatalRemoveZero = 7,  // Remove of character 0
+    kStrFatalUtf8 = 11,       // UTF-8 conversion errors
+    kStrFatalUrlEncode = 13,  // UrlEncode without a UTF-8 form
 };
 
 // Writes "Str fatal <code>" to standard error and aborts.

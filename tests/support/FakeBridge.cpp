@@ -13,10 +13,18 @@ std::atomic<int> timeOfDayMs{0};
 
 namespace FakeBridge {
 
-void SetTimeOfDayMs(int ms) { timeOfDayMs.store(ms); }
-void AdvanceTimeMs(int ms) { timeOfDayMs.fetch_add(ms); }
-void Reset() { timeOfDayMs.store(0); }
+void SetTimeOfDayMs(int ms) {
+    timeOfDayMs.store(ms);
+}
+void AdvanceTimeMs(int ms) {
+    timeOfDayMs.fetch_add(ms);
+}
+void Reset() {
+    timeOfDayMs.store(0);
+}
 
 }  // namespace FakeBridge
 
-int GetEngineTimeOfDayMs() { return timeOfDayMs.load(); }
+int GetEngineTimeOfDayMs() {
+    return timeOfDayMs.load();
+}

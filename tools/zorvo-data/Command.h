@@ -32,6 +32,6 @@ struct DataCommandRegistrar {
 
 #define ZORVO_DATA_COMMAND_CAT2(a, b) a##b
 #define ZORVO_DATA_COMMAND_CAT(a, b) ZORVO_DATA_COMMAND_CAT2(a, b)
-#define ZORVO_DATA_COMMAND(...)                                                  \
-    static const DataCommandRegistrar ZORVO_DATA_COMMAND_CAT(dataCommand, __LINE__)( \
-        DataCommand{__VA_ARGS__})
+#define ZORVO_DATA_COMMAND(...)                                           \
+    static const DataCommandRegistrar ZORVO_DATA_COMMAND_CAT(dataCommand, \
+                                                             __LINE__)(DataCommand{__VA_ARGS__})

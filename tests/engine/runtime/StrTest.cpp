@@ -8,9 +8,13 @@
 
 namespace {
 
-bool PointsAtEmptyData(const Str& s) { return s.GetHeader() == &EmptyStrData.header; }
+bool PointsAtEmptyData(const Str& s) {
+    return s.GetHeader() == &EmptyStrData.header;
+}
 
-std::wstring W(const Str& s) { return std::wstring(s.GetBufferPointer(), s.GetLength()); }
+std::wstring W(const Str& s) {
+    return std::wstring(s.GetBufferPointer(), s.GetLength());
+}
 
 TEST(StrSharing, CopiesShareOneBlockUntilOneChanges) {
     Str a(L"shared text");
@@ -61,17 +65,42 @@ TEST(StrSharing, EmptyResultsShareTheStaticBlock) {
         {"count 0 capacity 0", [] { return Str(L"xyz", 0, 0); }},
         {"null text", [] { return Str(static_cast<const wchar_t*>(nullptr)); }},
         {"empty C string", [] { return Str(""); }},
-        {"assign empty text", [] { Str s(L"abc"); s = L""; return s; }},
+        {"assign empty text",
+         [] {
+             Str s(L"abc");
+             s = L"";
+             return s;
+         }},
         {"mid past end", [&] { return text.Mid(3); }},
         {"mid start+count 0", [&] { return text.Mid(0, 0); }},
         {"left 0", [&] { return text.Left(0); }},
         {"right 0", [&] { return text.Right(0); }},
         {"span excluding absent", [&] { return text.SpanExcluding(L"x"); }},
         {"span including none", [&] { return text.SpanIncluding(L"x"); }},
-        {"tokenize past end", [&] { int p = 3; return text.Tokenize(L",", p); }},
-        {"free extra of empty text", [] { Str s(L"abc"); s.Empty(); s.FreeExtra(); return s; }},
-        {"release", [] { Str s(L"abc"); s.Release(); return s; }},
-        {"empty of empty", [] { Str s; s.Empty(); return s; }},
+        {"tokenize past end",
+         [&] {
+             int p = 3;
+             return text.Tokenize(L",", p);
+         }},
+        {"free extra of empty text",
+         [] {
+             Str s(L"abc");
+             s.Empty();
+             s.FreeExtra();
+             return s;
+         }},
+        {"release",
+         [] {
+             Str s(L"abc");
+             s.Release();
+             return s;
+         }},
+        {"empty of empty",
+         [] {
+             Str s;
+             s.Empty();
+             return s;
+         }},
     };
     for (const auto& c : cases) {
         const Str s = c.make();
@@ -109,7 +138,8 @@ TEST(StrBlocks, CapacitiesAreRoundedAndMarkerCarried) {
         int capacity;
     } cases[] = {{1, 0, 31}, {31, 0, 31}, {32, 0, 63}, {3, 40, 63}, {0, 5, 31}, {64, 64, 95}};
     for (const auto& c : cases) {
-        Str s(L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", c.count, c.minimum);
+        Str s(L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", c.count,
+              c.minimum);
         EXPECT_EQ(s.GetCapacity(), c.capacity) << c.count << "/" << c.minimum;
         EXPECT_EQ(s.GetLength(), c.count);
     }
@@ -219,8 +249,8 @@ TEST(StrEdit, InsertDeleteReplace) {
         {"replace longer", L"abcd", [](Str& s) { s.Replace(1, 1, L"XYZ"); }, L"aXYZcd"},
         {"replace shorter", L"abcd", [](Str& s) { s.Replace(0, 3, L"Z"); }, L"Zd"},
         {"replace by empty", L"abcd", [](Str& s) { s.Replace(0, 2, L""); }, L"cd"},
-        {"replace by own text", L"abcd",
-         [](Str& s) { s.Replace(0, 1, s.GetBufferPointer() + 1); }, L"bcdbcd"},
+        {"replace by own text", L"abcd", [](Str& s) { s.Replace(0, 1, s.GetBufferPointer() + 1); },
+         L"bcdbcd"},
         {"truncate", L"abcd", [](Str& s) { s.Truncate(2); }, L"ab"},
         {"truncate longer", L"ab", [](Str& s) { s.Truncate(5); }, L"ab"},
         {"drop right", L"abcd", [](Str& s) { s.DropRight(1); }, L"abc"},
@@ -349,12 +379,8 @@ TEST(StrSearch, CompareIsUnsignedAndPrefixFirst) {
         int compare;
         int noCase;
     } cases[] = {
-        {L"ab", L"abc", -1, -1},
-        {L"b", L"abc", 1, 1},
-        {L"abc", L"abc", 0, 0},
-        {L"ABC", L"abc", -1, 0},
-        {L"", L"a", -1, -1},
-        {L"\U00010000", L"\uffff", 1, 1},
+        {L"ab", L"abc", -1, -1}, {L"b", L"abc", 1, 1}, {L"abc", L"abc", 0, 0},
+        {L"ABC", L"abc", -1, 0}, {L"", L"a", -1, -1},  {L"\U00010000", L"\uffff", 1, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Str(c.a).Compare(c.b), c.compare) << static_cast<int>(c.a[0]);
