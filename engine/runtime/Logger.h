@@ -1,0 +1,3 @@
+#pragma once
+// TEMPORARY STUB
+namespace ZVLogger { inline void FoldRepeats(int) {} }
