@@ -1,3 +1,0 @@
-#pragma once
-// TEMPORARY STUB
-namespace ZVLogger { inline void FoldRepeats(int) {} }
