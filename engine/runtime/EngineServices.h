@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Array.h"
+#include "runtime/Str.h"
+
+// What the runtime calls of engine parts that are built later: the input state machine, the
+// object factory's accessors and the host-services object. The declarations carry the names
+// the engine keeps; their owners replace these declarations when they land (the callers stay).
+// Until then tests link the fakes of tests/support.
+
+class MouseDataPool;
+class ZVCMouseData;
+class ZVDbm;
+
+// --- input state machine ---
+
+class ZVStateMachine {
+public:
+    // The one state machine; null before it is constructed and after it is destroyed.
+    static ZVStateMachine* GetInstance();
+    ZVStateMachine* Self() { return this; }
+
+    // True while the analyzer thread runs.
+    bool IsAnalyzerRunning() const;
+    // Set at engine start: freed touch samples are kept for reuse instead of deleted.
+    bool IsRecyclingMouseData() const;
+    // The touch-sample pools.
+    MouseDataPool& GetMouseDataPool();
+
+    // Engine event 134: a whole list of analyzer samples handed to the UI thread. Its samples
+    // join pool 0 (or are deleted when recycling is off); the array is deleted.
+    void RecycleMouseData(Array<ZVCMouseData*>* samples);
+
+protected:
+    ZVStateMachine() = default;
+    ~ZVStateMachine() = default;
+    ZVStateMachine(const ZVStateMachine&) = delete;
+    ZVStateMachine& operator=(const ZVStateMachine&) = delete;
+};
+
+// Engine assertions: they report and return 0, and execution always continues.
+int ReportAssertion(const char* file, int line, const char* expression);
+int ReportAssertionMessage(const char* file, int line, const char* expression, const char* message);
+
+// --- object factory ---
+
+// The dictionary manager; null without a factory.
+ZVDbm* GetDbm();
+
+// --- host services ---
+
+// Local date and time as ZVOS::GetLocalTime gives it.
+struct ZVTimeRecord {
+    uint16_t year;
+    uint16_t month;  // 1-12
+    uint16_t day;
+    uint16_t hour;
+    uint16_t minute;
+    uint16_t second;
+    uint16_t milliseconds;
+};
+
+// The part of the host-services object that the runtime reads so far.
+class ZVOS {
+public:
+    virtual ~ZVOS() = default;
+    // The trace-log ring of the calling thread, 0 to 4; any other value selects the shared ring.
+    virtual int GetThreadIndex() = 0;
+    virtual void GetLocalTime(ZVTimeRecord& time) = 0;
+    // The engine's build date and time, "Mmm dd yyyy hh:mm:ss".
+    virtual const Str& GetBuildText() const = 0;
+};
+
+// The host-services object; null without a factory.
+ZVOS* GetOS();

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Array.h"
+#include "runtime/Mutex.h"
+#include "runtime/Str.h"
+
+// Word records exchanged by the dictionaries, the word search, the context prediction and the
+// state machine, and the pool that recycles them.
+
+// The most letters a word has.
+constexpr int DEFAULT_WORD_SIZE = 32;
+
+// The common part of every word record. Every field is copied by ZVWord::CopyFrom; the text is
+// the only owned resource (copies share it).
+struct ZVWordBase {
+    static constexpr int kSearchBlockBytes = 64;
+    static constexpr int kChoiceFlagCount = 5;
+    static constexpr int kEnumerationValueCount = 3;
+
+    ZVWordBase() = default;
+    ZVWordBase(const ZVWordBase& other) = default;
+    ZVWordBase& operator=(const ZVWordBase& other) = default;
+    ~ZVWordBase() = default;
+
+    // The word's letters in the active single-byte character set.
+    ByteString letters;
+    Str text;
+    // Key index of each path position (repeated letters on one key share a position); for a
+    // literal typed text (kind 8) the typed letters, counted by literalLength.
+    uint8_t keyPath[DEFAULT_WORD_SIZE] = {};
+    // Per path position, how many further letters the same key carries.
+    uint8_t keyRepeats[DEFAULT_WORD_SIZE] = {};
+    int32_t letterCount = 0;  // for a compound both parts, never above 32
+    int32_t pathLength = 0;   // filled path positions
+    uint16_t keyDistance = 0;
+    uint16_t secondDistance = 0;
+    int32_t kind = 0;  // see the kind constants below
+    uint8_t searchBlock[kSearchBlockBytes] = {};
+    int32_t cursor = 0;
+    uint16_t step = 0;
+    uint8_t currentClass = 0;
+    uint8_t storedClass = 0;  // frequency class 0..7
+    uint8_t suffixClass = 0;
+    uint8_t displayFlags = 0;  // see the display flag constants below
+    uint16_t continuationLength = 0;
+    uint16_t groupNumber = 0;
+    uint16_t lastKeyIndex = 0;
+    uint16_t rootIndex = 0;
+    int16_t enumerationMark = 0;  // -1 after the main enumeration
+    // Id in the word's dictionary, the entry index of a user word, or kWordIdKnownTyped /
+    // kWordIdUnchecked.
+    int32_t wordId = 0;
+    uint32_t continuationOffset = 0;
+    // Into the language database image: the byte holding the word's class bits.
+    uint8_t* classPointer = nullptr;
+    uint16_t groupValue = 0;
+    uint8_t apostrophePosition = 0;  // 1-based position of the last apostrophe, 0 none
+    uint8_t literalLength = 0;
+    uint8_t joinedFlag = 0;
+    uint8_t markBit = 0;
+    uint8_t source = 0;  // 1 from the user database
+    // Kept for the choice list and the edit history.
+    uint8_t choiceFlags[kChoiceFlagCount] = {};
+    int32_t enumerationValues[kEnumerationValueCount] = {};
+    uint16_t trailingValue = 0;  // of a kind-11 user word
+
+    // Kinds of word.
+    static constexpr int32_t kKindDictionary = 1;
+    static constexpr int32_t kKindUser = 2;
+    static constexpr int32_t kKindSpaceColumn = 4;
+    static constexpr int32_t kKindCompound = 7;
+    static constexpr int32_t kKindLiteral = 8;
+    static constexpr int32_t kKindUserTrailing = 11;
+
+    // Display flags.
+    static constexpr uint8_t kDropFirstLetter = 1 << 3;
+    static constexpr uint8_t kDropLastLetter = 1 << 4;
+    static constexpr uint8_t kInitialCapital = 1 << 5;
+
+    // Word ids of typed words.
+    static constexpr int32_t kWordIdKnownTyped = -3;  // checked and not found
+    static constexpr int32_t kWordIdUnchecked = -4;   // still to be looked up
+};
+
+// The working data of the word search and the context prediction that a full word record
+// carries behind its common part. Plain values: copied whole.
+struct ZVWordSearchData {
+    uint32_t reserved = 0;
+    uint32_t editKind = 0;  // kEdit* of the tap correction
+    uint8_t editByte = 0;
+    float searchValue = 0;
+    uint16_t searchCount = 0;
+    // Running id given by the pool when the record was made; survives reuse.
+    int32_t poolId = 0;
+    float FinalScore = 0;
+    float rankingScore = 0;  // orders the search's best-candidate list
+    float searchScores[2] = {};
+    float CombinedScore = 0;  // combined with the context prediction
+    float contextScores[2] = {};
+    float CombinedScorePathMatch = 0;
+    uint16_t searchUnsigned = 0;
+    int16_t searchSigned[3] = {};
+    uint8_t searchBytes[4] = {};
+    void* searchPointer = nullptr;
+    int16_t pathValues[6] = {};
+    void* searchPointers[2] = {};
+    int16_t lastValue = 0;
+
+    // Letter edits of the tap correction.
+    static constexpr uint32_t kEditInsertion = 4;
+    static constexpr uint32_t kEditDeletion = 5;
+    static constexpr uint32_t kEditSwap = 6;
+};
+
+// A full word record. Records are made and recycled by WordPool; copies share the text.
+struct ZVWord : ZVWordBase, ZVWordSearchData {
+    ZVWord() = default;
+    ~ZVWord() = default;
+    // A plain copy would duplicate the pool id: copy through CopyFrom.
+    ZVWord(const ZVWord&) = delete;
+    ZVWord& operator=(const ZVWord&) = delete;
+
+    // Copies every common field; this word's own fields (the pool id among them) stay.
+    void CopyFrom(const ZVWordBase& other) { static_cast<ZVWordBase&>(*this) = other; }
+    // Copies every field, the pool id included; callers that keep their id save it around this.
+    void CopyFrom(const ZVWord& other) {
+        static_cast<ZVWordBase&>(*this) = other;
+        static_cast<ZVWordSearchData&>(*this) = other;
+    }
+
+    // The key index that carries letter position k.
+    uint8_t GetLetterAtKeyIndex(int k) const;
+};
+
+// A list of words; it does not own them (owners hand whole lists back to the pool).
+class WordArray : public Array<ZVWord*> {
+public:
+    WordArray() : Array<ZVWord*>(kDefaultCapacity) {}
+    ~WordArray() override = default;
+};
+
+// Recycles word records between the UI thread and the analyzer thread. At most the keep limit
+// of records wait in the pool; more are freed when they come back.
+class WordPool {
+public:
+    static constexpr unsigned kDefaultKeepLimit = 55;
+
+    WordPool();
+    // Deletes every pooled word.
+    ~WordPool();
+    WordPool(const WordPool&) = delete;
+    WordPool& operator=(const WordPool&) = delete;
+
+    // A recycled record, or a new one when the pool is empty. Its letters are empty, its word id
+    // kWordIdUnchecked and its edit fields 0; the text and every other field keep the values of
+    // the record's previous use. The reason is bookkeeping only.
+    ZVWord* GetWord(int reason = 0);
+    // Takes a word back; deletes it when deleteNow is set or the pool is at its limit. A word
+    // returned twice is kept once; null is ignored. The code is bookkeeping only.
+    void ReturnWord(ZVWord* word, bool deleteNow, int releaseCode = 0);
+    // Returns every word of the list and empties it.
+    void ReturnWords(WordArray& words);
+    void SetLimit(unsigned limit);
+
+    int GetLiveCount() const;     // records made and not deleted
+    int GetDeletedCount() const;  // records deleted on return
+    int GetPooledCount() const;   // records waiting in the pool
+
+private:
+    void ReturnWordLocked(ZVWord* word, bool deleteNow);
+
+    WordArray freeList;
+    int32_t liveCount = 0;
+    uint32_t keepLimit = 0;
+    int32_t nextId = 1;
+    int32_t deletedCount = 0;
+    mutable ZVMutex mutex;
+};
+
+// The list's count as the 16-bit number callers keep; 0 for no list.
+int16_t GetWordListCount(const WordArray* words);
+// The word at index clamped into the list: a negative index gives the first word, one at or past
+// the count the last. Null for no list or an empty one, and unless the state machine, the
+// dictionary manager and the analyzer thread are all up.
+ZVWord* GetWordAtClamped(const WordArray* words, int index);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Str.h"
+
+// A short word packed into 32 bits: five bits per letter for up to six letters, the sign for a
+// capital first letter. Trace entries carry words this way.
+
+// Letters a to z (of either case) give 1 to 26, any other character 0. An empty text gives 0.
+int32_t PackWordCode(const wchar_t* text);
+// The letters of a packed word, capitals when the code is negative; 0 slots become '?'. False,
+// with out empty, for a value that no word packs to.
+bool UnpackWordCode(int32_t code, Str& out);

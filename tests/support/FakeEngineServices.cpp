@@ -1,0 +1,171 @@
+// Fakes of the engine services that are not built yet: the state machine, the object factory's
+// accessors and the host-services object. Controlled through FakeBridge.h.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "runtime/EngineServices.h"
+#include "runtime/MouseData.h"
+#include "support/FakeBridge.h"
+
+// Stands in for the dictionary manager: GetDbm only has to answer whether there is one.
+class ZVDbm {};
+
+namespace {
+
+class FakeStateMachine : public ZVStateMachine {
+public:
+    MouseDataPool mouseDataPool;
+    std::atomic<bool> recycling{true};
+    std::atomic<bool> analyzerRunning{true};
+};
+
+const FakeStateMachine& Fake(const ZVStateMachine& machine) {
+    return static_cast<const FakeStateMachine&>(machine);
+}
+FakeStateMachine& Fake(ZVStateMachine& machine) {
+    return static_cast<FakeStateMachine&>(machine);
+}
+
+std::unique_ptr<FakeStateMachine> stateMachine;
+std::atomic<ZVStateMachine*> instance{nullptr};
+
+ZVDbm dbm;
+std::atomic<bool> dbmPresent{false};
+
+constexpr int kNoThreadIndex = -2;
+constexpr ZVTimeRecord kDefaultLocalTime = {2026, 1, 2, 3, 4, 5, 6};
+constexpr const wchar_t* kDefaultBuildText = L"Jan  1 2026 00:00:00";
+
+thread_local int threadIndex = kNoThreadIndex;
+
+class FakeOS : public ZVOS {
+public:
+    int GetThreadIndex() override { return threadIndex; }
+    void GetLocalTime(ZVTimeRecord& time) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        time = localTime;
+    }
+    const Str& GetBuildText() const override { return buildText; }
+
+    std::mutex mutex;
+    ZVTimeRecord localTime = kDefaultLocalTime;
+    Str buildText{kDefaultBuildText};
+};
+
+FakeOS os;
+std::atomic<bool> osPresent{false};
+
+std::mutex assertionMutex;
+std::vector<FakeBridge::Assertion> assertions;
+
+int RecordAssertion(const char* file, int line, const char* expression, const char* message) {
+    std::lock_guard<std::mutex> lock(assertionMutex);
+    assertions.push_back({file != nullptr ? file : "", line,
+                          expression != nullptr ? expression : "",
+                          message != nullptr ? message : ""});
+    return 0;
+}
+
+}  // namespace
+
+// --- the engine's declarations ---
+
+ZVStateMachine* ZVStateMachine::GetInstance() {
+    return instance.load();
+}
+bool ZVStateMachine::IsAnalyzerRunning() const {
+    return Fake(*this).analyzerRunning.load();
+}
+bool ZVStateMachine::IsRecyclingMouseData() const {
+    return Fake(*this).recycling.load();
+}
+MouseDataPool& ZVStateMachine::GetMouseDataPool() {
+    return Fake(*this).mouseDataPool;
+}
+
+void ZVStateMachine::RecycleMouseData(Array<ZVCMouseData*>* samples) {
+    GetMouseDataPool().TakeHandOff(samples, IsRecyclingMouseData());
+}
+
+int ReportAssertion(const char* file, int line, const char* expression) {
+    return RecordAssertion(file, line, expression, nullptr);
+}
+
+int ReportAssertionMessage(const char* file, int line, const char* expression,
+                           const char* message) {
+    return RecordAssertion(file, line, expression, message);
+}
+
+ZVDbm* GetDbm() {
+    return dbmPresent.load() ? &dbm : nullptr;
+}
+
+ZVOS* GetOS() {
+    return osPresent.load() ? &os : nullptr;
+}
+
+// --- control ---
+
+namespace FakeBridge {
+
+std::vector<Assertion> Assertions() {
+    std::lock_guard<std::mutex> lock(assertionMutex);
+    return assertions;
+}
+
+void StartStateMachine() {
+    StopStateMachine();
+    stateMachine = std::make_unique<FakeStateMachine>();
+    instance.store(stateMachine.get());
+}
+
+void StopStateMachine() {
+    instance.store(nullptr);
+    stateMachine.reset();
+}
+
+void SetRecyclingMouseData(bool recycling) {
+    if (stateMachine) {
+        stateMachine->recycling.store(recycling);
+    }
+}
+
+void SetAnalyzerRunning(bool running) {
+    if (stateMachine) {
+        stateMachine->analyzerRunning.store(running);
+    }
+}
+
+void SetDbmPresent(bool present) {
+    dbmPresent.store(present);
+}
+void SetOSPresent(bool present) {
+    osPresent.store(present);
+}
+void SetThreadIndex(int index) {
+    threadIndex = index;
+}
+
+void SetLocalTime(const ZVTimeRecord& time) {
+    std::lock_guard<std::mutex> lock(os.mutex);
+    os.localTime = time;
+}
+
+void SetBuildText(const wchar_t* text) {
+    os.buildText = text;
+}
+
+void ResetEngineServices() {
+    StopStateMachine();
+    dbmPresent.store(false);
+    osPresent.store(false);
+    threadIndex = kNoThreadIndex;
+    SetLocalTime(kDefaultLocalTime);
+    SetBuildText(kDefaultBuildText);
+    std::lock_guard<std::mutex> lock(assertionMutex);
+    assertions.clear();
+}
+
+}  // namespace FakeBridge
