@@ -4,15 +4,12 @@
 
 namespace {
 
-// The state machine's sample pool that the analyzer thread fills and empties.
-constexpr int kAnalyzerSamplePool = 1;
-
 bool IsStartMarker(const ZVCMouseData& sample) {
-    return sample.kind == ZVCMouseData::kPenDownMarker && sample.x == 0 && sample.y == 0;
+    return sample.kindOrTime == ZVCMouseData::kPenDownMarker && sample.x == 0 && sample.y == 0;
 }
 
 bool IsEndMarker(const ZVCMouseData& sample) {
-    return sample.kind == ZVCMouseData::kPenUpMarker && sample.x == 1 && sample.y == 1;
+    return sample.kindOrTime == ZVCMouseData::kPenUpMarker && sample.x == 1 && sample.y == 1;
 }
 
 }  // namespace
@@ -46,7 +43,7 @@ void ZVCIPAnalyzer::PostPoint(ZVCMouseData* sample) {
     if (sample == nullptr) {
         return;
     }
-    sample->poolId = kAnalyzerSamplePool;
+    sample->poolId = MouseDataPool::kAnalyzerPool;
     queue.Push(BackEndEvent(BackEndEvent::kSample, sample));
 }
 
@@ -106,7 +103,7 @@ ZVFixedData* ZVCIPAnalyzer::AppendPoint(const ZVCMouseData& sample) {
         currentList = pool.TakeList();
     }
     ZVFixedData* point = pool.TakePoint();
-    point->Set(sample.x, sample.y, static_cast<uint32_t>(sample.kind), lastAppended,
+    point->Set(sample.x, sample.y, static_cast<uint32_t>(sample.kindOrTime), lastAppended,
                currentList->GetCount());
     point->pathLength =
         lastAppended == nullptr
@@ -117,7 +114,7 @@ ZVFixedData* ZVCIPAnalyzer::AppendPoint(const ZVCMouseData& sample) {
     return point;
 }
 
-void ZVCIPAnalyzer::RecycleSamples() { RecycleMouseDataArray(collectedSamples, kAnalyzerSamplePool); }
+void ZVCIPAnalyzer::RecycleSamples() { RecycleMouseDataArray(collectedSamples, MouseDataPool::kAnalyzerPool); }
 
 void ZVCIPAnalyzer::ResetTrace() {
     if (currentList == nullptr) {

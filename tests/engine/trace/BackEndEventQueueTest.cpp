@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "runtime/MouseData.h"
+#include "support/FakeBridge.h"
 #include "trace/IPAnalyzer.h"
 
 namespace {
 
 class BackEndEventQueueTest : public ::testing::Test {
 protected:
+    FakeBridgeScope bridge;
     ZVBackEndLinks links;
     ZVCIPAnalyzer analyzer{&links};
     BackEndEventQueue& queue = analyzer.GetEventQueue();
@@ -37,19 +39,23 @@ TEST_F(BackEndEventQueueTest, DispatchHandlesOnlySamples) {
     EXPECT_EQ(queue.Dispatch(wakeUp), 0);
     EXPECT_EQ(queue.Dispatch(other), 0);
 
-    // The analyzer does not run: the sample is not analysed but still freed.
-    BackEndEvent sample(BackEndEvent::kSample, new ZVCMouseData(3, 4, 500));
+    // The analyzer does not run: the sample is not analysed but still freed into its pool.
+    FakeBridge::StartStateMachine();
+    BackEndEvent sample(BackEndEvent::kSample, new ZVCMouseData(ZVPoint(3, 4), 500, 1));
     EXPECT_EQ(queue.Dispatch(sample), 1);
     EXPECT_EQ(sample.point, nullptr);
+    MouseDataPool& pool = ZVStateMachine::GetInstance()->GetMouseDataPool();
+    EXPECT_EQ(pool.GetFreeCount(MouseDataPool::kAnalyzerPool), 1);
+    EXPECT_EQ(pool.GetFreeCount(MouseDataPool::kUiPool), 0);
 }
 
 TEST_F(BackEndEventQueueTest, FreeEventPointFreesOnlySamples) {
-    BackEndEvent sample(BackEndEvent::kSample, new ZVCMouseData(3, 4, 500));
+    BackEndEvent sample(BackEndEvent::kSample, new ZVCMouseData(ZVPoint(3, 4), 500, 0));
     queue.FreeEventPoint(sample);
     EXPECT_EQ(sample.point, nullptr);
     EXPECT_EQ(sample.type, BackEndEvent::kSample);
 
-    auto* foreign = new ZVCMouseData(1, 2, 600);
+    auto* foreign = new ZVCMouseData(ZVPoint(1, 2), 600, 0);
     BackEndEvent other(7, foreign);
     queue.FreeEventPoint(other);
     EXPECT_EQ(other.point, foreign);
@@ -57,7 +63,7 @@ TEST_F(BackEndEventQueueTest, FreeEventPointFreesOnlySamples) {
 }
 
 TEST_F(BackEndEventQueueTest, PostPointMarksTheSampleForTheAnalyzerPool) {
-    auto* sample = new ZVCMouseData(3, 4, 500);
+    auto* sample = new ZVCMouseData(ZVPoint(3, 4), 500, 0);
     sample->poolId = 0;
     analyzer.PostPoint(sample);
     analyzer.PostPoint(nullptr);
@@ -71,8 +77,8 @@ TEST_F(BackEndEventQueueTest, PostPointMarksTheSampleForTheAnalyzerPool) {
 
 TEST_F(BackEndEventQueueTest, SamplesLeftInTheQueueAreFreedWithIt) {
     // An analyzer that never ran still owns what was posted; the leak checker watches.
-    analyzer.PostPoint(new ZVCMouseData(3, 4, 500));
-    analyzer.PostPoint(new ZVCMouseData(5, 6, 510));
+    analyzer.PostPoint(new ZVCMouseData(ZVPoint(3, 4), 500, 0));
+    analyzer.PostPoint(new ZVCMouseData(ZVPoint(5, 6), 510, 0));
     EXPECT_EQ(queue.GetCount(), 2);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/MouseData.h"
+#include "support/FakeBridge.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
     void AnalyzeSample(ZVCMouseData* sample) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            seen.push_back({sample->x, sample->y, sample->kind});
+            seen.push_back({sample->x, sample->y, sample->kindOrTime});
         }
         changed.notify_all();
         if (holdFirst) {
@@ -104,7 +105,7 @@ private:
     std::vector<ZVFixedData> lastPoints;
 };
 
-ZVCMouseData* Sample(int x, int y, int kind) { return new ZVCMouseData(x, y, kind); }
+ZVCMouseData* Sample(int x, int y, int kind) { return new ZVCMouseData(ZVPoint(x, y), kind, 0); }
 
 void PostTrace(ZVCIPAnalyzer& analyzer, int points, int startTime) {
     analyzer.PostPoint(Sample(0, 0, ZVCMouseData::kPenDownMarker));
@@ -129,6 +130,9 @@ TEST(ZVCIPAnalyzerThreads, StopWhileWaitingOnAnEmptyQueueReturnsAfterTheThreadEn
 }
 
 TEST(ZVCIPAnalyzerThreads, StopWithQueuedSamplesFreesThemUnanalysed) {
+    FakeBridgeScope bridge;
+    FakeBridge::StartStateMachine();
+    MouseDataPool& samplePool = ZVStateMachine::GetInstance()->GetMouseDataPool();
     RecordingAnalyzer analyzer;
     analyzer.HoldFirstSampleUntilStop();
     analyzer.Start(0);
@@ -141,7 +145,8 @@ TEST(ZVCIPAnalyzerThreads, StopWithQueuedSamplesFreesThemUnanalysed) {
     std::vector<Seen> seen = analyzer.Analysed();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].kind, 1000);
-    EXPECT_EQ(analyzer.GetEventQueue().GetCount(), 0);  // and the leak checker saw no sample lost
+    EXPECT_EQ(analyzer.GetEventQueue().GetCount(), 0);
+    EXPECT_EQ(samplePool.GetFreeCount(MouseDataPool::kAnalyzerPool), 101);
 }
 
 TEST(ZVCIPAnalyzerThreads, UnknownEventTypesAreTakenAndIgnored) {
