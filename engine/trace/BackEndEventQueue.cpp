@@ -6,9 +6,13 @@
 ZVConditionalEvent::ZVConditionalEvent() = default;
 ZVConditionalEvent::~ZVConditionalEvent() = default;
 
-void ZVConditionalEvent::Lock() { mutex.lock(); }
+void ZVConditionalEvent::Lock() {
+    mutex.lock();
+}
 
-void ZVConditionalEvent::Unlock() { mutex.unlock(); }
+void ZVConditionalEvent::Unlock() {
+    mutex.unlock();
+}
 
 void ZVConditionalEvent::Wait() {
     std::unique_lock<std::mutex> held(mutex, std::adopt_lock);
@@ -16,7 +20,9 @@ void ZVConditionalEvent::Wait() {
     held.release();
 }
 
-void ZVConditionalEvent::WakeAll() { condition.notify_all(); }
+void ZVConditionalEvent::WakeAll() {
+    condition.notify_all();
+}
 
 BackEndEventQueue::BackEndEventQueue(ZVCIPAnalyzer* analyzer) : analyzer(analyzer) {}
 
@@ -28,7 +34,9 @@ BackEndEventQueue::~BackEndEventQueue() {
     }
 }
 
-void BackEndEventQueue::PostWakeUp() { Push(BackEndEvent(BackEndEvent::kWakeUp, nullptr)); }
+void BackEndEventQueue::PostWakeUp() {
+    Push(BackEndEvent(BackEndEvent::kWakeUp, nullptr));
+}
 
 int BackEndEventQueue::Dispatch(BackEndEvent& event) {
     if (event.type != BackEndEvent::kSample) {

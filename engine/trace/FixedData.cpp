@@ -17,8 +17,8 @@ void ZVFixedData::Set(int x, int y, uint32_t time, ZVFixedData* previous, int in
         previous->ddx = static_cast<int16_t>(dx - previous->dx);
         previous->ddy = static_cast<int16_t>(dy - previous->dy);
         // Two squares of -32768 do not fit a signed 32-bit sum: add them unsigned.
-        uint32_t squares = uint32_t(previous->ddx * previous->ddx) +
-                           uint32_t(previous->ddy * previous->ddy);
+        uint32_t squares =
+            uint32_t(previous->ddx * previous->ddx) + uint32_t(previous->ddy * previous->ddy);
         previous->curvature = static_cast<int32_t>(squares);
     } else {
         dx = 0;

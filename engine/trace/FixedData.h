@@ -16,12 +16,12 @@ public:
     // curvature are cleared; its path length is the appender's.
     void Set(int x, int y, uint32_t time, ZVFixedData* previous, int index);
 
-    uint32_t time = 0;        // engine clock, ms
-    int32_t pathLength = 0;   // from the first point of the trace, 1/2048 units
-    int16_t dx = 0;           // this point minus the one given as its previous
+    uint32_t time = 0;       // engine clock, ms
+    int32_t pathLength = 0;  // from the first point of the trace, 1/2048 units
+    int16_t dx = 0;          // this point minus the one given as its previous
     int16_t dy = 0;
-    int16_t ddx = 0;          // the later point's step minus this one's
+    int16_t ddx = 0;  // the later point's step minus this one's
     int16_t ddy = 0;
-    int32_t curvature = 0;    // ddx * ddx + ddy * ddy
-    int16_t index = 0;        // position in the list when appended
+    int32_t curvature = 0;  // ddx * ddx + ddy * ddy
+    int16_t index = 0;      // position in the list when appended
 };

@@ -47,7 +47,9 @@ void ZVCIPAnalyzer::PostPoint(ZVCMouseData* sample) {
     queue.Push(BackEndEvent(BackEndEvent::kSample, sample));
 }
 
-void ZVCIPAnalyzer::PostEvent(const BackEndEvent& event) { queue.Push(event); }
+void ZVCIPAnalyzer::PostEvent(const BackEndEvent& event) {
+    queue.Push(event);
+}
 
 void ZVCIPAnalyzer::Run() {
     while (IsRunning()) {
@@ -114,7 +116,9 @@ ZVFixedData* ZVCIPAnalyzer::AppendPoint(const ZVCMouseData& sample) {
     return point;
 }
 
-void ZVCIPAnalyzer::RecycleSamples() { RecycleMouseDataArray(collectedSamples, MouseDataPool::kAnalyzerPool); }
+void ZVCIPAnalyzer::RecycleSamples() {
+    RecycleMouseDataArray(collectedSamples, MouseDataPool::kAnalyzerPool);
+}
 
 void ZVCIPAnalyzer::ResetTrace() {
     if (currentList == nullptr) {
@@ -133,4 +137,6 @@ PointList* ZVCIPAnalyzer::SwapPointList(PointList*& heldList) {
     return currentList;
 }
 
-PointList* ZVCIPAnalyzer::TakePooledPointList() { return pool.TakeList(); }
+PointList* ZVCIPAnalyzer::TakePooledPointList() {
+    return pool.TakeList();
+}

@@ -10,7 +10,9 @@ constexpr int kFoldedEntries = 3;
 
 }  // namespace
 
-PointListPool::Lock::Lock(ZVMutex& mutex) : mutex(mutex) { mutex.Lock(); }
+PointListPool::Lock::Lock(ZVMutex& mutex) : mutex(mutex) {
+    mutex.Lock();
+}
 
 PointListPool::Lock::~Lock() {
     ZVLogger::FoldRepeats(kFoldedEntries);
@@ -19,7 +21,9 @@ PointListPool::Lock::~Lock() {
 
 PointListPool::PointListPool(ZVCIPAnalyzer* analyzer) : analyzer(analyzer) {}
 
-PointListPool::~PointListPool() { DeleteLists(); }
+PointListPool::~PointListPool() {
+    DeleteLists();
+}
 
 PointList* PointListPool::TakeList() {
     Lock lock(mutex);

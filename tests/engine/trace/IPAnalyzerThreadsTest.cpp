@@ -105,7 +105,9 @@ private:
     std::vector<ZVFixedData> lastPoints;
 };
 
-ZVCMouseData* Sample(int x, int y, int kind) { return new ZVCMouseData(ZVPoint(x, y), kind, 0); }
+ZVCMouseData* Sample(int x, int y, int kind) {
+    return new ZVCMouseData(ZVPoint(x, y), kind, 0);
+}
 
 void PostTrace(ZVCIPAnalyzer& analyzer, int points, int startTime) {
     analyzer.PostPoint(Sample(0, 0, ZVCMouseData::kPenDownMarker));

@@ -61,9 +61,8 @@ TEST(GetThreadPriority, MapsTheEngineRangeAndFallsBackToNormal) {
         QThread::Priority expected;
     };
     const Case cases[] = {
-        {-3, QThread::NormalPriority}, {-2, QThread::IdlePriority},
-        {-1, QThread::LowPriority},    {0, QThread::NormalPriority},
-        {1, QThread::HighPriority},    {2, QThread::HighestPriority},
+        {-3, QThread::NormalPriority}, {-2, QThread::IdlePriority}, {-1, QThread::LowPriority},
+        {0, QThread::NormalPriority},  {1, QThread::HighPriority},  {2, QThread::HighestPriority},
         {3, QThread::NormalPriority},
     };
     for (const Case& c : cases) {
