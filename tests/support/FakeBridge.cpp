@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "runtime/Bridge.h"
 #include "runtime/Str.h"
@@ -22,7 +23,7 @@ std::atomic<int> timeOfDayMs{0};
 // Events and log lines arrive from the analyzer thread too.
 std::mutex recordMutex;
 std::vector<FakeBridge::Event> events;
-std::vector<std::string> logCalls;
+std::vector<FakeBridge::LogCall> logCalls;
 std::atomic<bool> echoLog{false};
 
 }  // namespace
@@ -46,17 +47,22 @@ void ClearEvents() {
     events.clear();
 }
 
-std::vector<std::string> LogCalls() {
+std::vector<LogCall> LogCalls() {
     std::lock_guard<std::mutex> lock(recordMutex);
     return logCalls;
 }
 
 std::string LogText() {
     std::string text;
-    for (const std::string& call : LogCalls()) {
-        text += call;
+    for (const LogCall& call : LogCalls()) {
+        text += call.text;
     }
     return text;
+}
+
+void ClearLog() {
+    std::lock_guard<std::mutex> lock(recordMutex);
+    logCalls.clear();
 }
 
 void SetEchoLog(bool echo) {
@@ -85,21 +91,28 @@ void DeliverSMUIEvent(int eventId, int value, void* pointer) {
     events.push_back({eventId, value, pointer});
 }
 
+namespace {
+
+std::string Utf8Of(const Str& text) {
+    char* bytes = text.ToUtf8(nullptr, -1);
+    std::string result(bytes);
+    std::free(bytes);
+    return result;
+}
+
+}  // namespace
+
 int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {
-    (void)tag;
     va_list args;
     va_start(args, format);
     Str text;
     text.FormatV(format, args);
     va_end(args);
-    char* utf8 = text.ToUtf8(nullptr, -1);
+    FakeBridge::LogCall call{level, Utf8Of(Str(tag != nullptr ? tag : L"")), Utf8Of(text)};
     if (echoLog.load()) {
-        std::fputs(utf8, stderr);
+        std::fputs(call.text.c_str(), stderr);
     }
-    {
-        std::lock_guard<std::mutex> lock(recordMutex);
-        logCalls.emplace_back(utf8);
-    }
-    std::free(utf8);
+    std::lock_guard<std::mutex> lock(recordMutex);
+    logCalls.push_back(std::move(call));
     return level;
 }

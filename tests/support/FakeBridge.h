@@ -30,11 +30,17 @@ void ClearEvents();
 
 // --- debug output ---
 
-// The output of every WriteEngineLog call since the last reset, formatted, as UTF-8.
-std::vector<std::string> LogCalls();
-// All of it joined.
+struct LogCall {
+    int level;
+    std::string tag;   // UTF-8
+    std::string text;  // the formatted output, UTF-8
+};
+// Every WriteEngineLog call since the last reset, oldest first.
+std::vector<LogCall> LogCalls();
+// The text of all of them joined.
 std::string LogText();
-// Also writes each call to standard error (default off), to read a dump while debugging.
+void ClearLog();
+// Also writes each call's text to standard error (default off), to read a dump while debugging.
 void SetEchoLog(bool echo);
 
 // --- assertions ---
