@@ -1,0 +1,165 @@
+// The language database of the dictionary manager: binding, header queries and the two writes
+// the engine makes into the image (mark bits and frequency classes).
+
+#include "dbm/Dbm.h"
+
+using namespace qdb;
+
+void ZVDbm::AttachLanguageImage(uint8_t* image, uint32_t size) {
+    qdbImage = image;
+    qdbImageSize = size;
+}
+
+void ZVDbm::UnbindLanguageDatabase() {
+    qdbPtr = nullptr;
+    qdb.Detach();
+    qdbName = nullptr;
+    firstLetterRanges = nullptr;
+}
+
+int ZVDbm::BindLanguageDatabase() {
+    UnbindLanguageDatabase();
+    bindFailure[0] = 0;
+    // Every offset and count is checked here, so that no walk of the image can leave it.
+    if (!qdb.Attach(qdbImage, qdbImageSize, bindFailure)) {
+        return 0;
+    }
+    qdbPtr = qdbImage;
+    qdbName = qdb.GetName();
+    groupCodeMultiplier = uint16_t(kGroupCodeBase - qdb.GetGroupCodeLimit());
+    firstLetterRanges = qdb.GetFirstLetterRanges();
+    const int sections = qdb.GetSectionCount();
+    for (int s = 0; s < sections; ++s) {
+        const QdbImage::Section& sec = qdb.GetSection(s);
+        // Word ids run from 1 to the word count and index the set directly.
+        svs[s].visitedWords.Resize(sec.wordCount + 1);
+        rootDeltaMultiplier = uint16_t(kRootDeltaBase - sec.rootDeltaLimit);
+        suffixCodeMultiplier = uint16_t(kSuffixCodeBase - sec.suffixDeltaLimit);
+        uint32_t suffixBits = 0;
+        if (sections == 1) {
+            suffixBits = uint32_t(sec.suffixCount) + kLetterSuffixes - 1;
+        } else if (s == 0) {
+            suffixBits = qdb.GetSection(1).wordCount + kLetterSuffixes - 1;
+        } else {
+            suffixBits = kLetterSuffixes - 1;
+        }
+        svs[s].suffixBits.Resize(suffixBits);
+    }
+    return 1;
+}
+
+void ZVDbm::GetQdbIdentity(ByteString& identity) const {
+    identity.Clear();
+    if (qdbPtr != nullptr) {
+        identity.Assign(qdbPtr + kIdentityOffset, int(kIdentitySize));
+    }
+}
+
+void ZVDbm::GetQdbVersionInfo(uint32_t* wordCount, int16_t* continuationCount,
+                              int16_t* groupCount) const {
+    *wordCount = 0;
+    *continuationCount = 0;
+    *groupCount = 0;
+    if (qdbPtr == nullptr) {
+        return;
+    }
+    *wordCount = ReadU32(qdbPtr + SectionRecordOffset(0) + kWordCount);
+    // Read from the image even in a one-section database; the binding made sure it is there.
+    *continuationCount = int16_t(ReadU16(qdbPtr + SectionRecordOffset(1) + kWordCount));
+    *groupCount = int16_t(ReadU16(qdbPtr + kGroupCountOffset));
+}
+
+Str ZVDbm::GetQdbLanguageCode() const {
+    if (qdbPtr == nullptr) {
+        return Str();
+    }
+    // Language codes are ASCII, which every character set maps to itself.
+    const wchar_t code[3] = {wchar_t(qdbPtr[kLanguageCodeOffset]),
+                             wchar_t(qdbPtr[kLanguageCodeOffset + 1]), 0};
+    return Str(code);
+}
+
+uint16_t ZVDbm::GetSectionValue(int i, int section) const {
+    return qdb.GetLengthClassBound(section, i);
+}
+
+void ZVDbm::GetPackedWord(uint32_t ref, const uint8_t** begin, const uint8_t** end) const {
+    *begin = qdb.Table(0, kTableWordStream) + (ref & kPackedOffsetMask);
+    *end = *begin + (ref >> kPackedOffsetBits);
+}
+
+void ZVDbm::GetCountedString(uint32_t offset, const uint8_t** begin, const uint8_t** end) const {
+    const uint8_t* entry = qdb.Table(1, kTableWordStream) + offset;
+    *begin = entry + kCompoundEntryHeader;
+    *end = *begin + (entry[0] + 256u * (entry[1] >> kCompoundLengthHighShift));
+}
+
+void ZVDbm::GetOffsetTableSlice(int group, const uint8_t** begin, uint16_t* count) const {
+    const uint8_t* offsets = qdb.Table(1, kTableGroupOffsets);
+    uint16_t first = ReadU16(offsets + 2 * group);
+    *begin = qdb.Table(1, kTableGroupMembers) + 2u * first;
+    *count = uint16_t(ReadU16(offsets + 2 * (group + 1)) - first);
+}
+
+void ZVDbm::MarkSingleMemberGroups(BitBuffer& bits) const {
+    if (qdbPtr == nullptr || qdb.GetSectionCount() < 2) {
+        return;
+    }
+    const uint8_t* offsets = qdb.Table(1, kTableGroupOffsets);
+    for (uint32_t g = 0; g < qdb.GetGroupCount(); ++g) {
+        if (ReadU16(offsets + 2 * (g + 1)) - ReadU16(offsets + 2 * g) == 1) {
+            bits.Set(g);
+        }
+    }
+}
+
+int ZVDbm::IsWordMarked(uint32_t id, bool fromUdb) const {
+    if (fromUdb || qdbPtr == nullptr) {
+        return 0;  // user words keep their mark in the user database
+    }
+    // The binding sized the mark bits for ids up to the word count; nothing beyond is marked.
+    if (id > qdb.GetSection(0).wordCount) {
+        return 0;
+    }
+    return (qdb.Table(0, kTableMarkBits)[id / 8] >> (id % 8)) & 1;
+}
+
+void ZVDbm::SetWordMarkBit(uint32_t id, bool fromUdb) {
+    if (fromUdb || qdbPtr == nullptr || id > qdb.GetSection(0).wordCount) {
+        return;
+    }
+    uint8_t* at = qdbPtr + qdb.GetSection(0).tables[kTableMarkBits] + id / 8;
+    WriteQdbByte(at, uint8_t(*at | (1u << (id % 8))));
+}
+
+void ZVDbm::ClearWordMarkBit(uint32_t id, bool fromUdb) {
+    if (fromUdb || qdbPtr == nullptr || id > qdb.GetSection(0).wordCount) {
+        return;
+    }
+    uint8_t* at = qdbPtr + qdb.GetSection(0).tables[kTableMarkBits] + id / 8;
+    WriteQdbByte(at, uint8_t(*at & ~(1u << (id % 8))));
+}
+
+bool ZVDbm::StoreQdbFrequencyClass(const uint8_t* classByte, int storedClass, int newClass) {
+    if (qdbPtr == nullptr || newClass < 0 || newClass > kClassMask || classByte < qdbPtr ||
+        classByte >= qdbPtr + qdb.Size()) {
+        return false;
+    }
+    uint8_t* at = qdbPtr + (classByte - qdbPtr);
+    if (((*at & kFrequencyClassBits) >> kFrequencyClassShift) != storedClass) {
+        return false;  // stale: someone changed the class since the word was read
+    }
+    WriteQdbByte(at, uint8_t((*at & ~kFrequencyClassBits) | (newClass << kFrequencyClassShift)));
+    return true;
+}
+
+void ZVDbm::WriteQdbByte(uint8_t* at, uint8_t value) {
+    ZVMutexLocker lock(qdbWriteLock);
+    // Keeps the lane checksum of bytes 0..3 right: lane k sums the bytes at offsets = k mod 4.
+    const size_t offset = size_t(at - qdbPtr);
+    if (offset >= 4) {
+        uint8_t* lane = qdbPtr + kChecksumOffset + offset % 4;
+        *lane = uint8_t(*lane - *at + value);
+    }
+    *at = value;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Str.h"
+
+// The user database's table of language names: 16 one-byte slot offsets into a 256-byte name
+// buffer whose byte 0 holds the bytes in use (the next free offset). A slot is free when its
+// offset is 0; names are NUL-terminated single-byte texts, in slot order. Edit-history records
+// name their language by slot.
+struct UdbLanguageTable {
+    static constexpr int kSlots = 16;        // EHLANG_COUNT
+    static constexpr int kBufferSize = 256;  // LANGUAGE_NAME_BUFFER_SIZE
+    static constexpr uint8_t kNoSlot = 255;
+
+    uint8_t* slots = nullptr;  // kSlots offsets
+    uint8_t* names = nullptr;  // kBufferSize bytes
+};
+
+// Every byte of the table changes through the user database's checksummed write.
+class UdbByteWriter {
+public:
+    virtual ~UdbByteWriter() = default;
+    virtual void WriteByte(uint8_t* at, uint8_t value) = 0;
+};
+
+// The slot of a language name, adding it when it is new. historyUse has bit i set when an
+// edit-history record refers to slot i. When no slot is free or the name does not fit, the
+// lowest named slot that no record uses is replaced and the names after it move. 255 when the
+// name cannot be stored (every named slot in use, or the buffer would overflow).
+int InternLanguageName(const UdbLanguageTable& table, const Str& name, uint16_t historyUse,
+                       UdbByteWriter& writer);

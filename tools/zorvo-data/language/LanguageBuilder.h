@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "language/WordList.h"
+
+// The language database generator: turns a word list with frequency classes into the image of
+// a one-section ".qdb.le" database.
+//
+// Every word is filed under its first two letters. The rest is split into a root and a suffix:
+// the suffixes are the most used word endings of the list (a doubled final consonant before an
+// ending is written with code 15, so "stopping" shares "-ing" with "stop" + "ping"), and the
+// word search scores them against the end of a trace on their own. One-letter words are filed
+// under the letter and a space, whose display flag drops the space; a word written with an
+// initial capital is stored in lower case with the initial-capital flag.
+
+// Key centres of the main keyboard, used for the length classes: a word's length is the summed
+// distance between the keys of its letters, in the keyboard's units.
+struct KeyGeometry {
+    // "letter x y" lines and an optional "repeat d" line (distance a doubled letter adds).
+    bool Load(const std::string& path, std::string* error);
+    bool IsEmpty() const { return !hasKeys; }
+    void SetKey(uint8_t letter, int x, int y);
+    // Length of a word's key path; letters without a key add nothing.
+    int PathLength(const std::string& letters) const;
+
+    int repeatDistance = 0;
+
+private:
+    bool KeyOf(uint8_t letter, int* x, int* y) const;
+
+    std::array<int, 256> keyX{};
+    std::array<int, 256> keyY{};
+    std::array<bool, 256> present{};
+    bool hasKeys = false;
+};
+
+struct LanguageSpec {
+    std::string name = "English-US";  // the part before the last '-' names the keyboards
+    std::string languageCode = "en";
+    uint8_t codePage = 1;  // Latin1
+    std::string generatorVersion = "zorvo-data language 1";
+    size_t maxSuffixes = 300;   // suffix texts kept
+    size_t minSuffixUses = 20;  // words an ending must end to become a suffix
+    size_t maxSuffixLength = 5;
+    size_t firstLetterListSize = 8;  // words offered for a single tapped first letter
+};
+
+struct LanguageStats {
+    size_t words = 0;
+    size_t roots = 0;
+    size_t suffixes = 0;
+    size_t columns = 0;
+    size_t flagged = 0;
+    size_t skipped = 0;  // too long, or letters the stream cannot hold
+    size_t bytes = 0;
+    std::array<uint16_t, 8> lengthBounds{};
+};
+
+// Stored letters and display flags of a displayed word, and back.
+bool StoredForm(const std::string& text, std::string* letters, uint8_t* flags);
+std::string DisplayForm(const std::string& letters, uint8_t flags);
+
+bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageSpec& spec,
+                           const KeyGeometry& keys, std::vector<uint8_t>* image,
+                           LanguageStats* stats, std::string* error);
+
+struct DecodedWord {
+    uint32_t id = 0;
+    std::string text;  // as displayed
+    uint8_t freqClass = 0;
+    uint8_t lengthClass = 0;
+    uint8_t flags = 0;
+};
+
+// Decodes every word of a database (checked first: a corrupt image gives the reason).
+bool DecodeLanguageDatabase(const std::vector<uint8_t>& image, std::vector<DecodedWord>* words,
+                            std::string* error);
+
+// True when every word of expected decodes back once with its class and nothing else does.
+bool CompareWordLists(const std::vector<SourceWord>& expected,
+                      const std::vector<DecodedWord>& decoded, std::string* report);
