@@ -5,14 +5,15 @@
 #include "runtime/Array.h"
 #include "runtime/Str.h"
 
-// What the runtime calls of engine parts that are built later: the input state machine, the
-// object factory's accessors and the host-services object. The declarations carry the names
+// What the runtime calls of engine parts that are built later: the input state machine and the
+// host-services object (with the factory's accessors to it). The declarations carry the names
 // the engine keeps; their owners replace these declarations when they land (the callers stay).
-// Until then tests link the fakes of tests/support.
+// Until then tests link the fakes of tests/support, and tools the stand-ins of runtime/qt/host.
 
 class MouseDataPool;
 class ZVCMouseData;
 class ZVDbm;
+class ZVObjectFactory;
 
 // --- input state machine ---
 
@@ -21,6 +22,12 @@ public:
     // The one state machine; null before it is constructed and after it is destroyed.
     static ZVStateMachine* GetInstance();
     ZVStateMachine* Self() { return this; }
+
+    // The object factory it holds; engine code reaches it through GetObjectFactory.
+    ZVObjectFactory* GetObjectFactory() const;
+    // The display the engine draws for: the setting CurrentActiveDisplay, taken over at engine
+    // start when the configuration asks for it (StartFactoryServices), else 0.
+    int GetActiveDisplay() const;
 
     // True while the analyzer thread runs.
     bool IsAnalyzerRunning() const;
@@ -44,7 +51,7 @@ protected:
 int ReportAssertion(const char* file, int line, const char* expression);
 int ReportAssertionMessage(const char* file, int line, const char* expression, const char* message);
 
-// --- object factory ---
+// --- object factory (runtime/ObjectFactory.h) ---
 
 // The dictionary manager; null without a factory.
 ZVDbm* GetDbm();
@@ -73,5 +80,5 @@ public:
     virtual const Str& GetBuildText() const = 0;
 };
 
-// The host-services object; null without a factory.
+// The host-services object; null without a factory (runtime/ObjectFactory.h).
 ZVOS* GetOS();

@@ -4,11 +4,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <utility>
 
 #include "runtime/Bridge.h"
 #include "runtime/Str.h"
+#include "runtime/qt/host/EngineFileHost.h"
+#include "support/TempDir.h"
+#include "support/Utf8.h"
 
 namespace FakeBridge {
 // Defined with the engine-service fakes.
@@ -26,6 +31,23 @@ std::vector<FakeBridge::Event> events;
 std::vector<FakeBridge::LogCall> logCalls;
 std::atomic<bool> echoLog{false};
 
+std::unique_ptr<TempDir>& Folders() {
+    static std::unique_ptr<TempDir> folders;
+    return folders;
+}
+
+void MakeFolders() {
+    std::unique_ptr<TempDir>& folders = Folders();
+    folders = std::make_unique<TempDir>();
+    std::filesystem::create_directory(folders->File("data"));
+    std::filesystem::create_directory(folders->File("user"));
+    EngineFileHost::Instance().SetFolders(QString::fromStdString(folders->File("data")),
+                                          QString::fromStdString(folders->File("user")));
+}
+
+// Tests that never reset still get folders of their own.
+const bool foldersMade = (MakeFolders(), true);
+
 }  // namespace
 
 namespace FakeBridge {
@@ -35,6 +57,16 @@ void SetTimeOfDayMs(int ms) {
 }
 void AdvanceTimeMs(int ms) {
     timeOfDayMs.fetch_add(ms);
+}
+
+std::string DataDir() {
+    return EngineFileHost::Instance().DataFolder().toStdString();
+}
+std::string UserDir() {
+    return EngineFileHost::Instance().UserFolder().toStdString();
+}
+std::string UserDataDir() {
+    return EngineFileHost::Instance().UserDataFolder().toStdString();
 }
 
 std::vector<Event> Events() {
@@ -60,6 +92,15 @@ std::string LogText() {
     return text;
 }
 
+bool LogContains(const std::string& text) {
+    for (const LogCall& call : LogCalls()) {
+        if (call.text.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ClearLog() {
     std::lock_guard<std::mutex> lock(recordMutex);
     logCalls.clear();
@@ -78,6 +119,8 @@ void Reset() {
         logCalls.clear();
     }
     ResetEngineServices();
+    (void)foldersMade;
+    MakeFolders();
 }
 
 }  // namespace FakeBridge
@@ -91,16 +134,12 @@ void DeliverSMUIEvent(int eventId, int value, void* pointer) {
     events.push_back({eventId, value, pointer});
 }
 
-namespace {
-
 std::string Utf8Of(const Str& text) {
     char* bytes = text.ToUtf8(nullptr, -1);
     std::string result(bytes);
     std::free(bytes);
     return result;
 }
-
-}  // namespace
 
 int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {
     va_list args;

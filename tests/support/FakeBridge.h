@@ -5,9 +5,14 @@
 
 #include "runtime/EngineServices.h"
 
+class ZVObjectFactory;
+
 // Control of the link-time fakes of the engine's bridge and of the engine services that are not
-// built yet (state machine, object factory accessors, host services). Every value has a reset,
-// and FakeBridgeScope restores the defaults around a test.
+// built yet (state machine, host services). Every value has a reset, and FakeBridgeScope
+// restores the defaults around a test.
+//
+// The engine-file functions are those of the tools' host (runtime/qt/host) over two fresh temp
+// folders: a data folder and a user folder (with the user's copy of the data folder inside).
 namespace FakeBridge {
 
 // --- clock ---
@@ -15,6 +20,14 @@ namespace FakeBridge {
 // The engine clock answers this value until it is changed again (default 0).
 void SetTimeOfDayMs(int ms);
 void AdvanceTimeMs(int ms);
+
+// --- folders ---
+
+// The folders the engine sees, absolute and ending in "/".
+std::string DataDir();
+std::string UserDir();
+// The user's copy of the data folder, where writable copies of data files go.
+std::string UserDataDir();
 
 // --- events ---
 
@@ -39,6 +52,8 @@ struct LogCall {
 std::vector<LogCall> LogCalls();
 // The text of all of them joined.
 std::string LogText();
+// Whether some call's text contains the text.
+bool LogContains(const std::string& text);
 void ClearLog();
 // Also writes each call's text to standard error (default off), to read a dump while debugging.
 void SetEchoLog(bool echo);
@@ -55,20 +70,24 @@ std::vector<Assertion> Assertions();
 
 // --- state machine ---
 
-// Creates the state machine with empty sample pools, recycling on and the analyzer running.
-// Without a call (default) there is no state machine.
-void StartStateMachine();
-// Destroys it with its pools.
+// Creates the state machine with empty sample pools, recycling on and the analyzer running, on
+// the given object factory (which it owns), or on a factory whose host services and dictionary
+// manager are those below. It starts the factory's services as the engine does ("config.dat",
+// then the settings store). Without a call (default) there is no state machine.
+void StartStateMachine(ZVObjectFactory* factory = nullptr);
+// Destroys its factory with every service, then the state machine with its pools.
 void StopStateMachine();
 void SetRecyclingMouseData(bool recycling);
 void SetAnalyzerRunning(bool running);
 
 // --- object factory and host services ---
 
-// Whether GetDbm answers a dictionary manager (default no).
+// With the default factory: whether GetDbm answers a dictionary manager (default no).
 void SetDbmPresent(bool present);
-// Whether GetOS answers the host-services object (default no).
+// With the default factory: whether GetOS answers the host-services object (default no).
 void SetOSPresent(bool present);
+// A new host-services object like the default factory's, for factories of tests.
+ZVOS* NewFakeOS();
 // The calling thread's answer of ZVOS::GetThreadIndex (default -2, the shared ring). A thread
 // keeps its value until it ends; Reset restores it on the calling thread only.
 void SetThreadIndex(int index);
@@ -77,7 +96,7 @@ void SetLocalTime(const ZVTimeRecord& time);
 // ZVOS::GetBuildText's answer (default "Jan  1 2026 00:00:00").
 void SetBuildText(const wchar_t* text);
 
-// Restores every fake value to its default.
+// Restores every fake value to its default (with new empty folders).
 void Reset();
 
 }  // namespace FakeBridge

@@ -1,5 +1,5 @@
-// Fakes of the engine services that are not built yet: the state machine, the object factory's
-// accessors and the host-services object. Controlled through FakeBridge.h.
+// Fakes of the engine services that are not built yet: the state machine and the host-services
+// object, and a default object factory over them. Controlled through FakeBridge.h.
 
 #include <atomic>
 #include <memory>
@@ -7,10 +7,9 @@
 
 #include "runtime/EngineServices.h"
 #include "runtime/MouseData.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/ServiceStandIns.h"
 #include "support/FakeBridge.h"
-
-// Stands in for the dictionary manager: GetDbm only has to answer whether there is one.
-class ZVDbm {};
 
 namespace {
 
@@ -19,6 +18,8 @@ public:
     MouseDataPool mouseDataPool;
     std::atomic<bool> recycling{true};
     std::atomic<bool> analyzerRunning{true};
+    std::unique_ptr<ZVObjectFactory> factory;
+    int activeDisplay = 0;
 };
 
 const FakeStateMachine& Fake(const ZVStateMachine& machine) {
@@ -57,6 +58,13 @@ public:
 FakeOS os;
 std::atomic<bool> osPresent{false};
 
+// The default factory: the host services and the dictionary manager above, when present.
+class FakeServicesFactory : public ObjectFactoryImpl {
+public:
+    ZVOS* GetOS() override { return osPresent.load() ? &::os : nullptr; }
+    ZVDbm* GetDbm() override { return dbmPresent.load() ? &::dbm : nullptr; }
+};
+
 std::mutex assertionMutex;
 std::vector<FakeBridge::Assertion> assertions;
 
@@ -74,6 +82,12 @@ int RecordAssertion(const char* file, int line, const char* expression, const ch
 
 ZVStateMachine* ZVStateMachine::GetInstance() {
     return instance.load();
+}
+ZVObjectFactory* ZVStateMachine::GetObjectFactory() const {
+    return Fake(*this).factory.get();
+}
+int ZVStateMachine::GetActiveDisplay() const {
+    return Fake(*this).activeDisplay;
 }
 bool ZVStateMachine::IsAnalyzerRunning() const {
     return Fake(*this).analyzerRunning.load();
@@ -98,14 +112,6 @@ int ReportAssertionMessage(const char* file, int line, const char* expression,
     return RecordAssertion(file, line, expression, message);
 }
 
-ZVDbm* GetDbm() {
-    return dbmPresent.load() ? &dbm : nullptr;
-}
-
-ZVOS* GetOS() {
-    return osPresent.load() ? &os : nullptr;
-}
-
 // --- control ---
 
 namespace FakeBridge {
@@ -115,15 +121,25 @@ std::vector<Assertion> Assertions() {
     return assertions;
 }
 
-void StartStateMachine() {
+void StartStateMachine(ZVObjectFactory* factory) {
     StopStateMachine();
     stateMachine = std::make_unique<FakeStateMachine>();
+    stateMachine->factory.reset(factory != nullptr ? factory : new FakeServicesFactory());
     instance.store(stateMachine.get());
+    stateMachine->activeDisplay = StartFactoryServices(*stateMachine->factory);
 }
 
 void StopStateMachine() {
+    // The services go while the state machine still answers for them.
+    if (stateMachine) {
+        stateMachine->factory.reset();
+    }
     instance.store(nullptr);
     stateMachine.reset();
+}
+
+ZVOS* NewFakeOS() {
+    return new FakeOS();
 }
 
 void SetRecyclingMouseData(bool recycling) {

@@ -18,6 +18,10 @@ public:
     // Reads an entry whole; empty when it is missing.
     std::string Read(const std::string& name) const;
 
+    // The same for any path: writes (creating its folders) and returns the path; reads whole.
+    static std::string WriteAt(const std::string& path, const std::string& bytes);
+    static std::string ReadAt(const std::string& path);
+
 private:
     std::string path;
 };

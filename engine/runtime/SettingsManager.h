@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "runtime/Str.h"
+
+class ZVFileManager;
+
+// Entries of "config.dat" read by the runtime, by index. Every reader passes its own default.
+enum ConfigEntry {
+    kConfigEnablePrediction = 6,          // boolean, default false
+    kConfigShowNavigationBar = 7,         // boolean, default true
+    kConfigHwChoiceList = 11,             // boolean, default true
+    kConfigSoundOn = 13,                  // boolean, default true: QuietMode is its negation
+    kConfigAutoCorrection = 14,           // boolean, default false
+    kConfigHapticFeedback = 15,           // boolean, default true
+    kConfigSuggestNonMgd = 18,            // boolean, default false
+    kConfigTips = 20,                     // boolean, default true
+    kConfigNoKeyboardDisplayPrefix = 32,  // boolean, default false
+    kConfigDisplayPrefix = 33,            // boolean, default false
+    kConfigApplyActiveDisplay = 34,       // boolean, default false
+    kConfigWordSuggestion = 41,           // boolean, default false
+    kConfigActiveDisplay = 47,            // integer, default 0
+    kConfigDisplayTrace = 49,             // integer, default 200
+    kConfigQ7Operation = 50,              // integer, default 333
+};
+
+// Types of configuration entries; in the file any other value is unset too.
+enum ConfigEntryType {
+    kConfigInteger = 0,
+    kConfigBoolean = 1,
+    kConfigText = 2,
+    kConfigUnset = 3,
+};
+
+// Layout of "config.dat" (little-endian): lane checksum, string pool offset, a word not read,
+// entry count, entry table offset, 16-byte identifier; entries of index, value and type; string
+// records of 16-bit units (length L, two units not read, then (L - 1) / 2 characters).
+constexpr char kConfigFileName[] = "config.dat";
+constexpr int kConfigEntryCount = 109;
+constexpr uint32_t kConfigPoolOffsetAt = 4;
+constexpr uint32_t kConfigCountAt = 12;
+constexpr uint32_t kConfigTableOffsetAt = 16;
+constexpr uint32_t kConfigIdentifierAt = 20;
+constexpr int kConfigIdentifierBytes = 16;
+constexpr uint32_t kConfigHeaderBytes = kConfigIdentifierAt + kConfigIdentifierBytes;
+constexpr uint32_t kConfigEntryBytes = 12;
+constexpr uint32_t kConfigStringTextUnit = 3;
+// Record length L of the longest text: L is a 16-bit unit.
+constexpr int kConfigTextMaxChars = (0xFFFF - 2) / 2;
+
+// The read-only product configuration: numbered entries (integers, booleans and texts) from
+// "config.dat" in the data folder, and the file's identifier. A missing file or entry gives the
+// reader's default.
+class ZVCSettingsManager {
+public:
+    struct Entry {
+        int type = kConfigUnset;
+        int32_t value = 0;
+        Str text;
+    };
+
+    ZVCSettingsManager();
+    virtual ~ZVCSettingsManager();
+    ZVCSettingsManager(const ZVCSettingsManager&) = delete;
+    ZVCSettingsManager& operator=(const ZVCSettingsManager&) = delete;
+
+    // Loads "config.dat" (needs the host services); a file that is missing, unreadable, has a
+    // wrong checksum or a broken structure gives the unset entries instead.
+    bool Load();
+    // The same for another data-folder file (tools).
+    bool LoadFile(const Str& name);
+    // Builds the entries from the loaded image; false (with the reason logged) when the image
+    // does not hold what its header says.
+    bool Parse();
+    // 109 unset entries.
+    bool LoadDefaults();
+
+    // For an index outside the table, or before the entries are built: false and 0.
+    bool GetBool(int index, bool defaultValue) const;
+    int GetInt(int index, int defaultValue) const;
+    bool GetValue(int index, int& out) const;
+    bool GetString(int index, Str& out) const;
+    bool GetIdentifier(Str& out) const;
+    // Whether the entries came from a file rather than from LoadDefaults.
+    bool IsLoadedFromFile() const { return loadedFromFile; }
+
+    int GetEntryCount() const { return entryCount; }
+    // The entry at an index, null outside the table.
+    const Entry* GetEntry(int index) const;
+
+    // The identifier's 16 bytes as 8-4-4-4-12 lower-case hexadecimal digits.
+    static Str FormatIdentifier(const uint8_t bytes[kConfigIdentifierBytes]);
+    // The text of the string record at a 16-bit unit index of the pool, or false when the record
+    // does not lie inside the pool's units.
+    static bool ReadPoolString(const uint8_t* pool, uint32_t poolBytes, uint32_t unit, Str& out);
+
+    // The "config.dat" image of the entries (one per index, unset ones as kConfigUnset), with
+    // the identifier and the checksum. Texts hold characters up to U+FFFF and at most
+    // kConfigTextMaxChars of them; the image is empty when one does not.
+    static std::vector<uint8_t> BuildImage(const std::vector<Entry>& entries,
+                                           const uint8_t identifier[kConfigIdentifierBytes]);
+
+private:
+    bool Refuse(const wchar_t* reason);
+
+    std::unique_ptr<ZVFileManager> fileManager;
+    std::vector<Entry> entries;
+    bool built = false;
+    bool loadedFromFile = false;
+    int entryCount = 0;
+    Str identifier;
+};

@@ -1,0 +1,288 @@
+#include "runtime/qt/host/EngineFileHost.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <string>
+
+#include "runtime/Bridge.h"
+
+// The host's file handle.
+struct EngineFile {
+    explicit EngineFile(const QString& path) : file(path) {}
+    QFile file;
+    QIODevice::OpenMode mode;
+};
+
+namespace {
+
+// Disposition of an open, after the access: how an existing or missing file is treated.
+enum Disposition { kTruncate, kOpenOrCreate, kOpenExisting };
+
+constexpr mode_t kOwnerOnlyMode = 0600;
+
+QString ToQString(const Str& text) {
+    return QString::fromWCharArray(text.GetBufferPointer(), text.GetLength());
+}
+
+Str ToStr(const QString& text) {
+    std::wstring wide = text.toStdWString();
+    return Str(wide.c_str(), static_cast<int>(wide.size()));
+}
+
+QString AsFolder(const QString& folder) {
+    if (folder.isEmpty()) {
+        return QString();
+    }
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    return path.endsWith('/') ? path : path + '/';
+}
+
+bool IsInside(const QString& path, const QString& folder) {
+    return !folder.isEmpty() && path.startsWith(folder, Qt::CaseInsensitive);
+}
+
+// Creates a missing file with owner-only permissions, so that it never exists with wider ones.
+void CreateOwnerOnly(const QString& path) {
+    QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnlyMode);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool CopyOwnerOnly(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    CreateOwnerOnly(target);
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    QByteArray bytes = in.readAll();
+    bool copied = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    if (!copied) {
+        QFile::remove(target);
+    }
+    return copied;
+}
+
+bool MakeFolderOf(const QString& path) {
+    return QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+QIODevice::OpenMode AccessMode(int access) {
+    switch (access) {
+        case kEngineFileWrite:
+            return QIODevice::WriteOnly;
+        case kEngineFileReadWrite:
+            return QIODevice::ReadWrite;
+        default:
+            return QIODevice::ReadOnly;
+    }
+}
+
+bool Seek(EngineFile* file, int position) {
+    return position == kEngineFileCurrentPosition || (position >= 0 && file->file.seek(position));
+}
+
+}  // namespace
+
+EngineFileHost& EngineFileHost::Instance() {
+    static EngineFileHost host;
+    return host;
+}
+
+void EngineFileHost::SetFolders(const QString& data, const QString& user) {
+    dataFolder = AsFolder(data);
+    userFolder = user.isEmpty() ? dataFolder : AsFolder(user);
+    userDataFolder = userFolder.isEmpty() ? QString() : userFolder + "data/";
+}
+
+bool EngineFileHost::HasSeparateUserData() const {
+    return !dataFolder.isEmpty() && userDataFolder.compare(dataFolder, Qt::CaseInsensitive) != 0;
+}
+
+bool EngineFileHost::IsFactoryDataPath(const QString& path) const {
+    return HasSeparateUserData() && IsInside(path, dataFolder);
+}
+
+QString EngineFileHost::RelativeToDataFolder(const QString& path) const {
+    return path.mid(dataFolder.size());
+}
+
+QString EngineFileHost::Resolve(const QString& name) const {
+    if (!HasSeparateUserData() || !IsInside(name, dataFolder)) {
+        return name;
+    }
+    QString rest = RelativeToDataFolder(name);
+    for (const QString& folder : {userDataFolder, dataFolder}) {
+        QString candidate = folder + rest;
+        if (QFileInfo(candidate).isFile()) {
+            return candidate;
+        }
+    }
+    return QString();
+}
+
+QString EngineFileHost::LocateWritableFile(const QString& name) const {
+    QString path = Resolve(name);
+    if (path.isEmpty()) {
+        return path;
+    }
+    QFileInfo info(path);
+    if (!info.exists()) {
+        MakeFolderOf(path);
+        return QFileInfo(info.absolutePath()).isWritable() ? path : QString();
+    }
+    if (info.isWritable() && !IsFactoryDataPath(path)) {
+        return path;
+    }
+    // A read-only or factory file: work on the user's own copy, under the same relative name so
+    // that resolving finds it from now on.
+    QString rest = IsInside(path, dataFolder) ? RelativeToDataFolder(path) : info.fileName();
+    QString copy = userDataFolder + rest;
+    if (QFileInfo::exists(copy)) {
+        return copy;
+    }
+    if (userDataFolder.isEmpty() || !MakeFolderOf(copy) || !CopyOwnerOnly(path, copy)) {
+        return QString();
+    }
+    return copy;
+}
+
+QStringList EngineFileHost::FoldersOf(const QString& folder) const {
+    QString path = AsFolder(folder);
+    if (!HasSeparateUserData() || !IsInside(path, dataFolder)) {
+        return {path};
+    }
+    QString rest = RelativeToDataFolder(path);
+    return {userDataFolder + rest, dataFolder + rest};
+}
+
+// ---- the bridge's engine-file functions ------------------------------------------------------
+
+Str GetUserDirectory() {
+    return ToStr(EngineFileHost::Instance().UserFolder());
+}
+
+Str GetDataDirPrefix() {
+    return ToStr(EngineFileHost::Instance().DataFolder());
+}
+
+EngineFile* OpenEngineFile(const Str& name, int access, bool create, bool truncate) {
+    const EngineFileHost& host = EngineFileHost::Instance();
+    QString path = host.Resolve(ToQString(name));
+    if (path.isEmpty()) {
+        return nullptr;
+    }
+    if (access != kEngineFileRead || create) {
+        path = host.LocateWritableFile(path);
+        if (path.isEmpty()) {
+            return nullptr;
+        }
+    }
+    Disposition disposition = truncate ? kTruncate : create ? kOpenOrCreate : kOpenExisting;
+    QIODevice::OpenMode mode = AccessMode(access);
+    bool exists = QFileInfo::exists(path);
+    if (disposition == kOpenExisting && !exists) {
+        return nullptr;
+    }
+    if (disposition == kTruncate) {
+        mode |= QIODevice::Truncate;
+    }
+    if (!exists && (mode & QIODevice::WriteOnly)) {
+        CreateOwnerOnly(path);
+    }
+    auto* file = new EngineFile(path);
+    file->mode = mode;
+    if (!file->file.open(mode)) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+int ReadEngineFile(EngineFile* file, void* buffer, int count, int position) {
+    if (file == nullptr || count < 0 || !Seek(file, position)) {
+        return -1;
+    }
+    return static_cast<int>(file->file.read(static_cast<char*>(buffer), count));
+}
+
+int WriteEngineFile(EngineFile* file, const void* buffer, int count, int position) {
+    if (file == nullptr || count < 0 || !Seek(file, position)) {
+        return -1;
+    }
+    return static_cast<int>(file->file.write(static_cast<const char*>(buffer), count));
+}
+
+int64_t GetEngineFileSize(EngineFile* file) {
+    return file == nullptr ? 0 : file->file.size();
+}
+
+void CloseEngineFile(EngineFile* file) {
+    delete file;
+}
+
+bool ReplaceEngineFileContent(EngineFile* file, const void* bytes, int count) {
+    if (file == nullptr || count < 0) {
+        return false;
+    }
+    // QSaveFile writes a temporary file beside the target, gives it the target's permissions and
+    // renames it over the target only on commit.
+    QSaveFile replacement(file->file.fileName());
+    if (!replacement.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (replacement.write(static_cast<const char*>(bytes), count) != count) {
+        replacement.cancelWriting();
+        return false;
+    }
+    if (!replacement.commit()) {
+        return false;
+    }
+    // Move the handle to the new file; reopening must not empty it again.
+    file->file.close();
+    QIODevice::OpenMode mode = file->mode & ~QIODevice::Truncate;
+    if (mode & QIODevice::WriteOnly) {
+        mode |= QIODevice::ReadOnly;
+    }
+    if (file->file.open(mode)) {
+        file->file.seek(count);
+    }
+    return true;
+}
+
+void DeleteEngineFile(const Str& name) {
+    QString path = EngineFileHost::Instance().Resolve(ToQString(name));
+    if (!path.isEmpty() && QFile::exists(path)) {
+        QFile::remove(path);
+    }
+}
+
+bool EngineFileExists(const Str& name) {
+    QString path = EngineFileHost::Instance().Resolve(ToQString(name));
+    return !path.isEmpty() && QFile::exists(path);
+}
+
+void ListEngineFiles(const Str& folder, const Str& pattern, Array<Str*>& out) {
+    QSet<QString> taken;
+    for (const QString& path : EngineFileHost::Instance().FoldersOf(ToQString(folder))) {
+        QDir dir(path, ToQString(pattern), QDir::Unsorted, QDir::Files | QDir::Readable);
+        for (const QString& name : dir.entryList()) {
+            if (!taken.contains(name)) {
+                taken.insert(name);
+                out.Append(new Str(ToStr(name)));
+            }
+        }
+    }
+}

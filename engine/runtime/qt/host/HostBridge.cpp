@@ -1,0 +1,37 @@
+// The rest of the bridge for the tools, and the engine hooks that the state machine's subsystem
+// will define: the clock of the day, debug output and assertions on standard error. The
+// engine-file functions come from EngineFileHost.cpp.
+
+#include <QTime>
+#include <cstdarg>
+#include <cstdio>
+
+#include "runtime/Bridge.h"
+#include "runtime/EngineServices.h"
+#include "runtime/Logger.h"
+
+int GetEngineTimeOfDayMs() {
+    return QTime::currentTime().msecsSinceStartOfDay();
+}
+
+int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {
+    if (tag != nullptr && *tag != L'\0') {
+        std::fprintf(stderr, "%ls: ", tag);
+    }
+    va_list args;
+    va_start(args, format);
+    PrintEngineLogV(stderr, format, args);
+    va_end(args);
+    return level;
+}
+
+int ReportAssertionMessage(const char* file, int line, const char* expression,
+                           const char* message) {
+    std::fprintf(stderr, "%s:%d: assertion failed: %s%s%s\n", file, line, expression,
+                 message != nullptr ? ": " : "", message != nullptr ? message : "");
+    return 0;
+}
+
+int ReportAssertion(const char* file, int line, const char* expression) {
+    return ReportAssertionMessage(file, line, expression, nullptr);
+}

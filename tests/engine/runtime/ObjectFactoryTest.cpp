@@ -1,0 +1,176 @@
+#include "runtime/ObjectFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/FileManager.h"
+#include "runtime/PropertiesController.h"
+#include "runtime/SettingsManager.h"
+#include "runtime/SettingsStore.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using ObjectFactoryTest = EngineTest;
+
+// Services that record their destruction by name.
+using Gone = std::vector<std::string>;
+
+template <typename Base>
+class Recorded : public Base {
+public:
+    Recorded(Gone& gone, const char* name) : gone(gone), name(name) {}
+    ~Recorded() override { gone.push_back(name); }
+
+private:
+    Gone& gone;
+    const char* name;
+};
+
+class RecordedOS : public ZVOS {
+public:
+    explicit RecordedOS(Gone& gone) : gone(gone) {}
+    ~RecordedOS() override { gone.push_back("os"); }
+    int GetThreadIndex() override { return -1; }
+    void GetLocalTime(ZVTimeRecord& time) override { time = {}; }
+    const Str& GetBuildText() const override { return EmptyStr; }
+
+private:
+    Gone& gone;
+};
+
+class RecordedUtility : public TestUtility {
+public:
+    explicit RecordedUtility(Gone& gone) : gone(gone) {}
+    ~RecordedUtility() override { gone.push_back("utility"); }
+
+private:
+    Gone& gone;
+};
+
+class RecordedDialogHandler : public ZVCPropertiesDialogHandler {
+public:
+    explicit RecordedDialogHandler(Gone& gone) : gone(gone) {}
+    void Show() override {}
+    int ShowPage() override { return 0; }
+    int Release() override {
+        gone.push_back("properties controller");
+        delete this;
+        return 1;
+    }
+
+private:
+    Gone& gone;
+};
+
+TEST_F(ObjectFactoryTest, AccessorsAreNullWithoutStateMachine) {
+    auto expectAllNull = [] {
+        EXPECT_EQ(GetObjectFactory(), nullptr);
+        EXPECT_EQ(GetCpManager(), nullptr);
+        EXPECT_EQ(GetPropertiesController(), nullptr);
+        EXPECT_EQ(GetSettingsStore(), nullptr);
+        EXPECT_EQ(GetSettingsManager(), nullptr);
+        EXPECT_EQ(NewFileManager(), nullptr);
+        EXPECT_EQ(GetOS(), nullptr);
+        EXPECT_EQ(GetUtility(), nullptr);
+        EXPECT_EQ(GetDbm(), nullptr);
+        EXPECT_EQ(GetChoiceManager(), nullptr);
+        EXPECT_EQ(TouchDbm(), 0);
+    };
+    expectAllNull();
+    StartEngine();
+    EXPECT_EQ(GetObjectFactory(), ZVStateMachine::GetInstance()->GetObjectFactory());
+    EXPECT_NE(GetSettingsStore(), nullptr);
+    StopEngine();
+    expectAllNull();
+}
+
+TEST_F(ObjectFactoryTest, CachedServicesAreCreatedOnceFreshOnesEveryTime) {
+    auto* factory = new TestFactory();
+    StartEngine(factory);
+    EXPECT_EQ(factory->GetSettingsManager(), GetSettingsManager());
+    EXPECT_EQ(factory->GetSettingsStore(), GetSettingsStore());
+    EXPECT_EQ(factory->GetPropertiesController(), GetPropertiesController());
+    EXPECT_EQ(factory->GetOS(), GetOS());
+    EXPECT_EQ(factory->GetUtility(), GetUtility());
+    EXPECT_NE(GetOS(), nullptr);
+    EXPECT_NE(GetUtility(), nullptr);
+
+    std::unique_ptr<ZVFileManager> first(NewFileManager());
+    std::unique_ptr<ZVFileManager> second(factory->NewFileManager());
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first.get(), second.get());
+}
+
+TEST_F(ObjectFactoryTest, CreatorAnsweringNullIsAskedAgain) {
+    auto* factory = new TestFactory();
+    StartEngine(factory);
+    EXPECT_EQ(factory->GetExtension(), nullptr);
+    EXPECT_EQ(factory->GetExtension(), nullptr);
+    EXPECT_EQ(factory->extensionRequests, 2);
+}
+
+TEST_F(ObjectFactoryTest, ReleasedDictionaryManagerIsMadeAnew) {
+    auto* factory = new TestFactory();
+    Gone gone;
+    int made = 0;
+    factory->makeDbm = [&] {
+        ++made;
+        return new Recorded<ZVDbm>(gone, "dbm");
+    };
+    StartEngine(factory);
+    ZVDbm* first = GetDbm();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetDbm(), first);
+    EXPECT_EQ(factory->ReleaseDbm(), 0);
+    EXPECT_EQ(gone, Gone{"dbm"});
+    EXPECT_NE(GetDbm(), nullptr);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(factory->ReleaseDbm(), 0);
+    EXPECT_EQ(factory->ReleaseDbm(), 0);  // nothing left to release
+}
+
+TEST_F(ObjectFactoryTest, DestructionRunsInServiceOrder) {
+    Gone gone;
+    auto* factory = new TestFactory();
+    factory->makeDbm = [&] { return new Recorded<ZVDbm>(gone, "dbm"); };
+    factory->makeCpManager = [&] { return new Recorded<ICpManager>(gone, "prediction"); };
+    factory->makeStatsReporter = [&] { return new Recorded<ZVStatsReporter>(gone, "stats"); };
+    factory->makeOS = [&] { return new RecordedOS(gone); };
+    factory->makeIntegration = [&] {
+        return new Recorded<ZVApplicationIntegration>(gone, "integration");
+    };
+    factory->makeUtility = [&] { return new RecordedUtility(gone); };
+    factory->makeExtension = [&] { return new Recorded<ZVExtension>(gone, "extension"); };
+    factory->makePropertiesDialogHandler = [&] { return new RecordedDialogHandler(gone); };
+    StartEngine(factory);
+    // Created in another order than they go.
+    GetCpManager();
+    factory->GetStatsReporter();
+    factory->GetExtension();
+    factory->GetApplicationIntegration();
+    GetUtility();
+    GetDbm();
+    EXPECT_EQ(GetPropertiesController()->ShowPropertiesDialog(), 0);
+    StopEngine();
+    EXPECT_EQ(gone, (Gone{"properties controller", "dbm", "os", "integration", "utility",
+                          "extension", "stats", "prediction"}));
+}
+
+TEST_F(ObjectFactoryTest, QtFactoryCreatesOnlyWhatExists) {
+    StartEngine(new ObjectFactoryImplQt());
+    ZVObjectFactory* factory = GetObjectFactory();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_NE(factory->GetSettingsManager(), nullptr);
+    EXPECT_NE(factory->GetSettingsStore(), nullptr);
+    EXPECT_EQ(factory->GetExtension(), nullptr);
+    EXPECT_NE(factory->GetDbm(), nullptr);
+    EXPECT_EQ(factory->GetInputWindowController(), nullptr);
+    EXPECT_EQ(factory->GetChoiceListController(), nullptr);
+    EXPECT_EQ(factory->CreatePropertiesDialogHandler(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "runtime/qt/host/EngineFileHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "runtime/Bridge.h"
+#include "support/FakeBridge.h"
+#include "support/TempDir.h"
+#include "support/TestEngine.h"
+#include "support/Utf8.h"
+
+namespace {
+
+class EngineFileHostTest : public ::testing::Test {
+protected:
+    static Str Name(const std::string& path) { return Str(path.c_str()); }
+    static std::string Data(const std::string& name) { return FakeBridge::DataDir() + name; }
+    static std::string User(const std::string& name) { return FakeBridge::UserDir() + name; }
+    static std::string UserData(const std::string& name) {
+        return FakeBridge::UserDataDir() + name;
+    }
+
+    static std::string ReadAll(EngineFile* file) {
+        std::string bytes(static_cast<size_t>(GetEngineFileSize(file)), '\0');
+        int got = ReadEngineFile(file, bytes.data(), static_cast<int>(bytes.size()), 0);
+        return bytes.substr(0, got < 0 ? 0 : static_cast<size_t>(got));
+    }
+
+    FakeBridgeScope bridge;
+};
+
+TEST_F(EngineFileHostTest, FoldersEndInASlash) {
+    EXPECT_EQ(FakeBridge::UserDataDir(), FakeBridge::UserDir() + "data/");
+    Str user = GetUserDirectory();
+    Str data = GetDataDirPrefix();
+    EXPECT_EQ(user.GetLastChar(), L'/');
+    EXPECT_EQ(data.GetLastChar(), L'/');
+    EXPECT_NE(user, data);
+}
+
+TEST_F(EngineFileHostTest, DataNamesResolveToTheUsersCopyFirst) {
+    const EngineFileHost& host = EngineFileHost::Instance();
+    TempDir::WriteAt(Data("both.txt"), "factory");
+    TempDir::WriteAt(UserData("both.txt"), "user");
+    TempDir::WriteAt(Data("factory.txt"), "factory");
+    EXPECT_EQ(host.Resolve(QString::fromStdString(Data("both.txt"))).toStdString(),
+              UserData("both.txt"));
+    EXPECT_EQ(host.Resolve(QString::fromStdString(Data("factory.txt"))).toStdString(),
+              Data("factory.txt"));
+    EXPECT_TRUE(host.Resolve(QString::fromStdString(Data("missing.txt"))).isEmpty());
+    EXPECT_EQ(host.Resolve("/nowhere/x").toStdString(), "/nowhere/x");
+
+    EXPECT_TRUE(EngineFileExists(Name(Data("factory.txt"))));
+    EXPECT_FALSE(EngineFileExists(Name(Data("missing.txt"))));
+    DeleteEngineFile(Name(Data("both.txt")));  // removes the user's copy
+    EXPECT_TRUE(std::filesystem::exists(Data("both.txt")));
+    EXPECT_FALSE(std::filesystem::exists(UserData("both.txt")));
+}
+
+TEST_F(EngineFileHostTest, ReadingLeavesDataFilesWhereTheyAreWritingCopiesThem) {
+    TempDir::WriteAt(Data("words.bin"), "factory words");
+    EngineFile* reading = OpenEngineFile(Name(Data("words.bin")), kEngineFileRead, false, false);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(ReadAll(reading), "factory words");
+    CloseEngineFile(reading);
+    EXPECT_FALSE(std::filesystem::exists(UserData("words.bin")));
+
+    EngineFile* writing =
+        OpenEngineFile(Name(Data("words.bin")), kEngineFileReadWrite, false, false);
+    ASSERT_NE(writing, nullptr);
+    EXPECT_EQ(WriteEngineFile(writing, "F", 1, 0), 1);
+    CloseEngineFile(writing);
+    EXPECT_EQ(TempDir::ReadAt(UserData("words.bin")), "Factory words");
+    EXPECT_EQ(TempDir::ReadAt(Data("words.bin")), "factory words");
+    EXPECT_EQ(FileMode(UserData("words.bin")), 0600u);
+
+    // A new file cannot be made inside the data folder.
+    EXPECT_EQ(OpenEngineFile(Name(Data("new.bin")), kEngineFileReadWrite, true, false), nullptr);
+}
+
+TEST_F(EngineFileHostTest, DispositionsFollowTheFlags) {
+    struct Case {
+        const char* label;
+        int access;
+        bool create;
+        bool truncate;
+        bool existing;
+        bool opens;
+        const char* contentAfter;  // null: no file
+    };
+    const Case cases[] = {
+        {"read a missing file", kEngineFileRead, false, false, false, false, nullptr},
+        {"read an existing file", kEngineFileRead, false, false, true, true, "old"},
+        {"open a missing file without create", kEngineFileReadWrite, false, false, false, false,
+         nullptr},
+        {"create a missing file", kEngineFileReadWrite, true, false, false, true, ""},
+        {"open an existing file", kEngineFileReadWrite, true, false, true, true, "old"},
+        {"truncate an existing file", kEngineFileReadWrite, false, true, true, true, ""},
+        {"write only empties the file", kEngineFileWrite, true, false, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string path = User("sub/file.txt");
+        std::filesystem::remove_all(User("sub"));
+        if (c.existing) {
+            TempDir::WriteAt(path, "old");
+        }
+        EngineFile* file = OpenEngineFile(Name(path), c.access, c.create, c.truncate);
+        EXPECT_EQ(file != nullptr, c.opens);
+        CloseEngineFile(file);
+        EXPECT_EQ(std::filesystem::exists(path), c.contentAfter != nullptr);
+        if (c.contentAfter != nullptr) {
+            EXPECT_EQ(TempDir::ReadAt(path), c.contentAfter);
+        }
+    }
+}
+
+TEST_F(EngineFileHostTest, CreatedFilesAreTheOwnersOnly) {
+    EngineFile* file = OpenEngineFile(Name(User("new/state.bin")), kEngineFileWrite, true, true);
+    ASSERT_NE(file, nullptr);
+    CloseEngineFile(file);
+    EXPECT_EQ(FileMode(User("new/state.bin")), 0600u);
+}
+
+TEST_F(EngineFileHostTest, TransfersAtTheCurrentOrAGivenPosition) {
+    TempDir::WriteAt(User("pos.txt"), "abcdef");
+    EngineFile* file = OpenEngineFile(Name(User("pos.txt")), kEngineFileReadWrite, false, false);
+    ASSERT_NE(file, nullptr);
+    char buffer[4] = {};
+    EXPECT_EQ(ReadEngineFile(file, buffer, 2, 3), 2);
+    EXPECT_EQ(std::string(buffer, 2), "de");
+    EXPECT_EQ(ReadEngineFile(file, buffer, 4, kEngineFileCurrentPosition), 1);
+    EXPECT_EQ(buffer[0], 'f');
+    EXPECT_EQ(WriteEngineFile(file, "XY", 2, 0), 2);
+    EXPECT_EQ(WriteEngineFile(file, "Z", 1, kEngineFileCurrentPosition), 1);
+    EXPECT_EQ(ReadEngineFile(file, buffer, 1, -7), -1);
+    EXPECT_EQ(WriteEngineFile(file, "!", 1, -7), -1);
+    EXPECT_EQ(GetEngineFileSize(file), 6);
+    CloseEngineFile(file);
+    EXPECT_EQ(TempDir::ReadAt(User("pos.txt")), "XYZdef");
+    CloseEngineFile(nullptr);
+}
+
+TEST_F(EngineFileHostTest, ReplacedContentKeepsPermissionsAndTheHandle) {
+    std::string path = TempDir::WriteAt(User("image.bin"), "old content");
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    EngineFile* file = OpenEngineFile(Name(path), kEngineFileReadWrite, true, false);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(ReplaceEngineFileContent(file, "new", 3));
+    EXPECT_EQ(TempDir::ReadAt(path), "new");
+    EXPECT_EQ(FileMode(path), 0640u);
+    EXPECT_EQ(ReadAll(file), "new");
+    EXPECT_EQ(WriteEngineFile(file, "N", 1, 0), 1);
+    CloseEngineFile(file);
+    EXPECT_EQ(TempDir::ReadAt(path), "New");
+
+    // Without its folder the replacement fails and reports it.
+    file = OpenEngineFile(Name(User("gone/image.bin")), kEngineFileReadWrite, true, false);
+    ASSERT_NE(file, nullptr);
+    std::filesystem::remove_all(User("gone"));
+    EXPECT_FALSE(ReplaceEngineFileContent(file, "x", 1));
+    CloseEngineFile(file);
+}
+
+TEST_F(EngineFileHostTest, ListingCoversTheUsersCopyAndTheDataFolder) {
+    TempDir::WriteAt(Data("English.qdb.le"), "factory");
+    TempDir::WriteAt(Data("German.QDB.LE"), "factory");
+    TempDir::WriteAt(Data("notes.txt"), "other");
+    TempDir::WriteAt(UserData("English.qdb.le"), "user");
+    TempDir::WriteAt(UserData("French.qdb.le"), "user");
+    Array<Str*> names;
+    ListEngineFiles(GetDataDirPrefix(), Str(L"*.qdb.le"), names);
+    std::vector<std::string> listed;
+    for (int i = 0; i < names.GetCount(); ++i) {
+        listed.push_back(Utf8Of(*names[i]));
+        delete names[i];
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"English.qdb.le", "French.qdb.le", "German.QDB.LE"}));
+}
+
+}  // namespace

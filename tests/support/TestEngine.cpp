@@ -1,0 +1,116 @@
+#include "support/TestEngine.h"
+
+#include <sys/stat.h>
+
+#include "runtime/Bridge.h"
+#include "support/TempDir.h"
+
+void TestUtility::ListFiles(const Str& folder, const Str& pattern, Array<Str*>& out) {
+    ListEngineFiles(folder, pattern, out);
+}
+
+namespace {
+
+// A replacement creator when one is set, else the default.
+template <typename T, typename Default>
+T* Make(const std::function<T*()>& replacement, Default otherwise) {
+    return replacement ? replacement() : otherwise();
+}
+
+}  // namespace
+
+ZVDbm* TestFactory::CreateDbm() {
+    return Make(makeDbm, [this] { return ObjectFactoryImpl::CreateDbm(); });
+}
+
+ICpManager* TestFactory::CreateCpManager() {
+    return Make(makeCpManager, [this] { return ObjectFactoryImpl::CreateCpManager(); });
+}
+
+ZVStatsReporter* TestFactory::CreateStatsReporter() {
+    return Make(makeStatsReporter, [this] { return ObjectFactoryImpl::CreateStatsReporter(); });
+}
+
+ZVOS* TestFactory::CreateOS() {
+    return Make(makeOS, [this] { return withOS ? FakeBridge::NewFakeOS() : nullptr; });
+}
+
+ZVApplicationIntegration* TestFactory::CreateApplicationIntegration() {
+    return Make(makeIntegration,
+                [this] { return ObjectFactoryImpl::CreateApplicationIntegration(); });
+}
+
+ZVUtility* TestFactory::CreateUtility() {
+    return Make(makeUtility,
+                [this]() -> ZVUtility* { return withUtility ? new TestUtility() : nullptr; });
+}
+
+ZVExtension* TestFactory::CreateExtension() {
+    ++extensionRequests;
+    return Make(makeExtension, [this] { return ObjectFactoryImpl::CreateExtension(); });
+}
+
+ZVCPropertiesDialogHandler* TestFactory::CreatePropertiesDialogHandler() {
+    return Make(makePropertiesDialogHandler,
+                [this] { return ObjectFactoryImpl::CreatePropertiesDialogHandler(); });
+}
+
+void EngineTest::StartEngine(ZVObjectFactory* factory) {
+    FakeBridge::StartStateMachine(factory != nullptr ? factory : new TestFactory());
+}
+
+void EngineTest::StopEngine() {
+    FakeBridge::StopStateMachine();
+}
+
+std::string EngineTest::WriteDataFile(const std::string& name, const std::string& bytes) const {
+    return TempDir::WriteAt(FakeBridge::DataDir() + name, bytes);
+}
+
+std::string EngineTest::WriteUserFile(const std::string& name, const std::string& bytes) const {
+    return TempDir::WriteAt(FakeBridge::UserDir() + name, bytes);
+}
+
+std::string EngineTest::ReadFile(const std::string& path) {
+    return TempDir::ReadAt(path);
+}
+
+void EngineTest::WriteConfig(
+    const std::vector<std::pair<int, ZVCSettingsManager::Entry>>& set) const {
+    std::vector<ZVCSettingsManager::Entry> entries(kConfigEntryCount);
+    for (const auto& [index, entry] : set) {
+        entries[static_cast<size_t>(index)] = entry;
+    }
+    const uint8_t identifier[kConfigIdentifierBytes] = {};
+    std::vector<uint8_t> image = ZVCSettingsManager::BuildImage(entries, identifier);
+    WriteDataFile(kConfigFileName, std::string(image.begin(), image.end()));
+}
+
+ZVCSettingsManager::Entry EngineTest::Bool(bool value) {
+    ZVCSettingsManager::Entry entry;
+    entry.type = kConfigBoolean;
+    entry.value = value ? 1 : 0;
+    return entry;
+}
+
+ZVCSettingsManager::Entry EngineTest::Int(int value) {
+    ZVCSettingsManager::Entry entry;
+    entry.type = kConfigInteger;
+    entry.value = value;
+    return entry;
+}
+
+ZVCSettingsManager::Entry EngineTest::Text(const wchar_t* text) {
+    ZVCSettingsManager::Entry entry;
+    entry.type = kConfigText;
+    entry.text = text;
+    return entry;
+}
+
+unsigned FileMode(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return 0;
+    }
+    return status.st_mode & 07777;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/ObjectFactory.h"
+#include "runtime/ServiceStandIns.h"
+#include "runtime/SettingsManager.h"
+#include "runtime/Utility.h"
+#include "support/FakeBridge.h"
+
+// A utility whose platform operations list through the bridge and do nothing else.
+class TestUtility : public ZVUtility {
+public:
+    void ListFiles(const Str& folder, const Str& pattern, Array<Str*>& out) override;
+    bool CopyFile(const Str&, const Str&, bool) override { return false; }
+    bool DeleteFile(const Str&) override { return false; }
+    Str GetHelpProgramName() override { return Str(); }
+    Str GetTutorialProgramName() override { return Str(); }
+};
+
+// A factory for tests: host services and a utility unless switched off, and any creator
+// replaceable by a function.
+class TestFactory : public ObjectFactoryImpl {
+public:
+    bool withOS = true;
+    bool withUtility = true;
+    std::function<ZVDbm*()> makeDbm;
+    std::function<ICpManager*()> makeCpManager;
+    std::function<ZVStatsReporter*()> makeStatsReporter;
+    std::function<ZVOS*()> makeOS;
+    std::function<ZVApplicationIntegration*()> makeIntegration;
+    std::function<ZVUtility*()> makeUtility;
+    std::function<ZVExtension*()> makeExtension;
+    std::function<ZVCPropertiesDialogHandler*()> makePropertiesDialogHandler;
+    int extensionRequests = 0;
+
+    ZVDbm* CreateDbm() override;
+    ICpManager* CreateCpManager() override;
+    ZVStatsReporter* CreateStatsReporter() override;
+    ZVOS* CreateOS() override;
+    ZVApplicationIntegration* CreateApplicationIntegration() override;
+    ZVUtility* CreateUtility() override;
+    ZVExtension* CreateExtension() override;
+    ZVCPropertiesDialogHandler* CreatePropertiesDialogHandler() override;
+};
+
+// The fake bridge's folders with helpers to fill them, and the fake state machine started on a
+// TestFactory.
+class EngineTest : public ::testing::Test {
+protected:
+    // Starts the state machine on the factory (a new TestFactory by default), which starts its
+    // services: "config.dat" and the settings store.
+    static void StartEngine(ZVObjectFactory* factory = nullptr);
+    static void StopEngine();
+
+    // Writes a file into the data or the user folder (name relative to it).
+    std::string WriteDataFile(const std::string& name, const std::string& bytes) const;
+    std::string WriteUserFile(const std::string& name, const std::string& bytes) const;
+    static std::string ReadFile(const std::string& path);
+
+    // A "config.dat" of 109 entries: those given, the others unset.
+    void WriteConfig(const std::vector<std::pair<int, ZVCSettingsManager::Entry>>& set) const;
+    static ZVCSettingsManager::Entry Bool(bool value);
+    static ZVCSettingsManager::Entry Int(int value);
+    static ZVCSettingsManager::Entry Text(const wchar_t* text);
+
+    FakeBridgeScope bridge;
+};
+
+// The permission bits of a file.
+unsigned FileMode(const std::string& path);
