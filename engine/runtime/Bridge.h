@@ -67,6 +67,10 @@ void CloseEngineFile(EngineFile* file);
 bool ReplaceEngineFileContent(EngineFile* file, const void* bytes, int count);
 void DeleteEngineFile(const Str& name);
 bool EngineFileExists(const Str& name);
+// Renames a file that the engine cannot use to asideName in the same folder, so that it is kept
+// rather than lost, and makes it readable and writable by its owner only. Never replaces an
+// existing file: false then, or when the rename fails, and the file stays where it was.
+bool MoveEngineFileAside(const Str& name, const Str& asideName);
 // Appends a new Str (the caller owns it) with the name of every readable file of the folder that
 // matches the wildcard pattern, ignoring case. For the data folder, the user's copy and the data
 // folder are listed, a name in the user's copy hiding the data folder's file of that name.

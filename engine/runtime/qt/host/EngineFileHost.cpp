@@ -1,6 +1,7 @@
 #include "runtime/qt/host/EngineFileHost.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <cerrno>
 #include <string>
 
 #include "runtime/Bridge.h"
@@ -272,6 +274,31 @@ void DeleteEngineFile(const Str& name) {
 bool EngineFileExists(const Str& name) {
     QString path = EngineFileHost::Instance().Resolve(ToQString(name));
     return !path.isEmpty() && QFile::exists(path);
+}
+
+bool MoveEngineFileAside(const Str& name, const Str& asideName) {
+    const EngineFileHost& host = EngineFileHost::Instance();
+    QString path = host.Resolve(ToQString(name));
+    QString aside = host.Resolve(ToQString(asideName));
+    if (path.isEmpty() || aside.isEmpty() || !QFileInfo::exists(path) ||
+        QFileInfo(aside).absolutePath() != QFileInfo(path).absolutePath()) {
+        return false;
+    }
+    QByteArray from = QFile::encodeName(path);
+    QByteArray to = QFile::encodeName(aside);
+    // A hard link fails when the target exists, so nothing is ever replaced. Where the file
+    // system has no links, a rename after a check has to do.
+    if (::link(from.constData(), to.constData()) == 0) {
+        if (::unlink(from.constData()) != 0) {
+            ::unlink(to.constData());
+            return false;
+        }
+    } else if (errno == EEXIST || QFileInfo::exists(aside) ||
+               ::rename(from.constData(), to.constData()) != 0) {
+        return false;
+    }
+    ::chmod(to.constData(), kOwnerOnlyMode);
+    return true;
 }
 
 void ListEngineFiles(const Str& folder, const Str& pattern, Array<Str*>& out) {

@@ -165,6 +165,24 @@ TEST_F(EngineFileHostTest, ReplacedContentKeepsPermissionsAndTheHandle) {
     CloseEngineFile(file);
 }
 
+TEST_F(EngineFileHostTest, MovingAsideKeepsTheFileOwnerOnlyAndNeverReplaces) {
+    TempDir::WriteAt(User("a.udb"), "old");
+    std::filesystem::permissions(User("a.udb"), std::filesystem::perms(0644));
+    TempDir::WriteAt(User("taken"), "taken");
+
+    EXPECT_FALSE(MoveEngineFileAside(Name(User("a.udb")), Name(User("taken"))));
+    EXPECT_FALSE(MoveEngineFileAside(Name(User("a.udb")), Name(UserData("a.bad"))))
+        << "another folder";
+    EXPECT_FALSE(MoveEngineFileAside(Name(User("missing")), Name(User("b.bad"))));
+    EXPECT_EQ(TempDir::ReadAt(User("taken")), "taken");
+    EXPECT_EQ(TempDir::ReadAt(User("a.udb")), "old");
+
+    EXPECT_TRUE(MoveEngineFileAside(Name(User("a.udb")), Name(User("a.bad"))));
+    EXPECT_FALSE(std::filesystem::exists(User("a.udb")));
+    EXPECT_EQ(TempDir::ReadAt(User("a.bad")), "old");
+    EXPECT_EQ(FileMode(User("a.bad")), 0600u);
+}
+
 TEST_F(EngineFileHostTest, ListingCoversTheUsersCopyAndTheDataFolder) {
     TempDir::WriteAt(Data("English.qdb.le"), "factory");
     TempDir::WriteAt(Data("German.QDB.LE"), "factory");

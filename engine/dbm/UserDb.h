@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dbm/UserDbFormat.h"
+#include "runtime/Str.h"
+
+class ZVFileManager;
+
+// How an open ended.
+enum class UdbOpenResult {
+    kNone,     // no user database: the file could not be opened or judged safely
+    kOpened,   // an existing database of the current format
+    kCreated,  // a new database (the file was missing, empty, or its old content kept aside)
+};
+
+// The user database file: everything the engine learns about its user. This is the part of ZVDbm
+// that owns the file object and the image; the operations on the content (help flags, speed
+// history, user words, edit history) write through it.
+//
+// A file that cannot be used as it is is never emptied or deleted while it holds anything: it is
+// renamed aside ("UserData.udb.bad-<local time>") and a new database is created in its place.
+class ZVUserDb {
+public:
+    ZVUserDb() = default;
+    // Commits pending writes and closes.
+    ~ZVUserDb();
+    ZVUserDb(const ZVUserDb&) = delete;
+    ZVUserDb& operator=(const ZVUserDb&) = delete;
+
+    // Opens the database name (e.g. "UserData") anew: commits and closes the current one first.
+    // Afterwards GetImage is a valid current-format image or null.
+    UdbOpenResult Open(const Str& name);
+    // Commits pending writes and releases the file object; no image afterwards.
+    void Close();
+    // Writes the image to the file when anything changed since the last commit. False when the
+    // write failed; the changes stay pending for the next commit.
+    bool Commit();
+
+    UdbImage* GetImage() const { return udbPtr; }
+    ZVFileManager* GetFile() const { return file; }
+
+    // Held around every sequence of writes into the image: the file object's own lock, which
+    // orders the analyzer thread's writes with the UI thread's.
+    class Locker {
+    public:
+        explicit Locker(ZVUserDb& udb);
+        ~Locker();
+        Locker(const Locker&) = delete;
+        Locker& operator=(const Locker&) = delete;
+
+    private:
+        ZVFileManager* file;
+    };
+
+    // Checksummed writes at an address inside the image; the address is a multiple of the width.
+    void WriteU8(void* address, uint8_t value);
+    void WriteU16(void* address, uint16_t value);
+    void WriteU32(void* address, uint32_t value);
+
+private:
+    bool OpenFile(const Str& name);
+    void CreateContent();
+    bool KeepAside(const wchar_t* reason);
+
+    ZVFileManager* file = nullptr;
+    UdbImage* udbPtr = nullptr;
+};

@@ -1,0 +1,233 @@
+#include "dbm/UserDb.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "engine/dbm/UserDbFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class UserDbTest : public UserDbFixture {
+protected:
+    // The kept-aside copies of the database, by name.
+    static std::vector<std::string> AsideFiles() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(FakeBridge::UserDir())) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("UserData.udb.bad-", 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    static void ClearUserFolder() {
+        for (const auto& entry : std::filesystem::directory_iterator(FakeBridge::UserDir())) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+
+    // Writes the udb image field at offset through the database and commits.
+    void WriteAndCommit(size_t offset, uint16_t value) {
+        {
+            ZVUserDb::Locker lock(udb);
+            udb.WriteU16(reinterpret_cast<uint8_t*>(udb.GetImage()) + offset, value);
+        }
+        ASSERT_TRUE(udb.Commit());
+    }
+};
+
+TEST_F(UserDbTest, MissingFileIsCreatedWithTheInitialContent) {
+    EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+    ASSERT_NE(udb.GetImage(), nullptr);
+
+    std::string bytes = ReadUdb();
+    ASSERT_EQ(bytes.size(), kSize);
+    EXPECT_TRUE(bytes == CurrentImage());
+    EXPECT_EQ(U16At(bytes, 66008), 0x0024u) << "help tips 2 and 5 pending";
+    EXPECT_EQ(FileMode(UdbPath()), 0600u);
+    EXPECT_TRUE(AsideFiles().empty());
+}
+
+struct UnusableCase {
+    const char* label;
+    std::string bytes;
+};
+
+std::string WithVersion(uint16_t version) {
+    std::string bytes(132340, '\x5A');
+    bytes[4] = 1;
+    bytes[5] = 0;
+    bytes[6] = static_cast<char>(version & 0xFF);
+    bytes[7] = static_cast<char>(version >> 8);
+    return bytes;
+}
+
+TEST_F(UserDbTest, UnusableFileIsKeptAsideAndANewOneCreated) {
+    std::string zeroVersionWord = WithVersion(0);
+    zeroVersionWord[4] = 0;
+    const UnusableCase cases[] = {
+        {"current version, one byte short", CurrentImage(132339)},
+        {"unknown version 64", WithVersion(64)},
+        {"older version 0x3F", WithVersion(0x3F)},
+        {"zero version word over content", zeroVersionWord},
+        {"three bytes", "abc"},
+    };
+    for (const UnusableCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        udb.Close();
+        ClearUserFolder();
+        TempDir::WriteAt(UdbPath(), c.bytes);
+        std::filesystem::permissions(UdbPath(), std::filesystem::perms(0644));
+
+        EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+        EXPECT_NE(udb.GetImage(), nullptr);
+        EXPECT_TRUE(ReadUdb() == CurrentImage());
+
+        std::vector<std::string> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        std::string asidePath = FakeBridge::UserDir() + aside[0];
+        EXPECT_TRUE(ReadFile(asidePath) == c.bytes) << "kept byte for byte";
+        EXPECT_EQ(FileMode(asidePath), 0600u);
+        EXPECT_TRUE(FakeBridge::LogContains(aside[0]));
+    }
+}
+
+TEST_F(UserDbTest, EarlierKeptAsideFilesAreNeverReplaced) {
+    const std::string first = WithVersion(64);
+    const std::string second = WithVersion(63);
+    TempDir::WriteAt(UdbPath(), first);
+    EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+    udb.Close();
+    TempDir::WriteAt(UdbPath(), second);
+    EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+
+    std::vector<std::string> aside = AsideFiles();
+    ASSERT_EQ(aside.size(), 2u);
+    std::string a = ReadFile(FakeBridge::UserDir() + aside[0]);
+    std::string b = ReadFile(FakeBridge::UserDir() + aside[1]);
+    EXPECT_TRUE((a == first && b == second) || (a == second && b == first));
+}
+
+TEST_F(UserDbTest, FileThatCannotBeMovedAsideIsLeftAlone) {
+    // Every name a kept-aside copy could take during the next seconds is already in use.
+    std::time_t now = std::time(nullptr);
+    for (int second = 0; second < 4; ++second) {
+        std::time_t at = now + second;
+        std::tm local{};
+        localtime_r(&at, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        std::string base = UdbPath() + ".bad-" + stamp;
+        TempDir::WriteAt(base, "taken");
+        for (int n = 1; n < 100; ++n) {
+            TempDir::WriteAt(base + "-" + std::to_string(n), "taken");
+        }
+    }
+    const std::string bad = WithVersion(64);
+    TempDir::WriteAt(UdbPath(), bad);
+
+    EXPECT_EQ(Open(), UdbOpenResult::kNone);
+    EXPECT_EQ(udb.GetImage(), nullptr);
+    EXPECT_TRUE(udb.Commit());
+    udb.Close();
+    EXPECT_TRUE(ReadUdb() == bad);
+    for (const std::string& name : AsideFiles()) {
+        EXPECT_EQ(ReadFile(FakeBridge::UserDir() + name), "taken");
+    }
+    EXPECT_TRUE(FakeBridge::LogContains("cannot be moved aside"));
+}
+
+TEST_F(UserDbTest, FileOfZeroBytesOnlyIsReplacedWithoutKeepingIt) {
+    const UnusableCase cases[] = {
+        {"empty", ""},
+        {"full size", std::string(kSize, '\0')},
+        {"short", std::string(100, '\0')},
+    };
+    for (const UnusableCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        udb.Close();
+        ClearUserFolder();
+        TempDir::WriteAt(UdbPath(), c.bytes);
+
+        EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+        EXPECT_TRUE(ReadUdb() == CurrentImage());
+        EXPECT_TRUE(AsideFiles().empty());
+    }
+}
+
+TEST_F(UserDbTest, WrongChecksumIsAcceptedAndFixedAtTheNextCommit) {
+    std::string bytes = CurrentImage();
+    PutU16(bytes, 14, 7);  // serialCounter, lanes not updated
+    TempDir::WriteAt(UdbPath(), bytes);
+
+    EXPECT_EQ(Open(), UdbOpenResult::kOpened);
+    EXPECT_EQ(udb.GetImage()->serialCounter, 7);
+    WriteAndCommit(8, 3);  // idxLimit
+
+    std::string written = ReadUdb();
+    EXPECT_TRUE(LanesValid(written));
+    EXPECT_EQ(U16At(written, 14), 7u);
+    EXPECT_EQ(U16At(written, 8), 3u);
+}
+
+TEST_F(UserDbTest, LongerFileIsAcceptedAndKeepsItsTail) {
+    std::string bytes = CurrentImage(kSize + 64);
+    bytes[kSize + 10] = 'T';
+    TempDir::WriteAt(UdbPath(), WithLanes(bytes));
+
+    EXPECT_EQ(Open(), UdbOpenResult::kOpened);
+    WriteAndCommit(8, 2);
+
+    std::string written = ReadUdb();
+    ASSERT_EQ(written.size(), kSize + 64);
+    EXPECT_EQ(written[kSize + 10], 'T');
+    EXPECT_TRUE(LanesValid(written));
+}
+
+TEST_F(UserDbTest, ReopeningCommitsPendingChangesFirst) {
+    ASSERT_EQ(Open(), UdbOpenResult::kCreated);
+    {
+        ZVUserDb::Locker lock(udb);
+        udb.WriteU16(&udb.GetImage()->serialCounter, 42);
+    }
+    EXPECT_EQ(Open(), UdbOpenResult::kOpened);
+    EXPECT_EQ(udb.GetImage()->serialCounter, 42);
+    EXPECT_EQ(U16At(ReadUdb(), 14), 42u);
+}
+
+TEST_F(UserDbTest, ReopeningKeepsTheImageWhenItsChangesCannotBeWritten) {
+    ASSERT_EQ(Open(), UdbOpenResult::kCreated);
+    {
+        ZVUserDb::Locker lock(udb);
+        udb.WriteU16(&udb.GetImage()->serialCounter, 42);
+    }
+    std::filesystem::remove_all(FakeBridge::UserDir());
+
+    EXPECT_FALSE(udb.Commit());
+    EXPECT_EQ(Open(), UdbOpenResult::kOpened);
+    ASSERT_NE(udb.GetImage(), nullptr);
+    EXPECT_EQ(udb.GetImage()->serialCounter, 42);
+
+    std::filesystem::create_directories(FakeBridge::UserDir());
+    EXPECT_TRUE(udb.Commit());
+    EXPECT_EQ(U16At(ReadUdb(), 14), 42u);
+}
+
+TEST_F(UserDbTest, ClosingCommitsAndLeavesNoImage) {
+    ASSERT_EQ(Open(), UdbOpenResult::kCreated);
+    {
+        ZVUserDb::Locker lock(udb);
+        udb.WriteU16(&udb.GetImage()->idxLimit, 9);
+    }
+    udb.Close();
+    EXPECT_EQ(udb.GetImage(), nullptr);
+    EXPECT_EQ(U16At(ReadUdb(), 8), 9u);
+    EXPECT_TRUE(LanesValid(ReadUdb()));
+}
+
+}  // namespace
