@@ -33,7 +33,7 @@ public:
     void PostPoint(ZVCMouseData* sample);
     void PostEvent(const BackEndEvent& event);
 
-    // Analyser thread. Called only by the queue's dispatch; nothing happens unless running.
+    // Analyzer thread. Called only by the queue's dispatch; nothing happens unless running.
     void AnalyzePoint(ZVCMouseData* sample);
     void RecycleSamples();
     // Starts a new point list for the next trace; an empty current list stays in use.
