@@ -184,6 +184,8 @@ public:
     int ToIntAnyBase(bool* failed = nullptr) const;
     double ToDouble(bool* failed = nullptr) const;
     float ToFloat(bool* failed = nullptr) const;
+    // Stores the decimal value into value only when this text parses; returns 1 when it does not.
+    int ParseInt(int& value) const;
 
     // --- encodings ---
     // count -1 reads up to the first 0 byte. Invalid sequences become U+FFFD.
@@ -196,6 +198,16 @@ public:
     char* ToMultiByte() const;
     void UrlEncode(Str& target, bool spaceAsPlus) const;
     Str Soundex() const;
+
+    // --- comma-separated lists (with the language lists, runtime/LanguageList.cpp) ---
+    // Whether item is a whole item of this list: it starts the list or follows a comma, and it
+    // ends the list or precedes one.
+    bool ContainsListItem(const Str& item) const;
+    // Removes the item with the comma before it (with the one after it when it is the first) and
+    // saves the list with SaveInactiveLanguages; 1 when it was found.
+    int RemoveListItem(const Str& item);
+    // Writes this list to "inactivelang.txt" in the user folder; an empty list as one space.
+    void SaveInactiveLanguages() const;
 
 private:
     static wchar_t* EmptyText() { return const_cast<wchar_t*>(EmptyStrData.text); }

@@ -172,7 +172,7 @@ T Checked(const wchar_t* end, T value, bool* failed) {
     return remaining ? T() : value;
 }
 
-int ParseInt(const wchar_t* text, int base, bool* failed) {
+int ParseInteger(const wchar_t* text, int base, bool* failed) {
     const wchar_t* end = text;
     const long value = WStrToLong(text, &end, base);
     return Checked(end, static_cast<int>(value), failed);
@@ -351,11 +351,20 @@ void Str::AppendFloat(float value, int decimals) {
 // ---------------------------------------------------------------- numbers
 
 int Str::ToInt(bool* failed) const {
-    return ParseInt(data, 10, failed);
+    return ParseInteger(data, 10, failed);
 }
 
 int Str::ToIntAnyBase(bool* failed) const {
-    return ParseInt(data, 0, failed);
+    return ParseInteger(data, 0, failed);
+}
+
+int Str::ParseInt(int& value) const {
+    bool failed = false;
+    const int parsed = ToInt(&failed);
+    if (!failed) {
+        value = parsed;
+    }
+    return failed ? 1 : 0;
 }
 
 double Str::ToDouble(bool* failed) const {

@@ -13,6 +13,9 @@ public:
 
     // Appends a new Str per file of the folder that matches the pattern.
     virtual void ListFiles(const Str& folder, const Str& pattern, Array<Str*>& out) = 0;
+    // Appends one new Str per item of "languages.lst" and returns their number; items whose
+    // language name may not become a file name are left out (runtime/LanguageList.h).
+    virtual int ReadLanguageList(Array<Str*>& items);
     virtual bool CopyFile(const Str& source, const Str& target, bool failIfExists) = 0;
     virtual bool DeleteFile(const Str& name) = 0;
     virtual Str GetHelpProgramName() = 0;
