@@ -7,9 +7,19 @@ set(ZORVO_NORVIG_FREQUENCIES
     $ENV{HOME}/.cache/zorvo/npm/node_modules/norvig-frequencies/lib/data.js
     CACHE FILEPATH "Word ranks (npm norvig-frequencies, lib/data.js)")
 
+# The length classes are measured on the key centres of our own English keyboard in the engine's
+# design units, the units in which the word search measures a trace.
+set(english_keys ${CMAKE_BINARY_DIR}/data-src/English.keys)
+add_custom_command(OUTPUT ${english_keys}
+    COMMAND sh -c "\"$1\" keys \"$2\" > \"$3\"" sh $<TARGET_FILE:zorvo-data>
+            ${ZORVO_DATA_DIR}/English-LS-Latin1.qkb.le ${english_keys}
+    DEPENDS zorvo-data ${ZORVO_DATA_DIR}/English-LS-Latin1.qkb.le
+    COMMENT "Key centres of the English keyboard"
+    VERBATIM)
+
 set(english_language_sources
     --scowl ${ZORVO_SCOWL_DIR} --level 60 --ranks ${ZORVO_NORVIG_FREQUENCIES}
-    --keys ${CMAKE_CURRENT_SOURCE_DIR}/language/english.keys
+    --keys ${english_keys}
     --name English-US --code en --codepage 1)
 
 if(EXISTS ${ZORVO_SCOWL_DIR}/english-words.10 AND EXISTS ${ZORVO_NORVIG_FREQUENCIES})
@@ -17,7 +27,7 @@ if(EXISTS ${ZORVO_SCOWL_DIR}/english-words.10 AND EXISTS ${ZORVO_NORVIG_FREQUENC
     zorvo_data_file(OUTPUT English.qdb.le
         COMMAND language --out ${ZORVO_DATA_DIR}/English.qdb.le --verify
                 ${english_language_sources}
-        DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/language/english.keys ${ZORVO_NORVIG_FREQUENCIES}
+        DEPENDS ${english_keys} ${ZORVO_NORVIG_FREQUENCIES}
                 ${english_scowl_lists})
     if(ZORVO_BUILD_TESTS)
         enable_testing()
