@@ -143,6 +143,20 @@ bool ZVFileManager::WriteText(const Str& text) {
     return written;
 }
 
+bool ZVFileManager::ReplaceStreamText(const Str& text) {
+    if (streamFile == nullptr) {
+        return false;
+    }
+    char* utf8 = text.ToUtf8(nullptr, -1);
+    if (utf8 == nullptr) {
+        return false;
+    }
+    const bool written =
+        ReplaceEngineFileContent(streamFile, utf8, static_cast<int>(std::strlen(utf8)));
+    std::free(utf8);
+    return written;
+}
+
 bool ZVFileManager::ReadText(Str& out, bool multibyte) {
     int64_t size = GetFileSize();
     if (size < 0 || size >= std::numeric_limits<int>::max()) {

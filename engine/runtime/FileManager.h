@@ -66,6 +66,9 @@ public:
     // Writes the text as UTF-8, without terminator, at the stream's current position; true when
     // every byte was written.
     virtual bool WriteText(const Str& text);
+    // Replaces the stream file's whole content by the text as UTF-8; the old content stays until
+    // the new one is complete. True when it was written.
+    virtual bool ReplaceStreamText(const Str& text);
     // Reads the whole stream into out: with multibyte up to the first 0 byte, else every byte,
     // both as UTF-8. False (out untouched) when fewer bytes arrive.
     virtual bool ReadText(Str& out, bool multibyte);

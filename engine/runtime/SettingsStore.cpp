@@ -179,11 +179,14 @@ void SettingsStore::Save() {
     if (!fileManager) {
         return;
     }
-    if (!fileManager->OpenStream(directory + name, kEngineFileWrite, true, true)) {
+    // Opened without truncating: the old settings stay until the new text is complete.
+    if (!fileManager->OpenStream(directory + name, kEngineFileReadWrite, true, false)) {
         if (name != Str(kSettingsFileName)) {
             name = kSettingsFileName;
         }
-        if (!fileManager->OpenStream(directory + name, kEngineFileWrite, true, true)) {
+        if (!fileManager->OpenStream(directory + name, kEngineFileReadWrite, true, false)) {
+            WriteEngineLog(kEngineLogWarning, L"settings", L"cannot open %s for writing",
+                           (directory + name).GetBufferPointer());
             return;
         }
     }
@@ -194,7 +197,10 @@ void SettingsStore::Save() {
         text.AppendInt(Get(i));
         text += kLineBreak;
     }
-    fileManager->WriteText(text);
+    if (!fileManager->ReplaceStreamText(text)) {
+        WriteEngineLog(kEngineLogWarning, L"settings", L"cannot write %s",
+                       (directory + name).GetBufferPointer());
+    }
     fileManager->CloseStream();
 }
 

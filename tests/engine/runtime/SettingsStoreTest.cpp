@@ -88,6 +88,18 @@ TEST_F(SettingsStoreTest, EditorSavesAllKeysInKeyOrder) {
     EXPECT_EQ(GetSettingsStore()->Get(kSettingQuietMode), 1);
 }
 
+TEST_F(SettingsStoreTest, SaveReplacesTheWholeOldFile) {
+    // An older, longer file: nothing of its tail may survive the save.
+    std::string old(4096, '#');
+    WriteUserFile(kSettingsFileName, "QuietMode = 1\n" + old);
+    StartEngine();
+    { SettingsStore::Editor editor(GetSettingsStore()); }
+    const std::string saved = ReadFile(SettingsPath());
+    EXPECT_EQ(saved.find('#'), std::string::npos);
+    EXPECT_NE(saved.find("\nQuietMode = 1\n"), std::string::npos);
+    EXPECT_EQ(saved.back(), '\n');
+}
+
 TEST_F(SettingsStoreTest, FindKeyIsExact) {
     EXPECT_EQ(SettingsStore::FindKey(Str(L"LegalDataFlags")), kSettingLegalDataFlags);
     EXPECT_EQ(SettingsStore::FindKey(Str(L"ShowNavigationBar")), kSettingShowNavigationBar);
