@@ -27,6 +27,11 @@ int16_t WrapToInt16(double value) {
     return static_cast<int16_t>(static_cast<int32_t>(whole));
 }
 
+// The 16-bit wrapped product of a coordinate and any integer factor, without signed overflow.
+int16_t ScaleWrapped(int16_t coordinate, int factor) {
+    return static_cast<int16_t>(static_cast<uint32_t>(coordinate) * static_cast<uint32_t>(factor));
+}
+
 // |a - b| of the 16-bit difference.
 uint32_t Delta(int16_t a, int16_t b) {
     int16_t difference = static_cast<int16_t>(a - b);
@@ -129,8 +134,8 @@ ZVPoint& ZVPoint::operator-=(const ZVPoint& other) {
 }
 
 ZVPoint& ZVPoint::operator*=(int factor) {
-    x = static_cast<int16_t>(x * factor);
-    y = static_cast<int16_t>(y * factor);
+    x = ScaleWrapped(x, factor);
+    y = ScaleWrapped(y, factor);
     return *this;
 }
 
@@ -272,7 +277,7 @@ ZVPoint operator+(const ZVPoint& a, const ZVPoint& b) {
     return ZVPoint(a.x + b.x, a.y + b.y);
 }
 ZVPoint operator*(const ZVPoint& p, int factor) {
-    return ZVPoint(p.x * factor, p.y * factor);
+    return ZVPoint(ScaleWrapped(p.x, factor), ScaleWrapped(p.y, factor));
 }
 ZVPoint operator*(int factor, const ZVPoint& p) {
     return p * factor;
@@ -295,7 +300,7 @@ ZVVector operator-(const ZVVector& v) {
     return ZVVector(-v.x, -v.y);
 }
 ZVVector operator*(const ZVVector& v, int factor) {
-    return ZVVector(v.x * factor, v.y * factor);
+    return ZVVector(ScaleWrapped(v.x, factor), ScaleWrapped(v.y, factor));
 }
 ZVVector operator*(int factor, const ZVVector& v) {
     return v * factor;

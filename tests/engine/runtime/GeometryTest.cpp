@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 struct DistanceCase {
@@ -259,6 +261,30 @@ TEST(ZVPointArithmetic, WrapsAndTruncates) {
     EXPECT_EQ(w, ZVPoint(4, -4));
     EXPECT_EQ(ZVVector(9, -9) / 2, ZVPoint(4, -4));
     EXPECT_EQ(ZVVector(9, -9) * 0.5, ZVPoint(4, -4));
+}
+
+TEST(ZVPointArithmetic, IntegerFactorsWrapAt16Bits) {
+    struct Case {
+        const char* name;
+        ZVPoint point;
+        int factor;
+        ZVPoint expected;
+    };
+    const Case cases[] = {
+        {"small factor", {300, -300}, 3, {900, -900}},
+        {"product past 16 bits", {300, 2}, 200, {-5536, 400}},
+        {"product past 32 bits", {2, -3}, 0x40000001, {2, -3}},
+        {"most negative factor", {1, -1}, INT32_MIN, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.point * c.factor, c.expected);
+        EXPECT_EQ(c.factor * c.point, c.expected);
+        ZVPoint scaled = c.point;
+        scaled *= c.factor;
+        EXPECT_EQ(scaled, c.expected);
+        EXPECT_EQ(ZVVector(c.point.x, c.point.y) * c.factor, c.expected);
+    }
 }
 
 TEST(ZVQ7Polygon, CornerCountsOutside3To8GiveAnEmptyPolygon) {
