@@ -15,10 +15,11 @@ constexpr int kCornerTurnLimit = 162;
 // Octant by (x >= 0) * 4 + (y >= 0) * 2 + (|x| >= |y|).
 constexpr uint8_t kOctantTable[8] = {5, 4, 2, 3, 6, 7, 1, 0};
 
-// A double truncated toward zero and wrapped into 16 bits like integer arithmetic.
+// A double truncated toward zero and wrapped into 16 bits like integer arithmetic; a product or
+// quotient without a value (NaN, an infinity) gives 0.
 int16_t WrapToInt16(double value) {
     double whole = std::trunc(value);
-    if (std::isnan(whole)) {
+    if (!std::isfinite(whole)) {
         return 0;
     }
     if (!(whole > -2147483648.0 && whole < 2147483648.0)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -285,6 +286,31 @@ TEST(ZVPointArithmetic, IntegerFactorsWrapAt16Bits) {
         EXPECT_EQ(scaled, c.expected);
         EXPECT_EQ(ZVVector(c.point.x, c.point.y) * c.factor, c.expected);
     }
+}
+
+TEST(ZVPointArithmetic, ProductsWithoutAValueGiveZero) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double factor;
+    };
+    const Case cases[] = {
+        {"infinite factor", infinity},
+        {"negative infinite factor", -infinity},
+        {"not a number", std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZVPoint(3, -4) * c.factor, ZVPoint(0, 0));
+        EXPECT_EQ(ZVVector(3, -4) * c.factor, ZVPoint(0, 0));
+        ZVPoint p(3, -4);
+        p *= c.factor;
+        EXPECT_EQ(p, ZVPoint(0, 0));
+    }
+    EXPECT_EQ(ZVPoint(3, -4) / 0.0, ZVPoint(0, 0));
+    ZVVector v(3, -4);
+    v /= 0.0;
+    EXPECT_EQ(v, ZVPoint(0, 0));
 }
 
 TEST(ZVQ7Polygon, CornerCountsOutside3To8GiveAnEmptyPolygon) {
