@@ -1,6 +1,7 @@
 #include "runtime/Str.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -427,7 +428,8 @@ int Str::Delete(int index, int count) {
     index = std::max(index, 0);
     count = std::max(count, 0);
     ReleaseData(PrepareWrite(GetCapacity(), true));
-    if (index + count >= length) {
+    // Compared without adding, so that the largest counts cannot overflow.
+    if (count >= length - index) {
         SetLength(index);
     } else {
         std::memmove(data + index, data + index + count,
@@ -438,7 +440,7 @@ int Str::Delete(int index, int count) {
 }
 
 void Str::Replace(int index, int count, const wchar_t* text) {
-    if (count <= 0 || index < 0 || index + count > GetLength()) {
+    if (count <= 0 || index < 0 || count > GetLength() - index) {
         StrFatalError(kStrFatalIndex);
     }
     Str own;
@@ -723,7 +725,8 @@ bool Str::StartsWith(const Str& prefix) const {
 
 Str Str::Mid(int start, int count) const {
     const int length = GetLength();
-    if (length == 0 || start + count == 0 || start >= length) {
+    // start + count in 64 bits: the largest counts are valid and clamped.
+    if (length == 0 || int64_t{start} + count == 0 || start >= length) {
         return EmptyStr;
     }
     start = std::max(start, 0);

@@ -230,6 +230,15 @@ void Str::AppendFormat(const wchar_t* format, ...) {
 }
 
 void Str::AppendFormatV(const wchar_t* format, va_list args, bool narrowDefault) {
+    if (!IsEmpty()) {
+        // The format and the arguments may point into this text, which must not move before
+        // they have all been read: the output is built apart and appended once.
+        Str output;
+        output.PrepareFormat(format);
+        output.AppendFormatV(format, args, narrowDefault);
+        *this += output;
+        return;
+    }
     // A copy of our own, so that the conversions can take arguments through a pointer.
     va_list own;
     va_copy(own, args);

@@ -150,6 +150,15 @@ TEST(StrFormat, AppendFormatKeepsTheTextAndMayAppendItself) {
     Str s(std::wstring(30, L'a').c_str());
     s.AppendFormat(L"%!|%d", &s, 5);  // the text moves to a larger block on the way
     EXPECT_EQ(W(s), std::wstring(60, L'a') + L"|5");
+
+    // Arguments and formats that point into the text stay readable after the text has grown.
+    const std::wstring text(30, L'b');
+    Str twice(text.c_str());
+    twice.AppendFormat(L"%s|%s", twice.GetBufferPointer(), twice.GetBufferPointer());
+    EXPECT_EQ(W(twice), text + text + L"|" + text);
+    Str ownFormat((text + L"%d").c_str());
+    ownFormat.AppendFormat(ownFormat.GetBufferPointer(), 7);
+    EXPECT_EQ(W(ownFormat), text + L"%d" + text + L"7");
 }
 
 TEST(StrFormatDeathTest, FatalConversions) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -245,6 +246,7 @@ TEST(StrEdit, InsertDeleteReplace) {
         {"delete past end cuts", L"abcd", [](Str& s) { s.Delete(2, 10); }, L"ab"},
         {"delete at length empties", L"abcd", [](Str& s) { s.Delete(4, 1); }, L""},
         {"delete past length empties", L"abcd", [](Str& s) { s.Delete(9, 1); }, L""},
+        {"delete the largest count cuts", L"abcd", [](Str& s) { s.Delete(1, INT_MAX); }, L"a"},
         {"replace same length", L"abcd", [](Str& s) { s.Replace(1, 2, L"XY"); }, L"aXYd"},
         {"replace longer", L"abcd", [](Str& s) { s.Replace(1, 1, L"XYZ"); }, L"aXYZcd"},
         {"replace shorter", L"abcd", [](Str& s) { s.Replace(0, 3, L"Z"); }, L"Zd"},
@@ -405,6 +407,7 @@ TEST(StrSubstrings, MidLeftRight) {
     const Str s(L"abcdef");
     EXPECT_EQ(W(s.Mid(2, 2)), L"cd");
     EXPECT_EQ(W(s.Mid(4, 10)), L"ef") << "count clamped";
+    EXPECT_EQ(W(s.Mid(2, INT_MAX)), L"cdef") << "the largest count clamped";
     EXPECT_EQ(W(s.Mid(3)), L"def");
     EXPECT_EQ(W(s.Left(2)), L"ab");
     EXPECT_EQ(W(s.Right(2)), L"ef");
@@ -473,6 +476,7 @@ TEST(StrFatalDeathTest, MisuseEndsTheProcessWithItsCode) {
         {"insert past length", [] { Str(L"ab").Insert(3, L"x"); }, "Str fatal 2"},
         {"replace count 0", [] { Str(L"ab").Replace(0, 0, L"x"); }, "Str fatal 2"},
         {"replace past end", [] { Str(L"ab").Replace(1, 2, L"x"); }, "Str fatal 2"},
+        {"replace the largest count", [] { Str(L"ab").Replace(1, INT_MAX, L"x"); }, "Str fatal 2"},
         {"set at past length", [] { Str(L"ab").SetAt(2, L'x'); }, "Str fatal 2"},
         {"find one of empty set", [] { Str(L"ab").FindOneOf(L""); }, "Str fatal 3"},
         {"replace all empty", [] { Str(L"ab").ReplaceAll(L"", L"x"); }, "Str fatal 3"},
