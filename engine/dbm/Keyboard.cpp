@@ -348,7 +348,12 @@ void ZVDbm::Keyboard::GetKeyRect(int key, ZVPoint& topLeft, ZVPoint& bottomRight
     }
     // The last record of the chain that applies in the shift display state wins.
     // Loading checked that every chain ends; the step count bounds the walk all the same.
-    const uint8_t mask = static_cast<uint8_t>(1u << machine->GetShiftDisplayState());
+    // The mask is the low 8 bits of 1 << state: a state outside 0..7 matches no record.
+    const int state = machine->GetShiftDisplayState();
+    const uint8_t mask = state >= 0 && state < 8 ? static_cast<uint8_t>(1u << state) : 0;
+    if (mask == 0) {
+        return;
+    }
     int steps = GetDisplayRecordCount();
     for (int r = record[KF::kKeyChain]; r != KF::kNoRecord && steps-- > 0;) {
         const uint8_t* show = GetDisplayRecord(r);

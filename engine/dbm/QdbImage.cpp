@@ -77,7 +77,7 @@ bool QdbImage::CheckHeader(char* reason) {
     groupCount = ReadU16(data + kGroupCountOffset);
     groupCodeLimit = ReadU16(data + kGroupCodeLimitOffset);
     nameOffset = ReadU16(data + kNameOffsetOffset);
-    if (std::memchr(data + nameOffset, 0, nameOffset < size ? size - nameOffset : 0) == nullptr) {
+    if (nameOffset >= size || std::memchr(data + nameOffset, 0, size - nameOffset) == nullptr) {
         return Fail(reason, "name at %u does not end inside the image", nameOffset);
     }
     firstLetterRanges = ReadU32(data + kFirstLetterRangesOffset);
@@ -104,7 +104,10 @@ bool QdbImage::CheckSection(int s, char* reason) {
     if (sec.wordCount > kMaxWordId) {
         return Fail(reason, "section %d: %u words, at most %u", s, sec.wordCount, kMaxWordId);
     }
+    // The root index offset ends the flag table in every kind of database, also where no root
+    // index is read.
     if (sec.tables[kTableWordFlags] > sec.tables[kTableRootBlocks] ||
+        sec.tables[kTableRootBlocks] > size ||
         (sec.tables[kTableRootBlocks] - sec.tables[kTableWordFlags]) % 4 != 0) {
         return Fail(reason, "section %d: word flag table does not end where the root index begins",
                     s);

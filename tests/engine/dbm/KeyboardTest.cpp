@@ -279,8 +279,15 @@ TEST_F(KeyboardTest, LayeredRectanglesFollowTheShiftDisplayState) {
         ZVPoint topLeft;
         ZVPoint bottomRight;
     } cases[] = {
-        {0, {0, 0}, {40, 80}},   {1, {0, 0}, {50, 80}},   {2, {0, 0}, {60, 80}},
-        {3, {10, 10}, {40, 40}}, {4, {10, 10}, {40, 40}},  // 2,4 and then 3,4: the last wins
+        {0, {0, 0}, {40, 80}},
+        {1, {0, 0}, {50, 80}},
+        {2, {0, 0}, {60, 80}},
+        {3, {10, 10}, {40, 40}},
+        {4, {10, 10}, {40, 40}},  // 2,4 and then 3,4: the last wins
+        // States past the mask's eight bits match no record: the key keeps its own rectangle.
+        {8, {0, 0}, {40, 80}},
+        {40, {0, 0}, {40, 80}},
+        {-1, {0, 0}, {40, 80}},
     };
     for (const auto& c : cases) {
         FakeBridge::SetShiftDisplayState(c.state);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,61 @@ TEST(QdbImageTest, RefusesAContinuationGroupPastTheGroupCount) {
     char reason[QdbImage::kReasonSize] = "";
     EXPECT_FALSE(view.Attach(image.data(), uint32_t(image.size()), reason));
     EXPECT_NE(std::string(reason).find("group"), std::string::npos) << reason;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QdbImageTest, RefusesTablesThatLeaveTheImage) {
+    using Patch = void (*)(std::vector<uint8_t>&);
+    // The word flag table runs from its offset to the root index, in either kind of database:
+    // its first entry is the image's last four bytes, the next ones lie past the end.
+    static const auto flagsAtTheEnd = [](std::vector<uint8_t>& b, int s) {
+        const uint32_t r = qdb::SectionRecordOffset(s);
+        qdb::WriteU32(b.data() + r + qdb::kWordFlagTable, uint32_t(b.size()) - 4);
+        qdb::WriteU32(b.data() + r + qdb::kRootBlockIndex, uint32_t(b.size()) + 60);
+    };
+    const struct {
+        const char* name;
+        bool twoSections;
+        Patch patch;
+    } cases[] = {
+        {"word flags of a one-section database", false,
+         [](std::vector<uint8_t>& b) { flagsAtTheEnd(b, 0); }},
+        {"word flags of a two-section head", true,
+         [](std::vector<uint8_t>& b) { flagsAtTheEnd(b, 0); }},
+        {"word flags of a two-section continuation", true,
+         [](std::vector<uint8_t>& b) { flagsAtTheEnd(b, 1); }},
+        {"mark bits", false,
+         [](std::vector<uint8_t>& b) {
+             qdb::WriteU32(b.data() + qdb::SectionRecordOffset(0) + qdb::kMarkBits,
+                           uint32_t(b.size()));
+         }},
+        {"first-letter ranges", false,
+         [](std::vector<uint8_t>& b) {
+             qdb::WriteU32(b.data() + qdb::kFirstLetterRangesOffset, uint32_t(b.size()) - 8);
+         }},
+        {"name", false,
+         [](std::vector<uint8_t>& b) { qdb::WriteU16(b.data() + qdb::kNameOffsetOffset, 0xFFFF); }},
+        {"group slices", true,
+         [](std::vector<uint8_t>& b) {
+             qdb::WriteU32(b.data() + qdb::SectionRecordOffset(1) + qdb::kGroupOffsets,
+                           uint32_t(b.size()) - 2);
+         }},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> image =
+            c.twoSections ? qdbtest::TwoSections(1).Build() : qdbtest::SingleSection().Build();
+        c.patch(image);
+        // A block of exactly the image's size, so that a read past its end is caught.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[image.size()]);
+        std::memcpy(exact.get(), image.data(), image.size());
+        QdbImage view;
+        char reason[QdbImage::kReasonSize] = "";
+        EXPECT_FALSE(view.Attach(exact.get(), uint32_t(image.size()), reason)) << c.name;
+        EXPECT_FALSE(view.IsBound()) << c.name;
+    }
 }
 
 }  // namespace
