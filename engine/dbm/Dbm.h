@@ -214,8 +214,8 @@ public:
     void AddCshListener(CshListener* listener) { cshFlags.AddCshListener(listener); }
     void RemoveCshListener(CshListener* listener) { cshFlags.RemoveCshListener(listener); }
     void NotifyCshListeners() { cshFlags.NotifyCshListeners(); }
-    void UpdateSpeedHistory(uint8_t sample, uint16_t& mean, uint16_t& deviation,
-                            uint16_t& minimum, uint16_t& maximum) {
+    void UpdateSpeedHistory(uint8_t sample, uint16_t& mean, uint16_t& deviation, uint16_t& minimum,
+                            uint16_t& maximum) {
         speedHistory.UpdateSpeedHistory(sample, mean, deviation, minimum, maximum);
     }
     uint16_t GetSpeedMean() const { return speedHistory.GetSpeedMean(); }
