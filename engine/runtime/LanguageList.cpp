@@ -323,9 +323,8 @@ Str UdbLanguageInColumn(Str (ZVDbm::*stored)() const, int column, bool fallBack)
         return fallBack ? FallBackLanguageName(column) : Str();
     }
     const Str code = (dbm->*stored)();
-    Str name = IsSafeLanguageName(code)
-                   ? ConvertLanguageName(code, kLanguageColumnCode, column)
-                   : Str();
+    Str name =
+        IsSafeLanguageName(code) ? ConvertLanguageName(code, kLanguageColumnCode, column) : Str();
     if (name.IsEmpty() && fallBack) {
         name = FallBackLanguageName(column);
     }
