@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/Bridge.h"
-
 void LabOS::GetLocalTime(ZVTimeRecord& time) {
     const QDateTime now = QDateTime::currentDateTime();
     time.year = uint16_t(now.date().year());
@@ -21,8 +19,4 @@ void LabOS::ShowMessage(const Str& text) {
     char* utf8 = text.ToUtf8(nullptr, -1);
     std::fprintf(stderr, "engine message: %s\n", utf8 != nullptr ? utf8 : "");
     std::free(utf8);
-}
-
-void LabUtility::ListFiles(const Str& folder, const Str& pattern, Array<Str*>& out) {
-    ListEngineFiles(folder, pattern, out);
 }

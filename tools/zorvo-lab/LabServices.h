@@ -2,10 +2,10 @@
 
 #include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
-#include "runtime/Utility.h"
+#include "runtime/qt/host/HostUtility.h"
 
 // The host services of zorvo-lab: a screen in a fixed orientation, messages printed to standard
-// error, and a utility over the host's files.
+// error, and the host's utility.
 class LabOS : public ZVOS {
 public:
     explicit LabOS(int orientation) : orientation(orientation) {}
@@ -21,20 +21,11 @@ private:
     Str buildText{__DATE__ " " __TIME__};
 };
 
-class LabUtility : public ZVUtility {
-public:
-    void ListFiles(const Str& folder, const Str& pattern, Array<Str*>& out) override;
-    bool CopyFile(const Str&, const Str&, bool) override { return false; }
-    bool DeleteFile(const Str&) override { return false; }
-    Str GetHelpProgramName() override { return Str(); }
-    Str GetTutorialProgramName() override { return Str(); }
-};
-
 class LabFactory : public ObjectFactoryImplQt {
 public:
     explicit LabFactory(int orientation) : orientation(orientation) {}
     ZVOS* CreateOS() override { return new LabOS(orientation); }
-    ZVUtility* CreateUtility() override { return new LabUtility(); }
+    ZVUtility* CreateUtility() override { return new HostUtility(); }
 
 private:
     int orientation;
