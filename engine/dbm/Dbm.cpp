@@ -1,6 +1,10 @@
 #include "dbm/Dbm.h"
 
 #include "dbm/Keyboard.h"
+#include "runtime/FileManager.h"
+#include "runtime/LanguageTable.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/Utility.h"
 
 namespace {
 
@@ -20,15 +24,34 @@ ZVDbm::ZVDbm() {
         keyboards[i]->SetScalingKind(kinds[i]);
     }
     ReadScreenIni(-1);
+    qdbFile.reset(NewFileManager());
+    // The default language is the first one installed.
+    ZVUtility* utility = GetUtility();
+    if (utility != nullptr) {
+        Array<Str*> languages;
+        utility->ReadLanguageList(languages);
+        if (languages.GetCount() > 0) {
+            GetDefaultLanguageName() = *languages[0];
+        }
+        languages.DeleteAll();
+    }
 }
 
 ZVDbm::~ZVDbm() {
     SetCurrentKeyboard(kNoKeyboard);
+    userDb.Close();
+    if (qdbFile) {
+        ResetSearchState();
+        qdbFile->Close();
+    }
+    GetDefaultLanguageName().Empty();
+    GetDefaultLanguageName().FreeExtra(0);
 }
 
-void ZVDbm::SetCurrentKeyboard(int index) {
+int ZVDbm::SetCurrentKeyboard(int index) {
     ZVMutexLocker lock(dbmMutex);
     currentKeyboard = index;
+    return 1;
 }
 
 void ZVDbm::AllocateUserWordSets() {

@@ -4,13 +4,18 @@
 #include <memory>
 
 #include "dbm/BitBuffer.h"
+#include "dbm/HelpFlags.h"
 #include "dbm/KeyboardFormat.h"
 #include "dbm/LanguageFormat.h"
 #include "dbm/QdbImage.h"
 #include "dbm/ScreenDescription.h"
+#include "dbm/SpeedHistory.h"
+#include "dbm/UserDb.h"
 #include "runtime/Array.h"
 #include "runtime/Mutex.h"
 #include "runtime/Str.h"
+
+class ZVFileManager;
 
 // The engine's dictionary manager. It binds the current language database (qdb) and the user
 // database (udb), holds the keyboards of the current language, and keeps the state of the word
@@ -48,6 +53,12 @@ public:
     static constexpr uint8_t kNoKey = KeyboardFormat::kNoKey;
     static constexpr uint8_t kNoUdbSlot = 255;
     static constexpr int kPortrait = 1;  // the OS object's orientation value for PT
+    static constexpr int kPairHintLimit = 4;
+
+    // SetLanguage's answers.
+    static constexpr int kLanguageSwitched = 0;
+    static constexpr int kLanguageUnchanged = 1;
+    static constexpr int kLanguageFailed = 3;
 
     // Key records of a keyboard: neighbour keys at bytes 18..25 (255 unused), the count of near
     // ones at 26 and whether the record has a list at 27.
@@ -70,6 +81,13 @@ public:
         uint8_t key2;
     };
     using KeyPairList = Array<KeyPair>;
+    // Six pair hint lists and three counts as the word search reads them; all null and 0 while
+    // no hints are published (any language but English).
+    struct PairHintRecord {
+        const KeyPairList* lists[6] = {};
+        int32_t counts[3] = {};
+    };
+    using CshListener = ZVCshListener;
 
     // Enumeration state of one database section.
     struct CentralSearchVariables {
@@ -127,10 +145,89 @@ public:
     ZVDbm(const ZVDbm&) = delete;
     ZVDbm& operator=(const ZVDbm&) = delete;
 
+    // --- Language switching (DbmLanguageSwitch.cpp) ----------------------------------------
+
+    // 1 (kLanguageUnchanged) when name is the current language already, 0 when the switch to it
+    // succeeded, 3 when it failed: then the old language, else the default one, else none is
+    // loaded, and with interactive the user is told "Open of <name> failed!".
+    int SetLanguage(const Str& name, bool interactive);
+    // The first switch after the program loads is not reported to the usage statistics; this
+    // makes the next one the first again (tests).
+    static void ResetLanguageReport();
+    // The English name of the current language; empty while none is loaded.
+    const Str& GetLanguageName() const { return languageName; }
+    // The language flags, the section rule and the apostrophe key, then the pair hints.
+    void UpdateLanguageFeatures();
+    void BuildEnglishPairHints();
+    const PairHintRecord& GetPairHintsA() const { return pairHintsA; }
+    const PairHintRecord& GetPairHintsB() const { return pairHintsB; }
+    int32_t GetPairHintLimit() const { return pairHintLimit; }
+    // Every enumeration idle, and no language database bound.
+    void ResetSearchState();
+    bool IsEnglish() const { return englishFlag != 0; }
+    bool IsFinnishOrEstonian() const { return finnishEstonianFlag != 0; }
+    bool IsKorean() const { return koreanFlag != 0; }
+    bool TracksApostrophes() const { return apostropheFlag != 0; }
+    int32_t GetSectionRule() const { return sectionRule; }
+    uint8_t GetUdbLanguageIndex() const { return udbLanguageIndex; }
+    bool IsNotChineseOrJapanese() const;
+    // False for Thai, Korean, Chinese and Japanese: no automatic spaces between words.
+    bool IsSpaceDelimitedLanguage() const;
+    // The language a language-switch key goes to next: the next active installed language.
+    Str GetNextActiveLanguage() const;
+
+    // Spacing flags of a punctuation entry.
+    static int SpaceRuleBefore(unsigned flags, int previous);
+    static bool SpaceRuleAfter(unsigned flags);
+
+    // --- User database (DbmUserDb.cpp) -----------------------------------------------------
+
+    // Opens the user database and switches to the language it records.
+    void InitUserDatabase();
+    void OpenUserDatabase();
+    bool CommitUserDatabase();
+    // The language database, then the user database; nothing without a bound language database.
+    void CommitDatabases();
+    UdbImage* GetUdbImage() const { return userDb.GetImage(); }
+    ZVUserDb& GetUserDb() { return userDb; }
+    // The slot of the language in the user database's name table; 255 without a user database.
+    int InternUdbLanguage(const Str& name);
+    // Language codes in the user database; the getters answer the default language's code
+    // when the field is empty or there is no user database, the setters do nothing then.
+    Str GetCurrentLanguageName() const;
+    Str GetPreviousLanguageName() const;
+    Str GetHelpLanguageName() const;
+    Str GetInitialLanguageName() const;
+    void SetInitialLanguageName(const Str& code);
+    void SetPreviousLanguageName(const Str& code);
+    void SetCurrentLanguageName(const Str& code);
+    void SetHelpLanguageName(const Str& code);
+    // The name in slot 0 .. 15 of the language table; empty for a free slot or another index.
+    Str GetUdbLanguageName(unsigned index) const;
+
+    bool IsCshPending(uint8_t id) const { return cshFlags.IsCshPending(id); }
+    bool IsCshDone(uint8_t id) const { return cshFlags.IsCshDone(id); }
+    void SetCshPending(uint8_t id, bool set) { cshFlags.SetCshPending(id, set); }
+    void MarkCshDone(uint8_t id) { cshFlags.MarkCshDone(id); }
+    bool HasPendingCsh() const { return cshFlags.HasPendingCsh(); }
+    uint8_t PopPendingCsh(bool clear) { return cshFlags.PopPendingCsh(clear); }
+    void AddCshListener(CshListener* listener) { cshFlags.AddCshListener(listener); }
+    void RemoveCshListener(CshListener* listener) { cshFlags.RemoveCshListener(listener); }
+    void NotifyCshListeners() { cshFlags.NotifyCshListeners(); }
+    void UpdateSpeedHistory(uint8_t sample, uint16_t& mean, uint16_t& deviation, uint16_t& minimum,
+                            uint16_t& maximum) {
+        speedHistory.UpdateSpeedHistory(sample, mean, deviation, minimum, maximum);
+    }
+    uint16_t GetSpeedMean() const { return speedHistory.GetSpeedMean(); }
+    uint16_t GetSpeedDeviation() const { return speedHistory.GetSpeedDeviation(); }
+
+    // The dictionary mutex: the tap search and the learning hold it from outside.
+    ZVMutex& GetMutex() { return dbmMutex; }
+
     // --- Language database --------------------------------------------------------------
 
-    // The image of the language-database file object that the next binding reads (the file
-    // manager reads the file whole; writes go back into this image).
+    // An image that the caller keeps alive, for the next binding in place of the file object's
+    // (tools and tests that build databases in memory); null returns to the file object.
     void AttachLanguageImage(uint8_t* image, uint32_t size);
     // 1 when the attached image was bound, 0 when there is none or it is refused: a wrong
     // version word, or any table or entry that would reach past the end of the image (the
@@ -255,7 +352,8 @@ public:
 
     // The 12 English key-pair hint lists that the language switch builds.
     KeyPairList& GetPairHintList(int i) { return pairHints[i]; }
-    void SetCurrentKeyboard(int index);
+    // Always 1.
+    int SetCurrentKeyboard(int index);
     int GetCurrentKeyboardIndex() const { return currentKeyboard; }
     // The shared user-word set and the listed-keys set live while a user database is open.
     void AllocateUserWordSets();
@@ -272,10 +370,38 @@ private:
     bool IsKeyPairListed(uint16_t pair, int firstList) const;
     // One checksummed byte write into the language-database image, under its lock.
     void WriteQdbByte(uint8_t* at, uint8_t value);
+    // Closes the language database's file object (committing its writes) with nothing bound.
+    void CloseLanguageDatabase();
+    bool OpenLanguageDatabase(const Str& name);
+    // Steps of SetLanguage under the mutex; false sends it down the fallbacks.
+    bool SwitchLanguage(const Str& name, bool interactive);
+    void FailLanguageSwitch(const Str& name, const Str& oldName, bool interactive);
+    Str ReadLanguageCode(const char* field) const;
+    void StoreLanguageCode(char* field, const Str& code);
+    // Waits until no trace search reads the dictionaries. Nothing yet: the trace search that
+    // arrives with the word search settles how it and a language switch keep apart.
+    void WaitForTraceSearch() {}
 
-    ZVMutex dbmMutex;
     KeyPairList pairHints[kPairHintLists];
+    ZVMutex dbmMutex;
     int32_t currentKeyboard = kNoKeyboard;
+
+    // Language features of the current language.
+    uint8_t englishFlag = 0;
+    uint8_t finnishEstonianFlag = 0;
+    uint8_t koreanFlag = 0;
+    int32_t sectionRule = 1;
+    uint8_t apostropheFlag = 0;
+    int32_t pairHintLimit = kPairHintLimit;
+    PairHintRecord pairHintsA;
+    PairHintRecord pairHintsB;
+    Str languageName;
+    uint8_t udbLanguageIndex = kNoUdbSlot;
+
+    // The user database with the operations on its content.
+    ZVUserDb userDb;
+    ZVCshFlags cshFlags{userDb, this};
+    ZVSpeedHistory speedHistory{userDb};
 
     // Keyboards and the screen description.
     std::unique_ptr<Keyboard> keyboards[kKeyboardCount];
@@ -287,9 +413,10 @@ private:
     ScreenRatio ratioZ;
 
     // Language database.
-    uint8_t* qdbImage = nullptr;  // attached, not yet bound
+    std::unique_ptr<ZVFileManager> qdbFile;
+    uint8_t* qdbImage = nullptr;  // attached by a caller, not yet bound
     uint32_t qdbImageSize = 0;
-    ZVMutex qdbWriteLock;       // the file object's lock around image writes
+    ZVMutex qdbWriteLock;       // around writes into an attached image
     uint8_t* qdbPtr = nullptr;  // bound image
     QdbImage qdb;
     const char* qdbName = nullptr;

@@ -78,6 +78,8 @@ bool ZVDbm::LoadKeyboards() {
         keyboard->SetRepeatDistance(
             keyboard->HasImage() ? keyboard->ToDesignY((keyboard->GetKeyWidth() + 3) / 4) : 0);
     }
+    UpdateLanguageFeatures();
+    // The input-window controller builds its displayables here once it exists.
     // The host services' own ratios come first once they have them; the dictionary's follow.
     SetScreenRatios(GetScreenWidth(), GetScreenHeight());
     return true;

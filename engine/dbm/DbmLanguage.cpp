@@ -3,6 +3,8 @@
 
 #include "dbm/Dbm.h"
 
+#include "runtime/FileManager.h"
+
 using namespace qdb;
 
 void ZVDbm::AttachLanguageImage(uint8_t* image, uint32_t size) {
@@ -20,11 +22,17 @@ void ZVDbm::UnbindLanguageDatabase() {
 int ZVDbm::BindLanguageDatabase() {
     UnbindLanguageDatabase();
     bindFailure[0] = 0;
+    uint8_t* image = qdbImage;
+    uint32_t size = qdbImageSize;
+    if (image == nullptr && qdbFile) {
+        image = qdbFile->GetData();
+        size = qdbFile->GetLength();
+    }
     // Every offset and count is checked here, so that no walk of the image can leave it.
-    if (!qdb.Attach(qdbImage, qdbImageSize, bindFailure)) {
+    if (!qdb.Attach(image, size, bindFailure)) {
         return 0;
     }
-    qdbPtr = qdbImage;
+    qdbPtr = image;
     qdbName = qdb.GetName();
     groupCodeMultiplier = uint16_t(kGroupCodeBase - qdb.GetGroupCodeLimit());
     firstLetterRanges = qdb.GetFirstLetterRanges();
@@ -154,6 +162,12 @@ bool ZVDbm::StoreQdbFrequencyClass(const uint8_t* classByte, int storedClass, in
 }
 
 void ZVDbm::WriteQdbByte(uint8_t* at, uint8_t value) {
+    if (qdbFile && qdbPtr == qdbFile->GetData()) {
+        qdbFile->Lock();
+        qdbFile->WriteData(at, &value, 1);
+        qdbFile->Unlock();
+        return;
+    }
     ZVMutexLocker lock(qdbWriteLock);
     // Keeps the lane checksum of bytes 0..3 right: lane k sums the bytes at offsets = k mod 4.
     const size_t offset = size_t(at - qdbPtr);

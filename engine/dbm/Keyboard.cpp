@@ -855,3 +855,10 @@ int16_t ZVDbm::Keyboard::Apply(int value, const Ratio& ratio) {
     }
     return static_cast<int16_t>((value * ratio.multiplier + ratio.divisor / 2) / ratio.divisor);
 }
+
+void ZVDbm::Keyboard::FillKeyPairList(KeyPairList& list, const char* text) const {
+    list.Clear();
+    for (const char* c = text; c[0] != '\0' && c[1] != '\0'; c += 2) {
+        list.Append({GetKeyForChar(uint8_t(c[0])), GetKeyForChar(uint8_t(c[1]))});
+    }
+}

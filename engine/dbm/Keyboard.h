@@ -115,6 +115,9 @@ public:
     int FindKeyForChar(int code, bool anyShift) const;
     int GetKeyLabel(int key, ByteString* out, bool followAlternate, bool autoCaps) const;
     int CountKeyLetters(int key) const;
+    // Clears the list, then adds the keys of each two consecutive characters of the text (ASCII
+    // code-page characters) as one pair, 255 for a character without a key.
+    void FillKeyPairList(KeyPairList& list, const char* text) const;
 
     // --- key paths of words ---
     // One key per run of letters on the same key, with repeat counts; 0 when a letter has no

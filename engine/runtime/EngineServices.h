@@ -89,6 +89,8 @@ public:
     // The screen size in pixels.
     virtual int GetScreenWidth() { return 0; }
     virtual int GetScreenHeight() { return 0; }
+    // A message for the user (e.g. a language that failed to open).
+    virtual void ShowMessage(const Str& /*text*/) {}
 };
 
 // The host-services object; null without a factory (runtime/ObjectFactory.h).

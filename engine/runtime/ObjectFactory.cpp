@@ -252,6 +252,15 @@ ZVDbm* GetDbm() {
     return FromFactory([](ZVObjectFactory& f) { return f.GetDbm(); });
 }
 
+ZVStatsReporter* GetStatsReporter() {
+    ZVObjectFactory* factory = GetObjectFactory();
+    ZVCSettingsManager* settings = factory != nullptr ? factory->GetSettingsManager() : nullptr;
+    if (settings == nullptr || !settings->GetBool(kConfigUsageReports, false)) {
+        return nullptr;
+    }
+    return factory->GetStatsReporter();
+}
+
 ChoiceManager* GetChoiceManager() {
     return FromFactory([](ZVObjectFactory& f) { return f.GetChoiceManager(); });
 }

@@ -146,5 +146,7 @@ ZVOS* GetOS();
 ZVUtility* GetUtility();
 ZVDbm* GetDbm();
 ChoiceManager* GetChoiceManager();
+// The statistics reporter when "config.dat" boolean 19 asks for usage reports; else null.
+ZVStatsReporter* GetStatsReporter();
 // Makes sure the dictionary manager exists; returns 0.
 int TouchDbm();

@@ -43,12 +43,16 @@ public:
 class ZVStatsReporter {
 public:
     virtual ~ZVStatsReporter() = default;
+    // The usage report of a language switch (the report text comes with the statistics).
+    virtual void ReportLanguageChanged(const Str& /*language*/) {}
 };
 
 // Subsystem 5: the context prediction.
 class ICpManager {
 public:
     virtual ~ICpManager() = default;
+    // Called at the end of every successful language switch with the English language name.
+    virtual void Enable(const Str& /*language*/) {}
 };
 
 // Subsystem 1, the editor integration on Qt. (The host services are declared in
@@ -58,6 +62,9 @@ public:
     virtual ~ZVApplicationIntegration() = default;
     // A key-code table position as the editor wants it: the base turns 40 into 0.
     virtual int TranslateKeyCode(int position) { return position == 40 ? 0 : position; }
+    // The editor's field setting, and whether its field is a password, URL or e-mail field.
+    virtual int GetFieldSetting() { return 0; }
+    virtual bool IsRestrictedField() { return false; }
 };
 
 // The factory's extension object; no platform has one.

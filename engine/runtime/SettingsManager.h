@@ -17,6 +17,7 @@ enum ConfigEntry {
     kConfigAutoCorrection = 14,           // boolean, default false
     kConfigHapticFeedback = 15,           // boolean, default true
     kConfigSuggestNonMgd = 18,            // boolean, default false
+    kConfigUsageReports = 19,             // boolean, default false
     kConfigTips = 20,                     // boolean, default true
     kConfigNoKeyboardDisplayPrefix = 32,  // boolean, default false
     kConfigDisplayPrefix = 33,            // boolean, default false
@@ -25,6 +26,7 @@ enum ConfigEntry {
     kConfigActiveDisplay = 47,            // integer, default 0
     kConfigDisplayTrace = 49,             // integer, default 200
     kConfigQ7Operation = 50,              // integer, default 333
+    kConfigInitialLanguage = 55,          // string, default none
 };
 
 // Types of configuration entries; in the file any other value is unset too.

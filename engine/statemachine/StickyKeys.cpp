@@ -34,3 +34,9 @@ void ZVStickyKeys::SetStates(const uint8_t* in, int n) {
 void ZVStickyKeys::ClearAll() {
     std::memset(states, 0, sizeof states);
 }
+
+void ZVStickyKeys::Release(int i, bool /*send*/) {
+    if (i >= 0 && i < kKeyCount) {
+        states[i] = kOff;
+    }
+}

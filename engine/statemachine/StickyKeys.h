@@ -20,6 +20,9 @@ public:
     static bool IsAnyOf145();
     static void GetStates(uint8_t* out, int n);
     static void SetStates(const uint8_t* in, int n);
+    // Turns key i off (nothing when it is off or i is outside 0 .. 12). Sending the key's code
+    // to the editor and telling the listeners come with the state machine.
+    static void Release(int i, bool send);
     // Every key off.
     static void ClearAll();
 };

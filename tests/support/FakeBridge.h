@@ -103,6 +103,11 @@ void SetLocalTime(const ZVTimeRecord& time);
 // ZVOS::GetBuildText's answer (default "Jan  1 2026 00:00:00").
 void SetBuildText(const wchar_t* text);
 
+// The texts of ZVOS::ShowMessage on every fake host-services object since the last reset,
+// oldest first, UTF-8.
+std::vector<std::string> Messages();
+void ClearMessages();
+
 // Restores every fake value to its default (with new empty folders).
 void Reset();
 

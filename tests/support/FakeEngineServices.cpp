@@ -2,6 +2,9 @@
 // object, and a default object factory over them. Controlled through FakeBridge.h.
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -34,7 +37,8 @@ FakeStateMachine& Fake(ZVStateMachine& machine) {
 std::unique_ptr<FakeStateMachine> stateMachine;
 std::atomic<ZVStateMachine*> instance{nullptr};
 
-ZVDbm dbm;
+// Made anew whenever it becomes present, so that no test sees another's languages.
+std::unique_ptr<ZVDbm> dbm;
 std::atomic<bool> dbmPresent{false};
 
 constexpr int kNoThreadIndex = -2;
@@ -42,6 +46,8 @@ constexpr ZVTimeRecord kDefaultLocalTime = {2026, 1, 2, 3, 4, 5, 6};
 constexpr const wchar_t* kDefaultBuildText = L"Jan  1 2026 00:00:00";
 
 thread_local int threadIndex = kNoThreadIndex;
+std::mutex messageMutex;
+std::vector<std::string> messages;
 // Every fake host-services object answers these.
 std::atomic<int> orientation{0};
 std::atomic<int> screenWidth{0};
@@ -58,6 +64,12 @@ public:
     int GetOrientation() override { return orientation.load(); }
     int GetScreenWidth() override { return screenWidth.load(); }
     int GetScreenHeight() override { return screenHeight.load(); }
+    void ShowMessage(const Str& text) override {
+        char* utf8 = text.ToUtf8(nullptr, -1);
+        std::lock_guard<std::mutex> lock(messageMutex);
+        messages.emplace_back(utf8 != nullptr ? utf8 : "");
+        std::free(utf8);
+    }
 
     std::mutex mutex;
     ZVTimeRecord localTime = kDefaultLocalTime;
@@ -71,7 +83,7 @@ std::atomic<bool> osPresent{false};
 class FakeServicesFactory : public ObjectFactoryImpl {
 public:
     ZVOS* GetOS() override { return osPresent.load() ? &::os : nullptr; }
-    ZVDbm* GetDbm() override { return dbmPresent.load() ? &::dbm : nullptr; }
+    ZVDbm* GetDbm() override { return dbmPresent.load() ? ::dbm.get() : nullptr; }
 };
 
 std::mutex assertionMutex;
@@ -130,6 +142,16 @@ int ReportAssertionMessage(const char* file, int line, const char* expression,
 // --- control ---
 
 namespace FakeBridge {
+
+std::vector<std::string> Messages() {
+    std::lock_guard<std::mutex> lock(messageMutex);
+    return messages;
+}
+
+void ClearMessages() {
+    std::lock_guard<std::mutex> lock(messageMutex);
+    messages.clear();
+}
 
 std::vector<Assertion> Assertions() {
     std::lock_guard<std::mutex> lock(assertionMutex);
@@ -191,6 +213,8 @@ void SetScreenSize(int width, int height) {
 }
 
 void SetDbmPresent(bool present) {
+    dbmPresent.store(false);
+    dbm.reset(present ? new ZVDbm() : nullptr);
     dbmPresent.store(present);
 }
 void SetOSPresent(bool present) {
@@ -211,13 +235,14 @@ void SetBuildText(const wchar_t* text) {
 
 void ResetEngineServices() {
     StopStateMachine();
-    dbmPresent.store(false);
+    SetDbmPresent(false);
     osPresent.store(false);
     threadIndex = kNoThreadIndex;
     SetLocalTime(kDefaultLocalTime);
     SetBuildText(kDefaultBuildText);
     SetOrientation(0);
     SetScreenSize(0, 0);
+    ClearMessages();
     std::lock_guard<std::mutex> lock(assertionMutex);
     assertions.clear();
 }

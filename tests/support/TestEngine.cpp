@@ -5,10 +5,6 @@
 #include "runtime/Bridge.h"
 #include "support/TempDir.h"
 
-void TestUtility::ListFiles(const Str& folder, const Str& pattern, Array<Str*>& out) {
-    ListEngineFiles(folder, pattern, out);
-}
-
 namespace {
 
 // A replacement creator when one is set, else the default.

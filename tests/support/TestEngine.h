@@ -11,17 +11,11 @@
 #include "runtime/ServiceStandIns.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/Utility.h"
+#include "runtime/qt/host/HostUtility.h"
 #include "support/FakeBridge.h"
 
 // A utility whose platform operations list through the bridge and do nothing else.
-class TestUtility : public ZVUtility {
-public:
-    void ListFiles(const Str& folder, const Str& pattern, Array<Str*>& out) override;
-    bool CopyFile(const Str&, const Str&, bool) override { return false; }
-    bool DeleteFile(const Str&) override { return false; }
-    Str GetHelpProgramName() override { return Str(); }
-    Str GetTutorialProgramName() override { return Str(); }
-};
+using TestUtility = HostUtility;
 
 // A factory for tests: host services and a utility unless switched off, and any creator
 // replaceable by a function.

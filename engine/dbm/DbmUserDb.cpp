@@ -1,0 +1,225 @@
+// The dictionary manager's user database: opening and committing it, the language codes it
+// records and its table of language names.
+
+#include "dbm/Dbm.h"
+
+#include <cstring>
+
+#include "dbm/UdbLanguageNames.h"
+#include "runtime/Charset.h"
+#include "runtime/FileManager.h"
+#include "runtime/LanguageList.h"
+#include "runtime/LanguageTable.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/SettingsManager.h"
+#include "runtime/Utility.h"
+
+namespace {
+
+constexpr int kCodeBytes = kUdbLanguageCodeSize - 1;  // the last byte stays NUL
+
+class UserDbByteWriter : public UdbByteWriter {
+public:
+    explicit UserDbByteWriter(ZVUserDb& udb) : udb(udb) {}
+    void WriteByte(uint8_t* at, uint8_t value) override { udb.WriteU8(at, value); }
+
+private:
+    ZVUserDb& udb;
+};
+
+// The UTF-8 bytes of one character; 0 for one that has none.
+int EncodeUtf8(wchar_t c, char* out) {
+    const uint32_t u = uint32_t(c);
+    if (u < 0x80) {
+        out[0] = char(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        out[0] = char(0xC0 | (u >> 6));
+        out[1] = char(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        out[0] = char(0xE0 | (u >> 12));
+        out[1] = char(0x80 | ((u >> 6) & 0x3F));
+        out[2] = char(0x80 | (u & 0x3F));
+        return 3;
+    }
+    if (u < 0x110000) {
+        out[0] = char(0xF0 | (u >> 18));
+        out[1] = char(0x80 | ((u >> 12) & 0x3F));
+        out[2] = char(0x80 | ((u >> 6) & 0x3F));
+        out[3] = char(0x80 | (u & 0x3F));
+        return 4;
+    }
+    return 0;
+}
+
+Str DefaultLanguageCode() {
+    return LanguageCodeFromEnglishName(GetDefaultLanguageName());
+}
+
+}  // namespace
+
+void ZVDbm::InitUserDatabase() {
+    OpenUserDatabase();
+}
+
+void ZVDbm::OpenUserDatabase() {
+    ZVUtility* utility = GetUtility();
+    if (utility == nullptr) {
+        return;
+    }
+    UdbOpenResult result = UdbOpenResult::kNone;
+    {
+        ZVMutexLocker lock(dbmMutex);
+        // The edit history is rebuilt over the new image here once it exists.
+        result = userDb.Open(utility->GetUserDataName());
+    }
+    if (result == UdbOpenResult::kCreated) {
+        cshFlags.NotifyCshListeners();
+    }
+    SetLanguage(GetUdbCurrentLanguageName(kLanguageColumnEnglish, true), true);
+    AllocateUserWordSets();
+}
+
+bool ZVDbm::CommitUserDatabase() {
+    return userDb.Commit();
+}
+
+void ZVDbm::CommitDatabases() {
+    if (qdbPtr == nullptr) {
+        return;
+    }
+    if (qdbFile && qdbPtr == qdbFile->GetData()) {
+        qdbFile->Lock();
+        qdbFile->Commit();
+        qdbFile->Unlock();
+    }
+    userDb.Commit();
+}
+
+int ZVDbm::InternUdbLanguage(const Str& name) {
+    UdbImage* udb = userDb.GetImage();
+    if (udb == nullptr) {
+        return kNoUdbSlot;
+    }
+    UdbLanguageTable table;
+    table.slots = udb->languageSlots;
+    table.names = udb->languageNames;
+    UserDbByteWriter writer(userDb);
+    ZVUserDb::Locker lock(userDb);
+    // No edit-history record refers to a slot until the edit history is kept.
+    return InternLanguageName(table, name, 0, writer);
+}
+
+Str ZVDbm::ReadLanguageCode(const char* field) const {
+    Str code;
+    if (userDb.GetImage() != nullptr) {
+        code.SetUtf8(field, int(strnlen(field, kUdbLanguageCodeSize)));
+    }
+    return code.IsEmpty() ? DefaultLanguageCode() : code;
+}
+
+void ZVDbm::StoreLanguageCode(char* field, const Str& code) {
+    if (userDb.GetImage() == nullptr) {
+        return;
+    }
+    // Whole characters only, as many as fit.
+    char bytes[kUdbLanguageCodeSize] = {};
+    int used = 0;
+    for (int i = 0; i < code.GetLength(); ++i) {
+        char one[4];
+        const int n = EncodeUtf8(code.GetAt(i), one);
+        if (n == 0 || used + n > kCodeBytes) {
+            break;
+        }
+        std::memcpy(bytes + used, one, size_t(n));
+        used += n;
+    }
+    {
+        ZVUserDb::Locker lock(userDb);
+        for (int i = 0; i < kUdbLanguageCodeSize; ++i) {
+            userDb.WriteU8(field + i, uint8_t(bytes[i]));
+        }
+    }
+    userDb.Commit();
+}
+
+Str ZVDbm::GetCurrentLanguageName() const {
+    UdbImage* udb = userDb.GetImage();
+    return ReadLanguageCode(udb != nullptr ? udb->currentLanguage : nullptr);
+}
+
+Str ZVDbm::GetPreviousLanguageName() const {
+    UdbImage* udb = userDb.GetImage();
+    return ReadLanguageCode(udb != nullptr ? udb->previousLanguage : nullptr);
+}
+
+Str ZVDbm::GetHelpLanguageName() const {
+    UdbImage* udb = userDb.GetImage();
+    return ReadLanguageCode(udb != nullptr ? udb->helpLanguage : nullptr);
+}
+
+Str ZVDbm::GetInitialLanguageName() const {
+    const Str current = GetCurrentLanguageName();
+    if (IsLatinCharset(CharsetIdFromLanguageCode(current))) {
+        return current;
+    }
+    UdbImage* udb = userDb.GetImage();
+    if (udb != nullptr && udb->initialLanguage[0] != '\0') {
+        return ReadLanguageCode(udb->initialLanguage);
+    }
+    ZVCSettingsManager* settings = GetSettingsManager();
+    Str configured;
+    if (settings != nullptr && settings->GetString(kConfigInitialLanguage, configured) &&
+        !configured.IsEmpty()) {
+        return configured;
+    }
+    return current;
+}
+
+void ZVDbm::SetInitialLanguageName(const Str& code) {
+    UdbImage* udb = userDb.GetImage();
+    if (udb != nullptr) {
+        StoreLanguageCode(udb->initialLanguage, code);
+    }
+}
+
+void ZVDbm::SetPreviousLanguageName(const Str& code) {
+    UdbImage* udb = userDb.GetImage();
+    if (udb != nullptr) {
+        StoreLanguageCode(udb->previousLanguage, code);
+    }
+}
+
+void ZVDbm::SetCurrentLanguageName(const Str& code) {
+    UdbImage* udb = userDb.GetImage();
+    if (udb != nullptr) {
+        StoreLanguageCode(udb->currentLanguage, code);
+    }
+}
+
+void ZVDbm::SetHelpLanguageName(const Str& code) {
+    UdbImage* udb = userDb.GetImage();
+    if (udb != nullptr) {
+        StoreLanguageCode(udb->helpLanguage, code);
+        // The help-text store reloads its texts in the new language once it exists.
+    }
+}
+
+Str ZVDbm::GetUdbLanguageName(unsigned index) const {
+    UdbImage* udb = userDb.GetImage();
+    if (udb == nullptr || index >= unsigned(UdbLanguageTable::kSlots)) {
+        return Str();
+    }
+    const uint8_t offset = udb->languageSlots[index];
+    Str name;
+    if (offset == 0) {
+        return name;
+    }
+    for (int i = offset; i < UdbLanguageTable::kBufferSize && udb->languageNames[i] != 0; ++i) {
+        name += wchar_t(udb->languageNames[i]);
+    }
+    return name;
+}

@@ -1,0 +1,7 @@
+#include "runtime/qt/host/HostUtility.h"
+
+#include "runtime/Bridge.h"
+
+void HostUtility::ListFiles(const Str& folder, const Str& pattern, Array<Str*>& out) {
+    ListEngineFiles(folder, pattern, out);
+}

@@ -1,0 +1,149 @@
+// zorvo-lab info: starts the dictionary side of the engine on a data folder and a user folder
+// and prints what it loaded.
+
+#include "InfoCommand.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "LabServices.h"
+#include "dbm/Dbm.h"
+#include "dbm/Keyboard.h"
+#include "runtime/Charset.h"
+#include "runtime/LanguageList.h"
+#include "runtime/LanguageTable.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/qt/host/EngineFileHost.h"
+#include "runtime/qt/host/HostEngine.h"
+
+namespace {
+
+constexpr int kLandscape = 0;
+constexpr int kPortrait = ZVDbm::kPortrait;
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string Utf8(const Str& text) {
+    char* bytes = text.ToUtf8(nullptr, -1);
+    std::string result = bytes != nullptr ? bytes : "";
+    std::free(bytes);
+    return result;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zorvo-lab info: %s\n", message.c_str());
+    return 1;
+}
+
+void PrintKeyboard(const char* role, const Str& name, const ZVDbm::Keyboard& keyboard) {
+    const std::string file = Utf8(name) + "-" + GetCharsetName(CurrentCharset);
+    if (!keyboard.HasImage()) {
+        std::printf("  %-7s %-20s not loaded\n", role, file.c_str());
+        return;
+    }
+    std::printf("  %-7s %-20s %2d keys (%2d letters), %d rows, image %4d x %-4d design %d x %d\n",
+                role, file.c_str(), keyboard.GetKeyCount(), keyboard.GetLetterKeyCount(),
+                keyboard.GetRowCount(), keyboard.GetBoundsWidth(), keyboard.GetBoundsHeight(),
+                keyboard.GetDesignWidth(), keyboard.GetDesignHeight());
+}
+
+}  // namespace
+
+int RunInfo(const char* dataFolder, const char* userFolder) {
+    if (dataFolder == nullptr || *dataFolder == '\0') {
+        return Fail("no data folder given (--data DIR)");
+    }
+    if (userFolder == nullptr || *userFolder == '\0') {
+        return Fail("no user folder given (--user DIR)");
+    }
+    const QString data = QString::fromLocal8Bit(dataFolder);
+    const QString user = QString::fromLocal8Bit(userFolder);
+    if (!QFileInfo(data).isDir()) {
+        return Fail("the data folder '" + std::string(dataFolder) + "' is not a folder");
+    }
+    if (!QFileInfo(QDir(data).filePath("languages.lst")).isFile()) {
+        return Fail("the data folder '" + std::string(dataFolder) +
+                    "' has no \"languages.lst\" (build it with scripts/run or the "
+                    "zorvo-data-folder target)");
+    }
+    if (!QDir().mkpath(user) || !QFileInfo(user).isWritable()) {
+        return Fail("the user folder '" + std::string(userFolder) + "' cannot be written");
+    }
+    EngineFileHost::Instance().SetFolders(data, user);
+
+    LabFactory* factory = new LabFactory(kLandscape);
+    HostEngine engine(factory);
+    LabOS* os = static_cast<LabOS*>(factory->GetOS());
+
+    Clock::time_point start = Clock::now();
+    ZVDbm* dbm = GetDbm();
+    dbm->InitUserDatabase();
+    const double openTime = MillisecondsSince(start);
+
+    Array<Str*> installed;
+    Array<uint8_t> active;
+    const int count = ListInstalledLanguages(nullptr, &installed, &active);
+    std::printf("data folder: %s\n", EngineFileHost::Instance().DataFolder().toUtf8().constData());
+    std::printf("user folder: %s\n", EngineFileHost::Instance().UserFolder().toUtf8().constData());
+    std::printf("languages:");
+    for (int i = 0; i < count; ++i) {
+        std::printf("%s %s%s", i > 0 ? "," : "", Utf8(*installed[i]).c_str(),
+                    active[i] != 0 ? "" : " (inactive)");
+    }
+    std::printf("\n");
+    installed.DeleteAll();
+
+    const Str language = dbm->GetLanguageName();
+    if (language.IsEmpty()) {
+        return Fail("no language could be opened (default language '" +
+                    Utf8(GetDefaultLanguageName()) + "')");
+    }
+    uint32_t words = 0;
+    int16_t continuations = 0;
+    int16_t groups = 0;
+    dbm->GetQdbVersionInfo(&words, &continuations, &groups);
+    std::printf("current language: %s (%s), database \"%s\", %u words, character set %s\n",
+                Utf8(language).c_str(), Utf8(LanguageCodeFromEnglishName(language)).c_str(),
+                dbm->GetQdbName(), words, GetCharsetName(CurrentCharset));
+    std::printf("user database: %s\n", dbm->GetUdbImage() != nullptr ? "open" : "none");
+
+    double keyboardTimes[2] = {};
+    for (int orientation : {kLandscape, kPortrait}) {
+        os->SetOrientation(orientation);
+        start = Clock::now();
+        const bool loaded = dbm->LoadKeyboards();
+        keyboardTimes[orientation == kPortrait] = MillisecondsSince(start);
+        std::printf("%s keyboards%s:\n", orientation == kPortrait ? "portrait" : "landscape",
+                    loaded ? "" : " (not all loaded)");
+        const bool portrait = orientation == kPortrait;
+        const ZVScreenValues& screen = dbm->GetScreenValues();
+        PrintKeyboard("main",
+                      portrait ? dbm->GetMainKeyboardNamePT() : dbm->GetMainKeyboardNameLS(),
+                      dbm->GetKeyboard(ZVDbm::kMainKeyboard));
+        PrintKeyboard("number",
+                      portrait ? screen.numberKeyboardNamePT : screen.numberKeyboardNameLS,
+                      dbm->GetKeyboard(ZVDbm::kNumberKeyboard));
+        PrintKeyboard("edit", portrait ? screen.editKeyboardNamePT : screen.editKeyboardNameLS,
+                      dbm->GetKeyboard(ZVDbm::kEditKeyboard));
+        if (!loaded) {
+            return Fail("the keyboards of " + Utf8(language) + " did not load");
+        }
+    }
+    std::printf("English pair hints: %s\n",
+                dbm->GetPairHintsA().lists[0] != nullptr ? "yes" : "no");
+    std::printf(
+        "load times: user database and language %.1f ms, landscape keyboards %.1f ms, "
+        "portrait keyboards %.1f ms\n",
+        openTime, keyboardTimes[0], keyboardTimes[1]);
+    dbm->CommitDatabases();
+    return 0;
+}
