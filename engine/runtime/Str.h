@@ -174,7 +174,7 @@ public:
     void AppendFormat(const wchar_t* format, ...);
     void AppendFormatV(const wchar_t* format, va_list args, bool narrowDefault = false);
     // One conversion, the cursor standing behind the '%'; moves the cursor behind the
-    // conversion character. Returns 0 when the format ended inside the specification.
+    // conversion character. Returns 0 when the format ended inside the directive.
     int AppendFormatItem(const wchar_t*& cursor, va_list* args, bool narrowDefault);
     void PrepareFormat(const wchar_t* format);
 

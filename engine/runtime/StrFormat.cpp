@@ -38,7 +38,7 @@ bool Contains(const wchar_t* set, wchar_t c) {
     return c != 0 && WStrRChr(set, c) != nullptr;
 }
 
-// One conversion specification as collected from the format.
+// One conversion directive as collected from the format.
 struct Spec {
     wchar_t chars[kMaxSpecChars + 1] = {};  // the collected characters that fit, terminated
     int count = 0;                          // every collected character, also those past the limit
@@ -52,9 +52,9 @@ bool IsPrecisionChar(wchar_t c) {
     return c == '*' || (c >= '0' && c <= '9');
 }
 
-// The specification for the C formatter. Size letters go: every integer argument is one int and
+// The directive for the C formatter. Size letters go: every integer argument is one int and
 // every floating one a double. For a character printed as text ('%s') the precision and 'h' go
-// too. Returns the number of star values that the specification still reads, put into stars.
+// too. Returns the number of star values that the directive still reads, put into stars.
 int BuildCSpec(const Spec& spec, wchar_t conversion, bool asText, wchar_t* out, int* stars) {
     int n = 0;
     out[n++] = '%';
@@ -288,7 +288,7 @@ int Str::AppendFormatItem(const wchar_t*& cursor, va_list* args, bool narrowDefa
         return 1;
     }
 
-    // Every conversion reads the ints of its '*' first, as the C formatter does. A specification
+    // Every conversion reads the ints of its '*' first, as the C formatter does. A directive
     // too long to keep prints nothing but still takes its arguments, so later ones stay in step.
     if (spec.stars > kMaxStars) {
         StrFatalError(kStrFatalFloatStars);

@@ -77,7 +77,7 @@ TEST(StrFormat, EndsAndLiterals) {
         {"unknown conversion", Formatted(L"%y|%\u20ac"), L"y|\u20ac"},
         {"size letter outside the set is a literal", Formatted(L"%zd", 5), L"zd"},
         {"ends after '%'", Formatted(L"ab%"), L"ab"},
-        {"ends inside a specification", Formatted(L"ab%-08.3l"), L"ab"},
+        {"ends inside a directive", Formatted(L"ab%-08.3l"), L"ab"},
         {"narrow ends inside", Formatted("x%5"), L"x"},
     };
     EXPECT_CASES(cases);
@@ -132,7 +132,7 @@ TEST(StrFormat, LongOutputIsTruncated) {
     EXPECT_EQ(W(Formatted(L"%.48f%s", 1e300, L"!")).back(), L'!');
 }
 
-TEST(StrFormat, OverlongSpecificationPrintsNothingButTakesItsArguments) {
+TEST(StrFormat, OverlongDirectivePrintsNothingButTakesItsArguments) {
     const std::wstring fits = L"%" + std::wstring(61, L'0') + L"9d";  // 62 characters
     EXPECT_EQ(W(Formatted(fits.c_str(), 5)), L"000000005");
     const std::wstring zeros(63, L'0');
