@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "dbm/DbmServices.h"
 #include "dbm/Keyboard.h"
 #include "runtime/Array.h"
 #include "runtime/Charset.h"
@@ -13,7 +14,6 @@
 #include "runtime/Geometry.h"
 #include "runtime/KeyCodes.h"
 #include "runtime/ObjectFactory.h"
-#include "runtime/ServiceStandIns.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/Utility.h"
 
@@ -178,9 +178,7 @@ void ZVDbm::CollectKeyChars(int keyboard, int key, ByteString& out) const {
 }
 
 int ZVDbm::TranslateKeyIndex(int code) {
-    ZVObjectFactory* factory = GetObjectFactory();
-    ZVApplicationIntegration* integration =
-        factory != nullptr ? factory->GetApplicationIntegration() : nullptr;
+    ZVFieldQueries* integration = GetFieldQueries();
     if (integration == nullptr) {
         return code;
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dbm/DbmServices.h"
 #include "dbm/Keyboard.h"
 #include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
@@ -12,7 +13,6 @@
 #include "runtime/LanguageList.h"
 #include "runtime/LanguageTable.h"
 #include "runtime/ObjectFactory.h"
-#include "runtime/ServiceStandIns.h"
 #include "statemachine/StickyKeys.h"
 
 namespace {
@@ -63,7 +63,7 @@ int ZVDbm::SetLanguage(const Str& name, bool interactive) {
     }
     const Str oldName(languageName);
     if (!suppressLanguageReport) {
-        ZVStatsReporter* reporter = GetStatsReporter();
+        ZVLanguageReports* reporter = GetLanguageReports();
         if (reporter != nullptr) {
             reporter->ReportLanguageChanged(name);
         }
@@ -123,7 +123,7 @@ bool ZVDbm::SwitchLanguage(const Str& name, bool interactive) {
     }
     // The suggestion options of the settings manager follow the language once it computes
     // them.
-    ICpManager* prediction = GetCpManager();
+    ZVPredictionSwitch* prediction = GetPredictionSwitch();
     if (prediction != nullptr) {
         prediction->Enable(name);
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dbm/UdbLanguageCodes.h"
 #include "dbm/UdbLanguageNames.h"
 #include "runtime/Charset.h"
 #include "runtime/FileManager.h"

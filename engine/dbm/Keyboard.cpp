@@ -8,6 +8,7 @@
 #include "runtime/Array.h"
 #include "runtime/CharClass.h"
 #include "runtime/Charset.h"
+#include "runtime/EngineHost.h"
 #include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
 #include "runtime/Geometry.h"
@@ -341,7 +342,7 @@ void ZVDbm::Keyboard::GetKeyRect(int key, ZVPoint& topLeft, ZVPoint& bottomRight
         topLeft = ZVPoint(x - record[KF::kExtentLeft], y - record[KF::kExtentTop]);
         bottomRight = ZVPoint(x + record[KF::kExtentRight], y + record[KF::kExtentBottom]);
     }
-    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    ZVEngineHost* machine = GetEngineHost();
     if (!layered || GetOS() == nullptr || machine == nullptr ||
         record[KF::kKeyChain] == KF::kNoRecord) {
         return;
@@ -704,7 +705,7 @@ int ZVDbm::Keyboard::GetKeyLabel(int key, ByteString* out, bool followAlternate,
     }
     const wchar_t first = ToUnicode(out->GetAt(0));
     const bool alt = ZVStickyKeys::IsAltActive();
-    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    ZVEngineHost* machine = GetEngineHost();
     bool up;
     if (ZVStickyKeys::IsActive(kStickyShift) ||
         (!alt && ZVStickyKeys::IsActive(kStickyCapsLock) && IsLetterChar(first) &&

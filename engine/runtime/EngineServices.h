@@ -2,56 +2,13 @@
 
 #include <cstdint>
 
-#include "runtime/Array.h"
 #include "runtime/Str.h"
 
-// What the runtime calls of engine parts that are built later: the input state machine and the
-// host-services object (with the factory's accessors to it). The declarations carry the names
-// the engine keeps; their owners replace these declarations when they land (the callers stay).
-// Until then tests link the fakes of tests/support, and tools the stand-ins of runtime/qt/host.
+// The host services and the engine assertions, which the host defines (tests link fakes of
+// tests/support, tools the host of runtime/qt/host). What the engine asks of the state machine is
+// in runtime/EngineHost.h.
 
-class MouseDataPool;
-class ZVCMouseData;
 class ZVDbm;
-class ZVObjectFactory;
-
-// --- input state machine ---
-
-class ZVStateMachine {
-public:
-    // The one state machine; null before it is constructed and after it is destroyed.
-    static ZVStateMachine* GetInstance();
-    ZVStateMachine* Self() { return this; }
-
-    // The object factory it holds; engine code reaches it through GetObjectFactory.
-    ZVObjectFactory* GetObjectFactory() const;
-    // The display the engine draws for: the setting CurrentActiveDisplay, taken over at engine
-    // start when the configuration asks for it (StartFactoryServices), else 0.
-    int GetActiveDisplay() const;
-
-    // The shift display state of key labels: 0 none, 1 shift, 2 caps lock, 3 alternate layer,
-    // 4 alternate layer with shift. The keyboard picks alternative key rectangles by it.
-    int GetShiftDisplayState() const;
-    // The automatic-capitalisation state: 0 off, 1 the next letter, 2 capitals.
-    int GetAutoCapsState() const;
-
-    // True while the analyzer thread runs.
-    bool IsAnalyzerRunning() const;
-    // Set at engine start: freed touch samples are kept for reuse instead of deleted.
-    bool IsRecyclingMouseData() const;
-    // The touch-sample pools.
-    MouseDataPool& GetMouseDataPool();
-
-    // Engine event 134: a whole list of analyzer samples handed to the UI thread. Its samples
-    // join pool 0 (or are deleted when recycling is off); the array is deleted.
-    void RecycleMouseData(Array<ZVCMouseData*>* samples);
-
-protected:
-    ZVStateMachine() = default;
-    ~ZVStateMachine() = default;
-    ZVStateMachine(const ZVStateMachine&) = delete;
-    ZVStateMachine& operator=(const ZVStateMachine&) = delete;
-};
 
 // Engine assertions: they report and return 0, and execution always continues.
 int ReportAssertion(const char* file, int line, const char* expression);

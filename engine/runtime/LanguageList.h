@@ -58,15 +58,3 @@ int BuildLanguageEnumeration(Array<Str*>* englishNames, Array<Str*>* languageCod
 // A new Str with the text of "inactivelang.txt" in the user folder: empty when the file is
 // missing or cannot be read whole. The caller deletes it.
 Str* LoadInactiveLanguages();
-
-// The user database's help language, resp. current language, in a column of the language table
-// (LanguageColumn). A stored code that may not become a file name counts as none. With fallBack
-// an empty result becomes the default language (its native name for the columns other than 0).
-Str GetUdbHelpLanguageName(int column, bool fallBack);
-Str GetUdbCurrentLanguageName(int column, bool fallBack);
-// Stores the code of a language name given in a column as the help language.
-void StoreUdbHelpLanguage(const Str& name, int column);
-// Records a switch to a language name given in a column: the current language becomes the
-// previous one and the new code the current one; in a restricted editor field (with the field
-// setting on) the code is only the initial language unless both languages are written in Latin.
-void SwitchUdbLanguage(const Str& name, int column);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "runtime/Bridge.h"
+#include "runtime/EngineHost.h"
 #include "runtime/EngineServices.h"
 #include "runtime/Mutex.h"
 #include "runtime/Str.h"
@@ -199,7 +200,7 @@ void ZVLogger::FoldRepeats(int n) {
 void ZVLogger::Dump(int id) {
     ZVMutexLocker lock(LogMutex());
     ZVOS* os = GetOS();
-    if (os == nullptr || ZVStateMachine::GetInstance() == nullptr) {
+    if (os == nullptr || GetEngineHost() == nullptr) {
         // Nothing to print with: keep the entries and go on recording.
         return;
     }

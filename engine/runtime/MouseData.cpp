@@ -1,6 +1,7 @@
 #include "runtime/MouseData.h"
 
 #include "runtime/Bridge.h"
+#include "runtime/EngineHost.h"
 #include "runtime/EngineServices.h"
 
 namespace {
@@ -44,7 +45,7 @@ void MouseDataPool::Recycle(ZVCMouseData* sample) {
         ZVMutexLocker lock(mutex);
         ListOf(sample->poolId).Append(sample);
         if (sample->poolId == kAnalyzerPool && analyzerPool->GetCount() > kAnalyzerPoolLimit) {
-            ZVStateMachine* stateMachine = ZVStateMachine::GetInstance();
+            ZVEngineHost* stateMachine = GetEngineHost();
             if (stateMachine != nullptr && stateMachine->IsRecyclingMouseData()) {
                 handOff = analyzerPool;
                 analyzerPool = new MouseDataArray;
@@ -88,7 +89,7 @@ int MouseDataPool::GetFreeCount(int pool) const {
 
 ZVCMouseData* NewMouseData(int32_t kindOrTime, const ZVPoint& source, int pool, bool keepMarker) {
     ZVCMouseData* sample = nullptr;
-    if (ZVStateMachine* stateMachine = ZVStateMachine::GetInstance()) {
+    if (ZVEngineHost* stateMachine = GetEngineHost()) {
         sample = stateMachine->GetMouseDataPool().TakeFree(pool);
     }
     if (sample == nullptr) {
@@ -105,7 +106,7 @@ void FreeMouseData(ZVCMouseData* sample) {
     if (sample == nullptr) {
         return;
     }
-    if (ZVStateMachine* stateMachine = ZVStateMachine::GetInstance()) {
+    if (ZVEngineHost* stateMachine = GetEngineHost()) {
         stateMachine->GetMouseDataPool().Recycle(sample);
     } else {
         delete sample;
@@ -113,7 +114,7 @@ void FreeMouseData(ZVCMouseData* sample) {
 }
 
 void RecycleMouseDataArray(MouseDataArray& samples, int pool) {
-    if (ZVStateMachine* stateMachine = ZVStateMachine::GetInstance()) {
+    if (ZVEngineHost* stateMachine = GetEngineHost()) {
         stateMachine->GetMouseDataPool().RecycleAll(samples, PoolIdOf(pool));
     } else {
         samples.DeleteAll();

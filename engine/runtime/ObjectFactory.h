@@ -22,7 +22,6 @@ class HelpPageNavigator;
 class ZVOS;
 class ZVApplicationIntegration;
 class ZVUtility;
-class ZVExtension;
 class ZVDbm;
 class ICpManager;
 class HelpTextStore;
@@ -30,6 +29,14 @@ class ZVStatsReporter;
 class SettingsStore;
 class ZVFileManager;
 
+// The factory's extension object; no platform has one.
+class ZVExtension {
+public:
+    virtual ~ZVExtension() = default;
+};
+
+// The factory's creators, getters and destructor are defined by the engine's composition root
+// (engine/EngineFactory.cpp), which sees every service's type.
 class ZVObjectFactory {
 public:
     ZVObjectFactory();

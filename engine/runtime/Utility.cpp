@@ -1,5 +1,6 @@
 #include "runtime/Utility.h"
 
+#include "runtime/EngineHost.h"
 #include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
@@ -14,7 +15,7 @@ bool DisplayPrefixEnabled() {
 }  // namespace
 
 Str ZVUtility::GetDisplayPrefix() {
-    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    ZVEngineHost* machine = GetEngineHost();
     if (!DisplayPrefixEnabled() || machine == nullptr) {
         return Str();
     }

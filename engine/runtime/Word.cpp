@@ -1,5 +1,6 @@
 #include "runtime/Word.h"
 
+#include "runtime/EngineHost.h"
 #include "runtime/EngineServices.h"
 
 namespace {
@@ -112,7 +113,7 @@ int16_t GetWordListCount(const WordArray* words) {
 }
 
 ZVWord* GetWordAtClamped(const WordArray* words, int index) {
-    ZVStateMachine* stateMachine = ZVStateMachine::GetInstance();
+    ZVEngineHost* stateMachine = GetEngineHost();
     if (stateMachine == nullptr || GetDbm() == nullptr || !stateMachine->IsAnalyzerRunning()) {
         return nullptr;
     }

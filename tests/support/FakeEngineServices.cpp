@@ -1,41 +1,24 @@
-// Fakes of the engine services that are not built yet: the state machine and the host-services
-// object, and a default object factory over them. Controlled through FakeBridge.h.
+// Fakes of the engine services that are not built yet: the host-services object and a default
+// object factory over it, the state machine started on it, and the engine assertions.
+// Controlled through FakeBridge.h.
 
 #include <atomic>
 #include <cstdlib>
-#include <string>
-#include <vector>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "dbm/Dbm.h"
 #include "runtime/EngineServices.h"
 #include "runtime/MouseData.h"
 #include "runtime/ObjectFactory.h"
-#include "runtime/ServiceStandIns.h"
+#include "statemachine/StateMachine.h"
 #include "support/FakeBridge.h"
 
 namespace {
 
-class FakeStateMachine : public ZVStateMachine {
-public:
-    MouseDataPool mouseDataPool;
-    std::atomic<bool> recycling{true};
-    std::atomic<bool> analyzerRunning{true};
-    std::unique_ptr<ZVObjectFactory> factory;
-    int activeDisplay = 0;
-    int shiftDisplayState = 0;
-    int autoCapsState = 0;
-};
-
-const FakeStateMachine& Fake(const ZVStateMachine& machine) {
-    return static_cast<const FakeStateMachine&>(machine);
-}
-FakeStateMachine& Fake(ZVStateMachine& machine) {
-    return static_cast<FakeStateMachine&>(machine);
-}
-
-std::unique_ptr<FakeStateMachine> stateMachine;
-std::atomic<ZVStateMachine*> instance{nullptr};
+std::unique_ptr<ZVStateMachine> stateMachine;
 
 // Made anew whenever it becomes present, so that no test sees another's languages.
 std::unique_ptr<ZVDbm> dbm;
@@ -101,35 +84,6 @@ int RecordAssertion(const char* file, int line, const char* expression, const ch
 
 // --- the engine's declarations ---
 
-ZVStateMachine* ZVStateMachine::GetInstance() {
-    return instance.load();
-}
-ZVObjectFactory* ZVStateMachine::GetObjectFactory() const {
-    return Fake(*this).factory.get();
-}
-int ZVStateMachine::GetActiveDisplay() const {
-    return Fake(*this).activeDisplay;
-}
-int ZVStateMachine::GetShiftDisplayState() const {
-    return Fake(*this).shiftDisplayState;
-}
-int ZVStateMachine::GetAutoCapsState() const {
-    return Fake(*this).autoCapsState;
-}
-bool ZVStateMachine::IsAnalyzerRunning() const {
-    return Fake(*this).analyzerRunning.load();
-}
-bool ZVStateMachine::IsRecyclingMouseData() const {
-    return Fake(*this).recycling.load();
-}
-MouseDataPool& ZVStateMachine::GetMouseDataPool() {
-    return Fake(*this).mouseDataPool;
-}
-
-void ZVStateMachine::RecycleMouseData(Array<ZVCMouseData*>* samples) {
-    GetMouseDataPool().TakeHandOff(samples, IsRecyclingMouseData());
-}
-
 int ReportAssertion(const char* file, int line, const char* expression) {
     return RecordAssertion(file, line, expression, nullptr);
 }
@@ -160,18 +114,11 @@ std::vector<Assertion> Assertions() {
 
 void StartStateMachine(ZVObjectFactory* factory) {
     StopStateMachine();
-    stateMachine = std::make_unique<FakeStateMachine>();
-    stateMachine->factory.reset(factory != nullptr ? factory : new FakeServicesFactory());
-    instance.store(stateMachine.get());
-    stateMachine->activeDisplay = StartFactoryServices(*stateMachine->factory);
+    stateMachine =
+        std::make_unique<ZVStateMachine>(factory != nullptr ? factory : new FakeServicesFactory());
 }
 
 void StopStateMachine() {
-    // The services go while the state machine still answers for them.
-    if (stateMachine) {
-        stateMachine->factory.reset();
-    }
-    instance.store(nullptr);
     stateMachine.reset();
 }
 
@@ -181,25 +128,25 @@ ZVOS* NewFakeOS() {
 
 void SetRecyclingMouseData(bool recycling) {
     if (stateMachine) {
-        stateMachine->recycling.store(recycling);
+        stateMachine->SetRecyclingMouseData(recycling);
     }
 }
 
 void SetAnalyzerRunning(bool running) {
     if (stateMachine) {
-        stateMachine->analyzerRunning.store(running);
+        stateMachine->SetAnalyzerRunning(running);
     }
 }
 
 void SetShiftDisplayState(int state) {
     if (stateMachine) {
-        stateMachine->shiftDisplayState = state;
+        stateMachine->SetShiftDisplayState(state);
     }
 }
 
 void SetAutoCapsState(int state) {
     if (stateMachine) {
-        stateMachine->autoCapsState = state;
+        stateMachine->SetAutoCapsState(state);
     }
 }
 

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "cpe/CpManager.h"
 #include "runtime/ObjectFactory.h"
-#include "runtime/ServiceStandIns.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/Utility.h"
 #include "runtime/qt/host/HostUtility.h"
+#include "statemachine/ApplicationIntegration.h"
+#include "statemachine/StatsReporter.h"
 #include "support/FakeBridge.h"
 
 // A utility whose platform operations list through the bridge and do nothing else.

@@ -5,13 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "cpe/CpManager.h"
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
 #include "runtime/Array.h"
 #include "runtime/Charset.h"
 #include "runtime/Geometry.h"
 #include "runtime/KeyCodes.h"
-#include "runtime/ServiceStandIns.h"
+#include "statemachine/ApplicationIntegration.h"
+#include "statemachine/StatsReporter.h"
 #include "support/FakeBridge.h"
 #include "support/TestEngine.h"
 

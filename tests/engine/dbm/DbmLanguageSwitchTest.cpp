@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "cpe/CpManager.h"
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
+#include "dbm/UdbLanguageCodes.h"
 #include "runtime/Charset.h"
 #include "runtime/LanguageList.h"
 #include "runtime/LanguageTable.h"
-#include "runtime/ServiceStandIns.h"
+#include "statemachine/ApplicationIntegration.h"
+#include "statemachine/StatsReporter.h"
 #include "statemachine/StickyKeys.h"
 #include "support/FakeBridge.h"
 #include "support/QdbFixture.h"

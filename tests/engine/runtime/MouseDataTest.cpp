@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "statemachine/StateMachine.h"
 #include "support/FakeBridge.h"
 
 namespace {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "dbm/Dbm.h"
 #include "runtime/FileManager.h"
 #include "runtime/PropertiesController.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
+#include "statemachine/StateMachine.h"
 #include "support/TestEngine.h"
 
 namespace {

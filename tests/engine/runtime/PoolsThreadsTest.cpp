@@ -6,6 +6,7 @@
 
 #include "runtime/MouseData.h"
 #include "runtime/Word.h"
+#include "statemachine/StateMachine.h"
 #include "support/FakeBridge.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/MouseData.h"
+#include "statemachine/StateMachine.h"
 #include "support/FakeBridge.h"
 #include "trace/IPAnalyzer.h"
 

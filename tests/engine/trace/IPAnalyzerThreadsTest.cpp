@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/MouseData.h"
+#include "statemachine/StateMachine.h"
 #include "support/FakeBridge.h"
 
 namespace {

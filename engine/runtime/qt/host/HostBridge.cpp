@@ -7,11 +7,22 @@
 #include <cstdio>
 
 #include "runtime/Bridge.h"
+#include "runtime/EngineHost.h"
 #include "runtime/EngineServices.h"
 #include "runtime/Logger.h"
+#include "runtime/MouseData.h"
 
 int GetEngineTimeOfDayMs() {
     return QTime::currentTime().msecsSinceStartOfDay();
+}
+
+// A tool runs no event loop: the only event its engine sends, the hand-over of analyzer samples,
+// is handled at once; the others have no receiver yet.
+void DeliverSMUIEvent(int eventId, int /*value*/, void* pointer) {
+    ZVEngineHost* host = GetEngineHost();
+    if (eventId == MouseDataPool::kRecycleMouseDataEvent && host != nullptr) {
+        host->RecycleMouseData(static_cast<Array<ZVCMouseData*>*>(pointer));
+    }
 }
 
 int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {

@@ -1,56 +1,8 @@
 #include "runtime/qt/host/HostEngine.h"
 
-#include <memory>
+#include "statemachine/StateMachine.h"
 
-#include "runtime/EngineServices.h"
-#include "runtime/ObjectFactory.h"
+HostEngine::HostEngine(ZVObjectFactory* factory)
+    : stateMachine(std::make_unique<ZVStateMachine>(factory)) {}
 
-namespace {
-
-class HostStateMachine : public ZVStateMachine {
-public:
-    std::unique_ptr<ZVObjectFactory> factory;
-    int activeDisplay = 0;
-};
-
-HostStateMachine* instance = nullptr;
-
-const HostStateMachine& Host(const ZVStateMachine& machine) {
-    return static_cast<const HostStateMachine&>(machine);
-}
-
-}  // namespace
-
-ZVStateMachine* ZVStateMachine::GetInstance() {
-    return instance;
-}
-
-ZVObjectFactory* ZVStateMachine::GetObjectFactory() const {
-    return Host(*this).factory.get();
-}
-
-int ZVStateMachine::GetActiveDisplay() const {
-    return Host(*this).activeDisplay;
-}
-
-// A tool types nothing: no shift, no automatic capitals.
-int ZVStateMachine::GetShiftDisplayState() const {
-    return 0;
-}
-
-int ZVStateMachine::GetAutoCapsState() const {
-    return 0;
-}
-
-HostEngine::HostEngine(ZVObjectFactory* factory) {
-    instance = new HostStateMachine();
-    instance->factory.reset(factory != nullptr ? factory : new ObjectFactoryImplQt());
-    instance->activeDisplay = StartFactoryServices(*instance->factory);
-}
-
-HostEngine::~HostEngine() {
-    // The services go while the state machine still answers for them.
-    instance->factory.reset();
-    delete instance;
-    instance = nullptr;
-}
+HostEngine::~HostEngine() = default;

@@ -1,0 +1,219 @@
+// The engine's composition root: the object factory's creators and cached getters, and its
+// destructor, which need every service's complete type. The only engine file that may include
+// every subsystem.
+
+#include "cpe/CpManager.h"
+#include "dbm/Dbm.h"
+#include "dbm/DbmServices.h"
+#include "runtime/EngineServices.h"
+#include "runtime/FileManager.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/PropertiesController.h"
+#include "runtime/SettingsManager.h"
+#include "runtime/SettingsStore.h"
+#include "runtime/Utility.h"
+#include "statemachine/ApplicationIntegration.h"
+#include "statemachine/ChoiceListController.h"
+#include "statemachine/ChoiceManager.h"
+#include "statemachine/HelpDlg.h"
+#include "statemachine/HelpPages.h"
+#include "statemachine/HelpTextStore.h"
+#include "statemachine/InputWindowController.h"
+#include "statemachine/StatsReporter.h"
+
+namespace {
+
+// The cached-getter rule for services made by a creator: ask the creator while there is none.
+template <typename T, typename Creator>
+T* CachedOrCreated(std::unique_ptr<T>& field, Creator create) {
+    if (!field) {
+        field.reset(create());
+    }
+    return field.get();
+}
+
+}  // namespace
+
+ZVObjectFactory::ZVObjectFactory() = default;
+
+ZVObjectFactory::~ZVObjectFactory() {
+    // The order matters to services that reach others while they go.
+    inputWindowController.reset();
+    choiceListController.reset();
+    choiceManager.reset();
+    propertiesController.reset();
+    settingsManager.reset();
+    helpDlg.reset();
+    helpPages.reset();
+    dbm.reset();
+    os.reset();
+    applicationIntegration.reset();
+    utility.reset();
+    extension.reset();
+    helpTextStore.reset();
+    // Not saved here: every change was saved by the editor that made it.
+    settingsStore.reset();
+    statsReporter.reset();
+    // The state machine releases the prediction manager when it stops; one left over goes last.
+    cpManager.reset();
+}
+
+// The keyboard-window model, the choice lists and the help dialog and pages belong to the state
+// machine's subsystem; until it lands there are none.
+ZVInputWindowController* ZVObjectFactory::GetInputWindowController() {
+    return inputWindowController.get();
+}
+
+ZVChoiceListController* ZVObjectFactory::GetChoiceListController() {
+    return choiceListController.get();
+}
+
+ZVCPropertiesController* ZVObjectFactory::GetPropertiesController() {
+    return CachedOrCreated(propertiesController, [] { return new ZVCPropertiesController(); });
+}
+
+ZVCSettingsManager* ZVObjectFactory::GetSettingsManager() {
+    return CachedOrCreated(settingsManager, [] { return new ZVCSettingsManager(); });
+}
+
+ZVCHelpDlg* ZVObjectFactory::GetHelpDlg() {
+    return helpDlg.get();
+}
+
+HelpPageNavigator* ZVObjectFactory::GetHelpPages() {
+    return helpPages.get();
+}
+
+ChoiceManager* ZVObjectFactory::GetChoiceManager() {
+    return choiceManager.get();
+}
+
+ZVOS* ZVObjectFactory::GetOS() {
+    return CachedOrCreated(os, [this] { return CreateOS(); });
+}
+
+ZVApplicationIntegration* ZVObjectFactory::GetApplicationIntegration() {
+    return CachedOrCreated(applicationIntegration,
+                           [this] { return CreateApplicationIntegration(); });
+}
+
+ZVUtility* ZVObjectFactory::GetUtility() {
+    return CachedOrCreated(utility, [this] { return CreateUtility(); });
+}
+
+ZVExtension* ZVObjectFactory::GetExtension() {
+    return CachedOrCreated(extension, [this] { return CreateExtension(); });
+}
+
+ZVDbm* ZVObjectFactory::GetDbm() {
+    return CachedOrCreated(dbm, [this] { return CreateDbm(); });
+}
+
+ICpManager* ZVObjectFactory::GetCpManager() {
+    return CachedOrCreated(cpManager, [this] { return CreateCpManager(); });
+}
+
+HelpTextStore* ZVObjectFactory::GetHelpTextStore() {
+    return CachedOrCreated(helpTextStore, [this] { return CreateHelpTextStore(); });
+}
+
+ZVStatsReporter* ZVObjectFactory::GetStatsReporter() {
+    return CachedOrCreated(statsReporter, [this] { return CreateStatsReporter(); });
+}
+
+SettingsStore* ZVObjectFactory::GetSettingsStore() {
+    return CachedOrCreated(settingsStore, [] { return new SettingsStore(); });
+}
+
+int ZVObjectFactory::ReleaseDbm() {
+    dbm.reset();
+    return 0;
+}
+
+int ZVObjectFactory::ReleaseCpManager() {
+    cpManager.reset();
+    return 0;
+}
+
+ZVFileManager* ZVObjectFactory::NewFileManager() {
+    return new ZVFileManager();
+}
+
+// The help-text store, the prediction manager (enabled by kConfigEnablePrediction) and the
+// statistics reporter come with their subsystems.
+HelpTextStore* ZVObjectFactory::CreateHelpTextStore() {
+    return nullptr;
+}
+
+ZVDbm* ZVObjectFactory::CreateDbm() {
+    return new ZVDbm();
+}
+
+ICpManager* ZVObjectFactory::CreateCpManager() {
+    return nullptr;
+}
+
+ZVStatsReporter* ZVObjectFactory::CreateStatsReporter() {
+    return nullptr;
+}
+
+// The UI handlers and the host services come with the UI handler interfaces, the host services
+// and the utility's platform operations.
+ZVInputWindowHandler* ObjectFactoryImpl::CreateInputWindowHandler() {
+    return nullptr;
+}
+
+ZVChoiceListHandler* ObjectFactoryImpl::CreateChoiceListHandler() {
+    return nullptr;
+}
+
+ZVCPropertiesDialogHandler* ObjectFactoryImpl::CreatePropertiesDialogHandler() {
+    return nullptr;
+}
+
+ZVCHelpDlgHandler* ObjectFactoryImpl::CreateHelpDlgHandler() {
+    return nullptr;
+}
+
+ZVOS* ObjectFactoryImpl::CreateOS() {
+    return nullptr;
+}
+
+ZVApplicationIntegration* ObjectFactoryImpl::CreateApplicationIntegration() {
+    return nullptr;
+}
+
+ZVUtility* ObjectFactoryImpl::CreateUtility() {
+    return nullptr;
+}
+
+ZVExtension* ObjectFactoryImpl::CreateExtension() {
+    return nullptr;
+}
+
+ZVOS* ObjectFactoryImplQt::CreateOS() {
+    return nullptr;
+}
+
+ZVApplicationIntegration* ObjectFactoryImplQt::CreateApplicationIntegration() {
+    return nullptr;
+}
+
+ZVUtility* ObjectFactoryImplQt::CreateUtility() {
+    return nullptr;
+}
+
+// --- the faces the dictionaries call ---
+
+ZVFieldQueries* GetFieldQueries() {
+    ZVObjectFactory* factory = GetObjectFactory();
+    return factory != nullptr ? factory->GetApplicationIntegration() : nullptr;
+}
+
+ZVLanguageReports* GetLanguageReports() {
+    return GetStatsReporter();
+}
+
+ZVPredictionSwitch* GetPredictionSwitch() {
+    return GetCpManager();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "runtime/Array.h"
+
+class MouseDataPool;
+class ZVCMouseData;
+class ZVObjectFactory;
+
+// All that the runtime, the dictionaries and the analysis ask of the input state machine. The
+// state machine implements it and installs itself for its lifetime; tests and tools install
+// theirs the same way.
+class ZVEngineHost {
+public:
+    // The object factory it holds; engine code reaches it through GetObjectFactory.
+    virtual ZVObjectFactory* GetObjectFactory() const = 0;
+    // The display the engine draws for: the setting CurrentActiveDisplay, taken over at engine
+    // start when the configuration asks for it (StartFactoryServices), else 0.
+    virtual int GetActiveDisplay() const = 0;
+
+    // The shift display state of key labels: 0 none, 1 shift, 2 caps lock, 3 alternate layer,
+    // 4 alternate layer with shift. The keyboard picks alternative key rectangles by it.
+    virtual int GetShiftDisplayState() const = 0;
+    // The automatic-capitalisation state: 0 off, 1 the next letter, 2 capitals.
+    virtual int GetAutoCapsState() const = 0;
+
+    // True while the analyzer thread runs.
+    virtual bool IsAnalyzerRunning() const = 0;
+    // Set at engine start: freed touch samples are kept for reuse instead of deleted.
+    virtual bool IsRecyclingMouseData() const = 0;
+    // The touch-sample pools.
+    virtual MouseDataPool& GetMouseDataPool() = 0;
+
+    // Engine event 134: a whole list of analyzer samples handed to the UI thread. Its samples
+    // join pool 0 (or are deleted when recycling is off); the array is deleted.
+    virtual void RecycleMouseData(Array<ZVCMouseData*>* samples) = 0;
+
+protected:
+    ~ZVEngineHost() = default;
+};
+
+// The installed host; null before the state machine is constructed and after it is destroyed.
+// Readable from any thread.
+ZVEngineHost* GetEngineHost();
+// Installs the host (null removes it). The owner installs itself before anything can ask and
+// removes itself before it goes.
+void SetEngineHost(ZVEngineHost* host);

@@ -1,0 +1,28 @@
+#include "statemachine/StateMachine.h"
+
+#include "runtime/ObjectFactory.h"
+
+namespace {
+std::atomic<ZVStateMachine*> instance{nullptr};
+}  // namespace
+
+ZVStateMachine::ZVStateMachine(ZVObjectFactory* factory)
+    : factory(factory != nullptr ? factory : new ObjectFactoryImplQt()) {
+    instance.store(this);
+    SetEngineHost(this);
+    activeDisplay = StartFactoryServices(*this->factory);
+}
+
+ZVStateMachine::~ZVStateMachine() {
+    factory.reset();
+    SetEngineHost(nullptr);
+    instance.store(nullptr);
+}
+
+ZVStateMachine* ZVStateMachine::GetInstance() {
+    return instance.load();
+}
+
+void ZVStateMachine::RecycleMouseData(Array<ZVCMouseData*>* samples) {
+    mouseDataPool.TakeHandOff(samples, IsRecyclingMouseData());
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "dbm/DbmServices.h"
+
+// Stand-in for the statistics reporter until it lands: the object factory's creator makes none
+// yet, and a reporter made by a derived factory reports nothing.
+class ZVStatsReporter : public ZVLanguageReports {
+public:
+    virtual ~ZVStatsReporter() = default;
+    // The usage report of a language switch (the report text comes with the statistics).
+    void ReportLanguageChanged(const Str& /*language*/) override {}
+};
