@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-layers on small trees: sound ones pass, each planted include fails."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECK = sys.argv[1]
+
+SOUND = {
+    "engine/runtime/Str.h": '#include <cstdint>\n#include "runtime/Array.h"\n',
+    "engine/runtime/Array.h": "",
+    "engine/dbm/Dbm.h": '#include "runtime/Str.h"\n#include "statemachine/StickyKeys.h"\n',
+    "engine/statemachine/StickyKeys.h": "#include <cstdint>\n",
+    "engine/statemachine/Machine.h": '#include "dbm/Dbm.h"\n',
+    "engine/EngineFactory.cpp": '#include "statemachine/Machine.h"\n',
+    "engine/runtime/qt/Impl.cpp": '#include "statemachine/Machine.h"\n',
+    "ui/runtime/Sink.h": '#include "runtime/Str.h"\n#include "Other.h"\n',
+    "ui/runtime/Other.h": "",
+    "platform/Plugin.cpp": '#include "ui/runtime/Sink.h"\n#include "dbm/Dbm.h"\n',
+}
+
+# name: (file, line to add, what the report must name)
+PLANTED = [
+    ("runtime reaches the dictionaries", "engine/runtime/Array.h", '#include "dbm/Dbm.h"',
+     "engine/runtime/Array.h:1:"),
+    ("dictionaries reach the state machine", "engine/dbm/Dbm.h",
+     '#include "statemachine/Machine.h"', "engine/dbm/Dbm.h:3:"),
+    ("engine reaches the ui", "engine/statemachine/Machine.h", '#include "ui/runtime/Sink.h"',
+     "engine/statemachine/Machine.h:2:"),
+    ("ui reaches the platform", "ui/runtime/Other.h", '#include "platform/Plugin.cpp"',
+     "ui/runtime/Other.h:1:"),
+    ("the leaf includes a header of ours", "engine/statemachine/StickyKeys.h",
+     '#include "runtime/Str.h"', "engine/statemachine/StickyKeys.h:2:"),
+]
+
+
+def make_tree(root, files):
+    for name, text in files.items():
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+
+
+def run(root):
+    result = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+failures = []
+with tempfile.TemporaryDirectory() as root:
+    make_tree(root, SOUND)
+    code, out = run(root)
+    if code != 0:
+        failures.append(f"sound tree refused:\n{out}")
+for name, file, line, expected in PLANTED:
+    with tempfile.TemporaryDirectory() as root:
+        files = dict(SOUND)
+        files[file] = files[file] + line + "\n"
+        make_tree(root, files)
+        code, out = run(root)
+        if code == 0 or expected not in out:
+            failures.append(f"{name}: exit {code}, expected '{expected}' in:\n{out}")
+for failure in failures:
+    print(failure)
+sys.exit(1 if failures else 0)
