@@ -14,8 +14,8 @@
 #include "runtime/KeyCodes.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/StatsReporter.h"
-#include "support/FakeBridge.h"
-#include "support/TestEngine.h"
+#include "support/engine/TestEngine.h"
+#include "support/fakes/FakeEngineServices.h"
 
 #if defined(ZORVO_TEST_DATA_DIR)
 

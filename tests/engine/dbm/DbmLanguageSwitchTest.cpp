@@ -15,9 +15,10 @@
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/StatsReporter.h"
 #include "statemachine/StickyKeys.h"
-#include "support/FakeBridge.h"
 #include "support/QdbFixture.h"
-#include "support/TestEngine.h"
+#include "support/engine/TestEngine.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include "runtime/Array.h"
 #include "runtime/Geometry.h"
 #include "statemachine/StickyKeys.h"
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 #if defined(ZORVO_TEST_DATA_DIR) && defined(ZORVO_TEST_KEYBOARDS)
 

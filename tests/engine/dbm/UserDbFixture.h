@@ -6,7 +6,7 @@
 
 #include "dbm/UserDb.h"
 #include "runtime/FileManager.h"
-#include "support/TestEngine.h"
+#include "support/engine/TestEngine.h"
 
 // An engine with a user folder and the user database "UserData" in it, read and built as raw
 // bytes at their file offsets, so that the tests check the layout independently of the code.

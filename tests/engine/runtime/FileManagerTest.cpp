@@ -8,8 +8,8 @@
 #include <string>
 
 #include "runtime/Bridge.h"
-#include "support/TestEngine.h"
 #include "support/Utf8.h"
+#include "support/engine/TestEngine.h"
 
 namespace {
 

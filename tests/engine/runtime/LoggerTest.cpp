@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "runtime/WordCode.h"
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <thread>
 
 #include "runtime/Logger.h"
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "statemachine/StateMachine.h"
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 

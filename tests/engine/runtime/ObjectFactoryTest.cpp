@@ -12,7 +12,7 @@
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "statemachine/StateMachine.h"
-#include "support/TestEngine.h"
+#include "support/engine/TestEngine.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "runtime/MouseData.h"
 #include "runtime/Word.h"
 #include "statemachine/StateMachine.h"
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/SettingsStore.h"
-#include "support/TestEngine.h"
+#include "support/engine/TestEngine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/FileManager.h"
-#include "support/TestEngine.h"
+#include "support/engine/TestEngine.h"
 
 namespace {
 

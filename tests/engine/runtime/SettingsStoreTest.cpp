@@ -8,8 +8,8 @@
 
 #include "runtime/FileManager.h"
 #include "runtime/SettingsManager.h"
-#include "support/TestEngine.h"
 #include "support/Utf8.h"
+#include "support/engine/TestEngine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
-#include "support/TestEngine.h"
+#include "support/engine/TestEngine.h"
 
 namespace {
 

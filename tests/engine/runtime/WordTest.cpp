@@ -4,7 +4,8 @@
 
 #include <set>
 
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include "runtime/MouseData.h"
 #include "statemachine/StateMachine.h"
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 #include "trace/IPAnalyzer.h"
 
 namespace {

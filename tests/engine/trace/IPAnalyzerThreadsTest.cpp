@@ -10,7 +10,8 @@
 
 #include "runtime/MouseData.h"
 #include "statemachine/StateMachine.h"
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "runtime/Bridge.h"
-#include "support/FakeBridge.h"
 #include "support/TempDir.h"
-#include "support/TestEngine.h"
 #include "support/Utf8.h"
+#include "support/engine/TestEngine.h"
+#include "support/fakes/FakeBridge.h"
 
 namespace {
 

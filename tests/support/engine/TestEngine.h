@@ -14,7 +14,8 @@
 #include "runtime/qt/host/HostUtility.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/StatsReporter.h"
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 // A utility whose platform operations list through the bridge and do nothing else.
 using TestUtility = HostUtility;

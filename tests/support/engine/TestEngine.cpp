@@ -1,4 +1,4 @@
-#include "support/TestEngine.h"
+#include "support/engine/TestEngine.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "support/FakeBridge.h"
+#include "support/fakes/FakeBridge.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -12,13 +12,9 @@
 #include "runtime/Bridge.h"
 #include "runtime/Str.h"
 #include "runtime/qt/host/EngineFileHost.h"
+#include "support/FakeResets.h"
 #include "support/TempDir.h"
 #include "support/Utf8.h"
-
-namespace FakeBridge {
-// Defined with the engine-service fakes.
-void ResetEngineServices();
-}  // namespace FakeBridge
 
 namespace {
 
@@ -46,7 +42,7 @@ void MakeFolders() {
 }
 
 // Tests that never reset still get folders of their own.
-const bool foldersMade = (MakeFolders(), true);
+[[maybe_unused]] const bool foldersMade = (MakeFolders(), true);
 
 }  // namespace
 
@@ -111,6 +107,14 @@ void SetEchoLog(bool echo) {
 }
 
 void Reset() {
+    zorvo::test::ResetFakes();
+}
+
+}  // namespace FakeBridge
+
+namespace {
+
+void ResetBridge() {
     timeOfDayMs.store(0);
     echoLog.store(false);
     {
@@ -118,12 +122,13 @@ void Reset() {
         events.clear();
         logCalls.clear();
     }
-    ResetEngineServices();
-    (void)foldersMade;
     MakeFolders();
 }
 
-}  // namespace FakeBridge
+[[maybe_unused]] const bool resetRegistered =
+    (zorvo::test::AddFakeReset(zorvo::test::ResetOrder::kBridge, ResetBridge), true);
+
+}  // namespace
 
 int GetEngineTimeOfDayMs() {
     return timeOfDayMs.load();
@@ -132,13 +137,6 @@ int GetEngineTimeOfDayMs() {
 void DeliverSMUIEvent(int eventId, int value, void* pointer) {
     std::lock_guard<std::mutex> lock(recordMutex);
     events.push_back({eventId, value, pointer});
-}
-
-std::string Utf8Of(const Str& text) {
-    char* bytes = text.ToUtf8(nullptr, -1);
-    std::string result(bytes);
-    std::free(bytes);
-    return result;
 }
 
 int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {

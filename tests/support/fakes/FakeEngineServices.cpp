@@ -14,7 +14,8 @@
 #include "runtime/MouseData.h"
 #include "runtime/ObjectFactory.h"
 #include "statemachine/StateMachine.h"
-#include "support/FakeBridge.h"
+#include "support/FakeResets.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 
@@ -180,6 +181,8 @@ void SetBuildText(const wchar_t* text) {
     os.buildText = text;
 }
 
+namespace {
+
 void ResetEngineServices() {
     StopStateMachine();
     SetDbmPresent(false);
@@ -193,5 +196,10 @@ void ResetEngineServices() {
     std::lock_guard<std::mutex> lock(assertionMutex);
     assertions.clear();
 }
+
+[[maybe_unused]] const bool resetRegistered =
+    (zorvo::test::AddFakeReset(zorvo::test::ResetOrder::kServices, ResetEngineServices), true);
+
+}  // namespace
 
 }  // namespace FakeBridge
