@@ -14,15 +14,14 @@
 #include "runtime/KeyCodes.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/StatsReporter.h"
+#include "support/GeneratedData.h"
 #include "support/engine/TestEngine.h"
 #include "support/fakes/FakeEngineServices.h"
-
-#if defined(ZORVO_TEST_DATA_DIR)
 
 namespace {
 
 std::string GeneratedFile(const std::string& name) {
-    std::ifstream in(std::string(ZORVO_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(zorvo::test::GeneratedDataDir() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -42,6 +41,7 @@ bool HasAssertion(const char* expression, const char* message = "") {
 class DbmKeyboardsTest : public EngineTest {
 protected:
     void SetUp() override {
+        ZORVO_SKIP_WITHOUT_GENERATED_DATA();
         StartEngine();
         BuildKeyCodeIndex();
     }
@@ -252,5 +252,3 @@ TEST_F(DbmKeyboardsTest, KeyCodesPassThroughTheApplicationIntegration) {
 }
 
 }  // namespace
-
-#endif

@@ -15,6 +15,7 @@
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/StatsReporter.h"
 #include "statemachine/StickyKeys.h"
+#include "support/GeneratedData.h"
 #include "support/QdbFixture.h"
 #include "support/engine/TestEngine.h"
 #include "support/fakes/FakeBridge.h"
@@ -229,15 +230,18 @@ TEST_F(DbmLanguageSwitchTest, SwitchRecordsPreviousAndCurrentCodes) {
     EXPECT_EQ(W(dbm.GetCurrentLanguageName()), L"de");
 }
 
-#if defined(ZORVO_TEST_DATA_DIR)
-
 std::string GeneratedFile(const std::string& name) {
-    std::ifstream in(std::string(ZORVO_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(zorvo::test::GeneratedDataDir() + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class GeneratedDataTest : public DbmLanguageSwitchTest {
 protected:
+    void SetUp() override {
+        ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+        DbmLanguageSwitchTest::SetUp();
+    }
+
     void CopyGeneratedFolder(bool withKeyboards) const {
         for (const char* name :
              {"languages.lst", "English.qdb.le", "ZorvoScreen.ini", "config.dat"}) {
@@ -313,7 +317,5 @@ TEST_F(GeneratedDataTest, PairHintsOnlyForEnglish) {
     EXPECT_EQ(dbm.GetPairHintsA().counts[0], 0);
     EXPECT_EQ(dbm.GetPairHintLimit(), 4);
 }
-
-#endif  // ZORVO_TEST_DATA_DIR
 
 }  // namespace

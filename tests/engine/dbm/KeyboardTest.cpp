@@ -13,10 +13,9 @@
 #include "runtime/Array.h"
 #include "runtime/Geometry.h"
 #include "statemachine/StickyKeys.h"
+#include "support/GeneratedData.h"
 #include "support/fakes/FakeBridge.h"
 #include "support/fakes/FakeEngineServices.h"
-
-#if defined(ZORVO_TEST_DATA_DIR) && defined(ZORVO_TEST_KEYBOARDS)
 
 namespace KF = KeyboardFormat;
 
@@ -29,11 +28,11 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 std::vector<uint8_t> DataFile(const std::string& name) {
-    return ReadBytes(std::string(ZORVO_TEST_DATA_DIR) + "/" + name);
+    return ReadBytes(zorvo::test::GeneratedDataDir() + "/" + name);
 }
 
 std::vector<uint8_t> Fixture(const std::string& name) {
-    return ReadBytes(std::string(ZORVO_TEST_KEYBOARDS) + "/" + name);
+    return ReadBytes(zorvo::test::GeneratedKeyboardsDir() + "/" + name);
 }
 
 void StoreChecksum(std::vector<uint8_t>& bytes) {
@@ -81,6 +80,7 @@ enum EnglishKey {
 
 class KeyboardTest : public ::testing::Test {
 protected:
+    void SetUp() override { ZORVO_SKIP_WITHOUT_GENERATED_KEYBOARDS(); }
     void TearDown() override { ZVStickyKeys::ClearAll(); }
 
     // Binds a copy of the bytes, kept alive by the fixture.
@@ -495,5 +495,3 @@ TEST_F(KeyboardTest, ScreenScaleMapsPixelsOntoTheDesign) {
 }
 
 }  // namespace
-
-#endif
