@@ -50,7 +50,6 @@ public:
     static constexpr int kEditKeyboard = 2;
     static constexpr int kKeyboardCount = 3;
     static constexpr int kNoKeyboard = 4;
-    static constexpr uint8_t kNoKey = KeyboardFormat::kNoKey;
     static constexpr uint8_t kNoUdbSlot = 255;
     static constexpr int kPortrait = 1;  // the OS object's orientation value for PT
     static constexpr int kPairHintLimit = 4;

@@ -117,7 +117,7 @@ int16_t ZVDbm::GetRowPosition(int row) const {
 
 uint8_t ZVDbm::GetKeyKind(uint8_t character) const {
     const Keyboard* keyboard = GetCurrentKeyboard();
-    return keyboard != nullptr ? keyboard->GetKeyForChar(character) : Keyboard::kNoKey;
+    return keyboard != nullptr ? keyboard->GetKeyForChar(character) : kNoKey;
 }
 
 int ZVDbm::GetKeyboardWidth() const {
@@ -142,7 +142,7 @@ Str ZVDbm::GetKeyLabelText(int keyboard, int key, bool plain) const {
         return Str();
     }
     const Keyboard& k = *keyboards[keyboard];
-    if (key == Keyboard::kNoKey || key < 0 || key >= k.GetKeyCount()) {
+    if (key == kNoKey || key < 0 || key >= k.GetKeyCount()) {
         return Str();
     }
     ByteString chars;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dbm/Dbm.h"
+#include "runtime/Limits.h"
 #include "runtime/Str.h"
 
 class ByteString;
@@ -23,8 +24,7 @@ public:
     static constexpr int kDesignWidth = 240;
     static constexpr int kDesignHeight = 160;
     static constexpr int kShortDesignHeight = 120;  // main keyboards of at most three rows
-    static constexpr int kMaxPathLetters = 32;      // DEFAULT_WORD_SIZE
-    static constexpr int kNoKey = 255;
+    static constexpr int kMaxPathLetters = DEFAULT_WORD_SIZE;
 
     // A ratio {multiplier, divisor} into design units; none when both are 0.
     struct Ratio {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/Limits.h"
+
 // The keyboard layout database (".qkb.le"): one little-endian image, read whole into memory.
 // Shared by the engine's reader and the zorvo-data generator, so both agree on every offset.
 //
@@ -19,7 +21,7 @@ constexpr uint32_t kHeaderWord = 0x00030001;
 
 constexpr int N_KEYS_MAX = 55;      // letter keys
 constexpr int KEY_ROWS_MAX = 6;     // key rows
-constexpr uint8_t kNoKey = 255;     // key index "none"
+using ::kNoKey;
 constexpr uint8_t kNoRecord = 255;  // display record "none", ends a rectangle chain
 constexpr uint16_t kNoLabel = 0xFFFF;
 constexpr int kMaxKeys = 255;  // key indexes are bytes and 255 means none

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/Limits.h"
+
 // On-disk layout of a language database (".qdb.le"), shared by the engine, which binds and
 // walks it, and the data tool, which writes it. Little-endian; every table is located by a
 // 32-bit byte offset from the start of the image.
@@ -131,7 +133,7 @@ constexpr int kPackedOffsetBits = 22;
 constexpr uint32_t kPackedOffsetMask = 0x3FFFFF;
 
 // Longest word the engine's word records hold.
-constexpr int kMaxWordLetters = 32;
+constexpr int kMaxWordLetters = DEFAULT_WORD_SIZE;
 
 inline uint16_t ReadU16(const uint8_t* p) {
     return uint16_t(p[0] | (p[1] << 8));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "dbm/UserDbFormat.h"
 #include "runtime/Str.h"
 
 // The user database's table of language names: 16 one-byte slot offsets into a 256-byte name
@@ -9,7 +10,7 @@
 // offset is 0; names are NUL-terminated single-byte texts, in slot order. Edit-history records
 // name their language by slot.
 struct UdbLanguageTable {
-    static constexpr int kSlots = 16;        // EHLANG_COUNT
+    static constexpr int kSlots = EHLANG_COUNT;
     static constexpr int kBufferSize = 256;  // LANGUAGE_NAME_BUFFER_SIZE
     static constexpr uint8_t kNoSlot = 255;
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/Limits.h"
+
 // The layout of the user database "UserData.udb": one fixed-size little-endian image, read whole
 // by the file manager and changed in place through its checksummed writes. Every multi-byte field
 // lies at a multiple of its width, which those writes require; the image block is overlaid with
@@ -28,7 +30,6 @@ constexpr uint16_t kUdbEntrySize = 12;
 constexpr uint16_t kUdbIndexLimitMax = kUdbWordAreaSize / kUdbEntrySize;  // 5,461
 constexpr uint16_t kUdbStringTopEmpty = kUdbWordAreaSize;                 // 0xFFFC
 constexpr uint8_t kUdbFreeCharset = 255;
-constexpr int DEFAULT_WORD_SIZE = 32;
 
 // Word-entry flag bits.
 constexpr uint8_t kUdbFreqClassMask = 0x07;

@@ -383,7 +383,7 @@ Str FixThaiWordEnd(const Str& word) {
 bool WordToByteString(const Str& word, ByteString& out, bool force, int charset) {
     const Str letters = DecomposeLetters(word, force, charset);
     const int count = letters.GetLength();
-    if (count > kMaxWordLetters || out.GetLength() + count > ByteString::kCapacity - 1) {
+    if (count > DEFAULT_WORD_SIZE || out.GetLength() + count > ByteString::kCapacity - 1) {
         return false;
     }
     bool complete = true;

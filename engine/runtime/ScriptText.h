@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/Limits.h"
 #include "runtime/Str.h"
 
 class ByteString;
@@ -9,7 +10,6 @@ class ByteString;
 // them. The flag forces the Korean and Vietnamese steps whatever the set.
 
 // The longest word, in decomposed letters, that WordToByteString encodes.
-constexpr int kMaxWordLetters = 32;
 
 // The jamo texts: 19 initial consonants, 21 vowels, 28 finals (the first empty), in Unicode's
 // syllable order; compound vowels and finals are written as their two letters.
@@ -24,7 +24,7 @@ Str ComposeLetters(const Str& text, bool force, int charset);
 // Drops a last Thai character that may not end a word where it stands.
 Str FixThaiWordEnd(const Str& word);
 // Appends the decomposed word's bytes to out (characters without a byte are skipped). False when
-// a character had no byte, and, adding nothing, when the word is longer than kMaxWordLetters or
+// a character had no byte, and, adding nothing, when the word is longer than DEFAULT_WORD_SIZE or
 // does not fit behind out's content.
 bool WordToByteString(const Str& word, ByteString& out, bool force, int charset);
 Str ByteStringToWord(const ByteString& bytes, bool force, int charset);

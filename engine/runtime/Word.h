@@ -3,14 +3,12 @@
 #include <cstdint>
 
 #include "runtime/Array.h"
+#include "runtime/Limits.h"
 #include "runtime/Mutex.h"
 #include "runtime/Str.h"
 
 // Word records exchanged by the dictionaries, the word search, the context prediction and the
 // state machine, and the pool that recycles them.
-
-// The most letters a word has.
-constexpr int DEFAULT_WORD_SIZE = 32;
 
 // The common part of every word record. Every field is copied by ZVWord::CopyFrom; the text is
 // the only owned resource (copies share it).

@@ -286,7 +286,7 @@ TEST_F(GeneratedDataTest, StartsOnTheGeneratedEnglishDataFolder) {
     EXPECT_EQ(dbm.GetCurrentKeyboardIndex(), ZVDbm::kMainKeyboard);
     EXPECT_TRUE(dbm.IsEnglish());
     EXPECT_TRUE(dbm.TracksApostrophes());
-    EXPECT_NE(dbm.GetKeyboard(ZVDbm::kMainKeyboard).GetApostropheKey(), ZVDbm::kNoKey);
+    EXPECT_NE(dbm.GetKeyboard(ZVDbm::kMainKeyboard).GetApostropheKey(), kNoKey);
     ASSERT_NE(dbm.GetPairHintsA().lists[0], nullptr);
     EXPECT_EQ(dbm.GetPairHintsA().counts[0], 77);
     EXPECT_EQ(dbm.GetPairHintsB().counts[2], 1);
