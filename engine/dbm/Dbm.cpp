@@ -6,16 +6,6 @@
 #include "runtime/ObjectFactory.h"
 #include "runtime/Utility.h"
 
-namespace {
-
-constexpr uint32_t kSuffixClassBlockBytes = 4;
-
-}  // namespace
-
-ZVDbm::SearchVariables::SearchVariables() {
-    suffixClassBits.Allocate(kSuffixClassBlockBytes, kSuffixClasses);
-}
-
 ZVDbm::ZVDbm() {
     static const int kinds[kKeyboardCount] = {Keyboard::kScaleLetters, Keyboard::kScaleNumber,
                                               Keyboard::kScaleEdit};

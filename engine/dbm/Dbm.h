@@ -9,6 +9,7 @@
 #include "dbm/LanguageFormat.h"
 #include "dbm/QdbImage.h"
 #include "dbm/ScreenDescription.h"
+#include "dbm/SearchVariables.h"
 #include "dbm/SpeedHistory.h"
 #include "dbm/UserDb.h"
 #include "runtime/Array.h"
@@ -21,28 +22,13 @@ class ZVFileManager;
 // database (udb), holds the keyboards of the current language, and keeps the state of the word
 // enumerations that the word search configures through small setters and then pulls words from.
 //
-// The search state is one per manager and carries no lock: the trace search uses it on the
+// The search state (the records of dbm/SearchVariables.h and the manager-wide fields below) is
+// one per manager and carries no lock: the trace search uses it on the
 // analyzer thread without the dictionary mutex, the tap search and the lookups under it; two
 // enumerations never run at the same time.
-class ZVDbm {
+class ZVDbm : public zorvo::DbmSearchRecords {
 public:
     static constexpr int kSections = qdb::kMaxSections;
-
-    // Key-pair bit tables: per band and key, the keys allowed after it, as two 32-bit halves
-    // (keys 0..31; keys 32..62 with every key from 63 up on bit 31).
-    static constexpr int kKeyBands = 5;
-    static constexpr int kKeyHalves = 2;
-    static constexpr int kMaxTableKey = 54;
-    static constexpr int kTableKeys = kMaxTableKey + 1;
-    static constexpr int kTopBand = kKeyBands - 1;
-    static constexpr int kMaxWordMode = 3;
-    static constexpr int kSuffixClasses = 8;
-
-    static constexpr uint32_t kSharedUserWordBits = 5461;
-    static constexpr uint32_t kListedKeyBits = 256;
-    static constexpr int kLetterPairTableSize = 256 * 256;
-    static constexpr uint8_t kLetterPairWeightMask = 0x1F;
-    static constexpr uint8_t kDroppedLetterWeight = 31;
 
     static constexpr int kPairHintLists = 12;
     static constexpr int kMainKeyboard = 0;
@@ -87,57 +73,6 @@ public:
         int32_t counts[3] = {};
     };
     using CshListener = ZVCshListener;
-
-    // Enumeration state of one database section.
-    struct CentralSearchVariables {
-        ByteString firstKeyLetters;
-        int32_t firstLetterCursor = 0;
-        ByteString secondKeyLetters;
-        int32_t secondLetterCursor = 0;
-        int32_t wordId = -1;
-        uint8_t pairFirst = 0;
-        uint8_t pairSecond = 0;
-        uint8_t firstKey = kNoKey;
-        uint8_t secondKey = kNoKey;
-        uint8_t apostropheStep = 0;
-        uint8_t udbFirstLetter = 0;
-        const uint8_t* streamPos = nullptr;
-        const uint8_t* streamEnd = nullptr;
-        uint8_t suffixKey = kNoKey;
-        uint16_t rootIdx = 0;
-        // The root word (the letters of the current pair and root) joins with the word records.
-        uint8_t newRootPending = 0;
-        uint16_t suffixAccumulator = 0;
-        uint8_t spaceColumn = 0;
-        uint8_t headFlag = 0;
-        uint8_t compoundHeadMax = 255;
-        BitBuffer suffixBits;
-        uint8_t useGroupTables = 0;
-        BitBuffer suffixClassBits;
-        BitBuffer visitedWords;
-        uint8_t trackVisited = 0;
-        uint8_t lastKeyPath[qdb::kMaxWordLetters] = {};
-        uint8_t lastKeyCounts[qdb::kMaxWordLetters] = {};
-        int16_t lastPathLength = 0;
-        int16_t sharedPrefix = 0;
-        int16_t pathLimit = 0;
-        uint8_t maxSuffixClass = kSuffixClasses;
-        uint16_t distanceMin = 0;
-        uint16_t distanceMax = 0;
-        int16_t cachedRootIdx = -1;
-        uint16_t cachedRootBlock = 0;
-        const uint8_t* rootBlockStart = nullptr;
-        const uint8_t* rootCursor = nullptr;
-        int16_t cachedSuffixIdx = -1;
-        uint16_t cachedSuffixBlock = 0;
-        const uint8_t* suffixCursor = nullptr;
-    };
-
-    class SearchVariables : public CentralSearchVariables {
-    public:
-        SearchVariables();
-        virtual ~SearchVariables() = default;
-    };
 
     ZVDbm();
     virtual ~ZVDbm();
@@ -266,9 +201,11 @@ public:
     void SetLetterPairTableReady(uint8_t ready) { letterPairTableReady = ready; }
     void DisableKeyBitFilter() { acceptAllKeys = 1; }
     void EnableTapEnumeration() { svs[0].useGroupTables = 1; }
-    void SetSvsTrackVisited(uint8_t value, int s) { svs[s].trackVisited = value; }
+    // The setters and resets of one section take its index s (0 .. kSections - 1); any other
+    // index is reported and changes nothing.
+    void SetSvsTrackVisited(uint8_t value, int s);
     void SetTrackVisitedWords(uint8_t value);
-    void SetSvsLimit(int16_t value, int s) { svs[s].pathLimit = value; }
+    void SetSvsLimit(int16_t value, int s);
     void SetSvsRange(uint16_t min, uint16_t max, int s);
     void ClearSvsRange(int s) { SetSvsRange(0, 0, s); }
     void SetSvsFlags(uint8_t flag, uint8_t max, int s);
@@ -364,6 +301,8 @@ public:
     SearchVariables svs[kSections];
 
 private:
+    // The records of section s; null, after an assertion, for an index outside the sections.
+    SearchVariables* SearchSection(int s);
     static int16_t Scale(int value, const ScreenRatio& ratio);
     bool IsPortrait() const;
     bool IsKeyPairListed(uint16_t pair, int firstList) const;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/EngineServices.h"
+
 namespace {
 
 constexpr int kHalfBits = 32;
@@ -26,32 +28,68 @@ void ZVDbm::SetTrackVisitedWords(uint8_t value) {
     }
 }
 
+ZVDbm::SearchVariables* ZVDbm::SearchSection(int s) {
+    if (s < 0 || s >= kSections) {
+        ReportAssertion(__FILE__, __LINE__, "s >= 0 && s < kSections");
+        return nullptr;
+    }
+    return &svs[s];
+}
+
+void ZVDbm::SetSvsTrackVisited(uint8_t value, int s) {
+    if (SearchVariables* v = SearchSection(s)) {
+        v->trackVisited = value;
+    }
+}
+
+void ZVDbm::SetSvsLimit(int16_t value, int s) {
+    if (SearchVariables* v = SearchSection(s)) {
+        v->pathLimit = value;
+    }
+}
+
 void ZVDbm::SetSvsRange(uint16_t min, uint16_t max, int s) {
-    svs[s].distanceMin = min;
-    svs[s].distanceMax = max;
+    if (SearchVariables* v = SearchSection(s)) {
+        v->distanceMin = min;
+        v->distanceMax = max;
+    }
 }
 
 void ZVDbm::SetSvsFlags(uint8_t flag, uint8_t max, int s) {
-    svs[s].headFlag = flag;
-    svs[s].compoundHeadMax = max;
+    if (SearchVariables* v = SearchSection(s)) {
+        v->headFlag = flag;
+        v->compoundHeadMax = max;
+    }
 }
 
 void ZVDbm::SetSvsSuffixBit(int suffixClass, int s) {
+    SearchVariables* v = SearchSection(s);
+    if (v == nullptr) {
+        return;
+    }
     if (suffixClass >= 0 && suffixClass < kSuffixClasses) {
-        svs[s].suffixClassBits.Set(uint32_t(suffixClass));
+        v->suffixClassBits.Set(uint32_t(suffixClass));
     }
     // Raised also from an unset value of 8 or more.
-    if (svs[s].maxSuffixClass >= kSuffixClasses || suffixClass > svs[s].maxSuffixClass) {
-        svs[s].maxSuffixClass = uint8_t(suffixClass);
+    if (v->maxSuffixClass >= kSuffixClasses || suffixClass > v->maxSuffixClass) {
+        v->maxSuffixClass = uint8_t(suffixClass);
     }
 }
 
 void ZVDbm::SetSvsBit(uint32_t n, int s, bool shared) {
-    (shared ? sharedUserWords : svs[s].visitedWords).Set(n);
+    if (shared) {
+        sharedUserWords.Set(n);
+    } else if (SearchVariables* v = SearchSection(s)) {
+        v->visitedWords.Set(n);
+    }
 }
 
 void ZVDbm::ClearSvsBit(uint32_t n, int s, bool shared) {
-    (shared ? sharedUserWords : svs[s].visitedWords).Clear(n);
+    if (shared) {
+        sharedUserWords.Clear(n);
+    } else if (SearchVariables* v = SearchSection(s)) {
+        v->visitedWords.Clear(n);
+    }
 }
 
 void ZVDbm::SetWordMode(int mode, uint8_t exact) {
@@ -110,7 +148,11 @@ bool ZVDbm::IsKeyInKeySet(int key) const {
 }
 
 void ZVDbm::ResetVisitedWordBits(int s) {
-    svs[s].visitedWords.Zero();
+    SearchVariables* v = SearchSection(s);
+    if (v == nullptr) {
+        return;
+    }
+    v->visitedWords.Zero();
     if (s == 0) {
         sharedUserWords.Zero();
     }

@@ -19,8 +19,8 @@ constexpr uint16_t kEndianMarker = 1;
 constexpr uint16_t kFormatVersion = 3;
 constexpr uint32_t kHeaderWord = 0x00030001;
 
-constexpr int N_KEYS_MAX = 55;      // letter keys
-constexpr int KEY_ROWS_MAX = 6;     // key rows
+constexpr int N_KEYS_MAX = 55;   // letter keys
+constexpr int KEY_ROWS_MAX = 6;  // key rows
 using ::kNoKey;
 constexpr uint8_t kNoRecord = 255;  // display record "none", ends a rectangle chain
 constexpr uint16_t kNoLabel = 0xFFFF;

@@ -1,9 +1,41 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dbm/BitBuffer.h"
 #include "dbm/Dbm.h"
+#include "support/fakes/FakeBridge.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
+
+TEST(DbmSearchTest, SectionSettersRefuseIndexesOutsideTheSections) {
+    FakeBridgeScope scope;
+    ZVDbm dbm;
+    const struct {
+        const char* name;
+        std::function<void(int)> set;
+    } setters[] = {
+        {"SetSvsTrackVisited", [&](int s) { dbm.SetSvsTrackVisited(1, s); }},
+        {"SetSvsLimit", [&](int s) { dbm.SetSvsLimit(7, s); }},
+        {"SetSvsRange", [&](int s) { dbm.SetSvsRange(1, 2, s); }},
+        {"SetSvsFlags", [&](int s) { dbm.SetSvsFlags(1, 3, s); }},
+        {"SetSvsSuffixBit", [&](int s) { dbm.SetSvsSuffixBit(2, s); }},
+        {"SetSvsBit", [&](int s) { dbm.SetSvsBit(3, s, false); }},
+        {"ClearSvsBit", [&](int s) { dbm.ClearSvsBit(3, s, false); }},
+        {"ResetVisitedWordBits", [&](int s) { dbm.ResetVisitedWordBits(s); }},
+    };
+    for (const auto& setter : setters) {
+        for (int s : {-1, ZVDbm::kSections, 1000}) {
+            SCOPED_TRACE(std::string(setter.name) + " section " + std::to_string(s));
+            const size_t before = FakeBridge::Assertions().size();
+            setter.set(s);
+            EXPECT_EQ(FakeBridge::Assertions().size(), before + 1);
+        }
+    }
+    dbm.SetSvsLimit(7, 1);
+    EXPECT_EQ(dbm.svs[1].pathLimit, 7);
+}
 
 TEST(DbmSearchTest, WordModeIsCappedAtThree) {
     ZVDbm dbm;
