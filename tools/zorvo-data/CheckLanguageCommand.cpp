@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "Command.h"
+#include "ToolCommand.h"
 #include "language/LanguageOptions.h"
 
 namespace {
@@ -42,7 +42,7 @@ int RunCheckLanguage(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_DATA_COMMAND("check-language", "--db FILE <sources as for language>",
+ZORVO_TOOL_COMMAND("check-language", "--db FILE <sources as for language>",
                    "check that every word of the list decodes back from the database with its "
                    "class, and nothing else does",
                    RunCheckLanguage);

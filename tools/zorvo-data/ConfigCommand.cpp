@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Command.h"
+#include "ToolCommand.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/qt/host/EngineFileHost.h"
@@ -314,5 +314,5 @@ int RunConfig(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_DATA_COMMAND("config", "<config.txt> <config.dat> | --dump <config.dat>",
+ZORVO_TOOL_COMMAND("config", "<config.txt> <config.dat> | --dump <config.dat>",
                    "writes config.dat from its text source, or prints one as that text", RunConfig);

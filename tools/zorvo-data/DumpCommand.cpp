@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "Command.h"
 #include "KeyboardDescription.h"
 #include "KeyboardFiles.h"
 #include "KeyboardImage.h"
+#include "ToolCommand.h"
 
 namespace {
 
@@ -43,6 +43,6 @@ int RunDump(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_DATA_COMMAND("dump", "<file>",
+ZORVO_TOOL_COMMAND("dump", "<file>",
                    "prints a data file (keyboard .qkb.le) as the description it was made from",
                    RunDump);

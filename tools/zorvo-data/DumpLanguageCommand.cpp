@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "Command.h"
+#include "ToolCommand.h"
 #include "dbm/QdbImage.h"
 #include "language/LanguageBuilder.h"
 
@@ -70,7 +70,7 @@ int RunDumpLanguage(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_DATA_COMMAND("dump-language", "FILE",
+ZORVO_TOOL_COMMAND("dump-language", "FILE",
                    "decode a language database back into words, ids, frequency and length "
                    "classes",
                    RunDumpLanguage);

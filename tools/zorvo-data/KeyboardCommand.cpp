@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "Command.h"
 #include "KeyboardDescription.h"
 #include "KeyboardFiles.h"
 #include "KeyboardImage.h"
+#include "ToolCommand.h"
 
 namespace {
 
@@ -54,6 +54,6 @@ int RunKeyboard(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_DATA_COMMAND("keyboard", "<description.kbd> <LS|PT> <output>",
+ZORVO_TOOL_COMMAND("keyboard", "<description.kbd> <LS|PT> <output>",
                    "generates the keyboard layout database (.qkb.le) of one orientation",
                    RunKeyboard);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Command.h"
 #include "KeyboardCharset.h"
 #include "KeyboardFiles.h"
+#include "ToolCommand.h"
 #include "dbm/Keyboard.h"
 #include "runtime/Array.h"
 #include "runtime/Charset.h"
@@ -75,6 +75,6 @@ int RunKeys(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_DATA_COMMAND("keys", "<main keyboard .qkb.le>",
+ZORVO_TOOL_COMMAND("keys", "<main keyboard .qkb.le>",
                    "prints the letter keys' centres in design units (for language --keys)",
                    RunKeys);

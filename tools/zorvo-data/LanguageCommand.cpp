@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "Command.h"
+#include "ToolCommand.h"
 #include "language/LanguageOptions.h"
 
 namespace {
@@ -56,7 +56,7 @@ int RunLanguage(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_DATA_COMMAND("language", "--out FILE [--verify] [--list-out LIST] <sources>",
+ZORVO_TOOL_COMMAND("language", "--out FILE [--verify] [--list-out LIST] <sources>",
                    "build a language database (.qdb.le) from a word list; sources: "
                    "--words LIST | --scowl DIR [--level N] --ranks DATA.JS, --keys KEYS, "
                    "--name NAME, --code XX, --codepage N",

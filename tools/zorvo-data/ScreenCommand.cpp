@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Command.h"
 #include "KeyboardFiles.h"
+#include "ToolCommand.h"
 #include "dbm/ScreenDescription.h"
 
 namespace {
@@ -62,5 +62,5 @@ int RunScreen(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_DATA_COMMAND("screen", "<ZorvoScreen.ini> <output>",
+ZORVO_TOOL_COMMAND("screen", "<ZorvoScreen.ini> <output>",
                    "checks the screen description and writes it into the data folder", RunScreen);

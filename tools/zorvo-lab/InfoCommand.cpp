@@ -1,8 +1,6 @@
 // zorvo-lab info: starts the dictionary side of the engine on a data folder and a user folder
 // and prints what it loaded.
 
-#include "InfoCommand.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "LabServices.h"
+#include "ToolCommand.h"
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
 #include "runtime/Charset.h"
@@ -56,8 +55,8 @@ void PrintKeyboard(const char* role, const Str& name, const ZVDbm::Keyboard& key
                 keyboard.GetDesignWidth(), keyboard.GetDesignHeight());
 }
 
-}  // namespace
-
+// Prints the languages, the current language and its keyboards for both orientations, with load
+// times; 1 with a message on standard error when the folders or the data are unusable.
 int RunInfo(const char* dataFolder, const char* userFolder) {
     if (dataFolder == nullptr || *dataFolder == '\0') {
         return Fail("no data folder given (--data DIR)");
@@ -147,3 +146,26 @@ int RunInfo(const char* dataFolder, const char* userFolder) {
     dbm->CommitDatabases();
     return 0;
 }
+
+int RunInfoCommand(const std::vector<std::string>& args) {
+    const char* data = nullptr;
+    const char* user = nullptr;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--data" && i + 1 < args.size()) {
+            data = args[++i].c_str();
+        } else if (args[i] == "--user" && i + 1 < args.size()) {
+            user = args[++i].c_str();
+        } else {
+            std::fprintf(stderr, "zorvo-lab info: unknown argument '%s'\n", args[i].c_str());
+            return 2;
+        }
+    }
+    return RunInfo(data, user);
+}
+
+}  // namespace
+
+ZORVO_TOOL_COMMAND("info", "--data DIR --user DIR",
+                   "start the dictionaries on a data folder and a user folder and print the "
+                   "languages, the current language and its keyboards",
+                   RunInfoCommand);
