@@ -113,7 +113,7 @@ bool ParseText(const std::string& value, Str& text, std::string& error) {
         }
         text += c;
     }
-    if (text.GetLength() > kConfigTextMaxChars) {
+    if (text.GetLength() > zorvo::cfg::kTextMaxChars) {
         error = "text too long";
         return false;
     }

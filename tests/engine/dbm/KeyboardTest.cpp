@@ -17,7 +17,7 @@
 
 #if defined(ZORVO_TEST_DATA_DIR) && defined(ZORVO_TEST_KEYBOARDS)
 
-namespace KF = KeyboardFormat;
+namespace KF = zorvo::qkb;
 
 namespace {
 

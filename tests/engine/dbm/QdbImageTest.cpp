@@ -133,9 +133,9 @@ TEST(QdbImageTest, RefusesTablesThatLeaveTheImage) {
     // The word flag table runs from its offset to the root index, in either kind of database:
     // its first entry is the image's last four bytes, the next ones lie past the end.
     static const auto flagsAtTheEnd = [](std::vector<uint8_t>& b, int s) {
-        const uint32_t r = qdb::SectionRecordOffset(s);
-        qdb::WriteU32(b.data() + r + qdb::kWordFlagTable, uint32_t(b.size()) - 4);
-        qdb::WriteU32(b.data() + r + qdb::kRootBlockIndex, uint32_t(b.size()) + 60);
+        const uint32_t r = zorvo::qdb::SectionRecordOffset(s);
+        zorvo::qdb::WriteU32(b.data() + r + zorvo::qdb::kWordFlagTable, uint32_t(b.size()) - 4);
+        zorvo::qdb::WriteU32(b.data() + r + zorvo::qdb::kRootBlockIndex, uint32_t(b.size()) + 60);
     };
     const struct {
         const char* name;
@@ -150,18 +150,18 @@ TEST(QdbImageTest, RefusesTablesThatLeaveTheImage) {
          [](std::vector<uint8_t>& b) { flagsAtTheEnd(b, 1); }},
         {"mark bits", false,
          [](std::vector<uint8_t>& b) {
-             qdb::WriteU32(b.data() + qdb::SectionRecordOffset(0) + qdb::kMarkBits,
+             zorvo::qdb::WriteU32(b.data() + zorvo::qdb::SectionRecordOffset(0) + zorvo::qdb::kMarkBits,
                            uint32_t(b.size()));
          }},
         {"first-letter ranges", false,
          [](std::vector<uint8_t>& b) {
-             qdb::WriteU32(b.data() + qdb::kFirstLetterRangesOffset, uint32_t(b.size()) - 8);
+             zorvo::qdb::WriteU32(b.data() + zorvo::qdb::kFirstLetterRangesOffset, uint32_t(b.size()) - 8);
          }},
         {"name", false,
-         [](std::vector<uint8_t>& b) { qdb::WriteU16(b.data() + qdb::kNameOffsetOffset, 0xFFFF); }},
+         [](std::vector<uint8_t>& b) { zorvo::qdb::WriteU16(b.data() + zorvo::qdb::kNameOffsetOffset, 0xFFFF); }},
         {"group slices", true,
          [](std::vector<uint8_t>& b) {
-             qdb::WriteU32(b.data() + qdb::SectionRecordOffset(1) + qdb::kGroupOffsets,
+             zorvo::qdb::WriteU32(b.data() + zorvo::qdb::SectionRecordOffset(1) + zorvo::qdb::kGroupOffsets,
                            uint32_t(b.size()) - 2);
          }},
     };

@@ -67,9 +67,9 @@ TEST_F(SettingsManagerTest, MissingShortOrCorruptFileGivesTheReadersDefaults) {
     std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
     std::vector<uint8_t> header(good.begin(), good.begin() + 20);
     std::vector<uint8_t> tableOutside = good;
-    PutU32(tableOutside, kConfigCountAt, 100000);
+    PutU32(tableOutside, zorvo::cfg::kCountAt, 100000);
     std::vector<uint8_t> textOutside = good;
-    PutU32(textOutside, kConfigHeaderBytes + 55 * kConfigEntryBytes + 4, 0x7FFFFFF0);
+    PutU32(textOutside, zorvo::cfg::kHeaderBytes + 55 * zorvo::cfg::kEntryBytes + 4, 0x7FFFFFF0);
     std::vector<uint8_t> garbage(300, 0xA5);
     const Case cases[] = {
         {"missing", {}, false, nullptr},
@@ -132,8 +132,8 @@ TEST_F(SettingsManagerTest, TypedGettersAnswerOnlyTheirOwnType) {
 
 TEST_F(SettingsManagerTest, FileEntriesAreReadAsStored) {
     std::vector<uint8_t> image = Image({{1, Bool(true)}, {3, Text(L"abcdef")}, {8, Int(1)}});
-    const uint32_t table = kConfigHeaderBytes;
-    auto entry = [&](int i) { return table + static_cast<uint32_t>(i) * kConfigEntryBytes; };
+    const uint32_t table = zorvo::cfg::kHeaderBytes;
+    auto entry = [&](int i) { return table + static_cast<uint32_t>(i) * zorvo::cfg::kEntryBytes; };
     PutU32(image, entry(1) + 4, 5);  // a boolean stored as 5
     PutU32(image, entry(2) + 8, 7);  // an unknown type
     PutU32(image, entry(4), 200);    // an index beyond the table: skipped
@@ -142,7 +142,7 @@ TEST_F(SettingsManagerTest, FileEntriesAreReadAsStored) {
     PutU32(image, entry(9) + 4, 2);
     PutU32(image, entry(9) + 8, kConfigInteger);
     // The text record of entry 3 claims L = 8: three characters.
-    uint32_t pool = table + kConfigEntryCount * kConfigEntryBytes;
+    uint32_t pool = table + kConfigEntryCount * zorvo::cfg::kEntryBytes;
     image[pool] = 8;
     WriteImage(image);
     StartEngine();
