@@ -100,6 +100,66 @@ TEST_F(SettingsManagerTest, MissingShortOrCorruptFileGivesTheReadersDefaults) {
     EXPECT_EQ(Manager().GetInt(kConfigDisplayTrace, 200), 90);
 }
 
+// Where a refusal says the fault lies: the header field or the entry's value field that points
+// outside, or the size of a file shorter than its header.
+TEST_F(SettingsManagerTest, RefusalNamesTheOffsetOfTheFault) {
+    namespace cfg = zorvo::cfg;
+    const std::vector<uint8_t> good = Image({{3, Text(L"abc")}, {55, Text(L"Greek")}});
+    const uint32_t entry55 = cfg::kHeaderBytes + 55 * cfg::kEntryBytes;
+    const struct {
+        const char* name;
+        void (*corrupt)(std::vector<uint8_t>&);
+        const char* what;  // null: sound
+        uint32_t offset;
+    } rows[] = {
+        {"header cut at 20 bytes", [](std::vector<uint8_t>& b) { b.resize(20); },
+         "shorter than its header", 20},
+        {"entry table offset past the end",
+         [](std::vector<uint8_t>& b) { PutU32(b, cfg::kTableOffsetAt, uint32_t(b.size()) + 1); },
+         "the entry table lies outside the file", cfg::kTableOffsetAt},
+        {"entry count past the end", [](std::vector<uint8_t>& b) { PutU32(b, cfg::kCountAt, 1000); },
+         "the entry table lies outside the file", cfg::kCountAt},
+        {"text of entry 55 past the pool",
+         [](std::vector<uint8_t>& b) {
+             PutU32(b, cfg::kHeaderBytes + 55 * cfg::kEntryBytes + cfg::kEntryValueAt, 0x7FFFFFF0);
+         },
+         "a text lies outside the string pool", entry55 + cfg::kEntryValueAt},
+        {"string pool offset past the end",
+         [](std::vector<uint8_t>& b) { PutU32(b, cfg::kPoolOffsetAt, uint32_t(b.size()) + 2); },
+         "a text lies outside the string pool",
+         cfg::kHeaderBytes + 3 * cfg::kEntryBytes + cfg::kEntryValueAt},
+        {"a text entry whose index is past the count is not read, so not checked",
+         [](std::vector<uint8_t>& b) {
+             PutU32(b, cfg::kHeaderBytes + 55 * cfg::kEntryBytes, 500);
+             PutU32(b, cfg::kHeaderBytes + 55 * cfg::kEntryBytes + cfg::kEntryValueAt, 0x7FFFFFF0);
+         },
+         nullptr, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes = good;
+        row.corrupt(bytes);
+        const zorvo::Refusal refusal = cfg::CheckImage(zorvo::ByteView(bytes.data(), bytes.size()));
+        if (row.what == nullptr) {
+            EXPECT_FALSE(refusal) << refusal.what;
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_STREQ(refusal.what, row.what);
+        EXPECT_EQ(refusal.offset, row.offset);
+    }
+
+    std::vector<uint8_t> textOutside = good;
+    PutU32(textOutside, entry55 + cfg::kEntryValueAt, 0x7FFFFFF0);
+    WriteImage(textOutside);
+    StartEngine();
+    ExpectReadersDefaults();
+    EXPECT_TRUE(FakeBridge::LogContains("config.dat refused: a text lies outside the string pool "
+                                        "at offset " +
+                                        std::to_string(entry55 + cfg::kEntryValueAt)))
+        << FakeBridge::LogText();
+}
+
 TEST_F(SettingsManagerTest, TypedGettersAnswerOnlyTheirOwnType) {
     WriteConfig({{1, Bool(true)}, {2, Int(-42)}, {3, Text(L"abc")}});
     StartEngine();
