@@ -59,7 +59,8 @@ Refusal CheckVersion3(ByteView image) {
     if (image.StringAt(labelArea + image.U8(kNameOffset)) == nullptr) {
         return At("the keyboard name lies outside the file", kLabelArea);
     }
-    if (image.U8(kListedCount) > 0 && !image.Fits(image.U16(kListedTable), image.U8(kListedCount))) {
+    if (image.U8(kListedCount) > 0 &&
+        !image.Fits(image.U16(kListedTable), image.U8(kListedCount))) {
         return At("the listed-key table lies outside the file", kListedTable);
     }
     for (uint32_t c = 0; c < kCharToKeySize; ++c) {
@@ -92,7 +93,8 @@ Refusal CheckVersion3(ByteView image) {
         int record = image.U8(link);
         for (int steps = 0; record != kNoRecord; ++steps) {
             if (record >= displayCount) {
-                return At("a key's rectangle chain names a display record that does not exist", link);
+                return At("a key's rectangle chain names a display record that does not exist",
+                          link);
             }
             if (steps == displayCount) {
                 return At("a key's rectangle chain runs in a loop", link);

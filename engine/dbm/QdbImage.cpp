@@ -282,10 +282,10 @@ Refusal QdbImage::CheckSuffixBlocks(int s) {
             return At("a suffix block starts at the wrong suffix", rec + 2);
         }
         if (next < first) {
-            return b + 1 < blocks ? At("a suffix block starts at the wrong suffix",
-                                       rec + kBlockRecordSize + 2)
-                                  : Refusal{"the suffix count is below the last block's first",
-                                            record + kSuffixCount};
+            return b + 1 < blocks
+                       ? At("a suffix block starts at the wrong suffix", rec + kBlockRecordSize + 2)
+                       : Refusal{"the suffix count is below the last block's first",
+                                 record + kSuffixCount};
         }
         uint64_t pos = sec.tables[kTableSuffixText] + uint64_t(image.U16(rec));
         for (uint32_t i = first; i < next; ++i) {
@@ -399,7 +399,8 @@ void QdbImage::MeasureTexts(int s, std::vector<uint8_t>* rootLengths,
         uint32_t entry = 0;
         FindSuffixEntry(s, i, &entry);
         (*suffixLengths)[i] = image.U8(entry);
-        (*suffixLast)[i] = image.U8(entry) != 0 ? image.U8(entry + 1) : 0;  // stored last letter first
+        (*suffixLast)[i] =
+            image.U8(entry) != 0 ? image.U8(entry + 1) : 0;  // stored last letter first
     }
 }
 

@@ -40,7 +40,8 @@ void FindExtreme(const UdbImage& udb, uint8_t skip, bool largest, uint8_t& value
 }
 
 bool IsConsistent(const UdbImage& udb) {
-    return udb.speedHistoryCount <= zorvo::udb::kSpeedWindow && udb.speedPosition < zorvo::udb::kSpeedWindow &&
+    return udb.speedHistoryCount <= zorvo::udb::kSpeedWindow &&
+           udb.speedPosition < zorvo::udb::kSpeedWindow &&
            udb.speedMinPos < zorvo::udb::kSpeedWindow && udb.speedMaxPos < zorvo::udb::kSpeedWindow;
 }
 

@@ -58,13 +58,17 @@ Verdict CheckFile(ByteView file) {
             return {Content::kCurrent, {}};
         // Older versions: each gets its conversion here; until then it is kept aside.
         case VersionWord(kVersion39):
-            return {Content::kKeepAside, {"older format version 0x39, not converted yet", kVersionOffset}};
+            return {Content::kKeepAside,
+                    {"older format version 0x39, not converted yet", kVersionOffset}};
         case VersionWord(kVersion3C):
-            return {Content::kKeepAside, {"older format version 0x3C, not converted yet", kVersionOffset}};
+            return {Content::kKeepAside,
+                    {"older format version 0x3C, not converted yet", kVersionOffset}};
         case VersionWord(kVersion3E):
-            return {Content::kKeepAside, {"older format version 0x3E, not converted yet", kVersionOffset}};
+            return {Content::kKeepAside,
+                    {"older format version 0x3E, not converted yet", kVersionOffset}};
         case VersionWord(kVersion3F):
-            return {Content::kKeepAside, {"older format version 0x3F, not converted yet", kVersionOffset}};
+            return {Content::kKeepAside,
+                    {"older format version 0x3F, not converted yet", kVersionOffset}};
         case 0:
             if (IsBlank(file)) {
                 return {Content::kBlank, {}};

@@ -198,8 +198,8 @@ bool ZVCSettingsManager::ReadPoolString(const uint8_t* pool, uint32_t poolBytes,
     return true;
 }
 
-std::vector<uint8_t> ZVCSettingsManager::BuildImage(
-    const std::vector<Entry>& entries, const uint8_t identifier[kIdentifierBytes]) {
+std::vector<uint8_t> ZVCSettingsManager::BuildImage(const std::vector<Entry>& entries,
+                                                    const uint8_t identifier[kIdentifierBytes]) {
     const uint32_t count = static_cast<uint32_t>(entries.size());
     const uint32_t tableOffset = kHeaderBytes;
     const uint32_t poolOffset = tableOffset + count * kEntryBytes;

@@ -51,8 +51,8 @@ int RunDumpLanguage(const std::vector<std::string>& args) {
         view.AppendSuffixText(0, i, text, &length, zorvo::qdb::kMaxWordLetters);
         std::string shown = "-";
         for (int k = 0; k < length; ++k) {
-            shown +=
-                text[k] == zorvo::qdb::kDoubledLetter ? std::string("+") : std::string(1, char(text[k]));
+            shown += text[k] == zorvo::qdb::kDoubledLetter ? std::string("+")
+                                                           : std::string(1, char(text[k]));
         }
         std::printf(" %s", Latin1ToUtf8(shown).c_str());
     }

@@ -151,19 +151,24 @@ TEST(QdbImageTest, RefusesTablesThatLeaveTheImage) {
          [](std::vector<uint8_t>& b) { flagsAtTheEnd(b, 1); }},
         {"mark bits", false,
          [](std::vector<uint8_t>& b) {
-             zorvo::qdb::WriteU32(b.data() + zorvo::qdb::SectionRecordOffset(0) + zorvo::qdb::kMarkBits,
-                           uint32_t(b.size()));
+             zorvo::qdb::WriteU32(
+                 b.data() + zorvo::qdb::SectionRecordOffset(0) + zorvo::qdb::kMarkBits,
+                 uint32_t(b.size()));
          }},
         {"first-letter ranges", false,
          [](std::vector<uint8_t>& b) {
-             zorvo::qdb::WriteU32(b.data() + zorvo::qdb::kFirstLetterRangesOffset, uint32_t(b.size()) - 8);
+             zorvo::qdb::WriteU32(b.data() + zorvo::qdb::kFirstLetterRangesOffset,
+                                  uint32_t(b.size()) - 8);
          }},
         {"name", false,
-         [](std::vector<uint8_t>& b) { zorvo::qdb::WriteU16(b.data() + zorvo::qdb::kNameOffsetOffset, 0xFFFF); }},
+         [](std::vector<uint8_t>& b) {
+             zorvo::qdb::WriteU16(b.data() + zorvo::qdb::kNameOffsetOffset, 0xFFFF);
+         }},
         {"group slices", true,
          [](std::vector<uint8_t>& b) {
-             zorvo::qdb::WriteU32(b.data() + zorvo::qdb::SectionRecordOffset(1) + zorvo::qdb::kGroupOffsets,
-                           uint32_t(b.size()) - 2);
+             zorvo::qdb::WriteU32(
+                 b.data() + zorvo::qdb::SectionRecordOffset(1) + zorvo::qdb::kGroupOffsets,
+                 uint32_t(b.size()) - 2);
          }},
     };
     for (const auto& c : cases) {

@@ -117,7 +117,8 @@ TEST_F(SettingsManagerTest, RefusalNamesTheOffsetOfTheFault) {
         {"entry table offset past the end",
          [](std::vector<uint8_t>& b) { PutU32(b, cfg::kTableOffsetAt, uint32_t(b.size()) + 1); },
          "the entry table lies outside the file", cfg::kTableOffsetAt},
-        {"entry count past the end", [](std::vector<uint8_t>& b) { PutU32(b, cfg::kCountAt, 1000); },
+        {"entry count past the end",
+         [](std::vector<uint8_t>& b) { PutU32(b, cfg::kCountAt, 1000); },
          "the entry table lies outside the file", cfg::kCountAt},
         {"text of entry 55 past the pool",
          [](std::vector<uint8_t>& b) {
@@ -154,9 +155,10 @@ TEST_F(SettingsManagerTest, RefusalNamesTheOffsetOfTheFault) {
     WriteImage(textOutside);
     StartEngine();
     ExpectReadersDefaults();
-    EXPECT_TRUE(FakeBridge::LogContains("config.dat refused: a text lies outside the string pool "
-                                        "at offset " +
-                                        std::to_string(entry55 + cfg::kEntryValueAt)))
+    EXPECT_TRUE(
+        FakeBridge::LogContains("config.dat refused: a text lies outside the string pool "
+                                "at offset " +
+                                std::to_string(entry55 + cfg::kEntryValueAt)))
         << FakeBridge::LogText();
 }
 
