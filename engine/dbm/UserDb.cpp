@@ -1,6 +1,5 @@
 #include "dbm/UserDb.h"
 
-#include <cstring>
 #include <ctime>
 
 #include "dbm/HelpFlags.h"
