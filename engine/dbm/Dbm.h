@@ -28,7 +28,7 @@ class ZVFileManager;
 // enumerations never run at the same time.
 class ZVDbm : public zorvo::DbmSearchRecords {
 public:
-    static constexpr int kSections = qdb::kMaxSections;
+    static constexpr int kSections = zorvo::qdb::kMaxSections;
 
     static constexpr int kPairHintLists = 12;
     static constexpr int kMainKeyboard = 0;
@@ -47,10 +47,10 @@ public:
 
     // Key records of a keyboard: neighbour keys at bytes 18..25 (255 unused), the count of near
     // ones at 26 and whether the record has a list at 27.
-    static constexpr int kKeyNeighbourFirst = KeyboardFormat::kNeighbours;
-    static constexpr int kKeyNeighbourSlots = KeyboardFormat::kNeighbourSlots;
-    static constexpr int kKeyNearCount = KeyboardFormat::kNearCount;
-    static constexpr int kKeyHasNeighbours = KeyboardFormat::kHasNeighbours;
+    static constexpr int kKeyNeighbourFirst = zorvo::qkb::kNeighbours;
+    static constexpr int kKeyNeighbourSlots = zorvo::qkb::kNeighbourSlots;
+    static constexpr int kKeyNearCount = zorvo::qkb::kNearCount;
+    static constexpr int kKeyHasNeighbours = zorvo::qkb::kHasNeighbours;
 
     // One keyboard layout database (dbm/Keyboard.h).
     class Keyboard;
@@ -179,7 +179,9 @@ public:
     // Length-class bound i (0..7) of a section; 0 for i >= 8 or without a database.
     uint16_t GetSectionValue(int i, int section) const;
     const char* GetQdbName() const { return qdbName; }
-    uint8_t GetExtraSections() const { return qdbPtr ? qdbPtr[qdb::kExtraSectionsOffset] : 0; }
+    uint8_t GetExtraSections() const {
+        return qdbPtr ? qdbPtr[zorvo::qdb::kExtraSectionsOffset] : 0;
+    }
 
     void GetPackedWord(uint32_t ref, const uint8_t** begin, const uint8_t** end) const;
     void GetCountedString(uint32_t offset, const uint8_t** begin, const uint8_t** end) const;

@@ -87,7 +87,7 @@ bool ZVDbm::LoadKeyboards() {
 
 bool ZVDbm::GetKeyboardShiftFlag() const {
     const Keyboard* keyboard = GetCurrentKeyboard();
-    return keyboard != nullptr && (keyboard->GetFlags() & KeyboardFormat::kFlagShiftOnReset) != 0;
+    return keyboard != nullptr && (keyboard->GetFlags() & zorvo::qkb::kFlagShiftOnReset) != 0;
 }
 
 bool ZVDbm::GetKeyboardCaseFlag() const {

@@ -4,8 +4,15 @@
 #include "dbm/Dbm.h"
 
 #include "runtime/FileManager.h"
+#include "runtime/Refusal.h"
 
-using namespace qdb;
+using namespace zorvo::qdb;
+
+namespace {
+
+constexpr wchar_t kLogSource[] = L"Dbm";
+
+}  // namespace
 
 void ZVDbm::AttachLanguageImage(uint8_t* image, uint32_t size) {
     qdbImage = image;
@@ -24,12 +31,17 @@ int ZVDbm::BindLanguageDatabase() {
     bindFailure[0] = 0;
     uint8_t* image = qdbImage;
     uint32_t size = qdbImageSize;
+    Str name(L"language database image");
     if (image == nullptr && qdbFile) {
         image = qdbFile->GetData();
         size = qdbFile->GetLength();
+        name = qdbFile->GetPath();
     }
     // Every offset and count is checked here, so that no walk of the image can leave it.
-    if (!qdb.Attach(image, size, bindFailure)) {
+    const zorvo::Refusal refusal = qdb.Bind(zorvo::ByteView(image, size));
+    if (refusal) {
+        zorvo::FormatRefusal(refusal, bindFailure, sizeof bindFailure);
+        zorvo::LogRefusal(kLogSource, name, refusal);
         return 0;
     }
     qdbPtr = image;

@@ -97,7 +97,7 @@ bool ZVDbm::SwitchLanguage(const Str& name, bool interactive) {
     languageName = name;
     udbLanguageIndex = uint8_t(InternUdbLanguage(name));
     const int oldCharset = CurrentCharset;
-    CurrentCharset = qdbPtr[qdb::kCodePageOffset];
+    CurrentCharset = qdbPtr[zorvo::qdb::kCodePageOffset];
 
     Str prefix;
     for (const char* c = qdbName; *c != '\0'; ++c) {

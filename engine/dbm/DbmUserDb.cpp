@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kCodeBytes = kUdbLanguageCodeSize - 1;  // the last byte stays NUL
+constexpr int kCodeBytes = zorvo::udb::kLanguageCodeSize - 1;  // the last byte stays NUL
 
 class UserDbByteWriter : public UdbByteWriter {
 public:
@@ -117,7 +117,7 @@ int ZVDbm::InternUdbLanguage(const Str& name) {
 Str ZVDbm::ReadLanguageCode(const char* field) const {
     Str code;
     if (userDb.GetImage() != nullptr) {
-        code.SetUtf8(field, int(strnlen(field, kUdbLanguageCodeSize)));
+        code.SetUtf8(field, int(strnlen(field, zorvo::udb::kLanguageCodeSize)));
     }
     return code.IsEmpty() ? DefaultLanguageCode() : code;
 }
@@ -127,7 +127,7 @@ void ZVDbm::StoreLanguageCode(char* field, const Str& code) {
         return;
     }
     // Whole characters only, as many as fit.
-    char bytes[kUdbLanguageCodeSize] = {};
+    char bytes[zorvo::udb::kLanguageCodeSize] = {};
     int used = 0;
     for (int i = 0; i < code.GetLength(); ++i) {
         char one[4];
@@ -140,7 +140,7 @@ void ZVDbm::StoreLanguageCode(char* field, const Str& code) {
     }
     {
         ZVUserDb::Locker lock(userDb);
-        for (int i = 0; i < kUdbLanguageCodeSize; ++i) {
+        for (int i = 0; i < zorvo::udb::kLanguageCodeSize; ++i) {
             userDb.WriteU8(field + i, uint8_t(bytes[i]));
         }
     }

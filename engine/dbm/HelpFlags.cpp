@@ -82,7 +82,7 @@ bool ZVCshFlags::HasPendingCsh() const {
     if (image == nullptr) {
         return false;
     }
-    for (int w = kQueueFirstId / kBitsPerWord; w < kUdbCshWords; ++w) {
+    for (int w = kQueueFirstId / kBitsPerWord; w < zorvo::udb::kCshWords; ++w) {
         if (image->cshPending[w] != 0) {
             return true;
         }
@@ -95,7 +95,7 @@ uint8_t ZVCshFlags::PopPendingCsh(bool clear) {
     if (image == nullptr) {
         return 0;
     }
-    for (int w = kQueueFirstId / kBitsPerWord; w < kUdbCshWords; ++w) {
+    for (int w = kQueueFirstId / kBitsPerWord; w < zorvo::udb::kCshWords; ++w) {
         uint16_t* word = &image->cshPending[w];
         if (*word == 0) {
             continue;

@@ -5,9 +5,9 @@
 void FillKeyPairTable(const ZVPoint* centres, int count, uint8_t* table) {
     for (int j = 0; j < count; ++j) {
         for (int k = 0; k < count; ++k) {
-            uint8_t* entry = table + KeyboardFormat::kPairEntrySize * (j * count + k);
+            uint8_t* entry = table + zorvo::qkb::kPairEntrySize * (j * count + k);
             if (j == k) {
-                entry[0] = KeyboardFormat::kNoOctant;
+                entry[0] = zorvo::qkb::kNoOctant;
                 entry[1] = entry[2] = entry[3] = 0;
                 continue;
             }

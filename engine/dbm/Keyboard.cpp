@@ -14,13 +14,15 @@
 #include "runtime/Geometry.h"
 #include "runtime/KeyCodes.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/Refusal.h"
 #include "statemachine/StickyKeys.h"
 
-namespace KF = KeyboardFormat;
+namespace KF = zorvo::qkb;
 
 namespace {
 
 constexpr const char* kSource = "dbm";
+constexpr wchar_t kLogSource[] = L"Keyboard";
 constexpr int kDesignKeyFields = 6;  // centre x, centre y, left, top, right, bottom
 constexpr int16_t kFarAway = 10000;
 
@@ -78,7 +80,8 @@ bool ZVDbm::Keyboard::Open(const Str& ptName, const Str& lsName) {
     name += L"-";
     name += GetCharsetName(CurrentCharset);
     if (!file->OpenDataFile(name, kDataFileKeyboardDatabase, 0, true)) {
-        loadError = "the keyboard file is missing, unreadable or its checksum is wrong";
+        loadRefusal = {"the keyboard file is missing, unreadable or its checksum is wrong", 0};
+        loadError = loadRefusal.what;
         return false;
     }
     return Load();
@@ -86,9 +89,10 @@ bool ZVDbm::Keyboard::Open(const Str& ptName, const Str& lsName) {
 
 bool ZVDbm::Keyboard::Load() {
     if (!file) {
-        return Refuse("no keyboard file is open");
+        return Refuse({"no keyboard file is open", 0}, nullptr);
     }
-    return LoadImage(file->GetData(), file->GetLength());
+    const Str path = file->GetPath();
+    return Bind(zorvo::ByteView(file->GetData(), file->GetLength()), path);
 }
 
 void ZVDbm::Keyboard::Unbind() {
@@ -99,37 +103,37 @@ void ZVDbm::Keyboard::Unbind() {
     caseFlag = false;
 }
 
-bool ZVDbm::Keyboard::Refuse(const char* reason) {
+bool ZVDbm::Keyboard::Refuse(const zorvo::Refusal& refusal, const wchar_t* name) {
     Unbind();
-    loadError = reason;
+    loadRefusal = refusal;
+    loadError = refusal.what;
+    if (name != nullptr) {
+        zorvo::LogRefusal(kLogSource, name, refusal);
+    }
     return false;
 }
 
 bool ZVDbm::Keyboard::LoadImage(const uint8_t* data, size_t size) {
+    return Bind(zorvo::ByteView(data, size), L"keyboard image");
+}
+
+bool ZVDbm::Keyboard::Bind(zorvo::ByteView file, const wchar_t* name) {
     Unbind();
     loadError = nullptr;
-    if (data == nullptr || size < KF::kHeaderSize) {
-        return Refuse("the file is shorter than the keyboard header");
-    }
-    if (KF::ReadU32(data + KF::kEndian) != KF::kHeaderWord) {
-        return Refuse(KF::ReadU16(data + KF::kVersion) != KF::kFormatVersion
-                          ? "the format version is not 3"
-                          : "the endian marker is not 1 (not a little-endian keyboard file)");
-    }
-    // The two limits are the data model's; a file that breaks them is reported and refused.
-    if (data[KF::kLetterKeyCount] > KF::N_KEYS_MAX) {
-        ReportAssertion(kSource, __LINE__, "letterKeyCnt() <= N_KEYS_MAX");
-        return Refuse("more than 55 letter keys");
-    }
-    if (data[KF::kRowCount] > KF::KEY_ROWS_MAX) {
-        ReportAssertion(kSource, __LINE__, "rowCnt() <= KEY_ROWS_MAX");
-        return Refuse("more than 6 key rows");
-    }
-    const char* reason = KF::CheckImage(data, size);
-    if (reason != nullptr) {
-        return Refuse(reason);
+    loadRefusal = zorvo::Refusal();
+    const zorvo::Refusal refusal = KF::CheckImage(file);
+    if (refusal) {
+        // The two limits are the data model's; a file that breaks them is reported and refused.
+        if (file.Fits(0, KF::kHeaderSize) && refusal.offset == KF::kLetterKeyCount) {
+            ReportAssertion(kSource, __LINE__, "letterKeyCnt() <= N_KEYS_MAX");
+        } else if (file.Fits(0, KF::kHeaderSize) && refusal.offset == KF::kRowCount) {
+            ReportAssertion(kSource, __LINE__, "rowCnt() <= KEY_ROWS_MAX");
+        }
+        return Refuse(refusal, name);
     }
 
+    const uint8_t* data = file.Data();
+    const size_t size = file.Size();
     const uint8_t* candidateKeys = data + KF::ReadU16(data + KF::kKeyTable);
     const uint8_t* candidateNormal = data + KF::ReadU16(data + KF::kNormalArea);
     const int keyCount = data[KF::kKeyCount];
@@ -156,7 +160,7 @@ bool ZVDbm::Keyboard::LoadImage(const uint8_t* data, size_t size) {
         }
         // Without a letter span there is nothing to scale the main keyboard by.
         if (right <= left) {
-            return Refuse("no letter key with a width");
+            return Refuse({"no letter key with a width", KF::kKeyTable}, name);
         }
         const float width = static_cast<float>(boundsWidth) / static_cast<float>(right - left) *
                             static_cast<float>(kDesignWidth);

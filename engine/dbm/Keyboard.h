@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "dbm/Dbm.h"
+#include "runtime/ByteView.h"
 #include "runtime/Limits.h"
+#include "runtime/Refusal.h"
 #include "runtime/Str.h"
 
 class ByteString;
@@ -42,11 +44,13 @@ public:
     // Binds the image that the file object has just read.
     bool Load();
     // Binds an image the caller keeps alive while it is bound. A file that breaks the format
-    // (wrong header word, more than 55 letter keys or 6 rows, a table or string outside the
-    // file, a main keyboard without a letter key with a width) is refused: the keyboard stays
-    // unbound and GetLoadError tells why.
+    // (wrong version or endian marker, more than 55 letter keys or 6 rows, a table or string
+    // outside the file, a main keyboard without a letter key with a width) is refused and the
+    // refusal logged: the keyboard stays unbound, GetLoadError tells why and GetLoadRefusal
+    // also where.
     bool LoadImage(const uint8_t* image, size_t size);
     const char* GetLoadError() const { return loadError; }
+    const zorvo::Refusal& GetLoadRefusal() const { return loadRefusal; }
     bool HasImage() const { return image != nullptr; }
 
     void SetScalingKind(int kind) { scalingKind = kind; }
@@ -144,7 +148,9 @@ public:
 private:
     static int16_t Apply(int value, const Ratio& ratio);
     void Unbind();
-    bool Refuse(const char* reason);
+    // name: the file (or image) for the log; null logs nothing.
+    bool Bind(zorvo::ByteView file, const wchar_t* name);
+    bool Refuse(const zorvo::Refusal& refusal, const wchar_t* name);
     const uint8_t* KeyRecord(int key) const;
     const uint8_t* NormalString(int key) const;
     const uint8_t* ShiftedString(int key) const;
@@ -175,4 +181,5 @@ private:
     Ratio screenX;
     Ratio screenY;
     const char* loadError = nullptr;
+    zorvo::Refusal loadRefusal;
 };

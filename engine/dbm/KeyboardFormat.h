@@ -3,21 +3,29 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/ByteView.h"
 #include "runtime/Limits.h"
+#include "runtime/Refusal.h"
 
 // The keyboard layout database (".qkb.le"): one little-endian image, read whole into memory.
-// Shared by the engine's reader and the zorvo-data generator, so both agree on every offset.
+// Shared by the engine's reader and the zorvo-data generator and dump, so all agree on every
+// offset. The layout and the generator's rules: dbm/KeyboardFormat.md.
 //
 //   0     checksum lanes (lane i = sum mod 256 of the bytes at offsets k >= 4, k mod 4 == i)
 //   4     header (kHeaderSize bytes, fields below)
 //   ...   key table, character areas, stored pair table, row table, label area, display
 //         records and listed-key table, each where its header offset says
-namespace KeyboardFormat {
+namespace zorvo::qkb {
 
-// Offset 4 holds the endian marker 1 and the format version 3 as one 32-bit word.
+using zorvo::ReadI16;
+using zorvo::ReadU16;
+using zorvo::ReadU32;
+using zorvo::WriteI16;
+using zorvo::WriteU16;
+
+// Offset 4 holds the endian marker 1, offset 6 the format version 3.
 constexpr uint16_t kEndianMarker = 1;
 constexpr uint16_t kFormatVersion = 3;
-constexpr uint32_t kHeaderWord = 0x00030001;
 
 constexpr int N_KEYS_MAX = 55;   // letter keys
 constexpr int KEY_ROWS_MAX = 6;  // key rows
@@ -120,28 +128,11 @@ constexpr size_t RowTableEntries(int rowCount) {
     return static_cast<size_t>(rowCount) + 1;
 }
 
-inline uint16_t ReadU16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline int16_t ReadI16(const uint8_t* p) {
-    return static_cast<int16_t>(ReadU16(p));
-}
-inline uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void WriteU16(uint8_t* p, uint16_t value) {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-}
-inline void WriteI16(uint8_t* p, int16_t value) {
-    WriteU16(p, static_cast<uint16_t>(value));
-}
-
-// Checks that an image can be read without leaving it: the header word, the limits and every
-// table, string and rectangle chain inside the image. Returns null when the image is sound,
-// else the reason it is refused.
-const char* CheckImage(const uint8_t* image, size_t size);
+// Checks that an image can be read without leaving it: the format version, the endian marker,
+// the two limits of the data model, the checksum, and every table, string and rectangle chain
+// inside the image. A limit broken is refused at its header field (kLetterKeyCount, kRowCount),
+// which no other refusal names.
+zorvo::Refusal CheckImage(zorvo::ByteView image);
 
 // The four checksum lanes of an image (all 0 for images shorter than 5 bytes).
 void ComputeLanes(const uint8_t* image, size_t size, uint8_t lanes[4]);
@@ -149,4 +140,4 @@ void ComputeLanes(const uint8_t* image, size_t size, uint8_t lanes[4]);
 // The NUL-terminated string at offset, or null when it does not end inside the image.
 const char* StringAt(const uint8_t* image, size_t size, size_t offset);
 
-}  // namespace KeyboardFormat
+}  // namespace zorvo::qkb

@@ -2,22 +2,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "runtime/ByteView.h"
 
 #include "runtime/Limits.h"
 
 // On-disk layout of a language database (".qdb.le"), shared by the engine, which binds and
-// walks it, and the data tool, which writes it. Little-endian; every table is located by a
-// 32-bit byte offset from the start of the image.
-namespace qdb {
+// walks it, and the data tool, which writes and dumps it. Little-endian; every table is located
+// by a 32-bit byte offset from the start of the image. The layout and the generator's rules:
+// dbm/LanguageFormat.md.
+namespace zorvo::qdb {
+
+using zorvo::ReadU16;
+using zorvo::ReadU32;
+using zorvo::WriteU16;
+using zorvo::WriteU32;
 
 // Header.
 constexpr uint32_t kHeaderSize = 96;
 constexpr uint32_t kChecksumOffset = 0;
-constexpr uint32_t kVersionWordOffset = 4;  // endian (u16) and format version (u16) read as one
+constexpr uint32_t kEndianOffset = 4;
+constexpr uint32_t kFormatVersionOffset = 6;
 constexpr uint16_t kEndian = 1;
 constexpr uint16_t kFormatVersion = 0x45;
-constexpr uint32_t kVersionWord = 0x00450001;
+// Bytes 4..7 as one value: the endian marker, then the format version.
+constexpr uint32_t kVersionWordOffset = kEndianOffset;
+constexpr uint32_t kVersionWord = (uint32_t{kFormatVersion} << 16) | kEndian;
 constexpr uint32_t kIdentityOffset = 8;
 constexpr uint32_t kIdentitySize = 32;
 constexpr uint32_t kLanguageCodeOffset = 40;
@@ -135,25 +145,8 @@ constexpr uint32_t kPackedOffsetMask = 0x3FFFFF;
 // Longest word the engine's word records hold.
 constexpr int kMaxWordLetters = DEFAULT_WORD_SIZE;
 
-inline uint16_t ReadU16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-inline uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void WriteU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void WriteU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 inline uint32_t SectionRecordOffset(int section) {
     return kHeaderSize + kSectionRecordSize * uint32_t(section);
 }
 
-}  // namespace qdb
+}  // namespace zorvo::qdb

@@ -1,22 +1,18 @@
 #include "dbm/QdbImage.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <cstring>
 #include <vector>
 
-using namespace qdb;
+using namespace zorvo::qdb;
+using zorvo::ByteView;
+using zorvo::Refusal;
 
 namespace {
 
-bool Fail(char* reason, const char* format, ...) {
-    if (reason != nullptr) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(reason, QdbImage::kReasonSize, format, args);
-        va_end(args);
-    }
-    return false;
+// A refusal at an offset reckoned in 64 bits; every offset a check names lies inside the image.
+Refusal At(const char* what, uint64_t offset) {
+    return {what, uint32_t(std::min<uint64_t>(offset, UINT32_MAX))};
 }
 
 // Tables a section of each kind reads; the others may hold anything.
@@ -39,140 +35,175 @@ bool TableUsed(int table, int sectionCount, int section) {
 
 }  // namespace
 
-bool QdbImage::Attach(const uint8_t* image, uint32_t imageSize, char* reason) {
+Refusal QdbImage::Bind(ByteView file) {
     Detach();
-    if (image == nullptr) {
-        return Fail(reason, "no image");
+    if (file.Data() == nullptr) {
+        return {"no image", 0};
     }
-    data = image;
-    size = imageSize;
-    bool ok = CheckHeader(reason);
-    for (int s = 0; ok && s < sectionCount; ++s) {
-        ok = CheckSection(s, reason);
+    if (file.Size() > UINT32_MAX) {
+        return {"larger than 32-bit offsets reach", UINT32_MAX};
     }
-    ok = ok && CheckGroups(reason) && CheckFirstLetterRanges(reason);
-    for (int s = 0; ok && s < sectionCount; ++s) {
-        ok = CheckStream(s, reason);
+    image = file;
+    Refusal refusal = CheckHeader();
+    for (int s = 0; !refusal && s < sectionCount; ++s) {
+        refusal = CheckSection(s);
     }
-    if (!ok) {
+    if (!refusal) {
+        refusal = CheckGroups();
+    }
+    if (!refusal) {
+        refusal = CheckFirstLetterRanges();
+    }
+    for (int s = 0; !refusal && s < sectionCount; ++s) {
+        refusal = CheckStream(s);
+    }
+    if (refusal) {
         Detach();
     }
-    return ok;
+    return refusal;
 }
 
-bool QdbImage::CheckHeader(char* reason) {
+bool QdbImage::Attach(const uint8_t* data, uint32_t size, char* reason) {
+    const Refusal refusal = Bind(ByteView(data, size));
+    if (reason != nullptr) {
+        zorvo::FormatRefusal(refusal, reason, kReasonSize);
+    }
+    return !refusal;
+}
+
+Refusal QdbImage::CheckHeader() {
     // The version query reads section 1's word count even in a one-section database.
     const uint32_t minimum = SectionRecordOffset(1) + kWordCount + 4;
-    if (size < minimum) {
-        return Fail(reason, "truncated: %u bytes, the header needs %u", size, minimum);
+    if (!image.Fits(0, minimum)) {
+        return At("truncated inside the header", image.Size());
     }
-    uint32_t version = ReadU32(data + kVersionWordOffset);
-    if (version != kVersionWord) {
-        return Fail(reason, "version word 0x%08X, expected 0x%08X", version, kVersionWord);
+    switch (image.U16(kFormatVersionOffset)) {
+        case kFormatVersion:
+            return CheckCurrentHeader();
+        default:
+            return {"unknown format version", kFormatVersionOffset};
     }
-    sectionCount = data[kExtraSectionsOffset] == 0 ? 1 : 2;
-    if (!Fits(SectionRecordOffset(sectionCount - 1), kSectionRecordSize)) {
-        return Fail(reason, "truncated: section record %d past the end", sectionCount - 1);
-    }
-    groupCount = ReadU16(data + kGroupCountOffset);
-    groupCodeLimit = ReadU16(data + kGroupCodeLimitOffset);
-    nameOffset = ReadU16(data + kNameOffsetOffset);
-    if (nameOffset >= size || std::memchr(data + nameOffset, 0, size - nameOffset) == nullptr) {
-        return Fail(reason, "name at %u does not end inside the image", nameOffset);
-    }
-    firstLetterRanges = ReadU32(data + kFirstLetterRangesOffset);
-    return true;
 }
 
-bool QdbImage::CheckSection(int s, char* reason) {
-    const uint8_t* record = data + SectionRecordOffset(s);
+Refusal QdbImage::CheckCurrentHeader() {
+    if (image.U16(kEndianOffset) != kEndian) {
+        return {"the endian marker is not 1 (not a little-endian database)", kEndianOffset};
+    }
+    sectionCount = image.U8(kExtraSectionsOffset) == 0 ? 1 : 2;
+    if (!image.Fits(SectionRecordOffset(sectionCount - 1), kSectionRecordSize)) {
+        return At("truncated inside the second section record", image.Size());
+    }
+    groupCount = image.U16(kGroupCountOffset);
+    groupCodeLimit = image.U16(kGroupCodeLimitOffset);
+    nameOffset = image.U16(kNameOffsetOffset);
+    if (image.StringAt(nameOffset) == nullptr) {
+        return {"the name does not end inside the image", kNameOffsetOffset};
+    }
+    firstLetterRanges = image.U32(kFirstLetterRangesOffset);
+    return {};
+}
+
+Refusal QdbImage::CheckSection(int s) {
+    const uint32_t record = SectionRecordOffset(s);
     Section& sec = sections[s];
-    sec.rootCount = ReadU16(record + kRootCount);
-    sec.suffixCount = ReadU16(record + kSuffixCount);
-    sec.wordCount = ReadU32(record + kWordCount);
-    sec.pairWordWrapCount = ReadU16(record + kPairWordWrapCount);
-    sec.pairStreamWrapCount = ReadU16(record + kPairStreamWrapCount);
-    sec.rootDeltaLimit = ReadU16(record + kRootDeltaLimit);
-    sec.suffixDeltaLimit = ReadU16(record + kSuffixDeltaLimit);
+    sec.rootCount = image.U16(record + kRootCount);
+    sec.suffixCount = image.U16(record + kSuffixCount);
+    sec.wordCount = image.U32(record + kWordCount);
+    sec.pairWordWrapCount = image.U16(record + kPairWordWrapCount);
+    sec.pairStreamWrapCount = image.U16(record + kPairStreamWrapCount);
+    sec.rootDeltaLimit = image.U16(record + kRootDeltaLimit);
+    sec.suffixDeltaLimit = image.U16(record + kSuffixDeltaLimit);
     for (int t = 0; t < kSectionTableCount; ++t) {
-        sec.tables[t] = ReadU32(record + kSectionTables[t]);
-        if (TableUsed(t, sectionCount, s) && sec.tables[t] > size) {
-            return Fail(reason, "section %d: table at record offset %u points past the end (%u)", s,
-                        kSectionTables[t], sec.tables[t]);
+        sec.tables[t] = image.U32(record + kSectionTables[t]);
+        if (TableUsed(t, sectionCount, s) && sec.tables[t] > image.Size()) {
+            return {"a table offset points past the end", record + kSectionTables[t]};
         }
     }
     if (sec.wordCount > kMaxWordId) {
-        return Fail(reason, "section %d: %u words, at most %u", s, sec.wordCount, kMaxWordId);
+        return {"more words than 24-bit word ids", record + kWordCount};
     }
     // The root index offset ends the flag table in every kind of database, also where no root
     // index is read.
-    if (sec.tables[kTableWordFlags] > sec.tables[kTableRootBlocks] ||
-        sec.tables[kTableRootBlocks] > size ||
-        (sec.tables[kTableRootBlocks] - sec.tables[kTableWordFlags]) % 4 != 0) {
-        return Fail(reason, "section %d: word flag table does not end where the root index begins",
-                    s);
+    const uint32_t flags = sec.tables[kTableWordFlags];
+    const uint32_t flagsEnd = sec.tables[kTableRootBlocks];
+    if (flagsEnd > image.Size()) {
+        return {"the word flag table's end (the root index) points past the end",
+                record + kRootBlockIndex};
     }
-    sec.wordFlagCount = (sec.tables[kTableRootBlocks] - sec.tables[kTableWordFlags]) / 4;
-    const uint8_t* flags = Table(s, kTableWordFlags);
+    if (flags > flagsEnd || (flagsEnd - flags) % 4 != 0) {
+        return {"the word flag table does not end where the root index begins",
+                record + kWordFlagTable};
+    }
+    sec.wordFlagCount = (flagsEnd - flags) / 4;
     for (uint32_t i = 1; i < sec.wordFlagCount; ++i) {
-        if ((ReadU32(flags + 4 * i) >> kWordFlagIdShift) <=
-            (ReadU32(flags + 4 * (i - 1)) >> kWordFlagIdShift)) {
-            return Fail(reason, "section %d: word flag table not ascending at entry %u", s, i);
+        if ((image.U32(flags + 4 * i) >> kWordFlagIdShift) <=
+            (image.U32(flags + 4 * (i - 1)) >> kWordFlagIdShift)) {
+            return At("the word flag table is not ascending", flags + 4ull * i);
         }
     }
-    if (s == 0 && !Fits(sec.tables[kTableMarkBits], sec.wordCount / 8 + 1)) {
-        return Fail(reason, "section 0: mark bits for %u words run past the end", sec.wordCount);
+    if (s == 0 && !image.Fits(sec.tables[kTableMarkBits], sec.wordCount / 8 + 1)) {
+        return {"the mark bits run past the end", record + kMarkBits};
     }
     if (sectionCount == 1) {
         if (sec.rootCount == 0) {
-            return Fail(reason, "section %d: no root slot", s);
+            return {"no root slot", record + kRootCount};
         }
-        if (!CheckRootBlocks(s, reason) || !CheckSuffixBlocks(s, reason)) {
-            return false;
+        Refusal refusal = CheckRootBlocks(s);
+        if (!refusal) {
+            refusal = CheckSuffixBlocks(s);
+        }
+        if (refusal) {
+            return refusal;
         }
     }
-    return CheckColumns(s, reason);
+    return CheckColumns(s);
 }
 
-bool QdbImage::CheckColumns(int s, char* reason) {
+Refusal QdbImage::CheckColumns(int s) {
     Section& sec = sections[s];
-    const uint8_t* record = data + SectionRecordOffset(s);
+    const uint32_t record = SectionRecordOffset(s);
+    const uint32_t index = record + kFirstLetterIndex;
     for (int c = 1; c < kFirstLetterIndexEntries; ++c) {
-        if (ReadU16(record + kFirstLetterIndex + 2 * c) <
-            ReadU16(record + kFirstLetterIndex + 2 * (c - 1))) {
-            return Fail(reason, "section %d: first-letter index falls at letter %d", s, c);
+        if (image.U16(index + 2 * c) < image.U16(index + 2 * (c - 1))) {
+            return {"the first-letter index falls", index + 2u * c};
         }
     }
-    if (FirstLetterIndex(s, 0) != 0) {
-        return Fail(reason, "section %d: first-letter index does not start at column 0", s);
+    if (image.U16(index) != 0) {
+        return {"the first-letter index does not start at column 0", index};
     }
     sec.columnCount = FirstLetterIndex(s, kFirstLetterIndexEntries - 1);
-    const uint32_t columns = sec.columnCount;
-    if (!Fits(sec.tables[kTableSecondLetters], columns) ||
-        !Fits(sec.tables[kTablePairWordLow], 2ull * (columns + 1)) ||
-        !Fits(sec.tables[kTablePairStreamLow], 2ull * (columns + 1)) ||
-        !Fits(sec.tables[kTablePairWordWrap], 2ull * sec.pairWordWrapCount) ||
-        !Fits(sec.tables[kTablePairStreamWrap], 2ull * sec.pairStreamWrapCount)) {
-        return Fail(reason, "section %d: pair tables for %u columns run past the end", s, columns);
+    const uint64_t columns = sec.columnCount;
+    const struct {
+        int table;
+        uint64_t bytes;
+    } spans[] = {
+        {kTableSecondLetters, columns},
+        {kTablePairWordLow, 2 * (columns + 1)},
+        {kTablePairStreamLow, 2 * (columns + 1)},
+        {kTablePairWordWrap, 2ull * sec.pairWordWrapCount},
+        {kTablePairStreamWrap, 2ull * sec.pairStreamWrapCount},
+    };
+    for (const auto& span : spans) {
+        if (!image.Fits(sec.tables[span.table], span.bytes)) {
+            return {"a pair table runs past the end", record + kSectionTables[span.table]};
+        }
     }
     const int wraps[2] = {kTablePairWordWrap, kTablePairStreamWrap};
     const uint16_t wrapCounts[2] = {sec.pairWordWrapCount, sec.pairStreamWrapCount};
     for (int w = 0; w < 2; ++w) {
-        const uint8_t* wrap = Table(s, wraps[w]);
+        const uint32_t wrap = sec.tables[wraps[w]];
         for (uint32_t i = 0; i < wrapCounts[w]; ++i) {
-            uint16_t v = ReadU16(wrap + 2 * i);
-            if ((i == 0 && v != 0) || (i > 0 && v < ReadU16(wrap + 2 * (i - 1)))) {
-                return Fail(reason, "section %d: wrap table not ascending from 0 at entry %u", s,
-                            i);
+            uint16_t v = image.U16(wrap + 2 * i);
+            if ((i == 0 && v != 0) || (i > 0 && v < image.U16(wrap + 2 * (i - 1)))) {
+                return At("a wrap table is not ascending from 0", wrap + 2ull * i);
             }
         }
     }
-    const uint8_t* second = Table(s, kTableSecondLetters);
+    const uint32_t second = sec.tables[kTableSecondLetters];
     for (int c = 0; c < 256; ++c) {
         for (uint32_t col = FirstLetterIndex(s, c) + 1u; col < FirstLetterIndex(s, c + 1); ++col) {
-            if (second[col] <= second[col - 1]) {
-                return Fail(reason, "section %d: second letters not ascending at column %u", s,
-                            col);
+            if (image.U8(second + col) <= image.U8(second + col - 1)) {
+                return At("the second letters are not ascending", uint64_t(second) + col);
             }
         }
     }
@@ -180,42 +211,41 @@ bool QdbImage::CheckColumns(int s, char* reason) {
     for (uint32_t col = 0; col <= columns; ++col) {
         uint32_t offset = GetPairStreamOffset(s, col);
         if (offset < previous || (col == 0 && offset != 0)) {
-            return Fail(reason, "section %d: stream offset of column %u out of order", s, col);
+            return At("a column's stream offset is out of order",
+                      sec.tables[kTablePairStreamLow] + 2ull * col);
         }
         previous = offset;
     }
     sec.streamSize = previous;
-    if (!Fits(sec.tables[kTableWordStream], sec.streamSize)) {
-        return Fail(reason, "section %d: word stream of %u bytes runs past the end", s,
-                    sec.streamSize);
+    if (!image.Fits(sec.tables[kTableWordStream], sec.streamSize)) {
+        return {"the word stream runs past the end", record + kWordStream};
     }
-    return true;
+    return {};
 }
 
-bool QdbImage::CheckRootBlocks(int s, char* reason) {
+Refusal QdbImage::CheckRootBlocks(int s) {
     Section& sec = sections[s];
+    const uint32_t record = SectionRecordOffset(s);
     const uint32_t roots = sec.rootCount - 1u;  // slot 0 stands for no root
     uint32_t covered = 0;
     uint64_t text = sec.tables[kTableRootText];
     uint32_t b = 0;
     for (; covered < roots; ++b) {
         uint64_t at = uint64_t(sec.tables[kTableRootBlocks]) + kBlockRecordSize * uint64_t(b);
-        if (!Fits(at, kBlockRecordSize)) {
-            return Fail(reason, "section %d: root index ends after %u of %u roots", s, covered,
-                        roots);
+        if (!image.Fits(at, kBlockRecordSize)) {
+            return {"the root index ends before the last root", record + kRootBlockIndex};
         }
-        uint16_t blockSize = ReadU16(data + at);
-        if (ReadU16(data + at + 2) != covered + 1) {
-            return Fail(reason, "section %d: root block %u starts at root %u, expected %u", s, b,
-                        ReadU16(data + at + 2), covered + 1);
+        uint16_t blockSize = image.U16(at);
+        if (image.U16(at + 2) != covered + 1) {
+            return At("a root block starts at the wrong root", at + 2);
         }
-        if (!Fits(text, blockSize)) {
-            return Fail(reason, "section %d: root block %u runs past the end", s, b);
+        if (!image.Fits(text, blockSize)) {
+            return At("a root block runs past the end", at);
         }
         for (uint32_t pos = 0; pos < blockSize;) {
-            uint32_t length = data[text + pos];
+            uint32_t length = image.U8(text + pos);
             if (pos + 1 + length > blockSize || length + 1 > uint32_t(kMaxWordLetters)) {
-                return Fail(reason, "section %d: root %u overruns its block", s, covered + 1);
+                return At("a root overruns its block", text + pos);
             }
             pos += 1 + length;
             ++covered;
@@ -223,91 +253,105 @@ bool QdbImage::CheckRootBlocks(int s, char* reason) {
         text += blockSize;
     }
     if (covered != roots) {
-        return Fail(reason, "section %d: root blocks hold %u roots, the record says %u", s, covered,
-                    roots);
+        return {"the root blocks hold more roots than the record says", record + kRootCount};
     }
     sec.rootBlockCount = b;
-    return true;
+    return {};
 }
 
-bool QdbImage::CheckSuffixBlocks(int s, char* reason) {
+Refusal QdbImage::CheckSuffixBlocks(int s) {
     Section& sec = sections[s];
-    const uint32_t index = sec.tables[kTableSuffixBlocks];
+    const uint32_t record = SectionRecordOffset(s);
+    const uint64_t index = sec.tables[kTableSuffixBlocks];
     uint32_t blocks = 0;
     for (;; ++blocks) {
-        uint64_t at = uint64_t(index) + kBlockRecordSize * uint64_t(blocks);
-        if (!Fits(at, kBlockRecordSize)) {
-            return Fail(reason, "section %d: suffix index has no end record", s);
+        uint64_t at = index + kBlockRecordSize * uint64_t(blocks);
+        if (!image.Fits(at, kBlockRecordSize)) {
+            return {"the suffix index has no end record", record + kSuffixBlockIndex};
         }
-        if ((ReadU16(data + at + 4) & 0xFF) == 0) {
+        if ((image.U16(at + 4) & 0xFF) == 0) {
             break;
         }
     }
     uint32_t covered = 0;
     for (uint32_t b = 0; b < blocks; ++b) {
-        const uint8_t* rec = data + index + kBlockRecordSize * b;
-        uint32_t first = ReadU16(rec + 2);
-        uint32_t next = b + 1 < blocks ? ReadU16(rec + kBlockRecordSize + 2) : sec.suffixCount;
-        if (first != covered + 1 || next < first) {
-            return Fail(reason, "section %d: suffix block %u starts at suffix %u, expected %u", s,
-                        b, first, covered + 1);
+        const uint64_t rec = index + kBlockRecordSize * uint64_t(b);
+        uint32_t first = image.U16(rec + 2);
+        uint32_t next = b + 1 < blocks ? image.U16(rec + kBlockRecordSize + 2) : sec.suffixCount;
+        if (first != covered + 1) {
+            return At("a suffix block starts at the wrong suffix", rec + 2);
         }
-        uint64_t pos = uint64_t(sec.tables[kTableSuffixText]) + ReadU16(rec);
+        if (next < first) {
+            return b + 1 < blocks
+                       ? At("a suffix block starts at the wrong suffix", rec + kBlockRecordSize + 2)
+                       : Refusal{"the suffix count is below the last block's first",
+                                 record + kSuffixCount};
+        }
+        uint64_t pos = sec.tables[kTableSuffixText] + uint64_t(image.U16(rec));
         for (uint32_t i = first; i < next; ++i) {
-            if (!Fits(pos, 1) || !Fits(pos + 1, data[pos]) || data[pos] > kMaxWordLetters) {
-                return Fail(reason, "section %d: suffix %u runs past the end", s, i);
+            if (!image.Fits(pos, 1)) {
+                return At("a suffix block's texts lie past the end", rec);
             }
-            pos += 1u + data[pos];
+            if (!image.Fits(pos + 1, image.U8(pos)) || image.U8(pos) > kMaxWordLetters) {
+                return At("a suffix runs past the end or is longer than 32 letters", pos);
+            }
+            pos += 1u + image.U8(pos);
         }
         covered = next - 1;
     }
     if (sec.suffixCount > 0 && covered != sec.suffixCount - 1u) {
-        return Fail(reason, "section %d: suffix blocks hold %u suffixes, the record says %u", s,
-                    covered, sec.suffixCount > 0 ? sec.suffixCount - 1 : 0);
+        return {"the suffix blocks hold fewer suffixes than the record says",
+                record + kSuffixCount};
     }
     sec.suffixBlockCount = blocks;
-    return true;
+    return {};
 }
 
-bool QdbImage::CheckGroups(char* reason) {
+Refusal QdbImage::CheckGroups() {
     if (sectionCount < 2) {
-        return true;
+        return {};
     }
+    const uint32_t record = SectionRecordOffset(1);
     const Section& sec = sections[1];
-    if (!Fits(sec.tables[kTableGroupOffsets], 2ull * (groupCount + 1u))) {
-        return Fail(reason, "group slice table for %u groups runs past the end", groupCount);
+    const uint32_t offsets = sec.tables[kTableGroupOffsets];
+    if (!image.Fits(offsets, 2ull * (groupCount + 1u))) {
+        return {"the group slice table runs past the end", record + kGroupOffsets};
     }
-    const uint8_t* offsets = Table(1, kTableGroupOffsets);
     for (uint32_t g = 1; g <= groupCount; ++g) {
-        if (ReadU16(offsets + 2 * g) < ReadU16(offsets + 2 * (g - 1))) {
-            return Fail(reason, "group slices out of order at group %u", g);
+        if (image.U16(offsets + 2 * g) < image.U16(offsets + 2 * (g - 1))) {
+            return At("the group slices are out of order", offsets + 2ull * g);
         }
     }
-    if (!Fits(sec.tables[kTableGroupMembers], 2ull * ReadU16(offsets + 2 * groupCount))) {
-        return Fail(reason, "group members run past the end");
+    if (!image.Fits(sec.tables[kTableGroupMembers], 2ull * image.U16(offsets + 2 * groupCount))) {
+        return {"the group members run past the end", record + kGroupMembers};
     }
-    return true;
+    return {};
 }
 
-bool QdbImage::CheckFirstLetterRanges(char* reason) {
+Refusal QdbImage::CheckFirstLetterRanges() {
     if (firstLetterRanges == 0) {
-        return true;
+        return {};
     }
-    if (!Fits(firstLetterRanges, 4ull * kFirstLetterRangeHeads)) {
-        return Fail(reason, "first-letter range table runs past the end");
+    if (!image.Fits(firstLetterRanges, 4ull * kFirstLetterRangeHeads)) {
+        return {"the first-letter range table runs past the end", kFirstLetterRangesOffset};
     }
-    const uint8_t* ranges = data + firstLetterRanges;
     uint32_t last = 0;
+    uint64_t lastAt = 0;
     for (int c = 0; c < kFirstLetterRangeHeads; ++c) {
-        last = std::max<uint32_t>(last, ReadU32(ranges + 4 * c) & kRangeIndexMask);
+        const uint64_t at = firstLetterRanges + 4ull * c;
+        const uint32_t head = image.U32(at) & kRangeIndexMask;
+        if (head > last) {
+            last = head;
+            lastAt = at;
+        }
     }
-    if (!Fits(firstLetterRanges, 4ull * last)) {
-        return Fail(reason, "first-letter ranges reach entry %u past the end", last);
+    if (!image.Fits(firstLetterRanges, 4ull * last)) {
+        return At("the first-letter ranges reach past the end", lastAt);
     }
-    return true;
+    return {};
 }
 
-bool QdbImage::CheckStream(int s, char* reason) {
+Refusal QdbImage::CheckStream(int s) {
     QdbEntry entry;
     WalkState state;
     StartWalk(s, &state);
@@ -319,19 +363,17 @@ bool QdbImage::CheckStream(int s, char* reason) {
         state.suffixLengths = suffixLengths.data();
         state.suffixLast = suffixLast.data();
     }
-    char local[kReasonSize];
-    reason = reason != nullptr ? reason : local;  // an empty reason tells the end apart
-    reason[0] = 0;
-    while (NextEntry(s, &state, &entry, reason)) {
+    Refusal refusal;
+    while (NextEntry(s, &state, &entry, &refusal)) {
     }
-    if (reason[0] != 0) {
-        return false;
+    if (refusal) {
+        return refusal;
     }
     if (state.nextId != sections[s].wordCount + 1) {
-        return Fail(reason, "section %d: stream holds %u words, the record says %u", s,
-                    state.nextId - 1, sections[s].wordCount);
+        return {"the stream holds fewer words than the record says",
+                SectionRecordOffset(s) + kWordCount};
     }
-    return true;
+    return {};
 }
 
 void QdbImage::MeasureTexts(int s, std::vector<uint8_t>* rootLengths,
@@ -346,9 +388,9 @@ void QdbImage::MeasureTexts(int s, std::vector<uint8_t>* rootLengths,
     for (uint32_t b = 0; b < sec.rootBlockCount; ++b) {
         const uint32_t end = text + ReadU16(index + kBlockRecordSize * b);
         const uint8_t letter = uint8_t(ReadU16(index + kBlockRecordSize * b + 4));
-        for (; text < end; text += 1u + data[text], ++root) {
-            (*rootLengths)[root] = uint8_t(1 + data[text]);
-            (*rootLast)[root] = data[text] == 0 ? letter : data[text + data[text]];
+        for (; text < end; text += 1u + image.U8(text), ++root) {
+            (*rootLengths)[root] = uint8_t(1 + image.U8(text));
+            (*rootLast)[root] = image.U8(text) == 0 ? letter : image.U8(text + image.U8(text));
         }
     }
     suffixLengths->assign(sec.suffixCount, 0);
@@ -356,20 +398,21 @@ void QdbImage::MeasureTexts(int s, std::vector<uint8_t>* rootLengths,
     for (uint16_t i = 1; i < sec.suffixCount; ++i) {
         uint32_t entry = 0;
         FindSuffixEntry(s, i, &entry);
-        (*suffixLengths)[i] = data[entry];
-        (*suffixLast)[i] = data[entry] != 0 ? data[entry + 1] : 0;  // stored last letter first
+        (*suffixLengths)[i] = image.U8(entry);
+        (*suffixLast)[i] =
+            image.U8(entry) != 0 ? image.U8(entry + 1) : 0;  // stored last letter first
     }
 }
 
 uint16_t QdbImage::GetLengthClassBound(int section, int i) const {
-    if (data == nullptr || i < 0 || i >= kLengthClassCount || section >= sectionCount) {
+    if (!IsBound() || i < 0 || i >= kLengthClassCount || section >= sectionCount) {
         return 0;
     }
-    return ReadU16(data + SectionRecordOffset(section) + kLengthClassBounds + 2 * i);
+    return image.U16(SectionRecordOffset(section) + kLengthClassBounds + 2 * i);
 }
 
 uint16_t QdbImage::FirstLetterIndex(int s, int c) const {
-    return ReadU16(data + SectionRecordOffset(s) + kFirstLetterIndex + 2 * c);
+    return image.U16(SectionRecordOffset(s) + kFirstLetterIndex + 2 * c);
 }
 
 uint8_t QdbImage::ColumnFirstLetter(int s, uint32_t col) const {
@@ -442,7 +485,7 @@ bool QdbImage::FindRootEntry(int s, uint16_t root, uint8_t* blockLetter, uint32_
         first = ReadU16(index + kBlockRecordSize * b + 2);
     }
     for (uint32_t r = first; r < root; ++r) {
-        text += 1u + data[text];
+        text += 1u + image.U8(text);
     }
     *blockLetter = uint8_t(ReadU16(index + kBlockRecordSize * b + 4));
     *entry = text;
@@ -467,7 +510,7 @@ bool QdbImage::FindSuffixEntry(int s, uint16_t suffix, uint32_t* entry) const {
     }
     uint32_t pos = sec.tables[kTableSuffixText] + ReadU16(index + kBlockRecordSize * b);
     for (uint32_t i = ReadU16(index + kBlockRecordSize * b + 2); i < suffix; ++i) {
-        pos += 1u + data[pos];
+        pos += 1u + image.U8(pos);
     }
     *entry = pos;
     return true;
@@ -484,12 +527,12 @@ bool QdbImage::AppendRoot(int s, uint16_t root, uint8_t* out, int* length, int l
     if (!FindRootEntry(s, root, &letter, &entry, cache)) {
         return root == 0;
     }
-    int n = data[entry];
+    int n = image.U8(entry);
     if (*length + 1 + n > limit) {
         return false;
     }
     out[(*length)++] = letter;
-    std::memcpy(out + *length, data + entry + 1, size_t(n));
+    std::memcpy(out + *length, Data() + entry + 1, size_t(n));
     *length += n;
     return true;
 }
@@ -500,12 +543,12 @@ bool QdbImage::AppendSuffixText(int s, uint16_t suffix, uint8_t* out, int* lengt
     if (!FindSuffixEntry(s, suffix, &entry)) {
         return false;
     }
-    int n = data[entry];
+    int n = image.U8(entry);
     if (*length + n > limit) {
         return false;
     }
     for (int i = n; i > 0; --i) {  // stored last letter first
-        out[(*length)++] = data[entry + uint32_t(i)];
+        out[(*length)++] = image.U8(entry + uint32_t(i));
     }
     return true;
 }
@@ -514,7 +557,7 @@ void QdbImage::StartWalk(int, WalkState* state) const {
     *state = WalkState();
 }
 
-bool QdbImage::NextEntry(int s, WalkState* state, QdbEntry* entry, char* reason) const {
+bool QdbImage::NextEntry(int s, WalkState* state, QdbEntry* entry, Refusal* refusal) const {
     const Section& sec = sections[s];
     while (!state->started || state->pos >= state->end) {
         if (state->started) {
@@ -529,18 +572,19 @@ bool QdbImage::NextEntry(int s, WalkState* state, QdbEntry* entry, char* reason)
         state->rootIdx = 0;
         state->accumulator = 0;
         state->newRoot = true;
-        if (reason != nullptr && state->pos < state->end &&
+        if (refusal != nullptr && state->pos < state->end &&
             GetPairWordIndex(s, state->column) != state->nextId) {
-            return Fail(reason, "section %d: column %u starts at word %u, expected %u", s,
-                        state->column, GetPairWordIndex(s, state->column), state->nextId);
+            *refusal = At("a column starts at the wrong word",
+                          sec.tables[kTablePairWordLow] + 2ull * state->column);
+            return false;
         }
     }
     *entry = QdbEntry();
     entry->id = state->nextId;
     entry->column = state->column;
     entry->offset = state->pos;
-    bool ok = sectionCount == 1 ? DecodeSingle(s, state, entry, reason)
-                                : DecodeCompound(s, state, entry, reason);
+    bool ok = sectionCount == 1 ? DecodeSingle(s, state, entry, refusal)
+                                : DecodeCompound(s, state, entry, refusal);
     if (!ok) {
         return false;
     }
@@ -548,25 +592,27 @@ bool QdbImage::NextEntry(int s, WalkState* state, QdbEntry* entry, char* reason)
     return true;
 }
 
-bool QdbImage::DecodeSingle(int s, WalkState* state, QdbEntry* entry, char* reason) const {
+bool QdbImage::DecodeSingle(int s, WalkState* state, QdbEntry* entry, Refusal* refusal) const {
     const Section& sec = sections[s];
-    const uint8_t* stream = Table(s, kTableWordStream);
+    const ByteView stream = image.Slice(sec.tables[kTableWordStream], sec.streamSize);
     uint32_t pos = state->pos;
     const uint32_t end = state->end;
     auto corrupt = [&](const char* what) {
-        return Fail(reason, "section %d: word %u at stream offset %u: %s", s, entry->id,
-                    entry->offset, what);
+        if (refusal != nullptr) {
+            *refusal = At(what, uint64_t(sec.tables[kTableWordStream]) + entry->offset);
+        }
+        return false;
     };
     if (state->newRoot) {
         if (pos >= end) {
             return corrupt("root delta past the column end");
         }
-        uint32_t delta = stream[pos++];
+        uint32_t delta = stream.U8(pos++);
         if (delta >= sec.rootDeltaLimit) {
             if (pos >= end) {
                 return corrupt("root delta past the column end");
             }
-            delta += uint32_t(stream[pos++]) * uint32_t(kRootDeltaBase - sec.rootDeltaLimit);
+            delta += uint32_t(stream.U8(pos++)) * uint32_t(kRootDeltaBase - sec.rootDeltaLimit);
         }
         if (state->rootIdx + delta >= sec.rootCount) {
             return corrupt("root index past the root count");
@@ -578,14 +624,14 @@ bool QdbImage::DecodeSingle(int s, WalkState* state, QdbEntry* entry, char* reas
     if (pos + 2 > end) {
         return corrupt("entry past the column end");
     }
-    uint8_t header = stream[pos++];
+    uint8_t header = stream.U8(pos++);
     entry->classOffset = sec.tables[kTableWordStream] + pos - 1;
-    uint32_t code = stream[pos++] + ((header & kSuffixHighBit) ? 256u : 0u);
+    uint32_t code = stream.U8(pos++) + ((header & kSuffixHighBit) ? 256u : 0u);
     if (code >= sec.suffixDeltaLimit) {
         if (pos >= end) {
             return corrupt("suffix code past the column end");
         }
-        code += uint32_t(stream[pos++]) * uint32_t(kSuffixCodeBase - sec.suffixDeltaLimit);
+        code += uint32_t(stream.U8(pos++)) * uint32_t(kSuffixCodeBase - sec.suffixDeltaLimit);
     }
     uint32_t suffix = state->accumulator + code;
     if (suffix >= uint32_t(sec.suffixCount) + kLetterSuffixes) {
@@ -643,20 +689,22 @@ bool QdbImage::FinishLetters(QdbEntry* entry, int length) {
     return true;
 }
 
-bool QdbImage::DecodeCompound(int s, WalkState* state, QdbEntry* entry, char* reason) const {
+bool QdbImage::DecodeCompound(int s, WalkState* state, QdbEntry* entry, Refusal* refusal) const {
     const Section& sec = sections[s];
-    const uint8_t* stream = Table(s, kTableWordStream);
+    const ByteView stream = image.Slice(sec.tables[kTableWordStream], sec.streamSize);
     uint32_t pos = state->pos;
     auto corrupt = [&](const char* what) {
-        return Fail(reason, "section %d: word %u at stream offset %u: %s", s, entry->id,
-                    entry->offset, what);
+        if (refusal != nullptr) {
+            *refusal = At(what, uint64_t(sec.tables[kTableWordStream]) + entry->offset);
+        }
+        return false;
     };
     if (pos + kCompoundEntryHeader > state->end) {
         return corrupt("entry past the column end");
     }
-    uint8_t b0 = stream[pos];
-    uint8_t b1 = stream[pos + 1];
-    uint8_t b2 = stream[pos + 2];
+    uint8_t b0 = stream.U8(pos);
+    uint8_t b1 = stream.U8(pos + 1);
+    uint8_t b2 = stream.U8(pos + 2);
     uint32_t listLength = b0 + 256u * (b1 >> kCompoundLengthHighShift);
     uint32_t letters = b1 & kCompoundLetterMask;
     pos += kCompoundEntryHeader;
@@ -667,13 +715,13 @@ bool QdbImage::DecodeCompound(int s, WalkState* state, QdbEntry* entry, char* re
         return corrupt("word longer than 32 letters");
     }
     for (uint32_t i = 0; i < listLength; ++i) {
-        uint32_t code = stream[pos + i];
+        uint32_t code = stream.U8(pos + i);
         uint32_t group = code >> kGroupCodeShift;
         if (group >= groupCodeLimit) {
             if (++i >= listLength) {
                 return corrupt("continuation code past the list end");
             }
-            group += uint32_t(stream[pos + i]) * uint32_t(kGroupCodeBase - groupCodeLimit);
+            group += uint32_t(stream.U8(pos + i)) * uint32_t(kGroupCodeBase - groupCodeLimit);
         }
         if (group >= groupCount) {
             return corrupt("continuation group past the group count");
@@ -689,7 +737,7 @@ bool QdbImage::DecodeCompound(int s, WalkState* state, QdbEntry* entry, char* re
     int length = 0;
     entry->letters[length++] = ColumnFirstLetter(s, state->column);
     entry->letters[length++] = ColumnSecondLetter(s, state->column);
-    std::memcpy(entry->letters + length, stream + pos + listLength, letters);
+    std::memcpy(entry->letters + length, stream.Data() + pos + listLength, letters);
     length += int(letters);
     state->pos = pos + listLength + letters;
     return FinishLetters(entry, length) || corrupt("word longer than 32 letters");

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "dbm/LanguageFormat.h"
+#include "runtime/ByteView.h"
+#include "runtime/Refusal.h"
 
-// A checked view of a language database image. Attach() reads the header, every table offset
+// A checked view of a language database image. Binding reads the header, every table offset
 // and count, and walks every word entry once, so that nothing read later through the view can
-// leave the image: a truncated or corrupt database is refused with a reason instead.
+// leave the image: a truncated or corrupt database is refused instead, with what is wrong and
+// the offset of the fault.
 //
 // The view does not own the image. It is plain data: copying it is cheap.
 
@@ -19,12 +22,12 @@ struct QdbEntry {
     uint32_t classOffset = 0;         // image offset of the byte that holds the frequency class
     uint16_t rootIndex = 0;           // one-section databases
     uint16_t suffixIndex = 0;         // one-section: below suffixCount a text, else suffixCount + c
-    uint8_t freqClass = 0;            // 0..7, or qdb::kNoClass
+    uint8_t freqClass = 0;            // 0..7, or zorvo::qdb::kNoClass
     uint8_t suffixClass = 0;          // 0..7
     uint16_t continuationLength = 0;  // two-section databases: bytes of the continuation list
     uint32_t continuationOffset = 0;  // its image offset
     uint8_t letterCount = 0;
-    uint8_t letters[qdb::kMaxWordLetters + 2] = {};  // NUL-terminated, final code 14 dropped
+    uint8_t letters[zorvo::qdb::kMaxWordLetters + 2] = {};  // NUL-terminated, final code 14 dropped
 };
 
 class QdbImage {
@@ -39,7 +42,7 @@ public:
         uint16_t pairStreamWrapCount = 0;
         uint16_t rootDeltaLimit = 0;
         uint16_t suffixDeltaLimit = 0;
-        uint32_t tables[qdb::kSectionTableCount] = {};  // offsets, in record order
+        uint32_t tables[zorvo::qdb::kSectionTableCount] = {};  // offsets, in record order
         uint32_t columnCount = 0;
         uint32_t streamSize = 0;  // bytes of the word stream (end of the last column)
         uint32_t wordFlagCount = 0;
@@ -47,29 +50,31 @@ public:
         uint32_t suffixBlockCount = 0;
     };
 
-    // Checks the image and binds the view to it. On failure the view is left empty and reason
-    // (when given) receives a message naming what is wrong.
-    bool Attach(const uint8_t* image, uint32_t size, char* reason = nullptr);
+    // Checks the image and binds the view to it. A refusal leaves the view empty.
+    zorvo::Refusal Bind(zorvo::ByteView file);
+    // The same as a yes or no; reason (when given, kReasonSize bytes) receives the refusal as
+    // "<what> at offset <n>".
+    bool Attach(const uint8_t* data, uint32_t size, char* reason = nullptr);
     void Detach() { *this = QdbImage(); }
 
-    const uint8_t* Data() const { return data; }
-    uint32_t Size() const { return size; }
-    bool IsBound() const { return data != nullptr; }
+    const uint8_t* Data() const { return image.Data(); }
+    uint32_t Size() const { return uint32_t(image.Size()); }
+    bool IsBound() const { return image.Data() != nullptr; }
     int GetSectionCount() const { return sectionCount; }
     const Section& GetSection(int s) const { return sections[s]; }
 
     uint16_t GetGroupCount() const { return groupCount; }
     uint16_t GetGroupCodeLimit() const { return groupCodeLimit; }
-    const char* GetName() const { return reinterpret_cast<const char*>(data + nameOffset); }
-    uint8_t GetCodePage() const { return data[qdb::kCodePageOffset]; }
-    const uint8_t* GetIdentity() const { return data + qdb::kIdentityOffset; }
+    const char* GetName() const { return image.StringAt(nameOffset); }
+    uint8_t GetCodePage() const { return image.U8(zorvo::qdb::kCodePageOffset); }
+    const uint8_t* GetIdentity() const { return Data() + zorvo::qdb::kIdentityOffset; }
     // Null when the database has no first-letter range table.
     const uint8_t* GetFirstLetterRanges() const {
-        return firstLetterRanges ? data + firstLetterRanges : nullptr;
+        return firstLetterRanges ? Data() + firstLetterRanges : nullptr;
     }
     uint16_t GetLengthClassBound(int section, int i) const;
 
-    const uint8_t* Table(int s, int which) const { return data + sections[s].tables[which]; }
+    const uint8_t* Table(int s, int which) const { return Data() + sections[s].tables[which]; }
     uint16_t FirstLetterIndex(int s, int c) const;
 
     // Column queries.
@@ -121,23 +126,24 @@ private:
         const uint8_t* suffixLast = nullptr;
     };
 
-    bool CheckHeader(char* reason);
-    bool CheckSection(int s, char* reason);
-    bool CheckColumns(int s, char* reason);
-    bool CheckRootBlocks(int s, char* reason);
-    bool CheckSuffixBlocks(int s, char* reason);
-    bool CheckGroups(char* reason);
-    bool CheckFirstLetterRanges(char* reason);
-    bool CheckStream(int s, char* reason);
+    zorvo::Refusal CheckHeader();
+    zorvo::Refusal CheckCurrentHeader();
+    zorvo::Refusal CheckSection(int s);
+    zorvo::Refusal CheckColumns(int s);
+    zorvo::Refusal CheckRootBlocks(int s);
+    zorvo::Refusal CheckSuffixBlocks(int s);
+    zorvo::Refusal CheckGroups();
+    zorvo::Refusal CheckFirstLetterRanges();
+    zorvo::Refusal CheckStream(int s);
     void MeasureTexts(int s, std::vector<uint8_t>* rootLengths, std::vector<uint8_t>* rootLast,
                       std::vector<uint8_t>* suffixLengths, std::vector<uint8_t>* suffixLast) const;
-    bool Fits(uint64_t offset, uint64_t bytes) const { return offset + bytes <= size; }
 
     void StartWalk(int s, WalkState* state) const;
-    // Decodes the next entry; false at the end or, with reason given, on a corrupt entry.
-    bool NextEntry(int s, WalkState* state, QdbEntry* entry, char* reason) const;
-    bool DecodeSingle(int s, WalkState* state, QdbEntry* entry, char* reason) const;
-    bool DecodeCompound(int s, WalkState* state, QdbEntry* entry, char* reason) const;
+    // Decodes the next entry; false at the end or on a corrupt entry, which, when refusal is
+    // given, it receives.
+    bool NextEntry(int s, WalkState* state, QdbEntry* entry, zorvo::Refusal* refusal) const;
+    bool DecodeSingle(int s, WalkState* state, QdbEntry* entry, zorvo::Refusal* refusal) const;
+    bool DecodeCompound(int s, WalkState* state, QdbEntry* entry, zorvo::Refusal* refusal) const;
     // Drops a final code 14 and terminates the letters; false when they are too many.
     static bool FinishLetters(QdbEntry* entry, int length);
     bool FindRootEntry(int s, uint16_t root, uint8_t* blockLetter, uint32_t* entry,
@@ -146,12 +152,11 @@ private:
                     WalkState* cache) const;
     bool FindSuffixEntry(int s, uint16_t suffix, uint32_t* entry) const;
 
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
+    zorvo::ByteView image;
     int sectionCount = 0;
     uint16_t groupCount = 0;
     uint16_t groupCodeLimit = 0;
     uint32_t nameOffset = 0;
     uint32_t firstLetterRanges = 0;
-    Section sections[qdb::kMaxSections];
+    Section sections[zorvo::qdb::kMaxSections];
 };

@@ -57,8 +57,8 @@ struct DbmSearchRecords {
         BitBuffer suffixClassBits;
         BitBuffer visitedWords;
         uint8_t trackVisited = 0;
-        uint8_t lastKeyPath[qdb::kMaxWordLetters] = {};
-        uint8_t lastKeyCounts[qdb::kMaxWordLetters] = {};
+        uint8_t lastKeyPath[zorvo::qdb::kMaxWordLetters] = {};
+        uint8_t lastKeyCounts[zorvo::qdb::kMaxWordLetters] = {};
         int16_t lastPathLength = 0;
         int16_t sharedPrefix = 0;
         int16_t pathLimit = 0;

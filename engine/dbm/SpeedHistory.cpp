@@ -21,7 +21,7 @@ uint16_t RoundedRoot(uint16_t variance) {
 }
 
 uint8_t NextPosition(unsigned position) {
-    return static_cast<uint8_t>((position + 1) % kUdbSpeedWindow);
+    return static_cast<uint8_t>((position + 1) % zorvo::udb::kSpeedWindow);
 }
 
 // Position and value of the smallest (or largest) sample of a full window other than the one at
@@ -40,8 +40,9 @@ void FindExtreme(const UdbImage& udb, uint8_t skip, bool largest, uint8_t& value
 }
 
 bool IsConsistent(const UdbImage& udb) {
-    return udb.speedHistoryCount <= kUdbSpeedWindow && udb.speedPosition < kUdbSpeedWindow &&
-           udb.speedMinPos < kUdbSpeedWindow && udb.speedMaxPos < kUdbSpeedWindow;
+    return udb.speedHistoryCount <= zorvo::udb::kSpeedWindow &&
+           udb.speedPosition < zorvo::udb::kSpeedWindow &&
+           udb.speedMinPos < zorvo::udb::kSpeedWindow && udb.speedMaxPos < zorvo::udb::kSpeedWindow;
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ void ZVSpeedHistory::UpdateSpeedHistory(uint8_t x, uint16_t& mean, uint16_t& dev
         udb.WriteU8(&h.speedMax, x);
     }
 
-    if (h.speedHistoryCount == kUdbSpeedWindow) {
+    if (h.speedHistoryCount == zorvo::udb::kSpeedWindow) {
         udb.WriteU16(&h.speedSum, static_cast<uint16_t>(h.speedSum - h.speedSamples[position]));
         udb.WriteU32(&h.speedSquareSum, h.speedSquareSum - h.speedSquares[position]);
         // The oldest sample leaves; when it was an extreme, the extreme is the best of the other

@@ -1,6 +1,5 @@
 #include "dbm/UserDb.h"
 
-#include <cstring>
 #include <ctime>
 
 #include "dbm/HelpFlags.h"
@@ -8,6 +7,7 @@
 #include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/Refusal.h"
 
 namespace {
 
@@ -17,27 +17,13 @@ constexpr wchar_t kAsideMark[] = L".bad-";
 // Further kept-aside files of the same second get "-1", "-2", ...
 constexpr int kAsideNameTries = 100;
 
-enum class Content {
-    kCurrent,  // current format, full size
-    kBlank,    // nothing but zero bytes: a new file
-    kShort,    // current format (or unreadable header), too short
-    kOtherVersion,
-};
-
-Content Judge(const uint8_t* data, uint32_t size) {
-    uint32_t versionWord = 0;
-    if (size >= 8) {
-        std::memcpy(&versionWord, data + 4, sizeof versionWord);
-        if (versionWord == kUdbVersionWord) {
-            return size >= kUdbImageSize ? Content::kCurrent : Content::kShort;
+bool IsBlank(zorvo::ByteView file) {
+    for (size_t i = 0; i < file.Size(); ++i) {
+        if (file.U8(i) != 0) {
+            return false;
         }
     }
-    for (uint32_t i = 0; i < size; ++i) {
-        if (data[i] != 0) {
-            return size < 8 ? Content::kShort : Content::kOtherVersion;
-        }
-    }
-    return Content::kBlank;
+    return true;
 }
 
 // Local time as "YYYYMMDD-HHMMSS".
@@ -51,6 +37,49 @@ Str TimeStamp() {
 }
 
 }  // namespace
+
+namespace zorvo::udb {
+
+Verdict CheckFile(ByteView file) {
+    if (!file.Fits(0, kHeaderSize)) {
+        if (IsBlank(file)) {
+            return {Content::kBlank, {}};
+        }
+        return {Content::kKeepAside, {"shorter than a user database", uint32_t(file.Size())}};
+    }
+    const uint32_t versionWord = file.U32(kVersionWordOffset);
+    switch (versionWord) {
+        case kVersionWord:
+            if (!file.Fits(0, kImageSize)) {
+                return {Content::kKeepAside,
+                        {"shorter than a user database", uint32_t(file.Size())}};
+            }
+            return {Content::kCurrent, {}};
+        // Older versions: each gets its conversion here; until then it is kept aside.
+        case VersionWord(kVersion39):
+            return {Content::kKeepAside,
+                    {"older format version 0x39, not converted yet", kVersionOffset}};
+        case VersionWord(kVersion3C):
+            return {Content::kKeepAside,
+                    {"older format version 0x3C, not converted yet", kVersionOffset}};
+        case VersionWord(kVersion3E):
+            return {Content::kKeepAside,
+                    {"older format version 0x3E, not converted yet", kVersionOffset}};
+        case VersionWord(kVersion3F):
+            return {Content::kKeepAside,
+                    {"older format version 0x3F, not converted yet", kVersionOffset}};
+        case 0:
+            if (IsBlank(file)) {
+                return {Content::kBlank, {}};
+            }
+            break;
+        default:
+            break;
+    }
+    return {Content::kKeepAside, {"unknown format version", kVersionOffset}};
+}
+
+}  // namespace zorvo::udb
 
 ZVUserDb::~ZVUserDb() {
     Close();
@@ -96,13 +125,14 @@ UdbOpenResult ZVUserDb::Open(const Str& name) {
     if (!OpenFile(name)) {
         return UdbOpenResult::kNone;
     }
-    Content content = Judge(file->GetData(), file->GetLength());
-    switch (content) {
+    using zorvo::udb::Content;
+    zorvo::udb::Verdict verdict = zorvo::udb::CheckFile(FileView());
+    switch (verdict.content) {
         case Content::kCurrent:
             udbPtr = reinterpret_cast<UdbImage*>(file->GetData());
             return UdbOpenResult::kOpened;
         case Content::kBlank:
-            if (file->GetLength() >= kUdbImageSize) {
+            if (file->GetLength() >= zorvo::udb::kImageSize) {
                 CreateContent();
                 return UdbOpenResult::kCreated;
             }
@@ -111,15 +141,8 @@ UdbOpenResult ZVUserDb::Open(const Str& name) {
             delete file;
             file = nullptr;
             break;
-        case Content::kShort:
-            if (!KeepAside(L"shorter than a user database")) {
-                return UdbOpenResult::kNone;
-            }
-            break;
-        case Content::kOtherVersion:
-            // Older formats that can be converted will be rewritten here; every other version is
-            // kept aside like a damaged file.
-            if (!KeepAside(L"of an unknown format version")) {
+        case Content::kKeepAside:
+            if (!KeepAside(verdict.refusal)) {
                 return UdbOpenResult::kNone;
             }
             break;
@@ -128,12 +151,12 @@ UdbOpenResult ZVUserDb::Open(const Str& name) {
     if (!OpenFile(name)) {
         return UdbOpenResult::kNone;
     }
-    content = Judge(file->GetData(), file->GetLength());
-    if (content == Content::kCurrent) {
+    verdict = zorvo::udb::CheckFile(FileView());
+    if (verdict.content == Content::kCurrent) {
         udbPtr = reinterpret_cast<UdbImage*>(file->GetData());
         return UdbOpenResult::kOpened;
     }
-    if (content == Content::kBlank && file->GetLength() >= kUdbImageSize) {
+    if (verdict.content == Content::kBlank && file->GetLength() >= zorvo::udb::kImageSize) {
         CreateContent();
         return UdbOpenResult::kCreated;
     }
@@ -144,21 +167,25 @@ UdbOpenResult ZVUserDb::Open(const Str& name) {
     return UdbOpenResult::kNone;
 }
 
+zorvo::ByteView ZVUserDb::FileView() const {
+    return zorvo::ByteView(file->GetData(), file->GetLength());
+}
+
 void ZVUserDb::CreateContent() {
     // The image is known to hold nothing but zero bytes, so only the non-zero fields are written.
     udbPtr = reinterpret_cast<UdbImage*>(file->GetData());
-    uint16_t pending[kUdbCshWords] = {};
+    uint16_t pending[zorvo::udb::kCshWords] = {};
     for (uint8_t id : ZVCshFlags::kNewDatabaseIds) {
         pending[id / 16] = static_cast<uint16_t>(pending[id / 16] | (1u << (id % 16)));
     }
     Locker lock(*this);
-    WriteU16(&udbPtr->endian, kUdbEndian);
+    WriteU16(&udbPtr->endian, zorvo::udb::kEndian);
     WriteU16(&udbPtr->formatVersion, UDB_FORMAT_VERSION);
     WriteU16(&udbPtr->idxLimit, 1);
-    WriteU16(&udbPtr->stringTop, kUdbStringTopEmpty);
-    WriteU16(&udbPtr->reservedMark, kUdbReservedMarkCreated);
+    WriteU16(&udbPtr->stringTop, zorvo::udb::kStringTopEmpty);
+    WriteU16(&udbPtr->reservedMark, zorvo::udb::kReservedMarkCreated);
     WriteU16(&udbPtr->serialCounter, 1);
-    for (int w = 0; w < kUdbCshWords; ++w) {
+    for (int w = 0; w < zorvo::udb::kCshWords; ++w) {
         if (pending[w] != 0) {
             WriteU16(&udbPtr->cshPending[w], pending[w]);
         }
@@ -169,9 +196,10 @@ void ZVUserDb::CreateContent() {
     }
 }
 
-bool ZVUserDb::KeepAside(const wchar_t* reason) {
+bool ZVUserDb::KeepAside(const zorvo::Refusal& refusal) {
     Str path = file->GetPath();
     Close();
+    zorvo::LogRefusal(kLogSource, path, refusal);
     Str stamp = TimeStamp();
     for (int n = 0; n < kAsideNameTries; ++n) {
         Str aside = path + kAsideMark + stamp;
@@ -183,15 +211,13 @@ bool ZVUserDb::KeepAside(const wchar_t* reason) {
             continue;
         }
         if (MoveEngineFileAside(path, aside)) {
-            WriteEngineLog(
-                kEngineLogWarning, kLogSource, L"%s is %s: kept as %s, creating a new one",
-                static_cast<const wchar_t*>(path), reason, static_cast<const wchar_t*>(aside));
+            WriteEngineLog(kEngineLogWarning, kLogSource, L"%s kept as %s, creating a new one",
+                           static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(aside));
             return true;
         }
     }
-    WriteEngineLog(kEngineLogError, kLogSource,
-                   L"%s is %s and cannot be moved aside; left as it is",
-                   static_cast<const wchar_t*>(path), reason);
+    WriteEngineLog(kEngineLogError, kLogSource, L"%s cannot be moved aside; left as it is",
+                   static_cast<const wchar_t*>(path));
     return false;
 }
 

@@ -3,9 +3,31 @@
 #include <cstdint>
 
 #include "dbm/UserDbFormat.h"
+#include "runtime/ByteView.h"
+#include "runtime/Refusal.h"
 #include "runtime/Str.h"
 
 class ZVFileManager;
+
+namespace zorvo::udb {
+
+// What opening does with a file's content.
+enum class Content {
+    kCurrent,    // a current-format database: bound as it is
+    kBlank,      // nothing but zero bytes: a new database is made over it
+    kKeepAside,  // anything else: kept aside (renamed) and replaced, never emptied
+};
+struct Verdict {
+    Content content = Content::kKeepAside;
+    Refusal refusal;  // why it is kept aside
+};
+
+// Judges the content of a user database file once, up front: the version word read once and
+// one branch per version. Only the current version is bound; the older versions are kept aside
+// until their conversion exists.
+Verdict CheckFile(ByteView file);
+
+}  // namespace zorvo::udb
 
 // How an open ended.
 enum class UdbOpenResult {
@@ -60,8 +82,9 @@ public:
 
 private:
     bool OpenFile(const Str& name);
+    zorvo::ByteView FileView() const;
     void CreateContent();
-    bool KeepAside(const wchar_t* reason);
+    bool KeepAside(const zorvo::Refusal& refusal);
 
     ZVFileManager* file = nullptr;
     UdbImage* udbPtr = nullptr;

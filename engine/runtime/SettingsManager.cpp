@@ -8,6 +8,8 @@
 #include "runtime/FileManager.h"
 #include "runtime/ObjectFactory.h"
 
+using namespace zorvo::cfg;
+
 namespace {
 
 constexpr wchar_t kLogSource[] = L"SettingsManager";
@@ -15,19 +17,8 @@ constexpr wchar_t kHexDigits[] = L"0123456789abcdef";
 // Bytes of the identifier per dash-separated group.
 constexpr int kIdentifierGroups[] = {4, 2, 2, 2, 6};
 
-uint32_t ReadU32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-uint16_t ReadU16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
 void PutU32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        image[at + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
+    zorvo::WriteU32(image.data() + at, value);
 }
 
 void AppendU16(std::vector<uint8_t>& bytes, uint32_t value) {
@@ -49,7 +40,7 @@ bool ZVCSettingsManager::Load() {
     if (GetOS() == nullptr) {
         return false;
     }
-    return LoadFile(Str(kConfigFileName));
+    return LoadFile(Str(kFileName));
 }
 
 bool ZVCSettingsManager::LoadFile(const Str& name) {
@@ -69,9 +60,8 @@ bool ZVCSettingsManager::LoadFile(const Str& name) {
     return false;
 }
 
-bool ZVCSettingsManager::Refuse(const wchar_t* reason) {
-    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s refused: %s\n",
-                   fileManager->GetPath().GetBufferPointer(), reason);
+bool ZVCSettingsManager::Refuse(const zorvo::Refusal& refusal) {
+    zorvo::LogRefusal(kLogSource, fileManager->GetPath(), refusal);
     entries.clear();
     entryCount = 0;
     built = false;
@@ -79,59 +69,47 @@ bool ZVCSettingsManager::Refuse(const wchar_t* reason) {
 }
 
 bool ZVCSettingsManager::Parse() {
-    const uint8_t* image = fileManager ? fileManager->GetData() : nullptr;
-    uint32_t length = fileManager ? fileManager->GetLength() : 0;
-    if (image == nullptr) {
+    const uint8_t* data = fileManager ? fileManager->GetData() : nullptr;
+    if (data == nullptr) {
         return false;
     }
-    if (length < kConfigHeaderBytes) {
-        return Refuse(L"shorter than its header");
+    const zorvo::ByteView image(data, fileManager->GetLength());
+    const zorvo::Refusal refusal = CheckImage(image);
+    if (refusal) {
+        return Refuse(refusal);
     }
-    uint32_t poolOffset = ReadU32(image + kConfigPoolOffsetAt);
-    uint32_t count = ReadU32(image + kConfigCountAt);
-    uint32_t tableOffset = ReadU32(image + kConfigTableOffsetAt);
-    if (tableOffset > length || count > (length - tableOffset) / kConfigEntryBytes) {
-        return Refuse(L"the entry table lies outside the file");
-    }
-    identifier = FormatIdentifier(image + kConfigIdentifierAt);
+    const uint32_t poolOffset = image.U32(kPoolOffsetAt);
+    const uint32_t count = image.U32(kCountAt);
+    const uint32_t tableOffset = image.U32(kTableOffsetAt);
+    identifier = FormatIdentifier(data + kIdentifierAt);
     loadedFromFile = false;
     entries.assign(count, Entry());
     entryCount = static_cast<int>(count);
     built = true;
-    const uint8_t* pool = poolOffset <= length ? image + poolOffset : nullptr;
-    uint32_t poolBytes = poolOffset <= length ? length - poolOffset : 0;
+    const zorvo::ByteView pool = image.Slice(poolOffset, image.Size() - poolOffset);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* record = image + tableOffset + i * kConfigEntryBytes;
-        uint32_t index = ReadU32(record);
-        uint32_t value = ReadU32(record + 4);
-        int32_t type = static_cast<int32_t>(ReadU32(record + 8));
+        const uint32_t record = tableOffset + i * kEntryBytes;
+        uint32_t index = image.U32(record + kEntryIndexAt);
+        uint32_t value = image.U32(record + kEntryValueAt);
+        int32_t type = static_cast<int32_t>(image.U32(record + kEntryTypeAt));
         if (index >= count) {
             continue;
         }
         Entry& entry = entries[index];
         entry.type = type;
         entry.text = Str();
-        switch (type) {
-            case kConfigBoolean:
-                entry.value = value != 0 ? 1 : 0;
-                break;
-            case kConfigText:
-                entry.value = static_cast<int32_t>(value);
-                if (pool == nullptr || !ReadPoolString(pool, poolBytes, value / 2, entry.text)) {
-                    return Refuse(L"a text lies outside the string pool");
-                }
-                break;
-            default:
-                entry.value = static_cast<int32_t>(value);
-                break;
+        entry.value = type == kConfigBoolean ? (value != 0 ? 1 : 0) : static_cast<int32_t>(value);
+        if (type == kConfigText) {
+            // Checked with the image: the record lies inside the pool.
+            ReadPoolString(pool.Data(), static_cast<uint32_t>(pool.Size()), value / 2, entry.text);
         }
     }
     return true;
 }
 
 bool ZVCSettingsManager::LoadDefaults() {
-    entries.assign(kConfigEntryCount, Entry());
-    entryCount = kConfigEntryCount;
+    entries.assign(kEntryCount, Entry());
+    entryCount = kEntryCount;
     built = true;
     loadedFromFile = false;
     return true;
@@ -187,7 +165,7 @@ bool ZVCSettingsManager::GetIdentifier(Str& out) const {
     return true;
 }
 
-Str ZVCSettingsManager::FormatIdentifier(const uint8_t bytes[kConfigIdentifierBytes]) {
+Str ZVCSettingsManager::FormatIdentifier(const uint8_t bytes[kIdentifierBytes]) {
     Str text;
     int at = 0;
     for (int group : kIdentifierGroups) {
@@ -204,30 +182,27 @@ Str ZVCSettingsManager::FormatIdentifier(const uint8_t bytes[kConfigIdentifierBy
 
 bool ZVCSettingsManager::ReadPoolString(const uint8_t* pool, uint32_t poolBytes, uint32_t unit,
                                         Str& out) {
-    uint64_t units = poolBytes / 2;
-    if (unit >= units) {
+    const zorvo::ByteView units(pool, poolBytes);
+    if (!PoolStringFits(units, unit)) {
         return false;
     }
-    uint32_t recordLength = ReadU16(pool + static_cast<uint64_t>(unit) * 2);
-    uint32_t characters = recordLength <= 2 ? 0 : (recordLength - 1) / 2;
-    uint64_t first = static_cast<uint64_t>(unit) + kConfigStringTextUnit;
-    if (characters != 0 && first + characters > units) {
-        return false;
-    }
+    const uint32_t recordLength = units.U16(size_t{unit} * 2);
+    const uint32_t characters = recordLength <= 2 ? 0 : (recordLength - 1) / 2;
+    const size_t first = size_t{unit} + kStringTextUnit;
     std::wstring text;
     text.reserve(characters);
     for (uint32_t i = 0; i < characters; ++i) {
-        text += static_cast<wchar_t>(ReadU16(pool + (first + i) * 2));
+        text += static_cast<wchar_t>(units.U16((first + i) * 2));
     }
     out = Str(text.c_str(), static_cast<int>(text.size()));
     return true;
 }
 
-std::vector<uint8_t> ZVCSettingsManager::BuildImage(
-    const std::vector<Entry>& entries, const uint8_t identifier[kConfigIdentifierBytes]) {
+std::vector<uint8_t> ZVCSettingsManager::BuildImage(const std::vector<Entry>& entries,
+                                                    const uint8_t identifier[kIdentifierBytes]) {
     const uint32_t count = static_cast<uint32_t>(entries.size());
-    const uint32_t tableOffset = kConfigHeaderBytes;
-    const uint32_t poolOffset = tableOffset + count * kConfigEntryBytes;
+    const uint32_t tableOffset = kHeaderBytes;
+    const uint32_t poolOffset = tableOffset + count * kEntryBytes;
     std::vector<uint8_t> image(poolOffset, 0);
     std::vector<uint8_t> pool;
     for (uint32_t index = 0; index < count; ++index) {
@@ -235,7 +210,7 @@ std::vector<uint8_t> ZVCSettingsManager::BuildImage(
         uint32_t value = static_cast<uint32_t>(entry.value);
         if (entry.type == kConfigText) {
             int characters = entry.text.GetLength();
-            if (characters > kConfigTextMaxChars) {
+            if (characters > kTextMaxChars) {
                 return {};
             }
             value = static_cast<uint32_t>(pool.size());
@@ -251,15 +226,15 @@ std::vector<uint8_t> ZVCSettingsManager::BuildImage(
                 AppendU16(pool, c);
             }
         }
-        uint32_t at = tableOffset + index * kConfigEntryBytes;
-        PutU32(image, at, index);
-        PutU32(image, at + 4, value);
-        PutU32(image, at + 8, static_cast<uint32_t>(entry.type));
+        uint32_t at = tableOffset + index * kEntryBytes;
+        PutU32(image, at + kEntryIndexAt, index);
+        PutU32(image, at + kEntryValueAt, value);
+        PutU32(image, at + kEntryTypeAt, static_cast<uint32_t>(entry.type));
     }
-    PutU32(image, kConfigPoolOffsetAt, poolOffset);
-    PutU32(image, kConfigCountAt, count);
-    PutU32(image, kConfigTableOffsetAt, tableOffset);
-    std::memcpy(image.data() + kConfigIdentifierAt, identifier, kConfigIdentifierBytes);
+    PutU32(image, kPoolOffsetAt, poolOffset);
+    PutU32(image, kCountAt, count);
+    PutU32(image, kTableOffsetAt, tableOffset);
+    std::memcpy(image.data() + kIdentifierAt, identifier, kIdentifierBytes);
     image.insert(image.end(), pool.begin(), pool.end());
     uint8_t lanes[kChecksumLanes];
     ComputeLaneChecksum(image.data(), static_cast<uint32_t>(image.size()), lanes);

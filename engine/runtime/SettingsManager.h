@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/ConfigDatFormat.h"
+#include "runtime/Refusal.h"
 #include "runtime/Str.h"
 
 class ZVFileManager;
@@ -31,27 +33,11 @@ enum ConfigEntry {
 
 // Types of configuration entries; in the file any other value is unset too.
 enum ConfigEntryType {
-    kConfigInteger = 0,
-    kConfigBoolean = 1,
-    kConfigText = 2,
-    kConfigUnset = 3,
+    kConfigInteger = zorvo::cfg::kTypeInteger,
+    kConfigBoolean = zorvo::cfg::kTypeBoolean,
+    kConfigText = zorvo::cfg::kTypeText,
+    kConfigUnset = zorvo::cfg::kTypeUnset,
 };
-
-// Layout of "config.dat" (little-endian): lane checksum, string pool offset, a word not read,
-// entry count, entry table offset, 16-byte identifier; entries of index, value and type; string
-// records of 16-bit units (length L, two units not read, then (L - 1) / 2 characters).
-constexpr char kConfigFileName[] = "config.dat";
-constexpr int kConfigEntryCount = 109;
-constexpr uint32_t kConfigPoolOffsetAt = 4;
-constexpr uint32_t kConfigCountAt = 12;
-constexpr uint32_t kConfigTableOffsetAt = 16;
-constexpr uint32_t kConfigIdentifierAt = 20;
-constexpr int kConfigIdentifierBytes = 16;
-constexpr uint32_t kConfigHeaderBytes = kConfigIdentifierAt + kConfigIdentifierBytes;
-constexpr uint32_t kConfigEntryBytes = 12;
-constexpr uint32_t kConfigStringTextUnit = 3;
-// Record length L of the longest text: L is a 16-bit unit.
-constexpr int kConfigTextMaxChars = (0xFFFF - 2) / 2;
 
 // The read-only product configuration: numbered entries (integers, booleans and texts) from
 // "config.dat" in the data folder, and the file's identifier. A missing file or entry gives the
@@ -74,8 +60,8 @@ public:
     bool Load();
     // The same for another data-folder file (tools).
     bool LoadFile(const Str& name);
-    // Builds the entries from the loaded image; false (with the reason logged) when the image
-    // does not hold what its header says.
+    // Checks the loaded image and builds the entries from it; false (with the refusal logged)
+    // when the image does not hold what its header says.
     bool Parse();
     // 109 unset entries.
     bool LoadDefaults();
@@ -94,19 +80,19 @@ public:
     const Entry* GetEntry(int index) const;
 
     // The identifier's 16 bytes as 8-4-4-4-12 lower-case hexadecimal digits.
-    static Str FormatIdentifier(const uint8_t bytes[kConfigIdentifierBytes]);
+    static Str FormatIdentifier(const uint8_t bytes[zorvo::cfg::kIdentifierBytes]);
     // The text of the string record at a 16-bit unit index of the pool, or false when the record
     // does not lie inside the pool's units.
     static bool ReadPoolString(const uint8_t* pool, uint32_t poolBytes, uint32_t unit, Str& out);
 
     // The "config.dat" image of the entries (one per index, unset ones as kConfigUnset), with
     // the identifier and the checksum. Texts hold characters up to U+FFFF and at most
-    // kConfigTextMaxChars of them; the image is empty when one does not.
+    // zorvo::cfg::kTextMaxChars of them; the image is empty when one does not.
     static std::vector<uint8_t> BuildImage(const std::vector<Entry>& entries,
-                                           const uint8_t identifier[kConfigIdentifierBytes]);
+                                           const uint8_t identifier[zorvo::cfg::kIdentifierBytes]);
 
 private:
-    bool Refuse(const wchar_t* reason);
+    bool Refuse(const zorvo::Refusal& refusal);
 
     std::unique_ptr<ZVFileManager> fileManager;
     std::vector<Entry> entries;

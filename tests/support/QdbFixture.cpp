@@ -4,7 +4,7 @@
 
 #include "dbm/LanguageFormat.h"
 
-using namespace qdb;
+using namespace zorvo::qdb;
 
 namespace {
 

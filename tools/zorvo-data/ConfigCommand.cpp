@@ -36,8 +36,8 @@ constexpr size_t kIdentifierDashes[] = {8, 13, 18, 23};
 constexpr size_t kIdentifierChars = 36;
 
 struct Source {
-    std::vector<Entry> entries = std::vector<Entry>(kConfigEntryCount);
-    uint8_t identifier[kConfigIdentifierBytes] = {};
+    std::vector<Entry> entries = std::vector<Entry>(zorvo::cfg::kEntryCount);
+    uint8_t identifier[zorvo::cfg::kIdentifierBytes] = {};
 };
 
 std::string ToUtf8(const Str& text) {
@@ -60,7 +60,7 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool ParseIdentifier(const std::string& text, uint8_t bytes[kConfigIdentifierBytes]) {
+bool ParseIdentifier(const std::string& text, uint8_t bytes[zorvo::cfg::kIdentifierBytes]) {
     if (text.size() != kIdentifierChars) {
         return false;
     }
@@ -77,7 +77,7 @@ bool ParseIdentifier(const std::string& text, uint8_t bytes[kConfigIdentifierByt
             digits += text[i];
         }
     }
-    for (int i = 0; i < kConfigIdentifierBytes; ++i) {
+    for (int i = 0; i < zorvo::cfg::kIdentifierBytes; ++i) {
         int high = HexDigit(digits[2 * i]);
         int low = HexDigit(digits[2 * i + 1]);
         if (high < 0 || low < 0) {
@@ -113,7 +113,7 @@ bool ParseText(const std::string& value, Str& text, std::string& error) {
         }
         text += c;
     }
-    if (text.GetLength() > kConfigTextMaxChars) {
+    if (text.GetLength() > zorvo::cfg::kTextMaxChars) {
         error = "text too long";
         return false;
     }
@@ -170,7 +170,7 @@ std::string WithoutComment(const std::string& line) {
 }
 
 bool ParseSource(std::istream& in, Source& source, std::string& error) {
-    std::vector<bool> seen(kConfigEntryCount, false);
+    std::vector<bool> seen(zorvo::cfg::kEntryCount, false);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::string where = "line " + std::to_string(number) + ": ";
@@ -195,8 +195,8 @@ bool ParseSource(std::istream& in, Source& source, std::string& error) {
         std::string value;
         std::getline(fields >> std::ws, value);
         long index = 0;
-        if (!ParseNumber(first, 0, kConfigEntryCount - 1, index)) {
-            error = where + "an entry index is 0 to " + std::to_string(kConfigEntryCount - 1);
+        if (!ParseNumber(first, 0, zorvo::cfg::kEntryCount - 1, index)) {
+            error = where + "an entry index is 0 to " + std::to_string(zorvo::cfg::kEntryCount - 1);
             return false;
         }
         if (seen[static_cast<size_t>(index)]) {

@@ -35,29 +35,29 @@ int RunDumpLanguage(const std::vector<std::string>& args) {
     }
     const QdbImage::Section& sec = view.GetSection(0);
     std::printf("# name %s, code %c%c, character set %u, %d section(s)\n", view.GetName(),
-                image[qdb::kLanguageCodeOffset], image[qdb::kLanguageCodeOffset + 1],
+                image[zorvo::qdb::kLanguageCodeOffset], image[zorvo::qdb::kLanguageCodeOffset + 1],
                 view.GetCodePage(), view.GetSectionCount());
     std::printf("# %u words, %u roots, %u suffixes, %u letter pairs, %u flagged, %u bytes\n",
                 sec.wordCount, sec.rootCount - 1u, sec.suffixCount - 1u, sec.columnCount,
                 sec.wordFlagCount, view.Size());
     std::printf("# length-class bounds");
-    for (int i = 0; i < qdb::kLengthClassCount; ++i) {
+    for (int i = 0; i < zorvo::qdb::kLengthClassCount; ++i) {
         std::printf(" %u", view.GetLengthClassBound(0, i));
     }
     std::printf("\n# suffixes");
     for (uint16_t i = 1; i < sec.suffixCount; ++i) {
-        uint8_t text[qdb::kMaxWordLetters + 1];
+        uint8_t text[zorvo::qdb::kMaxWordLetters + 1];
         int length = 0;
-        view.AppendSuffixText(0, i, text, &length, qdb::kMaxWordLetters);
+        view.AppendSuffixText(0, i, text, &length, zorvo::qdb::kMaxWordLetters);
         std::string shown = "-";
         for (int k = 0; k < length; ++k) {
-            shown +=
-                text[k] == qdb::kDoubledLetter ? std::string("+") : std::string(1, char(text[k]));
+            shown += text[k] == zorvo::qdb::kDoubledLetter ? std::string("+")
+                                                           : std::string(1, char(text[k]));
         }
         std::printf(" %s", Latin1ToUtf8(shown).c_str());
     }
     std::printf("\n# identity ");
-    for (uint32_t i = 0; i < qdb::kIdentitySize; ++i) {
+    for (uint32_t i = 0; i < zorvo::qdb::kIdentitySize; ++i) {
         std::printf("%02x", view.GetIdentity()[i]);
     }
     std::printf("\n# id\tword\tclass\tlength class\tflags\n");

@@ -238,7 +238,7 @@ public:
             return false;
         }
         if (word == "all") {
-            out = KeyboardFormat::kShowAllStates;
+            out = zorvo::qkb::kShowAllStates;
             return true;
         }
         if (word == "none") {
@@ -498,9 +498,9 @@ bool ParseLine(LineParser& p, const std::string& keyword, KeyboardDescription& d
             std::string flag;
             p.Word(flag, "flag");
             if (flag == "first-from-shifted") {
-                d.flags |= KeyboardFormat::kFlagFirstFromShifted;
+                d.flags |= zorvo::qkb::kFlagFirstFromShifted;
             } else if (flag == "shift-on-reset") {
-                d.flags |= KeyboardFormat::kFlagShiftOnReset;
+                d.flags |= zorvo::qkb::kFlagShiftOnReset;
             } else {
                 return p.Fail("unknown flag: " + flag);
             }
@@ -674,7 +674,7 @@ std::string FormatCode(uint8_t code) {
 }
 
 std::string FormatStates(uint8_t states) {
-    if (states == KeyboardFormat::kShowAllStates) {
+    if (states == zorvo::qkb::kShowAllStates) {
         return "all";
     }
     if (states == 0) {
@@ -759,10 +759,10 @@ std::string PrintKeyboardDescription(const KeyboardDescription& d) {
     }
     if (d.flags != 0) {
         out << "flags";
-        if (d.flags & KeyboardFormat::kFlagFirstFromShifted) {
+        if (d.flags & zorvo::qkb::kFlagFirstFromShifted) {
             out << " first-from-shifted";
         }
-        if (d.flags & KeyboardFormat::kFlagShiftOnReset) {
+        if (d.flags & zorvo::qkb::kFlagShiftOnReset) {
             out << " shift-on-reset";
         }
         out << '\n';
@@ -796,7 +796,7 @@ std::string PrintKeyboardDescription(const KeyboardDescription& d) {
         if (show.hasProps) {
             out << " props " << FormatText(show.props, d.charsetId);
         }
-        if (show.states != KeyboardFormat::kShowAllStates) {
+        if (show.states != zorvo::qkb::kShowAllStates) {
             out << " states " << FormatStates(show.states);
         }
         if (show.condition != 0) {

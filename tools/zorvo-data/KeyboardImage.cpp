@@ -9,7 +9,7 @@
 #include "dbm/KeyboardFormat.h"
 #include "runtime/Geometry.h"
 
-namespace KF = KeyboardFormat;
+namespace KF = zorvo::qkb;
 
 namespace {
 
@@ -142,6 +142,12 @@ private:
 bool Fail(std::string& error, const std::string& message) {
     error = message;
     return false;
+}
+
+std::string Describe(const zorvo::Refusal& refusal) {
+    char text[160];
+    zorvo::FormatRefusal(refusal, text, sizeof text);
+    return text;
 }
 
 }  // namespace
@@ -439,9 +445,9 @@ bool BuildKeyboardImage(const KeyboardDescription& d, const KbdImageSize& image,
     h[KF::kFlags] = d.flags;
 
     KF::ComputeLanes(w.At(0), w.Size(), w.At(KF::kChecksum));
-    const char* reason = KF::CheckImage(w.At(0), w.Size());
-    if (reason != nullptr) {
-        return Fail(error, std::string("the generated keyboard is unsound: ") + reason);
+    const zorvo::Refusal refusal = KF::CheckImage(zorvo::ByteView(w.At(0), w.Size()));
+    if (refusal) {
+        return Fail(error, "the generated keyboard is unsound: " + Describe(refusal));
     }
     out = std::move(w.Bytes());
     return true;
@@ -451,9 +457,9 @@ bool DescribeKeyboardImage(const std::vector<uint8_t>& bytes, const std::string&
                            KeyboardDescription& d, std::string& error) {
     d = KeyboardDescription();
     const uint8_t* img = bytes.data();
-    const char* reason = KF::CheckImage(img, bytes.size());
-    if (reason != nullptr) {
-        return Fail(error, reason);
+    const zorvo::Refusal refusal = KF::CheckImage(zorvo::ByteView(img, bytes.size()));
+    if (refusal) {
+        return Fail(error, Describe(refusal));
     }
 
     // <file>-<LS|PT>-<charset>.qkb.le

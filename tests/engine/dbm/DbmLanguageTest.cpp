@@ -7,7 +7,7 @@
 #include "QdbFixtures.h"
 #include "dbm/Dbm.h"
 
-using namespace qdb;
+using namespace zorvo::qdb;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "support/fakes/FakeBridge.h"
 #include "support/fakes/FakeEngineServices.h"
 
-namespace KF = KeyboardFormat;
+namespace KF = zorvo::qkb;
 
 namespace {
 
@@ -227,6 +227,100 @@ TEST_F(KeyboardTest, RefusesBrokenFilesWithAReason) {
         EXPECT_EQ(keyboard.FindKeyAt(ZVPoint(10, 10)), 255) << c.name;
         EXPECT_EQ(keyboard.GetKeyChars(0, nullptr, false, false, false), 0) << c.name;
     }
+}
+
+// Where a refusal says the fault lies: the header field holding the bad value or locating the
+// table, the record field of a key or display record, or the size of a file too short.
+TEST_F(KeyboardTest, RefusalNamesTheOffsetOfTheFault) {
+    const std::vector<uint8_t> good = DataFile("English-LS-Latin1.qkb.le");
+    ASSERT_GT(good.size(), 400u);
+    using Corrupt = size_t (*)(std::vector<uint8_t>&);
+    const struct {
+        const char* name;
+        Corrupt corrupt;  // answers the offset the refusal must name
+        bool restoreChecksum;
+    } cases[] = {
+        {"version 4",
+         [](std::vector<uint8_t>& b) {
+             b[KF::kVersion] = 4;
+             return size_t{KF::kVersion};
+         },
+         true},
+        {"big-endian marker",
+         [](std::vector<uint8_t>& b) {
+             b[KF::kEndian] = 0;
+             return size_t{KF::kEndian};
+         },
+         true},
+        {"bad checksum",
+         [](std::vector<uint8_t>& b) {
+             b[200] ^= 0x5A;
+             return size_t{KF::kChecksum};
+         },
+         false},
+        {"56 letter keys",
+         [](std::vector<uint8_t>& b) {
+             b[KF::kLetterKeyCount] = 56;
+             return size_t{KF::kLetterKeyCount};
+         },
+         true},
+        {"key table outside",
+         [](std::vector<uint8_t>& b) {
+             KF::WriteU16(&b[KF::kKeyTable], static_cast<uint16_t>(b.size() - 8));
+             return size_t{KF::kKeyTable};
+         },
+         true},
+        {"character on a missing key",
+         [](std::vector<uint8_t>& b) {
+             b[KF::kCharToKey + 'a'] = 200;
+             return KF::kCharToKey + size_t{'a'};
+         },
+         true},
+        {"key 1's chain to a missing record",
+         [](std::vector<uint8_t>& b) {
+             const size_t key1 = KF::ReadU16(&b[KF::kKeyTable]) + KF::kKeyRecordSize;
+             b[key1 + KF::kKeyChain] = 250;
+             return key1 + KF::kKeyChain;
+         },
+         true},
+        {"chain into a loop: the link that closes it",
+         [](std::vector<uint8_t>& b) {
+             b[KF::ReadU16(&b[KF::kKeyTable]) + KF::kKeyChain] = 0;  // record 0 names key 0
+             return KF::ReadU16(&b[KF::kDisplayTable]) + KF::kShowName;
+         },
+         true},
+        {"no letter key",
+         [](std::vector<uint8_t>& b) {
+             b[KF::kLetterKeyCount] = 0;
+             return size_t{KF::kKeyTable};
+         },
+         true},
+        {"shorter than the header: its size",
+         [](std::vector<uint8_t>& b) {
+             b.resize(300);
+             return size_t{300};
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBridgeScope caseScope;
+        std::vector<uint8_t> bytes = good;
+        const size_t offset = c.corrupt(bytes);
+        if (c.restoreChecksum) {
+            StoreChecksum(bytes);
+        }
+        EXPECT_FALSE(Load(bytes));
+        const zorvo::Refusal& refusal = keyboard.GetLoadRefusal();
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal.offset, offset) << refusal.what;
+        EXPECT_STREQ(keyboard.GetLoadError(), refusal.what);
+        EXPECT_TRUE(FakeBridge::LogContains("keyboard image refused: " + std::string(refusal.what) +
+                                            " at offset " + std::to_string(offset)))
+            << FakeBridge::LogText();
+    }
+    ASSERT_TRUE(Load(good));
+    EXPECT_FALSE(keyboard.GetLoadRefusal()) << "a sound file clears the last refusal";
 }
 
 TEST_F(KeyboardTest, HitTestingAtKeyEdges) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,9 +134,9 @@ TEST(QdbImageTest, RefusesTablesThatLeaveTheImage) {
     // The word flag table runs from its offset to the root index, in either kind of database:
     // its first entry is the image's last four bytes, the next ones lie past the end.
     static const auto flagsAtTheEnd = [](std::vector<uint8_t>& b, int s) {
-        const uint32_t r = qdb::SectionRecordOffset(s);
-        qdb::WriteU32(b.data() + r + qdb::kWordFlagTable, uint32_t(b.size()) - 4);
-        qdb::WriteU32(b.data() + r + qdb::kRootBlockIndex, uint32_t(b.size()) + 60);
+        const uint32_t r = zorvo::qdb::SectionRecordOffset(s);
+        zorvo::qdb::WriteU32(b.data() + r + zorvo::qdb::kWordFlagTable, uint32_t(b.size()) - 4);
+        zorvo::qdb::WriteU32(b.data() + r + zorvo::qdb::kRootBlockIndex, uint32_t(b.size()) + 60);
     };
     const struct {
         const char* name;
@@ -150,19 +151,24 @@ TEST(QdbImageTest, RefusesTablesThatLeaveTheImage) {
          [](std::vector<uint8_t>& b) { flagsAtTheEnd(b, 1); }},
         {"mark bits", false,
          [](std::vector<uint8_t>& b) {
-             qdb::WriteU32(b.data() + qdb::SectionRecordOffset(0) + qdb::kMarkBits,
-                           uint32_t(b.size()));
+             zorvo::qdb::WriteU32(
+                 b.data() + zorvo::qdb::SectionRecordOffset(0) + zorvo::qdb::kMarkBits,
+                 uint32_t(b.size()));
          }},
         {"first-letter ranges", false,
          [](std::vector<uint8_t>& b) {
-             qdb::WriteU32(b.data() + qdb::kFirstLetterRangesOffset, uint32_t(b.size()) - 8);
+             zorvo::qdb::WriteU32(b.data() + zorvo::qdb::kFirstLetterRangesOffset,
+                                  uint32_t(b.size()) - 8);
          }},
         {"name", false,
-         [](std::vector<uint8_t>& b) { qdb::WriteU16(b.data() + qdb::kNameOffsetOffset, 0xFFFF); }},
+         [](std::vector<uint8_t>& b) {
+             zorvo::qdb::WriteU16(b.data() + zorvo::qdb::kNameOffsetOffset, 0xFFFF);
+         }},
         {"group slices", true,
          [](std::vector<uint8_t>& b) {
-             qdb::WriteU32(b.data() + qdb::SectionRecordOffset(1) + qdb::kGroupOffsets,
-                           uint32_t(b.size()) - 2);
+             zorvo::qdb::WriteU32(
+                 b.data() + zorvo::qdb::SectionRecordOffset(1) + zorvo::qdb::kGroupOffsets,
+                 uint32_t(b.size()) - 2);
          }},
     };
     for (const auto& c : cases) {
@@ -176,6 +182,98 @@ TEST(QdbImageTest, RefusesTablesThatLeaveTheImage) {
         char reason[QdbImage::kReasonSize] = "";
         EXPECT_FALSE(view.Attach(exact.get(), uint32_t(image.size()), reason)) << c.name;
         EXPECT_FALSE(view.IsBound()) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Where a refusal says the fault lies: the field holding the bad value or locating the table
+// that does not fit, or the size of a file that ends too early.
+TEST(QdbImageTest, RefusalNamesTheOffsetOfTheFault) {
+    namespace q = zorvo::qdb;
+    const uint32_t r0 = q::SectionRecordOffset(0);
+    const uint32_t r1 = q::SectionRecordOffset(1);
+    auto table = [](const std::vector<uint8_t>& b, uint32_t record, uint32_t field) {
+        return q::ReadU32(b.data() + record + field);
+    };
+    const struct {
+        const char* name;
+        bool twoSections;
+        // Corrupts the image and answers the offset the refusal must name.
+        std::function<uint32_t(std::vector<uint8_t>&, const QdbFixture&)> corrupt;
+    } rows[] = {
+        {"format version 0x46", false,
+         [](std::vector<uint8_t>& b, const QdbFixture&) {
+             b[q::kFormatVersionOffset] = 0x46;
+             return q::kFormatVersionOffset;
+         }},
+        {"endian marker 2", false,
+         [](std::vector<uint8_t>& b, const QdbFixture&) {
+             b[q::kEndianOffset] = 2;
+             return q::kEndianOffset;
+         }},
+        {"truncated inside the header: its size", false,
+         [](std::vector<uint8_t>& b, const QdbFixture&) {
+             b.resize(500);
+             return 500u;
+         }},
+        {"name offset past the end", false,
+         [](std::vector<uint8_t>& b, const QdbFixture&) {
+             q::WriteU16(b.data() + q::kNameOffsetOffset, 0xFFFF);
+             return q::kNameOffsetOffset;
+         }},
+        {"mark bits past the end", false,
+         [=](std::vector<uint8_t>& b, const QdbFixture&) {
+             q::WriteU32(b.data() + r0 + q::kMarkBits, uint32_t(b.size()));
+             return r0 + q::kMarkBits;
+         }},
+        {"word count above what the stream holds", false,
+         [=](std::vector<uint8_t>& b, const QdbFixture&) {
+             q::WriteU32(b.data() + r0 + q::kWordCount, 7);
+             return r0 + q::kWordCount;
+         }},
+        {"second word flag not above the first", false,
+         [=](std::vector<uint8_t>& b, const QdbFixture&) {
+             const uint32_t flags = table(b, r0, q::kWordFlagTable);
+             // The fixture's one flag entry, and the first root block record read as a second.
+             q::WriteU32(b.data() + r0 + q::kRootBlockIndex, flags + 8);
+             q::WriteU32(b.data() + flags + 4, q::ReadU32(b.data() + flags));
+             return flags + 4;
+         }},
+        {"root delta past the root count: the entry's offset", false,
+         [](std::vector<uint8_t>& b, const QdbFixture& f) {
+             b[f.streamOffset + 17] = 200;  // column "ca", second byte of its root delta
+             return f.streamOffset + 16;
+         }},
+        {"continuation group past the group count: the entry's offset", true,
+         [=](std::vector<uint8_t>& b, const QdbFixture&) {
+             const uint32_t stream = table(b, r0, q::kWordStream);
+             b[stream + 3] = (1 << 3) | 2;  // group 1 of 1
+             return stream;
+         }},
+        {"group slices out of order", true,
+         [=](std::vector<uint8_t>& b, const QdbFixture&) {
+             const uint32_t offsets = table(b, r1, q::kGroupOffsets);
+             q::WriteU16(b.data() + offsets, 5);
+             return offsets + 2;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QdbFixture fixture = row.twoSections ? qdbtest::TwoSections(1) : qdbtest::SingleSection();
+        std::vector<uint8_t> image = fixture.Build();
+        const uint32_t expected = row.corrupt(image, fixture);
+        QdbImage view;
+        const zorvo::Refusal refusal = view.Bind(zorvo::ByteView(image.data(), image.size()));
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal.offset, expected) << refusal.what;
+        EXPECT_FALSE(view.IsBound());
+        char reason[QdbImage::kReasonSize] = "";
+        EXPECT_FALSE(view.Attach(image.data(), uint32_t(image.size()), reason));
+        EXPECT_EQ(std::string(reason),
+                  std::string(refusal.what) + " at offset " + std::to_string(expected));
     }
 }
 

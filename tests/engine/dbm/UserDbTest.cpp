@@ -97,6 +97,60 @@ TEST_F(UserDbTest, UnusableFileIsKeptAsideAndANewOneCreated) {
     }
 }
 
+// One branch per version word: the current version is bound, every other content kept aside
+// with the offset of its fault (the version field, or the size of a file too short), and a
+// file of zero bytes only made new.
+TEST_F(UserDbTest, EveryVersionHasItsBranch) {
+    using zorvo::udb::Content;
+    std::string zeroVersionWord = WithVersion(0);
+    zeroVersionWord[4] = 0;
+    const struct {
+        const char* label;
+        std::string bytes;
+        Content content;
+        const char* what;
+        uint32_t offset;
+    } rows[] = {
+        {"current", CurrentImage(), Content::kCurrent, nullptr, 0},
+        {"current, longer", CurrentImage(kSize + 4), Content::kCurrent, nullptr, 0},
+        {"current, one byte short", CurrentImage(kSize - 1), Content::kKeepAside,
+         "shorter than a user database", kSize - 1},
+        {"three bytes", "abc", Content::kKeepAside, "shorter than a user database", 3},
+        {"seven zero bytes", std::string(7, '\0'), Content::kBlank, nullptr, 0},
+        {"zero bytes only", std::string(kSize, '\0'), Content::kBlank, nullptr, 0},
+        {"older version 0x39", WithVersion(0x39), Content::kKeepAside,
+         "older format version 0x39, not converted yet", 6},
+        {"older version 0x3C", WithVersion(0x3C), Content::kKeepAside,
+         "older format version 0x3C, not converted yet", 6},
+        {"older version 0x3E", WithVersion(0x3E), Content::kKeepAside,
+         "older format version 0x3E, not converted yet", 6},
+        {"older version 0x3F", WithVersion(0x3F), Content::kKeepAside,
+         "older format version 0x3F, not converted yet", 6},
+        {"unknown version 64", WithVersion(64), Content::kKeepAside, "unknown format version", 6},
+        {"zero version word over content", zeroVersionWord, Content::kKeepAside,
+         "unknown format version", 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const zorvo::udb::Verdict verdict = zorvo::udb::CheckFile(
+            zorvo::ByteView(reinterpret_cast<const uint8_t*>(row.bytes.data()), row.bytes.size()));
+        EXPECT_EQ(verdict.content, row.content);
+        if (row.what == nullptr) {
+            EXPECT_FALSE(verdict.refusal);
+            continue;
+        }
+        ASSERT_TRUE(verdict.refusal);
+        EXPECT_STREQ(verdict.refusal.what, row.what);
+        EXPECT_EQ(verdict.refusal.offset, row.offset);
+    }
+
+    TempDir::WriteAt(UdbPath(), WithVersion(0x3C));
+    EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+    EXPECT_TRUE(FakeBridge::LogContains(
+        "UserData.udb refused: older format version 0x3C, not converted yet at offset 6"))
+        << FakeBridge::LogText();
+}
+
 TEST_F(UserDbTest, EarlierKeptAsideFilesAreNeverReplaced) {
     const std::string first = WithVersion(64);
     const std::string second = WithVersion(63);

@@ -73,13 +73,13 @@ std::string EngineTest::ReadFile(const std::string& path) {
 
 void EngineTest::WriteConfig(
     const std::vector<std::pair<int, ZVCSettingsManager::Entry>>& set) const {
-    std::vector<ZVCSettingsManager::Entry> entries(kConfigEntryCount);
+    std::vector<ZVCSettingsManager::Entry> entries(zorvo::cfg::kEntryCount);
     for (const auto& [index, entry] : set) {
         entries[static_cast<size_t>(index)] = entry;
     }
-    const uint8_t identifier[kConfigIdentifierBytes] = {};
+    const uint8_t identifier[zorvo::cfg::kIdentifierBytes] = {};
     std::vector<uint8_t> image = ZVCSettingsManager::BuildImage(entries, identifier);
-    WriteDataFile(kConfigFileName, std::string(image.begin(), image.end()));
+    WriteDataFile(zorvo::cfg::kFileName, std::string(image.begin(), image.end()));
 }
 
 ZVCSettingsManager::Entry EngineTest::Bool(bool value) {

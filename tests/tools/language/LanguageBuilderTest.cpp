@@ -8,7 +8,7 @@
 #include "dbm/Dbm.h"
 #include "dbm/QdbImage.h"
 
-using namespace qdb;
+using namespace zorvo::qdb;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "dbm/LanguageFormat.h"
 #include "dbm/QdbImage.h"
 
-using namespace qdb;
+using namespace zorvo::qdb;
 
 namespace {
 
@@ -684,8 +684,8 @@ bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageS
     }
 
     uint8_t* h = out.bytes.data();
-    WriteU16(h + kVersionWordOffset, kEndian);
-    WriteU16(h + kVersionWordOffset + 2, kFormatVersion);
+    WriteU16(h + kEndianOffset, kEndian);
+    WriteU16(h + kFormatVersionOffset, kFormatVersion);
     std::vector<Entry> byText = entries;
     std::sort(byText.begin(), byText.end(), [](const Entry& a, const Entry& b) {
         return a.letters != b.letters ? a.letters < b.letters : a.flags < b.flags;

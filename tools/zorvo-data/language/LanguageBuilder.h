@@ -8,14 +8,10 @@
 #include "language/WordList.h"
 
 // The language database generator: turns a word list with frequency classes into the image of
-// a one-section ".qdb.le" database.
-//
-// Every word is filed under its first two letters. The rest is split into a root and a suffix:
-// the suffixes are the most used word endings of the list (a doubled final consonant before an
-// ending is written with code 15, so "stopping" shares "-ing" with "stop" + "ping"), and the
-// word search scores them against the end of a trace on their own. One-letter words are filed
-// under the letter and a space, whose display flag drops the space; a word written with an
-// initial capital is stored in lower case with the initial-capital flag.
+// a one-section ".qdb.le" database. Every word is filed under its first two letters and the rest
+// split into a root and one of the most used word endings, which the word search scores on
+// their own. The layout and every rule the generator follows (suffix choice, length and
+// frequency classes, order, flags): engine/dbm/LanguageFormat.md.
 
 // Key centres of the main keyboard, used for the length classes: a word's length is the summed
 // distance between the keys of its letters, in the keyboard's units.
