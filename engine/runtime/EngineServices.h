@@ -46,6 +46,10 @@ public:
     // join pool 0 (or are deleted when recycling is off); the array is deleted.
     void RecycleMouseData(Array<ZVCMouseData*>* samples);
 
+    // The dispatcher of engine events (id 101 to 179, a 32-bit value, a pointer whose handler
+    // takes it over), on the UI thread.
+    void HandleEvent(int eventId, int value, void* pointer);
+
 protected:
     ZVStateMachine() = default;
     ~ZVStateMachine() = default;
@@ -91,6 +95,9 @@ public:
     virtual int GetScreenHeight() { return 0; }
     // A message for the user (e.g. a language that failed to open).
     virtual void ShowMessage(const Str& /*text*/) {}
+    // The engine's timer entry: engine timer id (0 to 10) expired; on the UI thread. True when
+    // the engine acted on it.
+    virtual bool OnTimer(int /*id*/) { return false; }
 };
 
 // The host-services object; null without a factory (runtime/ObjectFactory.h).
