@@ -48,6 +48,9 @@ public:
     virtual int GetScreenHeight() { return 0; }
     // A message for the user (e.g. a language that failed to open).
     virtual void ShowMessage(const Str& /*text*/) {}
+    // The engine's timer entry: engine timer id (0 to 10) expired; on the UI thread. True when
+    // the engine acted on it.
+    virtual bool OnTimer(int /*id*/) { return false; }
 };
 
 // The host-services object; null without a factory (runtime/ObjectFactory.h).

@@ -26,3 +26,9 @@ ZVStateMachine* ZVStateMachine::GetInstance() {
 void ZVStateMachine::RecycleMouseData(Array<ZVCMouseData*>* samples) {
     mouseDataPool.TakeHandOff(samples, IsRecyclingMouseData());
 }
+
+void ZVStateMachine::HandleEvent(int eventId, int value, void* pointer) {
+    if (eventObserver) {
+        eventObserver(eventId, value, pointer);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "runtime/EngineHost.h"
@@ -34,6 +35,12 @@ public:
     MouseDataPool& GetMouseDataPool() override { return mouseDataPool; }
     void RecycleMouseData(Array<ZVCMouseData*>* samples) override;
 
+    // The dispatcher of engine events (id 101 to 179, a 32-bit value, a pointer whose handler
+    // takes it over), on the UI thread. The stand-in hands each event to its observer.
+    void HandleEvent(int eventId, int value, void* pointer);
+    using EventObserver = std::function<void(int eventId, int value, void* pointer)>;
+    void SetEventObserver(EventObserver observer) { eventObserver = std::move(observer); }
+
     // The stand-in's answers, until the state machine's own state drives them.
     void SetShiftDisplayState(int state) { shiftDisplayState.store(state); }
     void SetAutoCapsState(int state) { autoCapsState.store(state); }
@@ -48,4 +55,5 @@ private:
     std::atomic<int> autoCapsState{0};
     std::atomic<bool> analyzerRunning{true};
     std::atomic<bool> recyclingMouseData{true};
+    EventObserver eventObserver;
 };

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/EngineEvent.h"
+
 // Control of the link-time fake of the engine's bridge (runtime/Bridge.h). Every value has a
 // reset, and FakeBridgeScope restores the defaults of every fake linked into the binary around a
 // test (support/FakeResets.h).
@@ -27,11 +29,6 @@ std::string UserDataDir();
 
 // --- events ---
 
-struct Event {
-    int id;
-    int value;
-    void* pointer;
-};
 // The events delivered through DeliverSMUIEvent since the last reset, oldest first. They are
 // only recorded: a test that receives an event carrying an object disposes of it.
 std::vector<Event> Events();

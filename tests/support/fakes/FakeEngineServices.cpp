@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbm/Dbm.h"
@@ -32,6 +34,13 @@ constexpr const wchar_t* kDefaultBuildText = L"Jan  1 2026 00:00:00";
 thread_local int threadIndex = kNoThreadIndex;
 std::mutex messageMutex;
 std::vector<std::string> messages;
+
+// What the state machine's dispatcher and the timer entry received.
+std::mutex receivedMutex;
+std::vector<FakeBridge::Event> handledEvents;
+std::vector<int> timerExpiries;
+std::function<void(const FakeBridge::Event&)> eventHandler;
+
 // Every fake host-services object answers these.
 std::atomic<int> orientation{0};
 std::atomic<int> screenWidth{0};
@@ -53,6 +62,11 @@ public:
         std::lock_guard<std::mutex> lock(messageMutex);
         messages.emplace_back(utf8 != nullptr ? utf8 : "");
         std::free(utf8);
+    }
+    bool OnTimer(int id) override {
+        std::lock_guard<std::mutex> lock(receivedMutex);
+        timerExpiries.push_back(id);
+        return true;
     }
 
     std::mutex mutex;
@@ -108,6 +122,20 @@ void ClearMessages() {
     messages.clear();
 }
 
+std::vector<int> TimerExpiries() {
+    std::lock_guard<std::mutex> lock(receivedMutex);
+    return timerExpiries;
+}
+
+std::vector<Event> HandledEvents() {
+    std::lock_guard<std::mutex> lock(receivedMutex);
+    return handledEvents;
+}
+
+void SetEventHandler(std::function<void(const Event&)> handler) {
+    eventHandler = std::move(handler);
+}
+
 std::vector<Assertion> Assertions() {
     std::lock_guard<std::mutex> lock(assertionMutex);
     return assertions;
@@ -117,6 +145,16 @@ void StartStateMachine(ZVObjectFactory* factory) {
     StopStateMachine();
     stateMachine =
         std::make_unique<ZVStateMachine>(factory != nullptr ? factory : new FakeServicesFactory());
+    stateMachine->SetEventObserver([](int eventId, int value, void* pointer) {
+        const FakeBridge::Event event{eventId, value, pointer};
+        {
+            std::lock_guard<std::mutex> lock(receivedMutex);
+            handledEvents.push_back(event);
+        }
+        if (eventHandler) {
+            eventHandler(event);
+        }
+    });
 }
 
 void StopStateMachine() {
@@ -193,6 +231,12 @@ void ResetEngineServices() {
     SetOrientation(0);
     SetScreenSize(0, 0);
     ClearMessages();
+    {
+        std::lock_guard<std::mutex> lock(receivedMutex);
+        handledEvents.clear();
+        timerExpiries.clear();
+    }
+    eventHandler = nullptr;
     std::lock_guard<std::mutex> lock(assertionMutex);
     assertions.clear();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/EngineServices.h"
+#include "support/EngineEvent.h"
 
 class ZVObjectFactory;
 
@@ -37,6 +39,12 @@ void SetAnalyzerRunning(bool running);
 void SetShiftDisplayState(int state);
 void SetAutoCapsState(int state);
 
+// The events ZVStateMachine::HandleEvent received since the last reset, oldest first.
+std::vector<Event> HandledEvents();
+// Called by HandleEvent with each event after recording it, on HandleEvent's thread (default
+// none). Set it while no other thread delivers.
+void SetEventHandler(std::function<void(const Event&)> handler);
+
 // --- object factory and host services ---
 
 // With the default factory: whether GetDbm answers a dictionary manager (default no).
@@ -56,6 +64,10 @@ void SetThreadIndex(int index);
 void SetLocalTime(const ZVTimeRecord& time);
 // ZVOS::GetBuildText's answer (default "Jan  1 2026 00:00:00").
 void SetBuildText(const wchar_t* text);
+
+// The ids that ZVOS::OnTimer received on every fake host-services object since the last reset,
+// oldest first. OnTimer answers true.
+std::vector<int> TimerExpiries();
 
 // The texts of ZVOS::ShowMessage on every fake host-services object since the last reset,
 // oldest first, UTF-8.
