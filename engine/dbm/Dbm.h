@@ -170,7 +170,7 @@ public:
     const char* GetBindFailure() const { return bindFailure; }
     void UnbindLanguageDatabase();
     bool IsLanguageDatabaseBound() const { return qdbPtr != nullptr; }
-    const QdbImage& GetQdbImage() const { return qdb; }
+    const zorvo::QdbImage& GetQdbImage() const { return qdb; }
 
     void GetQdbIdentity(ByteString& identity) const;
     void GetQdbVersionInfo(uint32_t* wordCount, int16_t* continuationCount,
@@ -358,13 +358,13 @@ private:
     uint32_t qdbImageSize = 0;
     ZVMutex qdbWriteLock;       // around writes into an attached image
     uint8_t* qdbPtr = nullptr;  // bound image
-    QdbImage qdb;
+    zorvo::QdbImage qdb;
     const char* qdbName = nullptr;
     const uint8_t* firstLetterRanges = nullptr;
     uint16_t groupCodeMultiplier = 0;
     uint16_t rootDeltaMultiplier = 0;
     uint16_t suffixCodeMultiplier = 0;
-    char bindFailure[QdbImage::kReasonSize] = "";
+    char bindFailure[zorvo::QdbImage::kReasonSize] = "";
 
     // Manager-wide search fields.
     uint32_t keyBits[kKeyBands][kKeyHalves][kTableKeys] = {};

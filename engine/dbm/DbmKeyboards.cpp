@@ -203,15 +203,16 @@ void ZVDbm::ReadScreenIni(int widthOverride) {
     if (file && file->OpenDataFile(name, kDataFileList, 0, false)) {
         screen.borderXPT = 0;
         screen.borderXLS = 0;
-        ReadScreenDescription(file->GetData(), file->GetLength(), screen,
-                              [](ScreenIniIssue issue, const std::string&) {
-                                  if (issue == ScreenIniIssue::kMissingValue) {
-                                      ReportAssertion(kSource, __LINE__, "numValues == 2");
-                                  } else {
-                                      ReportAssertionMessage(kSource, __LINE__, "UNREACHED",
-                                                             "Illegal screen ini file label.");
-                                  }
-                              });
+        zorvo::ReadScreenDescription(file->GetData(), file->GetLength(), screen,
+                                     [](zorvo::ScreenIniIssue issue, const std::string&) {
+                                         if (issue == zorvo::ScreenIniIssue::kMissingValue) {
+                                             ReportAssertion(kSource, __LINE__, "numValues == 2");
+                                         } else {
+                                             ReportAssertionMessage(
+                                                 kSource, __LINE__, "UNREACHED",
+                                                 "Illegal screen ini file label.");
+                                         }
+                                     });
         file->Close();
     }
     if (widthOverride != kNoOverride) {

@@ -50,7 +50,7 @@ int ZVDbm::BindLanguageDatabase() {
     firstLetterRanges = qdb.GetFirstLetterRanges();
     const int sections = qdb.GetSectionCount();
     for (int s = 0; s < sections; ++s) {
-        const QdbImage::Section& sec = qdb.GetSection(s);
+        const zorvo::QdbImage::Section& sec = qdb.GetSection(s);
         // Word ids run from 1 to the word count and index the set directly.
         svs[s].visitedWords.Resize(sec.wordCount + 1);
         rootDeltaMultiplier = uint16_t(kRootDeltaBase - sec.rootDeltaLimit);

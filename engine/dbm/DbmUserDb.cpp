@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kCodeBytes = zorvo::udb::kLanguageCodeSize - 1;  // the last byte stays NUL
 
-class UserDbByteWriter : public UdbByteWriter {
+class UserDbByteWriter : public zorvo::UdbByteWriter {
 public:
     explicit UserDbByteWriter(ZVUserDb& udb) : udb(udb) {}
     void WriteByte(uint8_t* at, uint8_t value) override { udb.WriteU8(at, value); }
@@ -71,13 +71,13 @@ void ZVDbm::OpenUserDatabase() {
     if (utility == nullptr) {
         return;
     }
-    UdbOpenResult result = UdbOpenResult::kNone;
+    zorvo::UdbOpenResult result = zorvo::UdbOpenResult::kNone;
     {
         ZVMutexLocker lock(dbmMutex);
         // The edit history is rebuilt over the new image here once it exists.
         result = userDb.Open(utility->GetUserDataName());
     }
-    if (result == UdbOpenResult::kCreated) {
+    if (result == zorvo::UdbOpenResult::kCreated) {
         cshFlags.NotifyCshListeners();
     }
     SetLanguage(GetUdbCurrentLanguageName(kLanguageColumnEnglish, true), true);
@@ -105,13 +105,13 @@ int ZVDbm::InternUdbLanguage(const Str& name) {
     if (udb == nullptr) {
         return kNoUdbSlot;
     }
-    UdbLanguageTable table;
+    zorvo::UdbLanguageTable table;
     table.slots = udb->languageSlots;
     table.names = udb->languageNames;
     UserDbByteWriter writer(userDb);
     ZVUserDb::Locker lock(userDb);
     // No edit-history record refers to a slot until the edit history is kept.
-    return InternLanguageName(table, name, 0, writer);
+    return zorvo::InternLanguageName(table, name, 0, writer);
 }
 
 Str ZVDbm::ReadLanguageCode(const char* field) const {
@@ -211,7 +211,7 @@ void ZVDbm::SetHelpLanguageName(const Str& code) {
 
 Str ZVDbm::GetUdbLanguageName(unsigned index) const {
     UdbImage* udb = userDb.GetImage();
-    if (udb == nullptr || index >= unsigned(UdbLanguageTable::kSlots)) {
+    if (udb == nullptr || index >= unsigned(zorvo::UdbLanguageTable::kSlots)) {
         return Str();
     }
     const uint8_t offset = udb->languageSlots[index];
@@ -219,7 +219,8 @@ Str ZVDbm::GetUdbLanguageName(unsigned index) const {
     if (offset == 0) {
         return name;
     }
-    for (int i = offset; i < UdbLanguageTable::kBufferSize && udb->languageNames[i] != 0; ++i) {
+    for (int i = offset; i < zorvo::UdbLanguageTable::kBufferSize && udb->languageNames[i] != 0;
+         ++i) {
         name += wchar_t(udb->languageNames[i]);
     }
     return name;

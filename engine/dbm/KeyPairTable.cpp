@@ -2,6 +2,8 @@
 
 #include "runtime/Geometry.h"
 
+namespace zorvo {
+
 void FillKeyPairTable(const ZVPoint* centres, int count, uint8_t* table) {
     for (int j = 0; j < count; ++j) {
         for (int k = 0; k < count; ++k) {
@@ -21,3 +23,5 @@ void FillKeyPairTable(const ZVPoint* centres, int count, uint8_t* table) {
         }
     }
 }
+
+}  // namespace zorvo

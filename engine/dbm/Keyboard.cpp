@@ -205,7 +205,7 @@ bool ZVDbm::Keyboard::Bind(zorvo::ByteView file, const wchar_t* name) {
         centres[i] =
             ZVPoint(designKeys[kDesignKeyFields * i], designKeys[kDesignKeyFields * i + 1]);
     }
-    FillKeyPairTable(centres.get(), letterCount, designPairs.get());
+    zorvo::FillKeyPairTable(centres.get(), letterCount, designPairs.get());
 
     std::fill(std::begin(rowPositions), std::end(rowPositions), 0);
     for (size_t r = 0; r < KF::RowTableEntries(rowCount); ++r) {

@@ -8,6 +8,8 @@ using namespace zorvo::qdb;
 using zorvo::ByteView;
 using zorvo::Refusal;
 
+namespace zorvo {
+
 namespace {
 
 // A refusal at an offset reckoned in 64 bits; every offset a check names lies inside the image.
@@ -742,3 +744,5 @@ bool QdbImage::DecodeCompound(int s, WalkState* state, QdbEntry* entry, Refusal*
     state->pos = pos + listLength + letters;
     return FinishLetters(entry, length) || corrupt("word longer than 32 letters");
 }
+
+}  // namespace zorvo

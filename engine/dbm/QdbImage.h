@@ -7,6 +7,8 @@
 #include "runtime/ByteView.h"
 #include "runtime/Refusal.h"
 
+namespace zorvo {
+
 // A checked view of a language database image. Binding reads the header, every table offset
 // and count, and walks every word entry once, so that nothing read later through the view can
 // leave the image: a truncated or corrupt database is refused instead, with what is wrong and
@@ -160,3 +162,5 @@ private:
     uint32_t firstLetterRanges = 0;
     Section sections[zorvo::qdb::kMaxSections];
 };
+
+}  // namespace zorvo

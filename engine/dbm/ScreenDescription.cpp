@@ -55,6 +55,8 @@ const Label kLabels[] = {
 
 }  // namespace
 
+namespace zorvo {
+
 void ReadScreenDescription(const uint8_t* text, size_t size, ZVScreenValues& values,
                            const ScreenIniReport& report) {
     // The text is scanned as "%30s = %50s%n" would scan it.
@@ -123,3 +125,5 @@ void ReadScreenDescription(const uint8_t* text, size_t size, ZVScreenValues& val
         }
     }
 }
+
+}  // namespace zorvo

@@ -24,6 +24,8 @@ struct ZVScreenValues {
     Str screenDimensionPT;
 };
 
+namespace zorvo {
+
 enum class ScreenIniIssue {
     kMissingValue,  // a label without "= value"; the rest of its line is skipped
     kUnknownLabel,  // a label outside the table; the pair is skipped
@@ -35,3 +37,5 @@ using ScreenIniReport = std::function<void(ScreenIniIssue issue, const std::stri
 // keep what they held. The text ends at size or at its first NUL byte.
 void ReadScreenDescription(const uint8_t* text, size_t size, ZVScreenValues& values,
                            const ScreenIniReport& report);
+
+}  // namespace zorvo

@@ -1,5 +1,7 @@
 #include "dbm/UdbLanguageNames.h"
 
+namespace zorvo {
+
 namespace {
 
 constexpr int kMaxUsed = UdbLanguageTable::kBufferSize - 1;  // the used length is one byte
@@ -87,3 +89,5 @@ int InternLanguageName(const UdbLanguageTable& table, const Str& name, uint16_t 
     writer.WriteByte(&names[offset + length], 0);
     return slot;
 }
+
+}  // namespace zorvo

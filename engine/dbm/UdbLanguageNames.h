@@ -5,6 +5,8 @@
 #include "dbm/UserDbFormat.h"
 #include "runtime/Str.h"
 
+namespace zorvo {
+
 // The user database's table of language names: 16 one-byte slot offsets into a 256-byte name
 // buffer whose byte 0 holds the bytes in use (the next free offset). A slot is free when its
 // offset is 0; names are NUL-terminated single-byte texts, in slot order. Edit-history records
@@ -31,3 +33,5 @@ public:
 // name cannot be stored (every named slot in use, or the buffer would overflow).
 int InternLanguageName(const UdbLanguageTable& table, const Str& name, uint16_t historyUse,
                        UdbByteWriter& writer);
+
+}  // namespace zorvo

@@ -113,28 +113,28 @@ bool ZVUserDb::OpenFile(const Str& name) {
     return false;
 }
 
-UdbOpenResult ZVUserDb::Open(const Str& name) {
+zorvo::UdbOpenResult ZVUserDb::Open(const Str& name) {
     // Reading the file again would drop what it has not received yet.
     if (file != nullptr && !Commit()) {
         WriteEngineLog(kEngineLogWarning, kLogSource,
                        L"changes to %s could not be written; keeping it open",
                        static_cast<const wchar_t*>(file->GetPath()));
-        return udbPtr != nullptr ? UdbOpenResult::kOpened : UdbOpenResult::kNone;
+        return udbPtr != nullptr ? zorvo::UdbOpenResult::kOpened : zorvo::UdbOpenResult::kNone;
     }
     Close();
     if (!OpenFile(name)) {
-        return UdbOpenResult::kNone;
+        return zorvo::UdbOpenResult::kNone;
     }
     using zorvo::udb::Content;
     zorvo::udb::Verdict verdict = zorvo::udb::CheckFile(FileView());
     switch (verdict.content) {
         case Content::kCurrent:
             udbPtr = reinterpret_cast<UdbImage*>(file->GetData());
-            return UdbOpenResult::kOpened;
+            return zorvo::UdbOpenResult::kOpened;
         case Content::kBlank:
             if (file->GetLength() >= zorvo::udb::kImageSize) {
                 CreateContent();
-                return UdbOpenResult::kCreated;
+                return zorvo::UdbOpenResult::kCreated;
             }
             // Zero bytes only: nothing in it to keep.
             file->Close(true);
@@ -143,28 +143,28 @@ UdbOpenResult ZVUserDb::Open(const Str& name) {
             break;
         case Content::kKeepAside:
             if (!KeepAside(verdict.refusal)) {
-                return UdbOpenResult::kNone;
+                return zorvo::UdbOpenResult::kNone;
             }
             break;
     }
 
     if (!OpenFile(name)) {
-        return UdbOpenResult::kNone;
+        return zorvo::UdbOpenResult::kNone;
     }
     verdict = zorvo::udb::CheckFile(FileView());
     if (verdict.content == Content::kCurrent) {
         udbPtr = reinterpret_cast<UdbImage*>(file->GetData());
-        return UdbOpenResult::kOpened;
+        return zorvo::UdbOpenResult::kOpened;
     }
     if (verdict.content == Content::kBlank && file->GetLength() >= zorvo::udb::kImageSize) {
         CreateContent();
-        return UdbOpenResult::kCreated;
+        return zorvo::UdbOpenResult::kCreated;
     }
     // Something put another unusable file in its place: leave it alone.
     WriteEngineLog(kEngineLogError, kLogSource, L"%s is still unusable; no user database",
                    static_cast<const wchar_t*>(file->GetPath()));
     Close();
-    return UdbOpenResult::kNone;
+    return zorvo::UdbOpenResult::kNone;
 }
 
 zorvo::ByteView ZVUserDb::FileView() const {

@@ -29,12 +29,16 @@ Verdict CheckFile(ByteView file);
 
 }  // namespace zorvo::udb
 
+namespace zorvo {
+
 // How an open ended.
 enum class UdbOpenResult {
     kNone,     // no user database: the file could not be opened or judged safely
     kOpened,   // an existing database of the current format
     kCreated,  // a new database (the file was missing, empty, or its old content kept aside)
 };
+
+}  // namespace zorvo
 
 // The user database file: everything the engine learns about its user. This is the part of ZVDbm
 // that owns the file object and the image; the operations on the content (help flags, speed
@@ -52,7 +56,7 @@ public:
 
     // Opens the database name (e.g. "UserData") anew: commits and closes the current one first.
     // Afterwards GetImage is a valid current-format image or null.
-    UdbOpenResult Open(const Str& name);
+    zorvo::UdbOpenResult Open(const Str& name);
     // Commits pending writes and releases the file object; no image afterwards.
     void Close();
     // Writes the image to the file when anything changed since the last commit. False when the

@@ -45,6 +45,8 @@ const char* GetCharsetName(int charset);
 extern int CurrentCharset;
 constexpr int kInitialCharset = kCharsetLatin1;
 
+namespace zorvo {
+
 // Sets CurrentCharset for its lifetime and restores the previous id (tests, scoped switches).
 class CurrentCharsetScope {
 public:
@@ -56,6 +58,8 @@ public:
 private:
     int saved;
 };
+
+}  // namespace zorvo
 
 // The character of a byte in a set. Byte 0 is 0, and so is byte 0x7F in every set with a table;
 // bytes of an unassigned position give U+FFFD.

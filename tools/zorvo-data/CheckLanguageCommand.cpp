@@ -8,6 +8,8 @@
 #include "ToolCommand.h"
 #include "language/LanguageOptions.h"
 
+namespace zorvo {
+
 namespace {
 
 int RunCheckLanguage(const std::vector<std::string>& args) {
@@ -46,3 +48,5 @@ ZORVO_TOOL_COMMAND("check-language", "--db FILE <sources as for language>",
                    "check that every word of the list decodes back from the database with its "
                    "class, and nothing else does",
                    RunCheckLanguage);
+
+}  // namespace zorvo

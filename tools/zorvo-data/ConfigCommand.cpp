@@ -23,6 +23,8 @@
 #include "runtime/qt/host/EngineFileHost.h"
 #include "runtime/qt/host/HostEngine.h"
 
+namespace zorvo {
+
 namespace {
 
 using Entry = ZVCSettingsManager::Entry;
@@ -263,8 +265,8 @@ int DumpConfig(const std::string& path) {
         std::fprintf(stderr, "zorvo-data config: %s: no such file\n", path.c_str());
         return 1;
     }
-    EngineFileHost::Instance().SetFolders(file.absolutePath(), QString());
-    HostEngine engine;
+    zorvo::EngineFileHost::Instance().SetFolders(file.absolutePath(), QString());
+    zorvo::HostEngine engine;
     ZVCSettingsManager* manager = GetSettingsManager();
     manager->LoadFile(Str(file.fileName().toStdWString().c_str()));
     if (!manager->IsLoadedFromFile()) {
@@ -316,3 +318,5 @@ int RunConfig(const std::vector<std::string>& args) {
 
 ZORVO_TOOL_COMMAND("config", "<config.txt> <config.dat> | --dump <config.dat>",
                    "writes config.dat from its text source, or prints one as that text", RunConfig);
+
+}  // namespace zorvo

@@ -7,6 +7,8 @@
 #include "KeyboardImage.h"
 #include "ToolCommand.h"
 
+namespace zorvo {
+
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -46,3 +48,5 @@ int RunDump(const std::vector<std::string>& args) {
 ZORVO_TOOL_COMMAND("dump", "<file>",
                    "prints a data file (keyboard .qkb.le) as the description it was made from",
                    RunDump);
+
+}  // namespace zorvo

@@ -9,6 +9,8 @@
 #include "dbm/QdbImage.h"
 #include "language/LanguageBuilder.h"
 
+namespace zorvo {
+
 namespace {
 
 int RunDumpLanguage(const std::vector<std::string>& args) {
@@ -23,8 +25,8 @@ int RunDumpLanguage(const std::vector<std::string>& args) {
     }
     std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    QdbImage view;
-    char reason[QdbImage::kReasonSize] = "";
+    zorvo::QdbImage view;
+    char reason[zorvo::QdbImage::kReasonSize] = "";
     std::vector<DecodedWord> words;
     std::string error;
     if (!view.Attach(image.data(), uint32_t(image.size()), reason) ||
@@ -33,7 +35,7 @@ int RunDumpLanguage(const std::vector<std::string>& args) {
                      error.c_str());
         return 1;
     }
-    const QdbImage::Section& sec = view.GetSection(0);
+    const zorvo::QdbImage::Section& sec = view.GetSection(0);
     std::printf("# name %s, code %c%c, character set %u, %d section(s)\n", view.GetName(),
                 image[zorvo::qdb::kLanguageCodeOffset], image[zorvo::qdb::kLanguageCodeOffset + 1],
                 view.GetCodePage(), view.GetSectionCount());
@@ -74,3 +76,5 @@ ZORVO_TOOL_COMMAND("dump-language", "FILE",
                    "decode a language database back into words, ids, frequency and length "
                    "classes",
                    RunDumpLanguage);
+
+}  // namespace zorvo

@@ -3,6 +3,8 @@
 #include "runtime/CharClass.h"
 #include "runtime/Charset.h"
 
+namespace zorvo {
+
 bool CharsetIdFromName(const std::string& name, int& id) {
     for (int i = 0; i < kCharsetNameCount; ++i) {
         if (!name.empty() && name == CharsetNames[i]) {
@@ -28,3 +30,5 @@ char32_t CharsetByteToUnicode(uint8_t byte, int charsetId) {
 bool IsCharsetLetter(char32_t c) {
     return IsLetterChar(static_cast<wchar_t>(c));
 }
+
+}  // namespace zorvo

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zorvo {
+
 // Character sets of the keyboard descriptions, by the names the engine appends to keyboard file
 // names.
 bool CharsetIdFromName(const std::string& name, int& id);
@@ -12,3 +14,5 @@ bool UnicodeToCharsetByte(char32_t c, int charsetId, uint8_t& byte);
 char32_t CharsetByteToUnicode(uint8_t byte, int charsetId);
 // Whether a character counts as a letter (the engine's letter class).
 bool IsCharsetLetter(char32_t c);
+
+}  // namespace zorvo

@@ -7,6 +7,8 @@
 #include "KeyboardImage.h"
 #include "ToolCommand.h"
 
+namespace zorvo {
+
 namespace {
 
 int RunKeyboard(const std::vector<std::string>& args) {
@@ -57,3 +59,5 @@ int RunKeyboard(const std::vector<std::string>& args) {
 ZORVO_TOOL_COMMAND("keyboard", "<description.kbd> <LS|PT> <output>",
                    "generates the keyboard layout database (.qkb.le) of one orientation",
                    RunKeyboard);
+
+}  // namespace zorvo

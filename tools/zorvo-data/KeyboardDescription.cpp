@@ -7,6 +7,8 @@
 #include "KeyboardCharset.h"
 #include "dbm/KeyboardFormat.h"
 
+namespace zorvo {
+
 namespace {
 
 // A token of a description line. Characters are code points; a \xHH escape is kept apart as
@@ -806,3 +808,5 @@ std::string PrintKeyboardDescription(const KeyboardDescription& d) {
     }
     return out.str();
 }
+
+}  // namespace zorvo

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace zorvo {
+
 // A keyboard description (data-src/keyboards/*.kbd): our own editable text form of a keyboard
 // layout database. data-src/keyboards/README.md documents the format. Coordinates are design
 // units; characters are bytes of the description's character set.
@@ -101,3 +103,5 @@ std::vector<const KbdKey*> KeysInIndexOrder(const KeyboardDescription& descripti
 bool KeyCodeFromName(const std::string& name, uint8_t& code);
 // The name of a code, or empty when it has none.
 std::string KeyCodeName(uint8_t code);
+
+}  // namespace zorvo

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace zorvo {
+
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -26,3 +28,5 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
     }
     return true;
 }
+
+}  // namespace zorvo

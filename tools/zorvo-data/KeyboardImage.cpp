@@ -9,6 +9,8 @@
 #include "dbm/KeyboardFormat.h"
 #include "runtime/Geometry.h"
 
+namespace zorvo {
+
 namespace KF = zorvo::qkb;
 
 namespace {
@@ -378,7 +380,7 @@ bool BuildKeyboardImage(const KeyboardDescription& d, const KbdImageSize& image,
         centres.emplace_back(KF::ReadI16(r + KF::kKeyX), KF::ReadI16(r + KF::kKeyY));
     }
     const size_t pairOffset = w.Reserve(KF::kPairEntrySize * letterCount * letterCount);
-    FillKeyPairTable(centres.data(), letterCount, w.At(pairOffset));
+    zorvo::FillKeyPairTable(centres.data(), letterCount, w.At(pairOffset));
 
     // Row table: the top of each row and the bottom of the last.
     const size_t rowOffset = w.Reserve(2 * KF::RowTableEntries(rowCount));
@@ -654,3 +656,5 @@ bool DescribeKeyboardImage(const std::vector<uint8_t>& bytes, const std::string&
     }
     return true;
 }
+
+}  // namespace zorvo

@@ -6,6 +6,8 @@
 
 #include "KeyboardDescription.h"
 
+namespace zorvo {
+
 // The file name of a generated keyboard: <file>-<orientation>-<charset>.qkb.le
 std::string KeyboardFileName(const KeyboardDescription& description,
                              const std::string& orientation);
@@ -18,3 +20,5 @@ bool BuildKeyboardImage(const KeyboardDescription& description, const KbdImageSi
 // orientation and character set. Fails for files this generator could not have written.
 bool DescribeKeyboardImage(const std::vector<uint8_t>& image, const std::string& fileName,
                            KeyboardDescription& out, std::string& error);
+
+}  // namespace zorvo

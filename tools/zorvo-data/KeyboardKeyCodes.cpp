@@ -1,6 +1,8 @@
 #include "KeyboardDescription.h"
 #include "runtime/KeyCodes.h"
 
+namespace zorvo {
+
 namespace {
 
 // The description's names of the engine's special keys, by key-code table position. Positions
@@ -106,3 +108,5 @@ std::string KeyCodeName(uint8_t code) {
     }
     return std::string();
 }
+
+}  // namespace zorvo

@@ -12,6 +12,8 @@
 #include "runtime/Charset.h"
 #include "runtime/Geometry.h"
 
+namespace zorvo {
+
 namespace {
 
 void PrintUtf8(char32_t c) {
@@ -50,7 +52,7 @@ int RunKeys(const std::vector<std::string>& args) {
         std::fprintf(stderr, "zorvo-data keys: %s\n", error.c_str());
         return 1;
     }
-    CurrentCharsetScope scope(charset);
+    zorvo::CurrentCharsetScope scope(charset);
     ZVDbm::Keyboard keyboard;
     if (!keyboard.LoadImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
         std::fprintf(stderr, "zorvo-data keys: %s: %s\n", path.c_str(), keyboard.GetLoadError());
@@ -78,3 +80,5 @@ int RunKeys(const std::vector<std::string>& args) {
 ZORVO_TOOL_COMMAND("keys", "<main keyboard .qkb.le>",
                    "prints the letter keys' centres in design units (for language --keys)",
                    RunKeys);
+
+}  // namespace zorvo

@@ -8,6 +8,8 @@
 #include "ToolCommand.h"
 #include "language/LanguageOptions.h"
 
+namespace zorvo {
+
 namespace {
 
 int RunLanguage(const std::vector<std::string>& args) {
@@ -61,3 +63,5 @@ ZORVO_TOOL_COMMAND("language", "--out FILE [--verify] [--list-out LIST] <sources
                    "--words LIST | --scowl DIR [--level N] --ranks DATA.JS, --keys KEYS, "
                    "--name NAME, --code XX, --codepage N",
                    RunLanguage);
+
+}  // namespace zorvo

@@ -6,6 +6,8 @@
 #include "ToolCommand.h"
 #include "dbm/ScreenDescription.h"
 
+namespace zorvo {
+
 namespace {
 
 int RunScreen(const std::vector<std::string>& args) {
@@ -21,12 +23,13 @@ int RunScreen(const std::vector<std::string>& args) {
     }
     int problems = 0;
     ZVScreenValues values;
-    ReadScreenDescription(
+    zorvo::ReadScreenDescription(
         reinterpret_cast<const uint8_t*>(text.data()), text.size(), values,
-        [&](ScreenIniIssue issue, const std::string& label) {
-            std::fprintf(stderr, "zorvo-data screen: %s: %s '%s'\n", args[0].c_str(),
-                         issue == ScreenIniIssue::kMissingValue ? "no value for" : "unknown label",
-                         label.c_str());
+        [&](zorvo::ScreenIniIssue issue, const std::string& label) {
+            std::fprintf(
+                stderr, "zorvo-data screen: %s: %s '%s'\n", args[0].c_str(),
+                issue == zorvo::ScreenIniIssue::kMissingValue ? "no value for" : "unknown label",
+                label.c_str());
             ++problems;
         });
     const struct {
@@ -64,3 +67,5 @@ int RunScreen(const std::vector<std::string>& args) {
 
 ZORVO_TOOL_COMMAND("screen", "<ZorvoScreen.ini> <output>",
                    "checks the screen description and writes it into the data folder", RunScreen);
+
+}  // namespace zorvo

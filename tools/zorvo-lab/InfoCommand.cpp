@@ -20,6 +20,8 @@
 #include "runtime/qt/host/EngineFileHost.h"
 #include "runtime/qt/host/HostEngine.h"
 
+namespace zorvo {
+
 namespace {
 
 constexpr int kLandscape = 0;
@@ -77,10 +79,10 @@ int RunInfo(const char* dataFolder, const char* userFolder) {
     if (!QDir().mkpath(user) || !QFileInfo(user).isWritable()) {
         return Fail("the user folder '" + std::string(userFolder) + "' cannot be written");
     }
-    EngineFileHost::Instance().SetFolders(data, user);
+    zorvo::EngineFileHost::Instance().SetFolders(data, user);
 
     LabFactory* factory = new LabFactory(kLandscape);
-    HostEngine engine(factory);
+    zorvo::HostEngine engine(factory);
     LabOS* os = static_cast<LabOS*>(factory->GetOS());
 
     Clock::time_point start = Clock::now();
@@ -91,8 +93,10 @@ int RunInfo(const char* dataFolder, const char* userFolder) {
     Array<Str*> installed;
     Array<uint8_t> active;
     const int count = ListInstalledLanguages(nullptr, &installed, &active);
-    std::printf("data folder: %s\n", EngineFileHost::Instance().DataFolder().toUtf8().constData());
-    std::printf("user folder: %s\n", EngineFileHost::Instance().UserFolder().toUtf8().constData());
+    std::printf("data folder: %s\n",
+                zorvo::EngineFileHost::Instance().DataFolder().toUtf8().constData());
+    std::printf("user folder: %s\n",
+                zorvo::EngineFileHost::Instance().UserFolder().toUtf8().constData());
     std::printf("languages:");
     for (int i = 0; i < count; ++i) {
         std::printf("%s %s%s", i > 0 ? "," : "", Utf8(*installed[i]).c_str(),
@@ -169,3 +173,5 @@ ZORVO_TOOL_COMMAND("info", "--data DIR --user DIR",
                    "start the dictionaries on a data folder and a user folder and print the "
                    "languages, the current language and its keyboards",
                    RunInfoCommand);
+
+}  // namespace zorvo

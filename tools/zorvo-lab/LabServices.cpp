@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace zorvo {
+
 void LabOS::GetLocalTime(ZVTimeRecord& time) {
     const QDateTime now = QDateTime::currentDateTime();
     time.year = uint16_t(now.date().year());
@@ -20,3 +22,5 @@ void LabOS::ShowMessage(const Str& text) {
     std::fprintf(stderr, "engine message: %s\n", utf8 != nullptr ? utf8 : "");
     std::free(utf8);
 }
+
+}  // namespace zorvo

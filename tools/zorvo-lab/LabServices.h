@@ -4,6 +4,8 @@
 #include "runtime/ObjectFactory.h"
 #include "runtime/qt/host/HostUtility.h"
 
+namespace zorvo {
+
 // The host services of zorvo-lab: a screen in a fixed orientation, messages printed to standard
 // error, and the host's utility.
 class LabOS : public ZVOS {
@@ -25,8 +27,10 @@ class LabFactory : public ObjectFactoryImplQt {
 public:
     explicit LabFactory(int orientation) : orientation(orientation) {}
     ZVOS* CreateOS() override { return new LabOS(orientation); }
-    ZVUtility* CreateUtility() override { return new HostUtility(); }
+    ZVUtility* CreateUtility() override { return new zorvo::HostUtility(); }
 
 private:
     int orientation;
 };
+
+}  // namespace zorvo

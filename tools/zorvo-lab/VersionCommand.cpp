@@ -5,6 +5,8 @@
 #include "ToolCommand.h"
 #include "runtime/Version.h"
 
+namespace zorvo {
+
 namespace {
 
 int RunVersion(const std::vector<std::string>& args) {
@@ -23,3 +25,5 @@ int RunVersion(const std::vector<std::string>& args) {
 }  // namespace
 
 ZORVO_TOOL_COMMAND("version", "", "print the engine's version and build configuration", RunVersion);
+
+}  // namespace zorvo

@@ -113,7 +113,7 @@ TEST_F(DbmKeyboardsTest, OrientationPicksTheFileWithTheCharacterSet) {
         EXPECT_EQ(keyboard.GetBoundsWidth(), 854) << orientation;
     }
     // Another character set names another file, which the data folder does not have.
-    CurrentCharsetScope latin2(kCharsetLatin2);
+    zorvo::CurrentCharsetScope latin2(kCharsetLatin2);
     EXPECT_FALSE(keyboard.Open(L"English-PT", L"English-LS"));
     EXPECT_FALSE(keyboard.HasImage());
 }

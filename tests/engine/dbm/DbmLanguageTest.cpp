@@ -172,8 +172,8 @@ TEST_F(DbmLanguageTest, ClassWriteOnlyWhereTheStoredClassMatches) {
     QdbFixture fixture = qdbtest::SingleSection();
     Bind(fixture.Build());
     ASSERT_EQ(bound, 1);
-    QdbEntry second;
-    dbm.GetQdbImage().ForEachEntry(0, [&](const QdbEntry& e) {
+    zorvo::QdbEntry second;
+    dbm.GetQdbImage().ForEachEntry(0, [&](const zorvo::QdbEntry& e) {
         second = e;
         return e.id < 2;
     });

@@ -24,7 +24,7 @@ class HelpFlagsTest : public UserDbFixture {
 protected:
     void SetUp() override {
         UserDbFixture::SetUp();
-        ASSERT_EQ(Open(), UdbOpenResult::kCreated);
+        ASSERT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
         csh.AddCshListener(&listener);
     }
 

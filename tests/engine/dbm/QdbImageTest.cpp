@@ -21,9 +21,9 @@ struct Decoded {
     int suffix;
 };
 
-std::vector<Decoded> DecodeAll(const QdbImage& view, int section) {
+std::vector<Decoded> DecodeAll(const zorvo::QdbImage& view, int section) {
     std::vector<Decoded> out;
-    view.ForEachEntry(section, [&](const QdbEntry& e) {
+    view.ForEachEntry(section, [&](const zorvo::QdbEntry& e) {
         out.push_back({e.id, std::string(reinterpret_cast<const char*>(e.letters), e.letterCount),
                        e.freqClass, e.suffixClass, e.rootIndex, e.suffixIndex});
         return true;
@@ -33,8 +33,8 @@ std::vector<Decoded> DecodeAll(const QdbImage& view, int section) {
 
 TEST(QdbImageTest, DecodesTheHandCheckedStream) {
     std::vector<uint8_t> image = qdbtest::SingleSection().Build();
-    QdbImage view;
-    char reason[QdbImage::kReasonSize] = "";
+    zorvo::QdbImage view;
+    char reason[zorvo::QdbImage::kReasonSize] = "";
     ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size()), reason)) << reason;
     ASSERT_EQ(view.GetSectionCount(), 1);
 
@@ -68,7 +68,7 @@ TEST(QdbImageTest, DecodesTheHandCheckedStream) {
 
 TEST(QdbImageTest, TextsAndPairTables) {
     std::vector<uint8_t> image = qdbtest::SingleSection().Build();
-    QdbImage view;
+    zorvo::QdbImage view;
     ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size())));
     uint8_t text[40];
     int length = 0;
@@ -92,15 +92,16 @@ TEST(QdbImageTest, WrapIndexTakesTheLastEntryNotAboveTheColumn) {
         uint32_t index;
     } const rows[] = {{0, 0}, {4, 0}, {5, 2}, {8, 2}, {9, 3}, {500, 3}};
     for (const Row& row : rows) {
-        EXPECT_EQ(QdbImage::FindWrapIndex(wrap, 4, row.col), row.index) << "column " << row.col;
+        EXPECT_EQ(zorvo::QdbImage::FindWrapIndex(wrap, 4, row.col), row.index)
+            << "column " << row.col;
     }
-    EXPECT_EQ(QdbImage::FindWrapIndex(wrap, 0, 7), 0u);
+    EXPECT_EQ(zorvo::QdbImage::FindWrapIndex(wrap, 0, 7), 0u);
 }
 
 TEST(QdbImageTest, TwoSectionEntries) {
     std::vector<uint8_t> image = qdbtest::TwoSections(1).Build();
-    QdbImage view;
-    char reason[QdbImage::kReasonSize] = "";
+    zorvo::QdbImage view;
+    char reason[zorvo::QdbImage::kReasonSize] = "";
     ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size()), reason)) << reason;
     ASSERT_EQ(view.GetSectionCount(), 2);
     std::vector<Decoded> heads = DecodeAll(view, 0);
@@ -119,8 +120,8 @@ TEST(QdbImageTest, RefusesAContinuationGroupPastTheGroupCount) {
     QdbFixture f = qdbtest::TwoSections(1);
     f.sections[0].columns[0].stream[3] = (1 << 3) | 2;  // group 1 of 1
     std::vector<uint8_t> image = f.Build();
-    QdbImage view;
-    char reason[QdbImage::kReasonSize] = "";
+    zorvo::QdbImage view;
+    char reason[zorvo::QdbImage::kReasonSize] = "";
     EXPECT_FALSE(view.Attach(image.data(), uint32_t(image.size()), reason));
     EXPECT_NE(std::string(reason).find("group"), std::string::npos) << reason;
 }
@@ -178,8 +179,8 @@ TEST(QdbImageTest, RefusesTablesThatLeaveTheImage) {
         // A block of exactly the image's size, so that a read past its end is caught.
         std::unique_ptr<uint8_t[]> exact(new uint8_t[image.size()]);
         std::memcpy(exact.get(), image.data(), image.size());
-        QdbImage view;
-        char reason[QdbImage::kReasonSize] = "";
+        zorvo::QdbImage view;
+        char reason[zorvo::QdbImage::kReasonSize] = "";
         EXPECT_FALSE(view.Attach(exact.get(), uint32_t(image.size()), reason)) << c.name;
         EXPECT_FALSE(view.IsBound()) << c.name;
     }
@@ -265,12 +266,12 @@ TEST(QdbImageTest, RefusalNamesTheOffsetOfTheFault) {
         QdbFixture fixture = row.twoSections ? qdbtest::TwoSections(1) : qdbtest::SingleSection();
         std::vector<uint8_t> image = fixture.Build();
         const uint32_t expected = row.corrupt(image, fixture);
-        QdbImage view;
+        zorvo::QdbImage view;
         const zorvo::Refusal refusal = view.Bind(zorvo::ByteView(image.data(), image.size()));
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal.offset, expected) << refusal.what;
         EXPECT_FALSE(view.IsBound());
-        char reason[QdbImage::kReasonSize] = "";
+        char reason[zorvo::QdbImage::kReasonSize] = "";
         EXPECT_FALSE(view.Attach(image.data(), uint32_t(image.size()), reason));
         EXPECT_EQ(std::string(reason),
                   std::string(refusal.what) + " at offset " + std::to_string(expected));

@@ -12,16 +12,17 @@ namespace {
 
 struct Reading {
     ZVScreenValues values;
-    std::vector<std::pair<ScreenIniIssue, std::string>> issues;
+    std::vector<std::pair<zorvo::ScreenIniIssue, std::string>> issues;
 };
 
 Reading Read(const std::string& text, ZVScreenValues values = ZVScreenValues()) {
     Reading r;
     r.values = values;
-    ReadScreenDescription(reinterpret_cast<const uint8_t*>(text.data()), text.size(), r.values,
-                          [&r](ScreenIniIssue issue, const std::string& label) {
-                              r.issues.emplace_back(issue, label);
-                          });
+    zorvo::ReadScreenDescription(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                 r.values,
+                                 [&r](zorvo::ScreenIniIssue issue, const std::string& label) {
+                                     r.issues.emplace_back(issue, label);
+                                 });
     return r;
 }
 
@@ -88,7 +89,7 @@ TEST(ScreenDescriptionTest, ALineWithoutAValueIsReportedAndSkipped) {
     for (const char* text : texts) {
         const Reading r = Read(text);
         ASSERT_EQ(r.issues.size(), 1u) << text;
-        EXPECT_EQ(r.issues[0].first, ScreenIniIssue::kMissingValue) << text;
+        EXPECT_EQ(r.issues[0].first, zorvo::ScreenIniIssue::kMissingValue) << text;
         EXPECT_EQ(r.values.screenHeightLS, 240) << text;
         EXPECT_EQ(r.values.screenWidthLS, 0) << text;
     }
@@ -98,7 +99,7 @@ TEST(ScreenDescriptionTest, AnUnknownLabelIsReportedAndTheRestRead) {
     const Reading r = Read("ScreenWideLS = 480\nscreenwidthls = 1\nScreenWidthLS = 854\n");
     ASSERT_EQ(r.issues.size(), 2u);
     EXPECT_EQ(r.issues[0],
-              std::make_pair(ScreenIniIssue::kUnknownLabel, std::string("ScreenWideLS")));
+              std::make_pair(zorvo::ScreenIniIssue::kUnknownLabel, std::string("ScreenWideLS")));
     EXPECT_EQ(r.issues[1].second, "screenwidthls");
     EXPECT_EQ(r.values.screenWidthLS, 854);
 }

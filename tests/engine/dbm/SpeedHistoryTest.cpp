@@ -14,7 +14,7 @@ class SpeedHistoryTest : public UserDbFixture {
 protected:
     void SetUp() override {
         UserDbFixture::SetUp();
-        ASSERT_EQ(Open(), UdbOpenResult::kCreated);
+        ASSERT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
     }
 
     ZVSpeedHistory::Stats Record(uint8_t sample) {
@@ -171,7 +171,7 @@ TEST_F(SpeedHistoryTest, DefaultsWithoutAUserDatabaseOrAnyRecordedSample) {
 TEST_F(SpeedHistoryTest, HistoryCarriesOverAReopen) {
     Record(30);
     Record(60);
-    ASSERT_EQ(Open(), UdbOpenResult::kOpened);
+    ASSERT_EQ(Open(), zorvo::UdbOpenResult::kOpened);
     EXPECT_EQ(H().speedHistoryCount, 12);
     EXPECT_EQ(Record(45).maximum, 60);
 }

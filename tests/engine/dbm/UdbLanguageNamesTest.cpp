@@ -7,7 +7,7 @@
 
 namespace {
 
-class CountingWriter : public UdbByteWriter {
+class CountingWriter : public zorvo::UdbByteWriter {
 public:
     void WriteByte(uint8_t* at, uint8_t value) override {
         *at = value;
@@ -23,7 +23,7 @@ protected:
         table.names = names;
     }
     int Intern(const char* name, uint16_t historyUse = 0) {
-        return InternLanguageName(table, Str(name), historyUse, writer);
+        return zorvo::InternLanguageName(table, Str(name), historyUse, writer);
     }
     std::string NameOf(int slot) const {
         return slots[slot] == 0 ? "" : reinterpret_cast<const char*>(names + slots[slot]);
@@ -31,7 +31,7 @@ protected:
 
     uint8_t slots[16] = {};
     uint8_t names[256] = {};
-    UdbLanguageTable table;
+    zorvo::UdbLanguageTable table;
     CountingWriter writer;
 };
 

@@ -16,7 +16,7 @@ protected:
 
     void SetUp() override { StartEngine(); }
 
-    UdbOpenResult Open() { return udb.Open(Str(L"UserData")); }
+    zorvo::UdbOpenResult Open() { return udb.Open(Str(L"UserData")); }
     static std::string UdbPath() { return FakeBridge::UserDir() + "UserData.udb"; }
     static std::string ReadUdb() { return ReadFile(UdbPath()); }
 

@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(UserDbTest, MissingFileIsCreatedWithTheInitialContent) {
-    EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
     ASSERT_NE(udb.GetImage(), nullptr);
 
     std::string bytes = ReadUdb();
@@ -84,7 +84,7 @@ TEST_F(UserDbTest, UnusableFileIsKeptAsideAndANewOneCreated) {
         TempDir::WriteAt(UdbPath(), c.bytes);
         std::filesystem::permissions(UdbPath(), std::filesystem::perms(0644));
 
-        EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+        EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
         EXPECT_NE(udb.GetImage(), nullptr);
         EXPECT_TRUE(ReadUdb() == CurrentImage());
 
@@ -145,7 +145,7 @@ TEST_F(UserDbTest, EveryVersionHasItsBranch) {
     }
 
     TempDir::WriteAt(UdbPath(), WithVersion(0x3C));
-    EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
     EXPECT_TRUE(FakeBridge::LogContains(
         "UserData.udb refused: older format version 0x3C, not converted yet at offset 6"))
         << FakeBridge::LogText();
@@ -155,10 +155,10 @@ TEST_F(UserDbTest, EarlierKeptAsideFilesAreNeverReplaced) {
     const std::string first = WithVersion(64);
     const std::string second = WithVersion(63);
     TempDir::WriteAt(UdbPath(), first);
-    EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
     udb.Close();
     TempDir::WriteAt(UdbPath(), second);
-    EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
 
     std::vector<std::string> aside = AsideFiles();
     ASSERT_EQ(aside.size(), 2u);
@@ -185,7 +185,7 @@ TEST_F(UserDbTest, FileThatCannotBeMovedAsideIsLeftAlone) {
     const std::string bad = WithVersion(64);
     TempDir::WriteAt(UdbPath(), bad);
 
-    EXPECT_EQ(Open(), UdbOpenResult::kNone);
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kNone);
     EXPECT_EQ(udb.GetImage(), nullptr);
     EXPECT_TRUE(udb.Commit());
     udb.Close();
@@ -208,7 +208,7 @@ TEST_F(UserDbTest, FileOfZeroBytesOnlyIsReplacedWithoutKeepingIt) {
         ClearUserFolder();
         TempDir::WriteAt(UdbPath(), c.bytes);
 
-        EXPECT_EQ(Open(), UdbOpenResult::kCreated);
+        EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
         EXPECT_TRUE(ReadUdb() == CurrentImage());
         EXPECT_TRUE(AsideFiles().empty());
     }
@@ -219,7 +219,7 @@ TEST_F(UserDbTest, WrongChecksumIsAcceptedAndFixedAtTheNextCommit) {
     PutU16(bytes, 14, 7);  // serialCounter, lanes not updated
     TempDir::WriteAt(UdbPath(), bytes);
 
-    EXPECT_EQ(Open(), UdbOpenResult::kOpened);
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kOpened);
     EXPECT_EQ(udb.GetImage()->serialCounter, 7);
     WriteAndCommit(8, 3);  // idxLimit
 
@@ -234,7 +234,7 @@ TEST_F(UserDbTest, LongerFileIsAcceptedAndKeepsItsTail) {
     bytes[kSize + 10] = 'T';
     TempDir::WriteAt(UdbPath(), WithLanes(bytes));
 
-    EXPECT_EQ(Open(), UdbOpenResult::kOpened);
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kOpened);
     WriteAndCommit(8, 2);
 
     std::string written = ReadUdb();
@@ -244,18 +244,18 @@ TEST_F(UserDbTest, LongerFileIsAcceptedAndKeepsItsTail) {
 }
 
 TEST_F(UserDbTest, ReopeningCommitsPendingChangesFirst) {
-    ASSERT_EQ(Open(), UdbOpenResult::kCreated);
+    ASSERT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
     {
         ZVUserDb::Locker lock(udb);
         udb.WriteU16(&udb.GetImage()->serialCounter, 42);
     }
-    EXPECT_EQ(Open(), UdbOpenResult::kOpened);
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kOpened);
     EXPECT_EQ(udb.GetImage()->serialCounter, 42);
     EXPECT_EQ(U16At(ReadUdb(), 14), 42u);
 }
 
 TEST_F(UserDbTest, ReopeningKeepsTheImageWhenItsChangesCannotBeWritten) {
-    ASSERT_EQ(Open(), UdbOpenResult::kCreated);
+    ASSERT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
     {
         ZVUserDb::Locker lock(udb);
         udb.WriteU16(&udb.GetImage()->serialCounter, 42);
@@ -263,7 +263,7 @@ TEST_F(UserDbTest, ReopeningKeepsTheImageWhenItsChangesCannotBeWritten) {
     std::filesystem::remove_all(FakeBridge::UserDir());
 
     EXPECT_FALSE(udb.Commit());
-    EXPECT_EQ(Open(), UdbOpenResult::kOpened);
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kOpened);
     ASSERT_NE(udb.GetImage(), nullptr);
     EXPECT_EQ(udb.GetImage()->serialCounter, 42);
 
@@ -273,7 +273,7 @@ TEST_F(UserDbTest, ReopeningKeepsTheImageWhenItsChangesCannotBeWritten) {
 }
 
 TEST_F(UserDbTest, ClosingCommitsAndLeavesNoImage) {
-    ASSERT_EQ(Open(), UdbOpenResult::kCreated);
+    ASSERT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
     {
         ZVUserDb::Locker lock(udb);
         udb.WriteU16(&udb.GetImage()->idxLimit, 9);

@@ -13,7 +13,7 @@ using UserDbThreadsTest = UserDbFixture;
 // The analyzer thread records speeds while the UI thread writes help flags and commits: the
 // shared checksum lanes and the image stay consistent.
 TEST_F(UserDbThreadsTest, SpeedHistoryAndUiWritesShareTheImageSafely) {
-    ASSERT_EQ(Open(), UdbOpenResult::kCreated);
+    ASSERT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
     ZVSpeedHistory history(udb);
     ZVCshFlags csh(udb, nullptr);
     constexpr int kSamples = 3000;

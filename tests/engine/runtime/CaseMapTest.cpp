@@ -61,7 +61,7 @@ TEST(CaseMapTest, TurkishDottedAndDotlessI) {
     EXPECT_EQ(ToUpperChar(0x011F, kTurkish), 0x011E);
     EXPECT_EQ(ToUpperChar(0x00FF, kTurkish), 0x0178);
 
-    CurrentCharsetScope turkish(kTurkish);
+    zorvo::CurrentCharsetScope turkish(kTurkish);
     Str word(L"Istanbul ile");
     ToUpperInCharset(word, CurrentCharset);
     EXPECT_EQ(TextOf(word), L"ISTANBUL \u0130LE");

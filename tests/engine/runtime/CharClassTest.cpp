@@ -106,14 +106,14 @@ TEST(CharClassTest, SentenceEndsFollowTheCurrentSet) {
     EXPECT_FALSE(IsSentenceEndChar(L':'));
     EXPECT_FALSE(IsSentenceEndChar(L';'));
     {
-        CurrentCharsetScope armenian(17);
+        zorvo::CurrentCharsetScope armenian(17);
         EXPECT_TRUE(IsSentenceEndChar(L':'));
         EXPECT_FALSE(IsSentenceEndChar(L'.'));
         EXPECT_FALSE(IsSentenceEndChar(L';'));
         EXPECT_TRUE(IsSentenceEndChar(0x0589));
     }
     {
-        CurrentCharsetScope greek(7);
+        zorvo::CurrentCharsetScope greek(7);
         EXPECT_TRUE(IsSentenceEndChar(L';'));
         EXPECT_TRUE(IsSentenceEndChar(L'.'));
         EXPECT_FALSE(IsSentenceEndChar(L':'));
@@ -123,7 +123,7 @@ TEST(CharClassTest, SentenceEndsFollowTheCurrentSet) {
 TEST(CharClassTest, CodePageLetterBytesDecodeInTheCurrentSet) {
     EXPECT_TRUE(IsCodePageLetterByte(0xE9));  // é
     EXPECT_FALSE(IsCodePageLetterByte(0xC0 - 1));
-    CurrentCharsetScope cyrillic(5);
+    zorvo::CurrentCharsetScope cyrillic(5);
     EXPECT_FALSE(IsCodePageLetterByte(0xC0));  // А
     EXPECT_TRUE(IsCodePageLetterByte(0xC9));   // Й
 }

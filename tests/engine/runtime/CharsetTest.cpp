@@ -141,17 +141,17 @@ TEST(CharsetTest, CurrentCharsetHasCaseAndScopeRestores) {
     const int cased[] = {0, 1, 2, 4, 5, 7, 9, 12, 17, 27};
     const int caseless[] = {3, 6, 8, 10, 11, 13, 14, 15, 16, 18, 25, 26, 255};
     for (int set : cased) {
-        CurrentCharsetScope scope(set);
+        zorvo::CurrentCharsetScope scope(set);
         EXPECT_TRUE(CurrentCharsetHasCase()) << "set " << set;
     }
     for (int set : caseless) {
-        CurrentCharsetScope scope(set);
+        zorvo::CurrentCharsetScope scope(set);
         EXPECT_FALSE(CurrentCharsetHasCase()) << "set " << set;
     }
     {
-        CurrentCharsetScope outer(9);
+        zorvo::CurrentCharsetScope outer(9);
         {
-            CurrentCharsetScope inner(7);
+            zorvo::CurrentCharsetScope inner(7);
             EXPECT_EQ(CurrentCharset, 7);
         }
         EXPECT_EQ(CurrentCharset, 9);

@@ -161,7 +161,7 @@ TEST(ScriptTextTest, ThaiWordEnds) {
 }
 
 TEST(ScriptTextTest, GreekCapitalsLoseTheirAccents) {
-    CurrentCharsetScope greek(kGreek);
+    zorvo::CurrentCharsetScope greek(kGreek);
     const Str caps(L"\u0386\u039D\u0398\u03A1\u03A9\u03A0\u039F\u03A3");  // ΆΝΘΡΩΠΟΣ
     EXPECT_EQ(TextOf(RemoveGreekTonosFromCaps(caps, kGreek)),
               L"\u0391\u039D\u0398\u03A1\u03A9\u03A0\u039F\u03A3");

@@ -18,7 +18,7 @@
 #include "support/fakes/FakeEngineServices.h"
 
 // A utility whose platform operations list through the bridge and do nothing else.
-using TestUtility = HostUtility;
+using TestUtility = zorvo::HostUtility;
 
 // A factory for tests: host services and a utility unless switched off, and any creator
 // replaceable by a function.

@@ -37,8 +37,8 @@ void MakeFolders() {
     folders = std::make_unique<TempDir>();
     std::filesystem::create_directory(folders->File("data"));
     std::filesystem::create_directory(folders->File("user"));
-    EngineFileHost::Instance().SetFolders(QString::fromStdString(folders->File("data")),
-                                          QString::fromStdString(folders->File("user")));
+    zorvo::EngineFileHost::Instance().SetFolders(QString::fromStdString(folders->File("data")),
+                                                 QString::fromStdString(folders->File("user")));
 }
 
 // Tests that never reset still get folders of their own.
@@ -56,13 +56,13 @@ void AdvanceTimeMs(int ms) {
 }
 
 std::string DataDir() {
-    return EngineFileHost::Instance().DataFolder().toStdString();
+    return zorvo::EngineFileHost::Instance().DataFolder().toStdString();
 }
 std::string UserDir() {
-    return EngineFileHost::Instance().UserFolder().toStdString();
+    return zorvo::EngineFileHost::Instance().UserFolder().toStdString();
 }
 std::string UserDataDir() {
-    return EngineFileHost::Instance().UserDataFolder().toStdString();
+    return zorvo::EngineFileHost::Instance().UserDataFolder().toStdString();
 }
 
 std::vector<Event> Events() {

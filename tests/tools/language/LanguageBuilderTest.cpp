@@ -8,6 +8,7 @@
 #include "dbm/Dbm.h"
 #include "dbm/QdbImage.h"
 
+using namespace zorvo;
 using namespace zorvo::qdb;
 
 namespace {
@@ -62,12 +63,12 @@ TEST(LanguageBuilderTest, SplitsCommonEndingsIntoSharedSuffixes) {
     std::string error;
     ASSERT_TRUE(
         BuildLanguageDatabase(FixtureWords(), SmallSpec(), Qwerty(), &image, &stats, &error));
-    QdbImage view;
+    zorvo::QdbImage view;
     ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size())));
     const uint16_t suffixCount = view.GetSection(0).suffixCount;
     auto suffixOf = [&](const std::string& word) {
         std::string text;
-        view.ForEachEntry(0, [&](const QdbEntry& e) {
+        view.ForEachEntry(0, [&](const zorvo::QdbEntry& e) {
             if (std::string(reinterpret_cast<const char*>(e.letters), e.letterCount) != word) {
                 return true;
             }
@@ -149,10 +150,10 @@ TEST(LanguageBuilderTest, LengthClassesFollowTheBounds) {
     for (int i = 1; i < kLengthClassCount; ++i) {
         EXPECT_LE(stats.lengthBounds[size_t(i - 1)], stats.lengthBounds[size_t(i)]);
     }
-    QdbImage view;
+    zorvo::QdbImage view;
     ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size())));
     const KeyGeometry keys = Qwerty();
-    view.ForEachEntry(0, [&](const QdbEntry& e) {
+    view.ForEachEntry(0, [&](const zorvo::QdbEntry& e) {
         int length =
             keys.PathLength(std::string(reinterpret_cast<const char*>(e.letters), e.letterCount));
         int cls = 0;
@@ -208,10 +209,10 @@ TEST(LanguageBuilderTest, WrapTablesOfMoreThan64KWords) {
     ASSERT_TRUE(BuildLanguageDatabase(words, LanguageSpec(), KeyGeometry(), &image, &stats, &error))
         << error;
     ASSERT_GT(stats.words, 65536u);
-    QdbImage view;
-    char reason[QdbImage::kReasonSize] = "";
+    zorvo::QdbImage view;
+    char reason[zorvo::QdbImage::kReasonSize] = "";
     ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size()), reason)) << reason;
-    const QdbImage::Section& sec = view.GetSection(0);
+    const zorvo::QdbImage::Section& sec = view.GetSection(0);
     EXPECT_GE(sec.pairWordWrapCount, 2);
     EXPECT_GE(sec.pairStreamWrapCount, 2);
     EXPECT_GT(sec.streamSize, 65536u);
@@ -219,7 +220,7 @@ TEST(LanguageBuilderTest, WrapTablesOfMoreThan64KWords) {
     // walk finds its first entry.
     uint32_t lastColumn = UINT32_MAX;
     size_t checked = 0;
-    view.ForEachEntry(0, [&](const QdbEntry& e) {
+    view.ForEachEntry(0, [&](const zorvo::QdbEntry& e) {
         if (e.column != lastColumn) {
             EXPECT_EQ(view.GetPairWordIndex(0, e.column), e.id);
             EXPECT_EQ(view.GetPairStreamOffset(0, e.column), e.offset);

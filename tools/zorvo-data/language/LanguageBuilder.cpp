@@ -13,6 +13,8 @@
 #include "dbm/LanguageFormat.h"
 #include "dbm/QdbImage.h"
 
+namespace zorvo {
+
 using namespace zorvo::qdb;
 
 namespace {
@@ -736,17 +738,17 @@ bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageS
 
 bool DecodeLanguageDatabase(const std::vector<uint8_t>& image, std::vector<DecodedWord>* words,
                             std::string* error) {
-    QdbImage view;
-    char reason[QdbImage::kReasonSize] = "";
+    zorvo::QdbImage view;
+    char reason[zorvo::QdbImage::kReasonSize] = "";
     if (image.size() > UINT32_MAX || !view.Attach(image.data(), uint32_t(image.size()), reason)) {
         *error = reason;
         return false;
     }
     words->clear();
-    const QdbImage::Section& sec = view.GetSection(0);
+    const zorvo::QdbImage::Section& sec = view.GetSection(0);
     const uint8_t* flagTable = view.Table(0, kTableWordFlags);
     uint32_t flagCursor = 0;
-    view.ForEachEntry(0, [&](const QdbEntry& entry) {
+    view.ForEachEntry(0, [&](const zorvo::QdbEntry& entry) {
         uint8_t flags = 0;
         while (flagCursor < sec.wordFlagCount &&
                (ReadU32(flagTable + 4 * flagCursor) >> kWordFlagIdShift) < entry.id) {
@@ -813,3 +815,5 @@ bool CompareWordLists(const std::vector<SourceWord>& expected,
     }
     return problemCount == 0;
 }
+
+}  // namespace zorvo

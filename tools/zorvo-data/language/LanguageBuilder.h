@@ -7,6 +7,8 @@
 
 #include "language/WordList.h"
 
+namespace zorvo {
+
 // The language database generator: turns a word list with frequency classes into the image of
 // a one-section ".qdb.le" database. Every word is filed under its first two letters and the rest
 // split into a root and one of the most used word endings, which the word search scores on
@@ -79,3 +81,5 @@ bool DecodeLanguageDatabase(const std::vector<uint8_t>& image, std::vector<Decod
 // True when every word of expected decodes back once with its class and nothing else does.
 bool CompareWordLists(const std::vector<SourceWord>& expected,
                       const std::vector<DecodedWord>& decoded, std::string* report);
+
+}  // namespace zorvo

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 
+namespace zorvo {
+
 const char* const kLanguageSourceUsage =
     "(--words LIST | --scowl DIR [--level N] --ranks DATA.JS) [--keys KEYS] [--name NAME] "
     "[--code XX] [--codepage N]";
@@ -89,3 +91,5 @@ bool PrepareLanguageInput(const LanguageOptions& options, std::vector<SourceWord
     }
     return true;
 }
+
+}  // namespace zorvo

@@ -6,6 +6,8 @@
 #include "language/LanguageBuilder.h"
 #include "language/WordList.h"
 
+namespace zorvo {
+
 // Command-line options shared by the language commands: where the words come from and how the
 // database is described.
 struct LanguageOptions {
@@ -29,3 +31,5 @@ bool PrepareLanguageInput(const LanguageOptions& options, std::vector<SourceWord
                           KeyGeometry* keys, std::string* error);
 
 extern const char* const kLanguageSourceUsage;
+
+}  // namespace zorvo

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace zorvo {
+
 namespace {
 
 constexpr int kScowlLevels[] = {10, 20, 35, 40, 50, 55, 60, 70, 80, 95};
@@ -269,3 +271,5 @@ bool WriteWordListFile(const std::string& path, const std::vector<SourceWord>& w
     }
     return bool(out);
 }
+
+}  // namespace zorvo

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zorvo {
+
 // Preparation of a language's word list: the words with their frequency classes, as the
 // language database generator takes them. Words are single-byte texts of the database's
 // character set (Latin-1 for English).
@@ -57,3 +59,5 @@ uint8_t Latin1Lower(uint8_t c);
 uint8_t Latin1Upper(uint8_t c);
 bool Latin1IsUpper(uint8_t c);
 std::string Latin1ToUtf8(const std::string& latin1);
+
+}  // namespace zorvo

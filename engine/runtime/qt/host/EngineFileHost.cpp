@@ -98,6 +98,8 @@ bool Seek(EngineFile* file, int position) {
 
 }  // namespace
 
+namespace zorvo {
+
 EngineFileHost& EngineFileHost::Instance() {
     static EngineFileHost host;
     return host;
@@ -170,18 +172,20 @@ QStringList EngineFileHost::FoldersOf(const QString& folder) const {
     return {userDataFolder + rest, dataFolder + rest};
 }
 
+}  // namespace zorvo
+
 // ---- the bridge's engine-file functions ------------------------------------------------------
 
 Str GetUserDirectory() {
-    return ToStr(EngineFileHost::Instance().UserFolder());
+    return ToStr(zorvo::EngineFileHost::Instance().UserFolder());
 }
 
 Str GetDataDirPrefix() {
-    return ToStr(EngineFileHost::Instance().DataFolder());
+    return ToStr(zorvo::EngineFileHost::Instance().DataFolder());
 }
 
 EngineFile* OpenEngineFile(const Str& name, int access, bool create, bool truncate) {
-    const EngineFileHost& host = EngineFileHost::Instance();
+    const zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
     QString path = host.Resolve(ToQString(name));
     if (path.isEmpty()) {
         return nullptr;
@@ -265,19 +269,19 @@ bool ReplaceEngineFileContent(EngineFile* file, const void* bytes, int count) {
 }
 
 void DeleteEngineFile(const Str& name) {
-    QString path = EngineFileHost::Instance().Resolve(ToQString(name));
+    QString path = zorvo::EngineFileHost::Instance().Resolve(ToQString(name));
     if (!path.isEmpty() && QFile::exists(path)) {
         QFile::remove(path);
     }
 }
 
 bool EngineFileExists(const Str& name) {
-    QString path = EngineFileHost::Instance().Resolve(ToQString(name));
+    QString path = zorvo::EngineFileHost::Instance().Resolve(ToQString(name));
     return !path.isEmpty() && QFile::exists(path);
 }
 
 bool MoveEngineFileAside(const Str& name, const Str& asideName) {
-    const EngineFileHost& host = EngineFileHost::Instance();
+    const zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
     QString path = host.Resolve(ToQString(name));
     QString aside = host.Resolve(ToQString(asideName));
     if (path.isEmpty() || aside.isEmpty() || !QFileInfo::exists(path) ||
@@ -303,7 +307,7 @@ bool MoveEngineFileAside(const Str& name, const Str& asideName) {
 
 void ListEngineFiles(const Str& folder, const Str& pattern, Array<Str*>& out) {
     QSet<QString> taken;
-    for (const QString& path : EngineFileHost::Instance().FoldersOf(ToQString(folder))) {
+    for (const QString& path : zorvo::EngineFileHost::Instance().FoldersOf(ToQString(folder))) {
         QDir dir(path, ToQString(pattern), QDir::Unsorted, QDir::Files | QDir::Readable);
         for (const QString& name : dir.entryList()) {
             if (!taken.contains(name)) {

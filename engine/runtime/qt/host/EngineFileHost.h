@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zorvo {
+
 // The engine-file functions of the bridge (runtime/Bridge.h) over QtCore, for the tools and the
 // tests until the UI's bridge takes their place. The caller sets a data folder (read-only to the
 // engine) and a user folder; the user's copy of the data folder is the folder "data/" inside the
@@ -45,3 +47,5 @@ private:
     QString userFolder;
     QString userDataFolder;
 };
+
+}  // namespace zorvo

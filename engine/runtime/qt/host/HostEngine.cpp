@@ -2,7 +2,11 @@
 
 #include "statemachine/StateMachine.h"
 
+namespace zorvo {
+
 HostEngine::HostEngine(ZVObjectFactory* factory)
     : stateMachine(std::make_unique<ZVStateMachine>(factory)) {}
 
 HostEngine::~HostEngine() = default;
+
+}  // namespace zorvo

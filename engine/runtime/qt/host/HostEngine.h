@@ -5,6 +5,8 @@
 class ZVObjectFactory;
 class ZVStateMachine;
 
+namespace zorvo {
+
 // The engine's services for a tool: a state machine that holds an object factory and starts its
 // services as the engine does ("config.dat", then the settings store). One at a time; the
 // services go with it.
@@ -19,3 +21,5 @@ public:
 private:
     std::unique_ptr<ZVStateMachine> stateMachine;
 };
+
+}  // namespace zorvo

@@ -2,6 +2,8 @@
 
 #include "runtime/Utility.h"
 
+namespace zorvo {
+
 // A utility for the tools and the tests: files are listed through the host's engine files; it
 // copies, deletes and starts nothing.
 class HostUtility : public ZVUtility {
@@ -12,3 +14,5 @@ public:
     Str GetHelpProgramName() override { return Str(); }
     Str GetTutorialProgramName() override { return Str(); }
 };
+
+}  // namespace zorvo

@@ -42,7 +42,7 @@ TEST_F(EngineFileHostTest, FoldersEndInASlash) {
 }
 
 TEST_F(EngineFileHostTest, DataNamesResolveToTheUsersCopyFirst) {
-    const EngineFileHost& host = EngineFileHost::Instance();
+    const zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
     TempDir::WriteAt(Data("both.txt"), "factory");
     TempDir::WriteAt(UserData("both.txt"), "user");
     TempDir::WriteAt(Data("factory.txt"), "factory");
