@@ -23,10 +23,12 @@
 
 namespace {
 
-// The cached-getter rule for services made by a creator: ask the creator while there is none.
+// The cached-getter rule: ask the creator while there is none, except while the factory is
+// destroyed, when a service that reaches another from its destructor gets what is still held
+// (the creators of a derived factory are gone by then).
 template <typename T, typename Creator>
-T* CachedOrCreated(std::unique_ptr<T>& field, Creator create) {
-    if (!field) {
+T* CachedOrCreated(bool destroying, std::unique_ptr<T>& field, Creator create) {
+    if (!field && !destroying) {
         field.reset(create());
     }
     return field.get();
@@ -37,6 +39,7 @@ T* CachedOrCreated(std::unique_ptr<T>& field, Creator create) {
 ZVObjectFactory::ZVObjectFactory() = default;
 
 ZVObjectFactory::~ZVObjectFactory() {
+    destroying = true;
     // The order matters to services that reach others while they go.
     inputWindowController.reset();
     choiceListController.reset();
@@ -69,11 +72,12 @@ ZVChoiceListController* ZVObjectFactory::GetChoiceListController() {
 }
 
 ZVCPropertiesController* ZVObjectFactory::GetPropertiesController() {
-    return CachedOrCreated(propertiesController, [] { return new ZVCPropertiesController(); });
+    return CachedOrCreated(destroying, propertiesController,
+                           [] { return new ZVCPropertiesController(); });
 }
 
 ZVCSettingsManager* ZVObjectFactory::GetSettingsManager() {
-    return CachedOrCreated(settingsManager, [] { return new ZVCSettingsManager(); });
+    return CachedOrCreated(destroying, settingsManager, [] { return new ZVCSettingsManager(); });
 }
 
 ZVCHelpDlg* ZVObjectFactory::GetHelpDlg() {
@@ -89,40 +93,40 @@ ChoiceManager* ZVObjectFactory::GetChoiceManager() {
 }
 
 ZVOS* ZVObjectFactory::GetOS() {
-    return CachedOrCreated(os, [this] { return CreateOS(); });
+    return CachedOrCreated(destroying, os, [this] { return CreateOS(); });
 }
 
 ZVApplicationIntegration* ZVObjectFactory::GetApplicationIntegration() {
-    return CachedOrCreated(applicationIntegration,
+    return CachedOrCreated(destroying, applicationIntegration,
                            [this] { return CreateApplicationIntegration(); });
 }
 
 ZVUtility* ZVObjectFactory::GetUtility() {
-    return CachedOrCreated(utility, [this] { return CreateUtility(); });
+    return CachedOrCreated(destroying, utility, [this] { return CreateUtility(); });
 }
 
 ZVExtension* ZVObjectFactory::GetExtension() {
-    return CachedOrCreated(extension, [this] { return CreateExtension(); });
+    return CachedOrCreated(destroying, extension, [this] { return CreateExtension(); });
 }
 
 ZVDbm* ZVObjectFactory::GetDbm() {
-    return CachedOrCreated(dbm, [this] { return CreateDbm(); });
+    return CachedOrCreated(destroying, dbm, [this] { return CreateDbm(); });
 }
 
 ICpManager* ZVObjectFactory::GetCpManager() {
-    return CachedOrCreated(cpManager, [this] { return CreateCpManager(); });
+    return CachedOrCreated(destroying, cpManager, [this] { return CreateCpManager(); });
 }
 
 HelpTextStore* ZVObjectFactory::GetHelpTextStore() {
-    return CachedOrCreated(helpTextStore, [this] { return CreateHelpTextStore(); });
+    return CachedOrCreated(destroying, helpTextStore, [this] { return CreateHelpTextStore(); });
 }
 
 ZVStatsReporter* ZVObjectFactory::GetStatsReporter() {
-    return CachedOrCreated(statsReporter, [this] { return CreateStatsReporter(); });
+    return CachedOrCreated(destroying, statsReporter, [this] { return CreateStatsReporter(); });
 }
 
 SettingsStore* ZVObjectFactory::GetSettingsStore() {
-    return CachedOrCreated(settingsStore, [] { return new SettingsStore(); });
+    return CachedOrCreated(destroying, settingsStore, [] { return new SettingsStore(); });
 }
 
 int ZVObjectFactory::ReleaseDbm() {

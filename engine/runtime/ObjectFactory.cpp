@@ -83,6 +83,22 @@ ChoiceManager* GetChoiceManager() {
     return FromFactory([](ZVObjectFactory& f) { return f.GetChoiceManager(); });
 }
 
+ZVApplicationIntegration* GetApplicationIntegration() {
+    return FromFactory([](ZVObjectFactory& f) { return f.GetApplicationIntegration(); });
+}
+
+HelpTextStore* GetHelpTextStore() {
+    return FromFactory([](ZVObjectFactory& f) { return f.GetHelpTextStore(); });
+}
+
+ZVCHelpDlg* GetHelpDlg() {
+    return FromFactory([](ZVObjectFactory& f) { return f.GetHelpDlg(); });
+}
+
+HelpPageNavigator* GetHelpPages() {
+    return FromFactory([](ZVObjectFactory& f) { return f.GetHelpPages(); });
+}
+
 int TouchDbm() {
     GetDbm();
     return 0;

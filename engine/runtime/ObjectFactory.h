@@ -94,6 +94,8 @@ public:
     virtual ZVExtension* CreateExtension() = 0;
 
 private:
+    // Set while the destructor runs: the getters then answer what they hold and create nothing.
+    bool destroying = false;
     std::unique_ptr<ZVInputWindowController> inputWindowController;
     std::unique_ptr<ZVChoiceListController> choiceListController;
     std::unique_ptr<ChoiceManager> choiceManager;
@@ -153,6 +155,12 @@ ZVOS* GetOS();
 ZVUtility* GetUtility();
 ZVDbm* GetDbm();
 ChoiceManager* GetChoiceManager();
+// Null until their services exist (the help-text store, dialog and pages come with the state
+// machine's subsystem).
+ZVApplicationIntegration* GetApplicationIntegration();
+HelpTextStore* GetHelpTextStore();
+ZVCHelpDlg* GetHelpDlg();
+HelpPageNavigator* GetHelpPages();
 // The statistics reporter when "config.dat" boolean 19 asks for usage reports; else null.
 ZVStatsReporter* GetStatsReporter();
 // Makes sure the dictionary manager exists; returns 0.

@@ -14,7 +14,9 @@ ZVStateMachine::ZVStateMachine(ZVObjectFactory* factory)
 }
 
 ZVStateMachine::~ZVStateMachine() {
-    factory.reset();
+    // The services reach the factory from their destructors, so it stays reachable while it goes.
+    delete factory.get();
+    factory.release();
     SetEngineHost(nullptr);
     instance.store(nullptr);
 }

@@ -162,6 +162,78 @@ TEST_F(ObjectFactoryTest, DestructionRunsInServiceOrder) {
                           "extension", "stats", "prediction"}));
 }
 
+// A reporter that asks the factory for every service from its destructor, as the statistics do
+// when they unregister as settings listeners.
+class ReachingReporter : public ZVStatsReporter {
+public:
+    explicit ReachingReporter(std::vector<std::string>& seen) : seen(seen) {}
+    ~ReachingReporter() override {
+        ZVObjectFactory* factory = GetObjectFactory();
+        if (factory == nullptr) {
+            seen.push_back("no factory");
+            return;
+        }
+        const auto held = [&](const char* name, const void* service) {
+            seen.push_back(std::string(name) + (service != nullptr ? " held" : " gone"));
+        };
+        held("os", factory->GetOS());
+        held("integration", factory->GetApplicationIntegration());
+        held("utility", factory->GetUtility());
+        held("extension", factory->GetExtension());
+        held("dbm", factory->GetDbm());
+        held("settings store", factory->GetSettingsStore());
+        held("settings manager", factory->GetSettingsManager());
+        held("properties controller", factory->GetPropertiesController());
+        held("help-text store", factory->GetHelpTextStore());
+        held("prediction", factory->GetCpManager());
+    }
+
+private:
+    std::vector<std::string>& seen;
+};
+
+TEST_F(ObjectFactoryTest, ADestroyedFactoryCreatesNothingForTheServicesThatGo) {
+    std::vector<std::string> seen;
+    int created = 0;
+    auto* factory = new TestFactory();
+    factory->makeStatsReporter = [&] { return new ReachingReporter(seen); };
+    factory->makeCpManager = [&] { return new ICpManager(); };
+    factory->makeDbm = [&] {
+        ++created;
+        return new ZVDbm();
+    };
+    StartEngine(factory);
+    factory->GetStatsReporter();
+    GetCpManager();
+    GetOS();
+    const int createdAtStart = created;
+    // The real order: the state machine deletes its factory, which deletes the reporter after
+    // every other service but the prediction manager.
+    StopEngine();
+    EXPECT_EQ(created, createdAtStart);
+    EXPECT_EQ(seen, (std::vector<std::string>{"os gone", "integration gone", "utility gone",
+                                              "extension gone", "dbm gone", "settings store gone",
+                                              "settings manager gone", "properties controller gone",
+                                              "help-text store gone", "prediction held"}));
+    EXPECT_EQ(GetObjectFactory(), nullptr);
+}
+
+TEST_F(ObjectFactoryTest, FreeAccessorsAnswerNullWithoutAFactory) {
+    EXPECT_EQ(GetApplicationIntegration(), nullptr);
+    EXPECT_EQ(GetHelpTextStore(), nullptr);
+    EXPECT_EQ(GetHelpDlg(), nullptr);
+    EXPECT_EQ(GetHelpPages(), nullptr);
+    auto* factory = new TestFactory();
+    factory->makeIntegration = [] { return new ZVApplicationIntegration(); };
+    StartEngine(factory);
+    EXPECT_NE(GetApplicationIntegration(), nullptr);
+    EXPECT_EQ(GetApplicationIntegration(), factory->GetApplicationIntegration());
+    // Their services come with the state machine's subsystem.
+    EXPECT_EQ(GetHelpTextStore(), nullptr);
+    EXPECT_EQ(GetHelpDlg(), nullptr);
+    EXPECT_EQ(GetHelpPages(), nullptr);
+}
+
 TEST_F(ObjectFactoryTest, QtFactoryCreatesOnlyWhatExists) {
     StartEngine(new ObjectFactoryImplQt());
     ZVObjectFactory* factory = GetObjectFactory();
