@@ -83,7 +83,9 @@ public:
 
     // 1 (kLanguageUnchanged) when name is the current language already, 0 when the switch to it
     // succeeded, 3 when it failed: then the old language, else the default one, else none is
-    // loaded, and with interactive the user is told "Open of <name> failed!".
+    // loaded, and with interactive the user is told "Open of <name> failed!". With none, no
+    // database is bound, the character set is the one before the call and the udb language
+    // index 255.
     int SetLanguage(const Str& name, bool interactive);
     // The first switch after the program loads is not reported to the usage statistics; this
     // makes the next one the first again (tests).
@@ -316,6 +318,9 @@ private:
     // Steps of SetLanguage under the mutex; false sends it down the fallbacks.
     bool SwitchLanguage(const Str& name, bool interactive);
     void FailLanguageSwitch(const Str& name, const Str& oldName, bool interactive);
+    // Leaves no trace of a switch that failed: no language, nothing bound, no udb language slot
+    // and the character set given back.
+    void AbandonLanguage(int charset);
     Str ReadLanguageCode(const char* field) const;
     void StoreLanguageCode(char* field, const Str& code);
     // Waits until no trace search reads the dictionaries. Nothing yet: the trace search that

@@ -88,15 +88,17 @@ int ZVDbm::SetLanguage(const Str& name, bool interactive) {
 bool ZVDbm::SwitchLanguage(const Str& name, bool interactive) {
     ResetSearchState();
     CloseLanguageDatabase();
+    const int oldCharset = CurrentCharset;
     if (!OpenLanguageDatabase(name) && !OpenLanguageDatabase(name)) {
+        AbandonLanguage(oldCharset);
         return false;
     }
     if (BindLanguageDatabase() == 0) {
+        AbandonLanguage(oldCharset);
         return false;
     }
     languageName = name;
     udbLanguageIndex = uint8_t(InternUdbLanguage(name));
-    const int oldCharset = CurrentCharset;
     CurrentCharset = qdbPtr[zorvo::qdb::kCodePageOffset];
 
     Str prefix;
@@ -118,6 +120,10 @@ bool ZVDbm::SwitchLanguage(const Str& name, bool interactive) {
         mainKeyboardNamePT = prefix + L"-PT";
         // Without a current keyboard the screen layout loads them with its first LoadKeyboards.
         if (currentKeyboard != kNoKeyboard && !LoadKeyboards()) {
+            // The keyboards may be half loaded: the next switch loads them whatever its prefix.
+            mainKeyboardNameLS.Empty();
+            mainKeyboardNamePT.Empty();
+            AbandonLanguage(oldCharset);
             return false;
         }
     }
@@ -130,17 +136,23 @@ bool ZVDbm::SwitchLanguage(const Str& name, bool interactive) {
     return true;
 }
 
-void ZVDbm::FailLanguageSwitch(const Str& name, const Str& oldName, bool interactive) {
+void ZVDbm::AbandonLanguage(int charset) {
+    ResetSearchState();
+    CloseLanguageDatabase();
     languageName.Empty();
+    udbLanguageIndex = kNoUdbSlot;
+    CurrentCharset = charset;
+}
+
+void ZVDbm::FailLanguageSwitch(const Str& name, const Str& oldName, bool interactive) {
+    // The failed attempt left no language: the old one, else the default one, is tried next; the
+    // chain ends with no language when there is neither, or the default itself failed.
+    languageName.Empty();
+    const Str& defaultName = GetDefaultLanguageName();
     if (!oldName.IsEmpty()) {
         SetLanguage(oldName, true);
-    } else if (name == GetDefaultLanguageName()) {
-        ZVMutexLocker lock(dbmMutex);
-        WaitForTraceSearch();
-        ResetSearchState();
-        CloseLanguageDatabase();
-    } else {
-        SetLanguage(GetDefaultLanguageName(), true);
+    } else if (!defaultName.IsEmpty() && name != defaultName) {
+        SetLanguage(defaultName, true);
     }
     ZVOS* os = interactive ? GetOS() : nullptr;
     if (os != nullptr) {

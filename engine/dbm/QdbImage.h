@@ -29,7 +29,10 @@ struct QdbEntry {
     uint16_t continuationLength = 0;  // two-section databases: bytes of the continuation list
     uint32_t continuationOffset = 0;  // its image offset
     uint8_t letterCount = 0;
-    uint8_t letters[zorvo::qdb::kMaxWordLetters + 2] = {};  // NUL-terminated, final code 14 dropped
+    // The letters as stored, NUL-terminated, a final code 14 dropped: in reading order, except
+    // in section 1 of a two-section database, which stores a word from its last letter back
+    // (LanguageFormat.md, "Two-section databases").
+    uint8_t letters[zorvo::qdb::kMaxWordLetters + 2] = {};
 };
 
 class QdbImage {

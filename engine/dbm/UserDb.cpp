@@ -1,8 +1,10 @@
 #include "dbm/UserDb.h"
 
+#include <cstddef>
 #include <ctime>
 
 #include "dbm/HelpFlags.h"
+#include "dbm/UdbLanguageNames.h"
 #include "runtime/Bridge.h"
 #include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
@@ -40,6 +42,24 @@ Str TimeStamp() {
 
 namespace zorvo::udb {
 
+namespace {
+
+// The parts of a current-format image that are changed in place by moving bytes: a damaged
+// language-name table would move names past its buffer into the word area.
+Verdict CheckCurrent(ByteView file) {
+    constexpr uint32_t kSlotsOffset = offsetof(UdbImage, languageSlots);
+    static_assert(offsetof(UdbImage, languageNames) == kSlotsOffset + EHLANG_COUNT,
+                  "the names follow the slots");
+    const Refusal table =
+        CheckLanguageTable(file.Data() + kSlotsOffset, file.Data() + kSlotsOffset + EHLANG_COUNT);
+    if (table) {
+        return {Content::kKeepAside, {table.what, kSlotsOffset + table.offset}};
+    }
+    return {Content::kCurrent, {}};
+}
+
+}  // namespace
+
 Verdict CheckFile(ByteView file) {
     if (!file.Fits(0, kHeaderSize)) {
         if (IsBlank(file)) {
@@ -54,7 +74,7 @@ Verdict CheckFile(ByteView file) {
                 return {Content::kKeepAside,
                         {"shorter than a user database", uint32_t(file.Size())}};
             }
-            return {Content::kCurrent, {}};
+            return CheckCurrent(file);
         // Older versions: each gets its conversion here; until then it is kept aside.
         case VersionWord(kVersion39):
             return {Content::kKeepAside,

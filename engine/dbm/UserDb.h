@@ -23,8 +23,9 @@ struct Verdict {
 };
 
 // Judges the content of a user database file once, up front: the version word read once and
-// one branch per version. Only the current version is bound; the older versions are kept aside
-// until their conversion exists.
+// one branch per version. Only the current version is bound, and only when its size and its
+// language-name table are sound; the older versions are kept aside until their conversion
+// exists.
 Verdict CheckFile(ByteView file);
 
 }  // namespace zorvo::udb

@@ -7,6 +7,8 @@
 // Lays out small language database images from explicit parts, so that tests can write the word
 // stream bytes by hand and check what the engine decodes from them.
 struct QdbFixture {
+    // A letter-pair column with its letters as the database stores them: in section 1 of a
+    // two-section database those are a word's last letter and the one before it.
     struct Column {
         uint8_t first = 0;
         uint8_t second = 0;

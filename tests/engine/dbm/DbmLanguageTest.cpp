@@ -86,7 +86,7 @@ TEST_F(DbmLanguageTest, TwoSectionQueries) {
     EXPECT_EQ(dbm.svs[0].suffixBits.GetBitCount(), 1u + 255u);
     EXPECT_EQ(dbm.svs[1].suffixBits.GetBitCount(), 255u);
     const uint8_t *begin = nullptr, *end = nullptr;
-    dbm.GetCountedString(0, &begin, &end);  // section 1's "xyz": one code
+    dbm.GetCountedString(0, &begin, &end);  // section 1's "zyx": one code
     ASSERT_EQ(end - begin, 1);
     EXPECT_EQ(*begin, 3);
     uint16_t count = 0;

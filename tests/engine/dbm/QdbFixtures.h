@@ -53,7 +53,7 @@ inline QdbFixture SingleSection() {
 }
 
 // Two sections: heads "abcd" (class 4, continues with group 0) and "abe" (no class of its own);
-// continuation "xyz" in group 0.
+// continuation "zyx" in group 0, stored from its last letter: column "xy", then "z".
 inline QdbFixture TwoSections(uint8_t extraSections) {
     QdbFixture f;
     f.extraSections = extraSections;

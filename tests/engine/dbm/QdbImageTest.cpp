@@ -113,7 +113,7 @@ TEST(QdbImageTest, TwoSectionEntries) {
     EXPECT_EQ(heads[1].freqClass, 255);
     std::vector<Decoded> tails = DecodeAll(view, 1);
     ASSERT_EQ(tails.size(), 1u);
-    EXPECT_EQ(tails[0].letters, "xyz");
+    EXPECT_EQ(tails[0].letters, "xyz") << "as stored: the continuation \"zyx\" from its end";
 }
 
 TEST(QdbImageTest, RefusesAContinuationGroupPastTheGroupCount) {

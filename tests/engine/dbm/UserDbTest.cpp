@@ -151,6 +151,61 @@ TEST_F(UserDbTest, EveryVersionHasItsBranch) {
         << FakeBridge::LogText();
 }
 
+// The language-name table is changed in place by moving names: only the shape that interning
+// leaves is bound, any other is kept aside with the slot or name byte at fault.
+TEST_F(UserDbTest, LanguageNameTableIsCheckedUpFront) {
+    // The slots, the used length and the names from offset 1 on.
+    auto withTable = [](std::vector<uint8_t> slots, uint8_t used, const std::string& names) {
+        std::string bytes = CurrentImage();
+        std::copy(slots.begin(), slots.end(), bytes.begin() + 66536);
+        bytes[66552] = static_cast<char>(used);
+        std::copy(names.begin(), names.end(), bytes.begin() + 66553);
+        return WithLanes(bytes);
+    };
+    using zorvo::udb::Content;
+    const struct {
+        const char* label;
+        std::string bytes;
+        Content content;
+        const char* what;
+        uint32_t offset;
+    } rows[] = {
+        {"no names", CurrentImage(), Content::kCurrent, nullptr, 0},
+        {"no names, one byte used", withTable({}, 1, ""), Content::kCurrent, nullptr, 0},
+        {"two names", withTable({1, 8}, 15, std::string("French\0German\0", 14)), Content::kCurrent,
+         nullptr, 0},
+        {"every slot names the last byte", withTable(std::vector<uint8_t>(16, 255), 10, ""),
+         Content::kKeepAside, "a language slot does not name the byte after the previous name",
+         66536},
+        {"a name past the used length", withTable({1}, 4, "French"), Content::kKeepAside,
+         "a language name runs past the used length", 66553},
+        {"a slot after a free one", withTable({1, 0, 8}, 8, std::string("French\0", 7)),
+         Content::kKeepAside, "a language slot follows a free one", 66538},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const zorvo::udb::Verdict verdict = zorvo::udb::CheckFile(
+            zorvo::ByteView(reinterpret_cast<const uint8_t*>(row.bytes.data()), row.bytes.size()));
+        EXPECT_EQ(verdict.content, row.content);
+        if (row.what == nullptr) {
+            EXPECT_FALSE(verdict.refusal);
+            continue;
+        }
+        ASSERT_TRUE(verdict.refusal);
+        EXPECT_STREQ(verdict.refusal.what, row.what);
+        EXPECT_EQ(verdict.refusal.offset, row.offset);
+
+        udb.Close();
+        ClearUserFolder();
+        TempDir::WriteAt(UdbPath(), row.bytes);
+        EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
+        EXPECT_TRUE(ReadUdb() == CurrentImage());
+        const std::vector<std::string> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadFile(FakeBridge::UserDir() + aside[0]) == row.bytes);
+    }
+}
+
 TEST_F(UserDbTest, EarlierKeptAsideFilesAreNeverReplaced) {
     const std::string first = WithVersion(64);
     const std::string second = WithVersion(63);
