@@ -198,11 +198,14 @@ public:
 };
 
 // Letters of a word in the active single-byte character set, NUL-terminated at the length.
-// A plain value: copies are byte copies and it needs no heap. Only GetAt checks its position;
-// writers keep the string within kCapacity - 1 bytes (words never exceed 32 letters).
+// A plain value: copies are byte copies and it needs no heap. At most kMaxLength bytes (words
+// never exceed 32 letters); GetAt answers 0 outside the letters and the writers refuse to go
+// beyond kMaxLength.
 class ByteString {
 public:
     static constexpr int kCapacity = 36;
+    // The most bytes in use: the cell behind them holds the terminator.
+    static constexpr int kMaxLength = kCapacity - 1;
 
     ByteString() = default;
     ByteString(const char* cString) { Assign(cString); }  // NOLINT: implicit like the engine's
@@ -215,23 +218,45 @@ public:
 
     // 0 outside 0 .. length - 1.
     unsigned char GetAt(int index) const { return index < 0 || index >= length ? 0 : text[index]; }
-    void SetAt(int index, unsigned char c) { text[index] = c; }
-    void SetLength(int n) {
+
+    // The writers refuse anything beyond kMaxLength bytes (false, nothing changed): behind the
+    // text lies the length.
+    bool SetAt(int index, unsigned char c) {
+        if (index < 0 || index >= kMaxLength) {
+            return false;
+        }
+        text[index] = c;
+        return true;
+    }
+    bool SetLength(int n) {
+        if (n < 0 || n > kMaxLength) {
+            return false;
+        }
         length = n;
         text[n] = 0;
+        return true;
     }
     void Clear() { SetLength(0); }
-    void AppendChar(unsigned char c) {
-        SetLength(length + 1);
+    bool AppendChar(unsigned char c) {
+        if (!SetLength(length + 1)) {
+            return false;
+        }
         text[length - 1] = c;
+        return true;
     }
-    void Assign(const unsigned char* bytes, int n) {
-        SetLength(n);
+    bool Assign(const unsigned char* bytes, int n) {
+        if (!SetLength(n)) {
+            return false;
+        }
         std::memcpy(text, bytes, size_t(n));
+        return true;
     }
-    void Assign(const char* cString) {
-        Assign(reinterpret_cast<const unsigned char*>(cString),
-               static_cast<int>(std::strlen(cString)));
+    bool Assign(const char* cString) {
+        const size_t n = std::strlen(cString);
+        if (n > size_t{kMaxLength}) {
+            return false;
+        }
+        return Assign(reinterpret_cast<const unsigned char*>(cString), static_cast<int>(n));
     }
     // Index of the first c at or after from; -1 when there is none.
     int Find(unsigned char c, int from = 0) const {

@@ -46,8 +46,8 @@ void BuildKeyCodeIndex() {
     }
 }
 
-int GetSpecialKeyCode(int code) {
-    return code >= 0 && code < kKeyCodeIndexSize ? KeyCodeIndex[code] : 0;
+int GetSpecialKeyCode(int position) {
+    return position >= 0 && position < kKeyCodeCount ? KeyCodeTable[position] : 0;
 }
 
 bool IsSpecialKeyCode(int keyCharacter) {

@@ -16,8 +16,9 @@ extern const uint8_t KeyCodeTable[kKeyCodeCount];
 extern int32_t KeyCodeIndex[kKeyCodeIndexSize];
 
 void BuildKeyCodeIndex();
-// Entry i of the reverse index (1 backspace, 4 shift, 8 caps lock, 10 space as key codes).
-int GetSpecialKeyCode(int code);
+// The key code at position i of the key-code table (1 backspace, 3 return, 4 shift, 10 space);
+// 0 for positions outside the table.
+int GetSpecialKeyCode(int position);
 
 bool IsSpecialKeyCode(int keyCharacter);
 

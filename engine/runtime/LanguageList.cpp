@@ -15,7 +15,7 @@ constexpr wchar_t kListSeparator = L',';
 // An empty inactive list is stored as this text, so that the file is never empty.
 constexpr wchar_t kEmptyInactiveList[] = L" ";
 
-enum StreamAccess { kStreamRead = 0, kStreamWrite = 1 };
+enum StreamAccess { kStreamRead = 0, kStreamReadWrite = 2 };
 
 using FileManagerPtr = std::unique_ptr<ZVFileManager>;
 
@@ -71,6 +71,55 @@ Str InactiveLanguagesPath() {
     return GetUserDirectory() + kInactiveLanguagesFileName;
 }
 
+// Appends the items of a list text, each trimmed of white space at both ends; a text ending in a
+// comma has no empty last item. Returns the number appended.
+int SplitListText(const Str& text, Array<Str*>& items) {
+    int appended = 0;
+    int start = 0;
+    while (start <= text.GetLength()) {
+        int end = text.Find(kListSeparator, start);
+        const bool last = end < 0;
+        if (last) {
+            end = text.GetLength();
+        }
+        Str item = text.Mid(start, end - start);
+        // Every item is trimmed, the last one too: a hand-edited list often ends in a line feed.
+        item.Trim();
+        if (last && item.IsEmpty()) {
+            break;
+        }
+        items.Append(new Str(item));
+        ++appended;
+        start = end + 1;
+    }
+    return appended;
+}
+
+Str JoinListItems(const Array<Str*>& items) {
+    Str text;
+    for (int i = 0; i < items.GetCount(); ++i) {
+        if (i > 0) {
+            text += kListSeparator;
+        }
+        text += *items[i];
+    }
+    return text;
+}
+
+// Replaces the whole file by the text: until the new text is complete the old file stays as it
+// was, so that a failed write never leaves a cut list behind.
+bool ReplaceListFile(const Str& path, const Str& text) {
+    FileManagerPtr manager(NewFileManager());
+    if (manager == nullptr || !manager->OpenStream(path, kStreamReadWrite, true, false)) {
+        return false;
+    }
+    manager->Lock();
+    const bool written = manager->ReplaceStreamText(text);
+    manager->Unlock();
+    manager->CloseStream();
+    return written;
+}
+
 // The first position at which item is a whole item of list, or -1.
 int FindListItem(const Str& list, const Str& item) {
     if (list.IsEmpty()) {
@@ -116,47 +165,11 @@ int ReadListFile(const Str& name, Array<Str*>& items) {
     // first of them.
     Str text(reinterpret_cast<const char*>(manager->GetData()));
     manager->Close();
-
-    int appended = 0;
-    int start = 0;
-    while (start <= text.GetLength()) {
-        int end = text.Find(kListSeparator, start);
-        const bool last = end < 0;
-        if (last) {
-            end = text.GetLength();
-        }
-        Str item = text.Mid(start, end - start);
-        // Every item is trimmed, the last one too: a hand-edited list often ends in a line feed.
-        item.Trim();
-        if (last && item.IsEmpty()) {
-            break;
-        }
-        items.Append(new Str(item));
-        ++appended;
-        start = end + 1;
-    }
-    return appended;
+    return SplitListText(text, items);
 }
 
 int WriteListFile(const Str& name, const Array<Str*>& items) {
-    Str text;
-    for (int i = 0; i < items.GetCount(); ++i) {
-        if (i > 0) {
-            text += kListSeparator;
-        }
-        text += *items[i];
-    }
-    FileManagerPtr manager(NewFileManager());
-    // Truncated: a shorter list must not leave the end of the longer one behind.
-    if (manager == nullptr ||
-        !manager->OpenStream(GetDataDirPrefix() + name, kStreamWrite, true, true)) {
-        return 0;
-    }
-    manager->Lock();
-    const bool written = manager->WriteText(text);
-    manager->Unlock();
-    manager->CloseStream();
-    return written ? 1 : 0;
+    return ReplaceListFile(GetDataDirPrefix() + name, JoinListItems(items)) ? 1 : 0;
 }
 
 int RemoveFromListFile(const Str& name, const Str& item) {
@@ -270,22 +283,23 @@ int BuildLanguageEnumeration(Array<Str*>* englishNames, Array<Str*>* languageCod
 Str* LoadInactiveLanguages() {
     auto* list = new Str();
     FileManagerPtr manager(NewFileManager());
+    Str text;
     if (manager != nullptr &&
         manager->OpenStream(InactiveLanguagesPath(), kStreamRead, false, false)) {
-        manager->ReadText(*list, true);
+        manager->ReadText(text, true);
         manager->CloseStream();
     }
+    // Items are trimmed as those of the language lists are, so that a hand-edited "German, French"
+    // names French, and the one space of an empty list names nothing.
+    Array<Str*> items;
+    SplitListText(text, items);
+    *list = JoinListItems(items);
+    items.DeleteAll();
     return list;
 }
 
 void Str::SaveInactiveLanguages() const {
-    FileManagerPtr manager(NewFileManager());
-    // Truncated: a shorter list must not leave the end of the longer one behind.
-    if (manager != nullptr &&
-        manager->OpenStream(InactiveLanguagesPath(), kStreamWrite, true, true)) {
-        manager->WriteText(IsEmpty() ? Str(kEmptyInactiveList) : *this);
-        manager->CloseStream();
-    }
+    ReplaceListFile(InactiveLanguagesPath(), IsEmpty() ? Str(kEmptyInactiveList) : *this);
 }
 
 bool Str::ContainsListItem(const Str& item) const {

@@ -26,7 +26,8 @@ bool IsSafeLanguageName(const Str& name);
 // opened. A text ending in a comma has no empty last item; two adjacent commas give an empty
 // item.
 int ReadListFile(const Str& name, Array<Str*>& items);
-// Writes the items joined by commas in place of the list file; 1 when all of it was written.
+// Replaces the list file by the items joined by commas, the old file staying whole until the new
+// one is complete; 1 when it was written.
 int WriteListFile(const Str& name, const Array<Str*>& items);
 // Remove the first item equal to the text (exact), or append the text when no item equals it,
 // and write the list back: 1 when it was rewritten, 0 when there was nothing to do or the write
@@ -55,6 +56,7 @@ int ListInstalledLanguageNames(Array<Str*>* nativeNames, Array<uint8_t>* activeF
 int BuildLanguageEnumeration(Array<Str*>* englishNames, Array<Str*>* languageCodes,
                              Array<Str*>* regionCodes);
 
-// A new Str with the text of "inactivelang.txt" in the user folder: empty when the file is
-// missing or cannot be read whole. The caller deletes it.
+// A new Str with the list of "inactivelang.txt" in the user folder, its items trimmed as
+// ReadListFile trims them: empty when the file is missing or cannot be read whole. The caller
+// deletes it.
 Str* LoadInactiveLanguages();

@@ -125,6 +125,8 @@ void ZVCPropertiesController::SetProperties(EngineProperties& properties) {
                            : Q7OperationFromSpeed(properties.speed, properties.Q7OperationDefault);
     if (store != nullptr) {
         current.speed = store->Get(kSettingQ7Operation);
+        // The snapshot always shows it on, which says nothing about what is stored.
+        current.ShowBlueChars = store->Get(kSettingShowBlueChars) != 0;
     }
     SettingsStore::Editor editor(store);
     for (const Field& field : kFields) {

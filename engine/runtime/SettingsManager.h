@@ -39,6 +39,15 @@ enum ConfigEntryType {
     kConfigUnset = zorvo::cfg::kTypeUnset,
 };
 
+// The four suggestion-option bytes, in this order. The host services compute them from the
+// settings and the current language (ComputeSuggestionOptions); until then they stay cleared.
+struct SuggestionOptions {
+    uint8_t suggestion = 0;      // byte 0: word suggestion
+    uint8_t correction = 0;      // byte 1: correction
+    uint8_t display = 0;         // byte 2: suggested-word display
+    uint8_t dictionaryFlag = 0;  // byte 3: the language database has a second section
+};
+
 // The read-only product configuration: numbered entries (integers, booleans and texts) from
 // "config.dat" in the data folder, and the file's identifier. A missing file or entry gives the
 // reader's default.
@@ -72,8 +81,17 @@ public:
     bool GetValue(int index, int& out) const;
     bool GetString(int index, Str& out) const;
     bool GetIdentifier(Str& out) const;
+    // Whether the entries are built, from the file or as defaults; before that every getter
+    // answers false and 0 whatever the caller's default.
+    bool HasEntries() const { return built; }
     // Whether the entries came from a file rather than from LoadDefaults.
     bool IsLoadedFromFile() const { return loadedFromFile; }
+
+    // The suggestion options, read on every key by the tap search and the state machine.
+    SuggestionOptions GetFlags() const { return suggestionOptions; }
+    // Where RefreshSuggestionOptions stores what ComputeSuggestionOptions gives; the refresh
+    // comes with the host services, which know the dictionary manager and the settings.
+    void SetSuggestionOptions(const SuggestionOptions& options) { suggestionOptions = options; }
 
     int GetEntryCount() const { return entryCount; }
     // The entry at an index, null outside the table.
@@ -100,4 +118,5 @@ private:
     bool loadedFromFile = false;
     int entryCount = 0;
     Str identifier;
+    SuggestionOptions suggestionOptions;
 };

@@ -71,6 +71,12 @@ void TrimSpaces(Str& text) {
     text.Trim(L" ");
 }
 
+constexpr uint32_t kAllKeys = (1u << kSettingCount) - 1;
+
+uint32_t KeyBit(int index) {
+    return 1u << index;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore()
@@ -91,6 +97,7 @@ SettingsStore::~SettingsStore() = default;
 void SettingsStore::Set(int index, int value) {
     ZVMutexLocker lock(mutex);
     values[index].store(value, std::memory_order_relaxed);
+    saveable.fetch_or(KeyBit(index), std::memory_order_relaxed);
 }
 
 int SettingsStore::FindKey(const Str& keyName) {
@@ -110,12 +117,14 @@ void SettingsStore::ResetToDefaults() {
     for (int i = 0; i < kSettingCount; ++i) {
         values[i].store(defaults[i], std::memory_order_relaxed);
     }
+    saveable.store(defaultsSound ? kAllKeys : 0, std::memory_order_relaxed);
 }
 
 void SettingsStore::ApplyConfigDefaults(const ZVCSettingsManager* config) {
     for (int i = 0; i < kSettingCount; ++i) {
         defaults[i] = kKeys[i].builtInDefault;
     }
+    defaultsSound = config == nullptr || config->HasEntries();
     if (config != nullptr) {
         defaults[kSettingQuietMode] = config->GetBool(kConfigSoundOn, true) ? 0 : 1;
         defaults[kSettingEnableHapticFeedback] = config->GetBool(kConfigHapticFeedback, true);
@@ -164,6 +173,7 @@ void SettingsStore::Load(const Str& path) {
             int number = value.IsEmpty() ? 0 : value.ToInt(&failed);
             if (!failed) {
                 values[index].store(number, std::memory_order_relaxed);
+                saveable.fetch_or(KeyBit(index), std::memory_order_relaxed);
             }
         }
     }
@@ -176,7 +186,8 @@ void SettingsStore::LoadFile() {
 
 void SettingsStore::Save() {
     ZVMutexLocker lock(mutex);
-    if (!fileManager) {
+    const uint32_t keys = saveable.load(std::memory_order_relaxed);
+    if (!fileManager || keys == 0) {
         return;
     }
     // Opened without truncating: the old settings stay until the new text is complete.
@@ -192,6 +203,9 @@ void SettingsStore::Save() {
     }
     Str text;
     for (int i = 0; i < kSettingCount; ++i) {
+        if ((keys & KeyBit(i)) == 0) {
+            continue;
+        }
         text += kKeys[i].name;
         text += kSavedAssign;
         text.AppendInt(Get(i));

@@ -78,7 +78,9 @@ public:
     // Reads a settings file over the current values; what it does not understand is skipped.
     void Load(const Str& path);
     void LoadFile();
-    // Writes all 31 keys in key order, "Name = value" a line.
+    // Writes all 31 keys in key order, "Name = value" a line. Over a configuration whose entries
+    // were never built the defaults are not the product's: then only the keys read from the file
+    // or set since are written, and nothing at all when there are none.
     void Save();
 
     class Editor {
@@ -97,6 +99,10 @@ private:
     // Readers run on the word search's thread too, without the lock.
     std::atomic<int32_t> values[kSettingCount];
     int32_t defaults[kSettingCount];
+    // Whether the defaults came from built configuration entries (or from no configuration).
+    bool defaultsSound = true;
+    // Bit i: key i holds a value that may be saved.
+    std::atomic<uint32_t> saveable{0};
     Str name;
     Str directory;
     std::unique_ptr<ZVFileManager> fileManager;

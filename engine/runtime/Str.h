@@ -217,6 +217,8 @@ private:
     bool PointsInto(const wchar_t* text) const;
     static StrHeader* HeaderOf(wchar_t* text) { return reinterpret_cast<StrHeader*>(text) - 1; }
     static wchar_t* TextOf(StrHeader* header) { return reinterpret_cast<wchar_t*>(header + 1); }
+    // The format loop on this string's own block: for a target nothing else can point into.
+    void AppendFormatInPlace(const wchar_t* format, va_list args, bool narrowDefault);
     // Makes the block unshared with room for count characters; returns the block left behind
     // (null when none), to be released after the operation has finished reading from it.
     StrHeader* PrepareWrite(int count, bool copy);

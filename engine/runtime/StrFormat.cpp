@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "runtime/Str.h"
 #include "runtime/WStr.h"
@@ -218,8 +219,18 @@ void Str::FormatV(const char* format, va_list args) {
 }
 
 void Str::FormatV(const wchar_t* format, va_list args, bool narrowDefault) {
-    PrepareFormat(format);
-    AppendFormatV(format, args, narrowDefault);
+    // The format and the arguments may point into this text, which must stay as it is until
+    // they have all been read: the output is built apart and assigned once.
+    Str output;
+    output.PrepareFormat(format);
+    output.AppendFormatInPlace(format, args, narrowDefault);
+    if (IsEmpty()) {
+        *this = std::move(output);
+        return;
+    }
+    // A text that was not empty keeps its block, as PrepareFormat keeps it.
+    Empty();
+    AppendChars(output.GetBufferPointer(), output.GetLength());
 }
 
 void Str::AppendFormat(const wchar_t* format, ...) {
@@ -230,15 +241,20 @@ void Str::AppendFormat(const wchar_t* format, ...) {
 }
 
 void Str::AppendFormatV(const wchar_t* format, va_list args, bool narrowDefault) {
-    if (!IsEmpty()) {
-        // The format and the arguments may point into this text, which must not move before
-        // they have all been read: the output is built apart and appended once.
-        Str output;
-        output.PrepareFormat(format);
-        output.AppendFormatV(format, args, narrowDefault);
-        *this += output;
+    if (IsEmptyData()) {
+        // Nothing can point into the shared empty text, which is never written.
+        AppendFormatInPlace(format, args, narrowDefault);
         return;
     }
+    // The format and the arguments may point into this block (even when its text is empty),
+    // which must not change before they have all been read: built apart, appended once.
+    Str output;
+    output.PrepareFormat(format);
+    output.AppendFormatInPlace(format, args, narrowDefault);
+    *this += output;
+}
+
+void Str::AppendFormatInPlace(const wchar_t* format, va_list args, bool narrowDefault) {
     // A copy of our own, so that the conversions can take arguments through a pointer.
     va_list own;
     va_copy(own, args);

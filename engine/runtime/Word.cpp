@@ -1,5 +1,8 @@
 #include "runtime/Word.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "runtime/EngineHost.h"
 #include "runtime/EngineServices.h"
 
@@ -15,6 +18,22 @@ uint8_t ZVWord::GetLetterAtKeyIndex(int k) const {
         k -= keyRepeats[i];
     }
     return k >= 0 && k < DEFAULT_WORD_SIZE ? keyPath[k] : 0;
+}
+
+int ZVWord::Compare(const unsigned char* bytes, int length) const {
+    const int own = letters.GetLength();
+    const int other = std::max(length, 0);
+    const int common = std::min(own, other);
+    const int order = common == 0 ? 0 : std::memcmp(letters.GetData(), bytes, size_t(common));
+    if (order != 0) {
+        return order < 0 ? -1 : 1;
+    }
+    return own == other ? 0 : (own < other ? -1 : 1);
+}
+
+int ZVWord::Compare(const char* text) const {
+    return Compare(reinterpret_cast<const unsigned char*>(text),
+                   static_cast<int>(std::strlen(text)));
 }
 
 WordPool::WordPool() {

@@ -130,6 +130,12 @@ struct ZVWord : ZVWordBase, ZVWordSearchData {
 
     // The key index that carries letter position k.
     uint8_t GetLetterAtKeyIndex(int k) const;
+
+    // The order of the letters against a byte text of a length (negative counts as 0): memcmp
+    // order over the common length, then the shorter first. -1, 0 (equal) or 1.
+    int Compare(const unsigned char* bytes, int length) const;
+    // The same for a NUL-terminated text.
+    int Compare(const char* text) const;
 };
 
 // A list of words; it does not own them (owners hand whole lists back to the pool).

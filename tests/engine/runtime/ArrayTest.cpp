@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -290,6 +291,43 @@ TEST(ByteString, LengthAndAssignKeepTheTerminator) {
     EXPECT_EQ(s.GetLength(), 35);
     EXPECT_EQ(s.GetAt(34), 'i');
     EXPECT_EQ(s.GetData()[35], 0);
+}
+
+TEST(ByteString, WritesBeyondTheLimitAreRefusedAndChangeNothing) {
+    const std::string longest(ByteString::kMaxLength, 'w');
+    const std::string tooLong(ByteString::kMaxLength + 1, 'x');
+    ByteString full(longest.c_str());
+    ASSERT_EQ(full.GetLength(), 35);
+    const struct {
+        const char* name;
+        bool (*write)(ByteString&);
+    } rows[] = {
+        {"append a 36th byte", [](ByteString& s) { return s.AppendChar('x'); }},
+        {"length 36", [](ByteString& s) { return s.SetLength(36); }},
+        {"negative length", [](ByteString& s) { return s.SetLength(-1); }},
+        {"byte at the terminator", [](ByteString& s) { return s.SetAt(35, 'x'); }},
+        {"byte on the length field", [](ByteString& s) { return s.SetAt(37, 'x'); }},
+        {"negative position", [](ByteString& s) { return s.SetAt(-1, 'x'); }},
+        {"assign 36 bytes",
+         [](ByteString& s) {
+             const unsigned char bytes[40] = {'x'};
+             return s.Assign(bytes, 36);
+         }},
+        {"assign a C string of 36",
+         [](ByteString& s) { return s.Assign(std::string(36, 'x').c_str()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ByteString s(full);
+        EXPECT_FALSE(row.write(s));
+        EXPECT_EQ(s.GetLength(), 35);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.GetData())), longest);
+    }
+    EXPECT_EQ(ByteString(tooLong.c_str()).GetLength(), 0);
+    ByteString s;
+    EXPECT_TRUE(s.SetAt(34, 'z'));
+    EXPECT_TRUE(s.SetLength(35));
+    EXPECT_EQ(s.GetAt(34), 'z');
 }
 
 TEST(ByteString, CopiesAreIndependent) {

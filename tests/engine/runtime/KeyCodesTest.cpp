@@ -43,6 +43,26 @@ TEST(KeyCodesTest, TableRuns) {
     }
 }
 
+TEST(KeyCodesTest, SpecialKeyCodeReadsTheTableNotTheReverseIndex) {
+    BuildKeyCodeIndex();  // the reverse index must not leak into the answer
+    const int cases[][2] = {
+        {0, 0},              // no key
+        {1, 8},              // backspace
+        {3, 13},             // return
+        {4, 16},             // shift
+        {10, 32},            // space
+        {41, 195},           // an engine key
+        {72, 234},           // read by the trace analysis
+        {82, 244},           // clear word
+        {91, 253},           // the last position
+        {-1, 0},             // outside the table
+        {kKeyCodeCount, 0},  // outside the table
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetSpecialKeyCode(c[0]), c[1]) << c[0];
+    }
+}
+
 TEST(KeyCodesTest, SpecialKeyCharacters) {
     const int special[] = {4, 42, 61, 62, 63, 71, 73, 74, 75, 76, 80, 81};
     int count = 0;

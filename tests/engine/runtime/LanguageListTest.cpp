@@ -1,6 +1,7 @@
 #include "runtime/LanguageList.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -15,6 +16,12 @@ class PrefixedUtility : public TestUtility {
 public:
     Str GetFileNamePrefix() override { return Str(L"zv_"); }
 };
+
+// The inode of a file, 0 when it is missing: a file replaced whole gets a new one.
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 std::vector<std::wstring> Texts(const Array<Str*>& items) {
     std::vector<std::wstring> texts;
@@ -179,6 +186,66 @@ TEST_F(LanguageListTest, AddingAndRemovingItemsRewritesTheList) {
     EXPECT_EQ(Current("languages.lst"), "German,French");
     EXPECT_EQ(Current("helplanguages.lst"), "German,French");
     EXPECT_EQ(Read(L"languages.lst"), (std::vector<std::wstring>{L"German", L"French"}));
+}
+
+TEST_F(LanguageListTest, ListFilesAreReplacedWholeNeverRewrittenInPlace) {
+    WriteDataFile("languages.lst", "English,German,French");
+    WriteDataFile("helplanguages.lst", "English,German,French");
+    const std::string dataList = FakeBridge::DataDir() + "languages.lst";
+    const std::string userList = FakeBridge::UserDataDir() + "languages.lst";
+    const std::string userHelp = FakeBridge::UserDataDir() + "helplanguages.lst";
+    ASSERT_EQ(RemoveInstalledLanguage(L"French"), 1);
+    EXPECT_EQ(ReadFile(dataList), "English,German,French");  // the data folder's list stays
+    EXPECT_EQ(ReadFile(userList), "English,German");
+
+    // A later, shorter write replaces the user's copy: a new file takes the old one's place.
+    const ino_t list = InodeOf(userList);
+    const ino_t help = InodeOf(userHelp);
+    ASSERT_EQ(RemoveInstalledLanguage(L"German"), 1);
+    EXPECT_NE(InodeOf(userList), list);
+    EXPECT_NE(InodeOf(userHelp), help);
+    EXPECT_EQ(ReadFile(userList), "English");
+    EXPECT_EQ(ReadFile(userHelp), "English");
+    EXPECT_EQ(FileMode(userList), 0600u);
+
+    const std::string inactive = FakeBridge::UserDir() + "inactivelang.txt";
+    SetInactive("German,French");
+    const ino_t before = InodeOf(inactive);
+    Str(L"Greek").SaveInactiveLanguages();
+    EXPECT_NE(InodeOf(inactive), before);
+    EXPECT_EQ(Inactive(), "Greek");
+}
+
+TEST_F(LanguageListTest, InactiveItemsAreTrimmedLikeListItems) {
+    WriteDataFile("languages.lst", "English,German,French,Greek");
+    const struct {
+        const char* file;
+        std::vector<int> active;
+        const wchar_t* loaded;
+    } rows[] = {
+        {"German, French\n", {1, 0, 0, 1}, L"German,French"},
+        {" Greek ,", {1, 1, 1, 0}, L"Greek"},
+        {" ", {1, 1, 1, 1}, L""},  // the saved form of an empty list
+        {"German\r\n", {1, 0, 1, 1}, L"German"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        SetInactive(row.file);
+        Array<uint8_t> active;
+        ASSERT_EQ(ListInstalledLanguages(nullptr, nullptr, &active), 4);
+        std::vector<int> flags;
+        for (int i = 0; i < active.GetCount(); ++i) {
+            flags.push_back(active[i]);
+        }
+        EXPECT_EQ(flags, row.active);
+        std::unique_ptr<Str> loaded(LoadInactiveLanguages());
+        EXPECT_EQ(std::wstring(loaded->GetBufferPointer()), row.loaded);
+    }
+
+    SetInactive("English, German\n");
+    std::unique_ptr<Str> loaded(LoadInactiveLanguages());
+    EXPECT_EQ(loaded->RemoveListItem(L"German"), 1);
+    EXPECT_EQ(Inactive(), "English");
 }
 
 TEST_F(LanguageListTest, RefusedEditsLeaveTheFilesAlone) {

@@ -120,6 +120,32 @@ TEST_F(PropertiesControllerTest, ChangedFieldsAreWrittenAndSaved) {
     EXPECT_EQ(Store().Get(kSettingQ7Operation), 333);
 }
 
+TEST_F(PropertiesControllerTest, ShowBlueCharsIsComparedWithTheStoredValue) {
+    const struct {
+        const char* name;
+        int stored;
+        bool written;
+        int expected;
+    } rows[] = {
+        {"switched on again after off", 0, true, 1},
+        {"stays off", 0, false, 0},
+        {"switched off from the default", 2, false, 0},
+        {"the default kept when shown on", 2, true, 2},
+        {"stays on", 1, true, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            SettingsStore::Editor editor(&Store());
+            editor.Set(kSettingShowBlueChars, row.stored);
+        }
+        EngineProperties properties = Snapshot();
+        properties.ShowBlueChars = row.written;
+        Controller().SetProperties(properties);
+        EXPECT_EQ(Store().Get(kSettingShowBlueChars), row.expected);
+    }
+}
+
 class RecordingListener : public ZVCPropertiesController::OnSettingsChangeListener {
 public:
     RecordingListener(std::vector<std::string>& told, const char* name) : told(told), name(name) {}

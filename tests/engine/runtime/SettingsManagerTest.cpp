@@ -239,6 +239,26 @@ TEST_F(SettingsManagerTest, IdentifierIsHexInFiveGroups) {
     EXPECT_EQ(identifier, Str(L"00112233-4455-6677-8899-aabbccddeeff"));
 }
 
+TEST_F(SettingsManagerTest, SuggestionOptionsStartClearedAndKeepWhatIsStored) {
+    // Entries that feed the options once they are computed must not set them by themselves.
+    WriteConfig({{14, Bool(true)}, {18, Bool(true)}, {41, Bool(true)}, {43, Bool(false)}});
+    StartEngine();
+    auto bytesOf = [](const SuggestionOptions& o) {
+        return std::vector<int>{o.suggestion, o.correction, o.display, o.dictionaryFlag};
+    };
+    EXPECT_EQ(bytesOf(Manager().GetFlags()), (std::vector<int>{0, 0, 0, 0}));
+    ZVCSettingsManager unloaded;
+    EXPECT_EQ(bytesOf(unloaded.GetFlags()), (std::vector<int>{0, 0, 0, 0}));
+
+    SuggestionOptions computed;
+    computed.suggestion = 1;
+    computed.display = 1;
+    computed.dictionaryFlag = 1;
+    Manager().SetSuggestionOptions(computed);
+    EXPECT_TRUE(Manager().Load());  // a reload of the entries keeps them
+    EXPECT_EQ(bytesOf(Manager().GetFlags()), (std::vector<int>{1, 0, 1, 1}));
+}
+
 TEST_F(SettingsManagerTest, NothingIsLoadedWithoutHostServices) {
     WriteConfig({{kConfigHwChoiceList, Bool(true)}});
     auto* factory = new TestFactory();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -171,6 +172,63 @@ TEST_F(SettingsStoreTest, ConfigurationReplacesDefaults) {
             EXPECT_EQ(store->Get(index), value);
         }
     }
+}
+
+TEST_F(SettingsStoreTest, ConfigurationNeverLoadedSavesOnlyWhatWasReadOrSet) {
+    // Without host services "config.dat" is never loaded: its getters answer 0 and the defaults
+    // they give (DisplayTrace 0, QuietMode 1, ...) are not the product's.
+    const struct {
+        const char* name;
+        const char* before;  // null: no file
+        bool edit;
+        const char* after;  // null: no file
+    } rows[] = {
+        {"keys read and set", "FreqRangeRatio = 9000\nVolume = 3\n", true,
+         "FreqRangeRatio = 9000\nShowWCW = 7\n"},
+        {"keys read, nothing set", "DisplayTrace = 150\nQuietMode = 0\n", false,
+         "QuietMode = 0\nDisplayTrace = 150\n"},
+        {"no file, one key set", nullptr, true, "ShowWCW = 7\n"},
+        {"no file, nothing set", nullptr, false, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeBridge::Reset();
+        WriteConfig({{kConfigDisplayTrace, Int(300)}});
+        if (row.before != nullptr) {
+            WriteUserFile(kSettingsFileName, row.before);
+        }
+        auto* factory = new TestFactory();
+        factory->withOS = false;
+        StartEngine(factory);
+        SettingsStore* store = GetSettingsStore();
+        ASSERT_FALSE(GetSettingsManager()->HasEntries());
+        {
+            SettingsStore::Editor editor(store);
+            if (row.edit) {
+                editor.Set(kSettingShowWCW, 7);
+            }
+        }
+        if (row.after == nullptr) {
+            EXPECT_FALSE(DataFileExists(Str(SettingsPath().c_str())));
+        } else {
+            EXPECT_EQ(ReadFile(SettingsPath()), row.after);
+        }
+        // A reset brings back the unsound defaults: nothing to save again.
+        store->ResetToDefaults();
+        { SettingsStore::Editor editor(store); }
+        if (row.after != nullptr) {
+            EXPECT_EQ(ReadFile(SettingsPath()), row.after);
+        }
+    }
+
+    // With the configuration loaded every key is saved, the defaults included.
+    FakeBridge::Reset();
+    WriteConfig({{kConfigDisplayTrace, Int(300)}});
+    StartEngine();
+    { SettingsStore::Editor editor(GetSettingsStore()); }
+    const std::string saved = ReadFile(SettingsPath());
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), kSettingCount);
+    EXPECT_NE(saved.find("\nDisplayTrace = 300\n"), std::string::npos);
 }
 
 TEST_F(SettingsStoreTest, StoreOverGivenManagersReadsNoFile) {

@@ -161,6 +161,33 @@ TEST(StrFormat, AppendFormatKeepsTheTextAndMayAppendItself) {
     EXPECT_EQ(W(ownFormat), text + L"%d" + text + L"7");
 }
 
+TEST(StrFormat, FormatMayReadItsOwnText) {
+    const std::wstring text(30, L'c');
+    Str bracketed(L"old");
+    bracketed.Format(L"[%s]", bracketed.GetBufferPointer());
+    EXPECT_EQ(W(bracketed), L"[old]");
+
+    // The second copy outgrows the block the third argument points into.
+    Str thrice(text.c_str());
+    const wchar_t* own = thrice.GetBufferPointer();
+    thrice.Format(L"%s|%s|%s", own, own, own);
+    EXPECT_EQ(W(thrice), text + L"|" + text + L"|" + text);
+
+    Str held(L"held");
+    held.Format(L"<%!|%d>", &held, 4);
+    EXPECT_EQ(W(held), L"<held|4>");
+
+    Str ownFormat(L"%d-%s");
+    ownFormat.Format(ownFormat.GetBufferPointer(), 1, ownFormat.GetBufferPointer());
+    EXPECT_EQ(W(ownFormat), L"1-%d-%s");
+
+    // An emptied text keeps its block: an argument pointing there still reads the empty text.
+    Str emptied(text.c_str());
+    emptied.Empty();
+    emptied.AppendFormat(L"xy%s", emptied.GetBufferPointer());
+    EXPECT_EQ(W(emptied), L"xy");
+}
+
 TEST(StrFormatDeathTest, FatalConversions) {
     EXPECT_DEATH(Formatted(L"%n", nullptr), "Str fatal 6");
     EXPECT_DEATH(Formatted(L"%***f", 1, 2, 3, 1.0), "Str fatal 5");

@@ -225,6 +225,41 @@ TEST(ZVWord, LetterAtKeyIndexFollowsRepeatedKeys) {
     }
 }
 
+TEST(ZVWord, CompareIsMemcmpOrderShorterFirst) {
+    const struct {
+        const char* name;
+        const char* letters;
+        const char* text;
+        int length;  // -1: the NUL-terminated form
+        int order;
+    } rows[] = {
+        {"equal, NUL-terminated", "word", "word", -1, 0},
+        {"equal, counted", "word", "word", 4, 0},
+        {"a prefix of the text comes first", "word", "words", -1, -1},
+        {"the text is a prefix", "words", "word", -1, 1},
+        {"first differing byte smaller", "word", "wore", -1, -1},
+        {"first differing byte larger", "wore", "word", -1, 1},
+        {"only the given length of the text counts", "word", "wordy", 4, 0},
+        {"a shorter count", "word", "wordy", 3, 1},
+        {"both empty", "", "", -1, 0},
+        {"empty letters", "", "a", -1, -1},
+        {"empty text", "a", "", -1, 1},
+        {"a negative length counts as empty", "a", "a", -5, 1},
+        {"bytes compare unsigned", "\xE4", "z", -1, 1},
+        {"unsigned after a common prefix", "a\x01", "a\xFF", -1, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ZVWord word;
+        word.letters.Assign(row.letters);
+        const int order =
+            row.length == -1
+                ? word.Compare(row.text)
+                : word.Compare(reinterpret_cast<const unsigned char*>(row.text), row.length);
+        EXPECT_EQ(order, row.order);
+    }
+}
+
 TEST(ZVWord, CopyFromSharesTheTextAndKeepsOrCopiesTheId) {
     ZVWord source;
     source.letters.Assign("word");
