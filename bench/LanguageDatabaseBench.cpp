@@ -1,6 +1,6 @@
-// Loading and binding the generated English language database: the read of the whole file into
-// an image, and the binding, which checks every table and walks every word entry once. The
-// resident memory of the bound database is reported as counters.
+// Loading and binding the generated American English language database ("EnglishUS"): the read
+// of the whole file into an image, and the binding, which checks every table and walks every word
+// entry once. The resident memory of the bound database is reported as counters.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,7 +17,7 @@ namespace {
 
 std::string EnglishPath() {
     const char* dir = std::getenv("ZORVO_DATA_DIR");
-    return std::string(dir != nullptr ? dir : ZORVO_BENCH_DATA_DIR) + "/English.qdb.le";
+    return std::string(dir != nullptr ? dir : ZORVO_BENCH_DATA_DIR) + "/EnglishUS.qdb.le";
 }
 
 std::vector<uint8_t> ReadImage(const std::string& path) {
@@ -47,7 +47,7 @@ void LoadEnglishDatabase(benchmark::State& state) {
         benchmark::DoNotOptimize(image.data());
     }
     if (bytes == 0) {
-        state.SkipWithError("no English.qdb.le: build the data folder first");
+        state.SkipWithError("no EnglishUS.qdb.le: build the data folder first");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
@@ -56,7 +56,7 @@ BENCHMARK(LoadEnglishDatabase)->Unit(benchmark::kMillisecond);
 void BindEnglishDatabase(benchmark::State& state) {
     std::vector<uint8_t> image = ReadImage(EnglishPath());
     if (image.empty()) {
-        state.SkipWithError("no English.qdb.le: build the data folder first");
+        state.SkipWithError("no EnglishUS.qdb.le: build the data folder first");
         return;
     }
     ZVDbm dbm;

@@ -9,7 +9,7 @@ function(zorvo_keyboard description file charset)
     endforeach()
 endfunction()
 
-zorvo_keyboard(EnglishMain.kbd English Latin1)
+zorvo_keyboard(EnglishUS.kbd EnglishUS Latin1)
 zorvo_keyboard(Number.kbd Number Latin1)
 zorvo_keyboard(Edit.kbd Edit Latin1)
 

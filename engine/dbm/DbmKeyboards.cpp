@@ -8,6 +8,7 @@
 #include "dbm/DbmServices.h"
 #include "dbm/Keyboard.h"
 #include "runtime/Array.h"
+#include "runtime/Bridge.h"
 #include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr const char* kSource = "dbm";
+constexpr wchar_t kLogSource[] = L"ScreenDescription";
 constexpr int kDesignWidth = ZVDbm::Keyboard::kDesignWidth;
 constexpr int kDesignHeight = ZVDbm::Keyboard::kDesignHeight;
 constexpr int kDisplayPrefixFlag = 33;  // "config.dat" boolean: keyboard files carry the prefix
@@ -35,6 +37,28 @@ ZVDbm::ScreenRatio MakeScreenRatio(int pixels, int design, bool noneWhenEqual) {
     ratio.divisor = inverse.multiplier;
     ratio.multiplier = inverse.divisor;
     return ratio;
+}
+
+void ReportScreenIniIssue(const Str& file, zorvo::ScreenIniIssue issue, const std::string& label) {
+    switch (issue) {
+        case zorvo::ScreenIniIssue::kMissingValue:
+            ReportAssertion(kSource, __LINE__, "numValues == 2");
+            break;
+        case zorvo::ScreenIniIssue::kUnknownLabel:
+            ReportAssertionMessage(kSource, __LINE__, "UNREACHED",
+                                   "Illegal screen ini file label.");
+            break;
+        default:
+            WriteEngineLog(kEngineLogWarning, kLogSource, L"%s: %S refused: %S\n",
+                           static_cast<const wchar_t*>(file), label.c_str(),
+                           zorvo::ScreenIniIssueText(issue));
+            break;
+    }
+}
+
+void LogRefusedSize(const wchar_t* what, int value) {
+    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s %d refused: %S\n", what, value,
+                   zorvo::ScreenIniIssueText(zorvo::ScreenIniIssue::kSizeOutOfRange));
 }
 
 }  // namespace
@@ -75,8 +99,7 @@ bool ZVDbm::LoadKeyboards() {
         SetKeyboardBounds(0, 0, 0, 0, 0, 0);
     }
     for (Keyboard* keyboard : {&edit, &number, &main}) {
-        keyboard->SetRepeatDistance(
-            keyboard->HasImage() ? keyboard->ToDesignY((keyboard->GetKeyWidth() + 3) / 4) : 0);
+        keyboard->SetRepeatDistance(zorvo::KeyPathRepeatDistance(*keyboard));
     }
     UpdateLanguageFeatures();
     // The input-window controller builds its displayables here once it exists.
@@ -203,21 +226,20 @@ void ZVDbm::ReadScreenIni(int widthOverride) {
     if (file && file->OpenDataFile(name, kDataFileList, 0, false)) {
         screen.borderXPT = 0;
         screen.borderXLS = 0;
-        zorvo::ReadScreenDescription(file->GetData(), file->GetLength(), screen,
-                                     [](zorvo::ScreenIniIssue issue, const std::string&) {
-                                         if (issue == zorvo::ScreenIniIssue::kMissingValue) {
-                                             ReportAssertion(kSource, __LINE__, "numValues == 2");
-                                         } else {
-                                             ReportAssertionMessage(
-                                                 kSource, __LINE__, "UNREACHED",
-                                                 "Illegal screen ini file label.");
-                                         }
-                                     });
+        zorvo::ReadScreenDescription(
+            file->GetData(), file->GetLength(), screen,
+            [&name](zorvo::ScreenIniIssue issue, const std::string& label) {
+                ReportScreenIniIssue(name, issue, label);
+            });
         file->Close();
     }
     if (widthOverride != kNoOverride) {
-        screen.screenWidthPT = widthOverride;
-        screen.screenWidthLS = widthOverride;
+        if (zorvo::IsScreenSizeInRange(widthOverride)) {
+            screen.screenWidthPT = widthOverride;
+            screen.screenWidthLS = widthOverride;
+        } else {
+            LogRefusedSize(L"screen width override", widthOverride);
+        }
     }
 }
 
@@ -243,6 +265,10 @@ int ZVDbm::GetScreenHeightFor(int orientation) const {
 }
 
 void ZVDbm::SetScreenSize(int width, int height) {
+    if (!zorvo::IsScreenSizeInRange(width) || !zorvo::IsScreenSizeInRange(height)) {
+        LogRefusedSize(L"screen size", zorvo::IsScreenSizeInRange(width) ? height : width);
+        return;
+    }
     ZVOS* os = GetOS();
     if (os != nullptr && os->GetOrientation() == kPortrait) {
         screen.screenWidthPT = width;
@@ -258,6 +284,13 @@ Str ZVDbm::GetScreenDimension() const {
 }
 
 void ZVDbm::SetScreenRatios(int screenWidth, int screenHeight) {
+    // A size the scale arithmetic cannot take leaves its axis unscaled.
+    for (int* size : {&screenWidth, &screenHeight}) {
+        if (!zorvo::IsScreenSizeInRange(*size)) {
+            LogRefusedSize(L"screen ratio of the size", *size);
+            *size = 0;
+        }
+    }
     for (const std::unique_ptr<Keyboard>& keyboard : keyboards) {
         keyboard->SetScreenScale(screenWidth, screenHeight);
     }
@@ -269,7 +302,9 @@ void ZVDbm::SetScreenRatios(int screenWidth, int screenHeight) {
         const int width = os->GetScreenWidth();
         const int height = os->GetScreenHeight();
         const uint16_t smaller = static_cast<uint16_t>(width < height ? width : height);
-        if (smaller != 0) {
+        if (smaller > zorvo::kMaxScreenSize) {
+            LogRefusedSize(L"screen ratio of the size", smaller);
+        } else if (smaller != 0) {
             ratioZ = MakeScreenRatio(smaller, kDesignWidth, true);
         }
     }

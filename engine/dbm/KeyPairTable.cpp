@@ -24,4 +24,19 @@ void FillKeyPairTable(const ZVPoint* centres, int count, uint8_t* table) {
     }
 }
 
+bool FindPairBeyondTable(const ZVPoint* centres, int count, int* key1, int* key2, int* distance) {
+    for (int j = 0; j < count; ++j) {
+        for (int k = j + 1; k < count; ++k) {
+            const int d = centres[j].Distance(centres[k]);
+            if (d > kMaxKeyPairDistance) {
+                *key1 = j;
+                *key2 = k;
+                *distance = d;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace zorvo

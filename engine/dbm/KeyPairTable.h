@@ -15,4 +15,12 @@ namespace zorvo {
 // image-unit centres. Entries are zorvo::qkb::kPairEntrySize bytes.
 void FillKeyPairTable(const ZVPoint* centres, int count, uint8_t* table);
 
+// The farthest two keys may lie apart for their entry to hold their distance: the half distance
+// is kept to 8 bits.
+constexpr int kMaxKeyPairDistance = 2 * 255 + 1;
+
+// The first pair (key1 < key2) of the centres that lies farther apart than kMaxKeyPairDistance,
+// with its distance; false when every pair fits.
+bool FindPairBeyondTable(const ZVPoint* centres, int count, int* key1, int* key2, int* distance);
+
 }  // namespace zorvo

@@ -5,6 +5,7 @@
 
 #include "dbm/KeyPairTable.h"
 #include "dbm/KeyboardFormat.h"
+#include "dbm/ScreenDescription.h"
 #include "runtime/Array.h"
 #include "runtime/CharClass.h"
 #include "runtime/Charset.h"
@@ -77,6 +78,10 @@ bool ZVDbm::Keyboard::Open(const Str& ptName, const Str& lsName) {
         }
     }
     Str name(os->GetOrientation() == kPortrait ? ptName : lsName);
+    // The name comes from the screen description or the language database: never a path.
+    if (!zorvo::IsPlainKeyboardName(name)) {
+        return Refuse({"the keyboard name is not a plain name", 0}, name);
+    }
     name += L"-";
     name += GetCharsetName(CurrentCharset);
     if (!file->OpenDataFile(name, kDataFileKeyboardDatabase, 0, true)) {
@@ -867,3 +872,27 @@ void ZVDbm::Keyboard::FillKeyPairList(KeyPairList& list, const char* text) const
         list.Append({GetKeyForChar(uint8_t(c[0])), GetKeyForChar(uint8_t(c[1]))});
     }
 }
+
+namespace zorvo {
+
+int16_t KeyPathRepeatDistance(const ZVDbm::Keyboard& keyboard) {
+    return keyboard.HasImage() ? keyboard.ToDesignY((keyboard.GetKeyWidth() + 3) / 4) : 0;
+}
+
+bool MeasureKeyPath(const ZVDbm::Keyboard& keyboard, const ByteString& letters, int* length) {
+    *length = 0;
+    if (letters.GetLength() == 0) {
+        return true;
+    }
+    uint8_t keys[ZVDbm::Keyboard::kMaxPathLetters];
+    uint8_t counts[ZVDbm::Keyboard::kMaxPathLetters];
+    int16_t sum = 0;
+    ZVDbm::CentralSearchVariables unused;
+    if (keyboard.BuildKeyPath(letters, keys, counts, &sum, unused, false) == 0) {
+        return false;
+    }
+    *length = sum;
+    return true;
+}
+
+}  // namespace zorvo

@@ -183,3 +183,17 @@ private:
     const char* loadError = nullptr;
     zorvo::Refusal loadRefusal;
 };
+
+namespace zorvo {
+
+// The distance a repeated letter adds to a key path: a quarter key width of the keyboard, in
+// design units (ZVDbm::LoadKeyboards sets it on every keyboard it loads).
+int16_t KeyPathRepeatDistance(const ZVDbm::Keyboard& keyboard);
+
+// A word's length by the one rule of the length classes (dbm/LanguageFormat.md): the summed key
+// distance of its key path as ZVDbm::Keyboard::BuildKeyPath builds it, with the keyboard's
+// repeat distance. False, with length 0, when the word has no key path (a letter without a key,
+// more than 32 letters).
+bool MeasureKeyPath(const ZVDbm::Keyboard& keyboard, const ByteString& letters, int* length);
+
+}  // namespace zorvo

@@ -27,7 +27,7 @@ int ParseInteger(const std::string& value) {
     return static_cast<int>(number);
 }
 
-enum class Kind { kText, kInteger, kIgnored };
+enum class Kind { kText, kKeyboardName, kInteger, kIgnored };
 
 struct Label {
     const char* name;
@@ -37,13 +37,13 @@ struct Label {
 };
 
 const Label kLabels[] = {
-    {"NumberKeyboardNameLS", Kind::kText, &ZVScreenValues::numberKeyboardNameLS, nullptr},
-    {"EditKeyboardNameLS", Kind::kText, &ZVScreenValues::editKeyboardNameLS, nullptr},
+    {"NumberKeyboardNameLS", Kind::kKeyboardName, &ZVScreenValues::numberKeyboardNameLS, nullptr},
+    {"EditKeyboardNameLS", Kind::kKeyboardName, &ZVScreenValues::editKeyboardNameLS, nullptr},
     {"ScreenHeightLS", Kind::kInteger, nullptr, &ZVScreenValues::screenHeightLS},
     {"ScreenWidthLS", Kind::kInteger, nullptr, &ZVScreenValues::screenWidthLS},
     {"ScreenDimensionLS", Kind::kText, &ZVScreenValues::screenDimensionLS, nullptr},
-    {"NumberKeyboardNamePT", Kind::kText, &ZVScreenValues::numberKeyboardNamePT, nullptr},
-    {"EditKeyboardNamePT", Kind::kText, &ZVScreenValues::editKeyboardNamePT, nullptr},
+    {"NumberKeyboardNamePT", Kind::kKeyboardName, &ZVScreenValues::numberKeyboardNamePT, nullptr},
+    {"EditKeyboardNamePT", Kind::kKeyboardName, &ZVScreenValues::editKeyboardNamePT, nullptr},
     {"ScreenHeightPT", Kind::kInteger, nullptr, &ZVScreenValues::screenHeightPT},
     {"ScreenWidthPT", Kind::kInteger, nullptr, &ZVScreenValues::screenWidthPT},
     {"ScreenDimensionPT", Kind::kText, &ZVScreenValues::screenDimensionPT, nullptr},
@@ -56,6 +56,36 @@ const Label kLabels[] = {
 }  // namespace
 
 namespace zorvo {
+
+const char* ScreenIniIssueText(ScreenIniIssue issue) {
+    static_assert(kMaxScreenSize == 8192, "the text below names the limit");
+    switch (issue) {
+        case ScreenIniIssue::kMissingValue:
+            return "no value";
+        case ScreenIniIssue::kUnknownLabel:
+            return "unknown label";
+        case ScreenIniIssue::kSizeOutOfRange:
+            return "a size outside 0 to 8192 pixels";
+        case ScreenIniIssue::kUnsafeKeyboardName:
+            return "a keyboard name that is not a plain name (letters, digits, '_' and '-')";
+    }
+    return "";
+}
+
+bool IsPlainKeyboardName(const Str& name) {
+    if (name.IsEmpty()) {
+        return false;
+    }
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const wchar_t c = name[i];
+        const bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                           (c >= L'0' && c <= L'9') || c == L'_' || c == L'-';
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void ReadScreenDescription(const uint8_t* text, size_t size, ZVScreenValues& values,
                            const ScreenIniReport& report) {
@@ -120,8 +150,20 @@ void ReadScreenDescription(const uint8_t* text, size_t size, ZVScreenValues& val
             }
         } else if (found->kind == Kind::kText) {
             values.*(found->text) = value.c_str();
+        } else if (found->kind == Kind::kKeyboardName) {
+            const Str name(value.c_str());
+            if (IsPlainKeyboardName(name)) {
+                values.*(found->text) = name;
+            } else if (report) {
+                report(ScreenIniIssue::kUnsafeKeyboardName, label);
+            }
         } else if (found->kind == Kind::kInteger) {
-            values.*(found->integer) = ParseInteger(value);
+            const int number = ParseInteger(value);
+            if (IsScreenSizeInRange(number)) {
+                values.*(found->integer) = number;
+            } else if (report) {
+                report(ScreenIniIssue::kSizeOutOfRange, label);
+            }
         }
     }
 }

@@ -27,9 +27,25 @@ struct ZVScreenValues {
 namespace zorvo {
 
 enum class ScreenIniIssue {
-    kMissingValue,  // a label without "= value"; the rest of its line is skipped
-    kUnknownLabel,  // a label outside the table; the pair is skipped
+    kMissingValue,        // a label without "= value"; the rest of its line is skipped
+    kUnknownLabel,        // a label outside the table; the pair is skipped
+    kSizeOutOfRange,      // a size or border outside 0 .. kMaxScreenSize; the value before stays
+    kUnsafeKeyboardName,  // a keyboard name that is not a plain name; the name before stays
 };
+
+// Why the reader passed over a pair, for the log.
+const char* ScreenIniIssueText(ScreenIniIssue issue);
+
+// Screen sizes and borders are pixels; 0 stands for none (no ratio). Larger values would
+// overflow the scale arithmetic, whose products are taken in int.
+constexpr int kMaxScreenSize = 8192;
+inline bool IsScreenSizeInRange(int size) {
+    return size >= 0 && size <= kMaxScreenSize;
+}
+
+// Keyboard names become file names in the data folder: only letters, digits, '_' and '-', never
+// a path.
+bool IsPlainKeyboardName(const Str& name);
 
 using ScreenIniReport = std::function<void(ScreenIniIssue issue, const std::string& label)>;
 

@@ -379,6 +379,16 @@ bool BuildKeyboardImage(const KeyboardDescription& d, const KbdImageSize& image,
         const uint8_t* r = w.At(keyTable + KF::kKeyRecordSize * k);
         centres.emplace_back(KF::ReadI16(r + KF::kKeyX), KF::ReadI16(r + KF::kKeyY));
     }
+    int far1 = 0;
+    int far2 = 0;
+    int farDistance = 0;
+    if (zorvo::FindPairBeyondTable(centres.data(), letterCount, &far1, &far2, &farDistance)) {
+        return Fail(error, "letter keys " + std::to_string(far1) + " and " + std::to_string(far2) +
+                               " lie " + std::to_string(farDistance) +
+                               " image units apart; the pair table holds at most " +
+                               std::to_string(zorvo::kMaxKeyPairDistance) +
+                               " (use smaller image units)");
+    }
     const size_t pairOffset = w.Reserve(KF::kPairEntrySize * letterCount * letterCount);
     zorvo::FillKeyPairTable(centres.data(), letterCount, w.At(pairOffset));
 

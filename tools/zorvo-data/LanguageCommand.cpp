@@ -60,7 +60,7 @@ int RunLanguage(const std::vector<std::string>& args) {
 
 ZORVO_TOOL_COMMAND("language", "--out FILE [--verify] [--list-out LIST] <sources>",
                    "build a language database (.qdb.le) from a word list; sources: "
-                   "--words LIST | --scowl DIR [--level N] --ranks DATA.JS, --keys KEYS, "
+                   "--words LIST | --scowl DIR [--level N] --ranks DATA.JS, --keyboard QKB, "
                    "--name NAME, --code XX, --codepage N",
                    RunLanguage);
 

@@ -26,10 +26,16 @@ int RunScreen(const std::vector<std::string>& args) {
     zorvo::ReadScreenDescription(
         reinterpret_cast<const uint8_t*>(text.data()), text.size(), values,
         [&](zorvo::ScreenIniIssue issue, const std::string& label) {
-            std::fprintf(
-                stderr, "zorvo-data screen: %s: %s '%s'\n", args[0].c_str(),
-                issue == zorvo::ScreenIniIssue::kMissingValue ? "no value for" : "unknown label",
-                label.c_str());
+            if (issue == zorvo::ScreenIniIssue::kMissingValue) {
+                std::fprintf(stderr, "zorvo-data screen: %s: no value for '%s'\n", args[0].c_str(),
+                             label.c_str());
+            } else if (issue == zorvo::ScreenIniIssue::kUnknownLabel) {
+                std::fprintf(stderr, "zorvo-data screen: %s: unknown label '%s'\n", args[0].c_str(),
+                             label.c_str());
+            } else {
+                std::fprintf(stderr, "zorvo-data screen: %s: '%s' refused: %s\n", args[0].c_str(),
+                             label.c_str(), zorvo::ScreenIniIssueText(issue));
+            }
             ++problems;
         });
     const struct {

@@ -49,7 +49,7 @@ protected:
     // The generated screen description and the six Latin1 keyboards in the data folder.
     void WriteDataFolder() const {
         WriteDataFile("ZorvoScreen.ini", GeneratedFile("ZorvoScreen.ini"));
-        for (const char* base : {"English", "Number", "Edit"}) {
+        for (const char* base : {"EnglishUS", "Number", "Edit"}) {
             for (const char* orientation : {"-LS", "-PT"}) {
                 const std::string name = std::string(base) + orientation + "-Latin1.qkb.le";
                 WriteDataFile(name, GeneratedFile(name));
@@ -94,6 +94,71 @@ TEST_F(DbmKeyboardsTest, ReportsBadScreenDescriptionLines) {
     EXPECT_EQ(dbm.GetScreenValues().screenHeightLS, 240);
 }
 
+TEST_F(DbmKeyboardsTest, ScreenSizesOutsideTheSaneRangeAreRefused) {
+    WriteDataFile("ZorvoScreen.ini",
+                  "ScreenWidthLS = 854\nScreenHeightLS = 240\nScreenWidthLS = 44444444\n"
+                  "ScreenHeightPT = -320\nScreenBoarderXLS = 9000\n");
+    ZVDbm dbm;
+    EXPECT_EQ(dbm.GetScreenValues().screenWidthLS, 854);  // the value before stays
+    EXPECT_EQ(dbm.GetScreenValues().screenHeightPT, 0);
+    EXPECT_EQ(dbm.GetScreenValues().borderXLS, 0);
+    EXPECT_TRUE(FakeBridge::LogContains("ScreenWidthLS refused: a size outside 0 to 8192 pixels"))
+        << FakeBridge::LogText();
+    EXPECT_TRUE(FakeBridge::LogContains("ScreenHeightPT refused"));
+
+    // Sizes from the state machine and the host: refused the same way.
+    dbm.ReadScreenIni(44444444);
+    EXPECT_EQ(dbm.GetScreenValues().screenWidthLS, 854);
+    dbm.SetScreenSize(44444444, 240);
+    EXPECT_EQ(dbm.GetScreenWidth(), 854);
+    EXPECT_TRUE(FakeBridge::LogContains("screen size 44444444 refused"));
+
+    // A ratio of such a size is none: values pass unscaled instead of overflowing.
+    const struct {
+        int width, height;
+        int x, scaledX;
+        int y, scaledY;
+    } cases[] = {
+        {44444444, 480, 100, 100, 7, 21},
+        {480, 2147483647, 100, 200, 7, 7},
+        {-44444444, -1, 100, 100, 7, 7},
+        {8192, 160, 240, 8192, 7, 7},  // the largest size: the grid's width onto it
+    };
+    for (const auto& c : cases) {
+        dbm.SetScreenRatios(c.width, c.height);
+        EXPECT_EQ(dbm.ScaleX(c.x), c.scaledX) << c.width;
+        EXPECT_EQ(dbm.ScaleY(c.y), c.scaledY) << c.height;
+    }
+}
+
+TEST_F(DbmKeyboardsTest, KeyboardNamesThatAreNotPlainNamesAreRefused) {
+    WriteDataFolder();
+    // A keyboard file beside the data folder, where "../Outside-LS" would reach it.
+    std::ofstream(FakeBridge::DataDir() + "../Outside-LS-Latin1.qkb.le", std::ios::binary)
+        << GeneratedFile("Number-LS-Latin1.qkb.le");
+    ZVDbm::Keyboard keyboard;
+    keyboard.SetScalingKind(ZVDbm::Keyboard::kScaleNumber);
+    for (const wchar_t* name : {L"../Outside-LS", L"sub/../Number-LS", L"/tmp/Number-LS", L""}) {
+        EXPECT_FALSE(keyboard.Open(name, name)) << W(name);
+        EXPECT_FALSE(keyboard.HasImage()) << W(name);
+        EXPECT_STREQ(keyboard.GetLoadError(), "the keyboard name is not a plain name") << W(name);
+    }
+    EXPECT_TRUE(keyboard.Open(L"Number-PT", L"Number-LS"));
+
+    // Names of the screen description: refused with the reason, the names before stay.
+    WriteDataFile("ZorvoScreen.ini",
+                  "NumberKeyboardNameLS = Number-LS\nNumberKeyboardNameLS = ../Outside-LS\n"
+                  "EditKeyboardNamePT = sub/Edit-PT\n");
+    ZVDbm dbm;
+    EXPECT_EQ(W(dbm.GetScreenValues().numberKeyboardNameLS), L"Number-LS");
+    EXPECT_TRUE(dbm.GetScreenValues().editKeyboardNamePT.IsEmpty());
+    EXPECT_TRUE(
+        FakeBridge::LogContains("NumberKeyboardNameLS refused: a keyboard name that is "
+                                "not a plain name"))
+        << FakeBridge::LogText();
+    EXPECT_TRUE(FakeBridge::LogContains("EditKeyboardNamePT refused"));
+}
+
 TEST_F(DbmKeyboardsTest, WithoutTheFileTheValuesStay) {
     ZVDbm dbm;
     EXPECT_EQ(dbm.GetScreenValues().screenWidthLS, 0);
@@ -102,29 +167,37 @@ TEST_F(DbmKeyboardsTest, WithoutTheFileTheValuesStay) {
 }
 
 TEST_F(DbmKeyboardsTest, OrientationPicksTheFileWithTheCharacterSet) {
-    WriteDataFolder();
+    // The test keyboard "Layered" has a landscape image of 240 x 160 and a portrait one of
+    // 480 x 320.
+    ZORVO_SKIP_WITHOUT_GENERATED_KEYBOARDS();
+    for (const char* name : {"Layered-LS-Latin1.qkb.le", "Layered-PT-Latin1.qkb.le"}) {
+        std::ifstream in(zorvo::test::GeneratedKeyboardsDir() + "/" + name, std::ios::binary);
+        WriteDataFile(name, std::string(std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()));
+    }
     ZVDbm::Keyboard keyboard;
+    keyboard.SetScalingKind(ZVDbm::Keyboard::kScaleNumber);
     FakeBridge::SetOrientation(ZVDbm::kPortrait);
-    ASSERT_TRUE(keyboard.Open(L"English-PT", L"English-LS"));
+    ASSERT_TRUE(keyboard.Open(L"Layered-PT", L"Layered-LS"));
     EXPECT_EQ(keyboard.GetBoundsWidth(), 480);
     for (int orientation : {0, 2}) {
         FakeBridge::SetOrientation(orientation);
-        ASSERT_TRUE(keyboard.Open(L"English-PT", L"English-LS")) << orientation;
-        EXPECT_EQ(keyboard.GetBoundsWidth(), 854) << orientation;
+        ASSERT_TRUE(keyboard.Open(L"Layered-PT", L"Layered-LS")) << orientation;
+        EXPECT_EQ(keyboard.GetBoundsWidth(), 240) << orientation;
     }
     // Another character set names another file, which the data folder does not have.
     zorvo::CurrentCharsetScope latin2(kCharsetLatin2);
-    EXPECT_FALSE(keyboard.Open(L"English-PT", L"English-LS"));
+    EXPECT_FALSE(keyboard.Open(L"Layered-PT", L"Layered-LS"));
     EXPECT_FALSE(keyboard.HasImage());
 }
 
 TEST_F(DbmKeyboardsTest, AKeyboardFileWithABadChecksumDoesNotOpen) {
     WriteDataFolder();
-    std::string bytes = GeneratedFile("English-LS-Latin1.qkb.le");
+    std::string bytes = GeneratedFile("EnglishUS-LS-Latin1.qkb.le");
     bytes[300] = static_cast<char>(bytes[300] ^ 1);
-    WriteDataFile("English-LS-Latin1.qkb.le", bytes);
+    WriteDataFile("EnglishUS-LS-Latin1.qkb.le", bytes);
     ZVDbm::Keyboard keyboard;
-    EXPECT_FALSE(keyboard.Open(L"English-PT", L"English-LS"));
+    EXPECT_FALSE(keyboard.Open(L"EnglishUS-PT", L"EnglishUS-LS"));
     EXPECT_FALSE(keyboard.HasImage());
 }
 
@@ -132,7 +205,7 @@ TEST_F(DbmKeyboardsTest, LoadKeyboardsSetsBoundsRepeatDistancesAndRatios) {
     WriteDataFolder();
     FakeBridge::SetScreenSize(854, 480);
     ZVDbm dbm;
-    dbm.SetMainKeyboardNames(L"English-PT", L"English-LS");
+    dbm.SetMainKeyboardNames(L"EnglishUS-PT", L"EnglishUS-LS");
     ASSERT_TRUE(dbm.LoadKeyboards());
     EXPECT_EQ(dbm.GetCurrentKeyboardIndex(), ZVDbm::kMainKeyboard);
     EXPECT_EQ(W(dbm.GetKeyboard(ZVDbm::kNumberKeyboard).GetKeyboardName()), L"Number");
@@ -143,7 +216,7 @@ TEST_F(DbmKeyboardsTest, LoadKeyboardsSetsBoundsRepeatDistancesAndRatios) {
     EXPECT_EQ(dbm.GetRowCount(), 4);
     EXPECT_EQ(dbm.GetRowPosition(4), 160);
 
-    // Landscape: key width 85 and height 60 image units, a 854 x 240 box.
+    // Image units are design units: key width 24 and height 40 in a 240 x 160 box.
     const ZVDbm::Keyboard& main = dbm.GetKeyboard(ZVDbm::kMainKeyboard);
     const KeyboardBounds& bounds = GetKeyboardBounds();
     EXPECT_EQ(bounds.keyWidth, main.ToDesignX(main.GetKeyWidth()));
@@ -153,8 +226,8 @@ TEST_F(DbmKeyboardsTest, LoadKeyboardsSetsBoundsRepeatDistancesAndRatios) {
     EXPECT_EQ(bounds.keyboardHeight, 160);
     EXPECT_EQ(bounds.highRowLimit, 160);  // the keyboard's bottom
     EXPECT_EQ(bounds.lowRowLimit, 120);   // the bottom of the lowest letter row
-    EXPECT_EQ(main.GetRepeatDistance(), main.ToDesignY((main.GetKeyWidth() + 3) / 4));
-    EXPECT_GT(main.GetRepeatDistance(), 0);
+    EXPECT_EQ(main.GetKeyWidth(), 24);
+    EXPECT_EQ(main.GetRepeatDistance(), 6);  // a quarter key width, rounded up
 
     // Screen ratios of the landscape screen, 854 x 240.
     EXPECT_EQ(dbm.GetRatioX().divisor, 240);
@@ -215,7 +288,7 @@ TEST_F(DbmKeyboardsTest, ThirdRatioFollowsTheSmallerScreenSide) {
 TEST_F(DbmKeyboardsTest, KeyTextsOfTheCurrentKeyboard) {
     WriteDataFolder();
     ZVDbm dbm;
-    dbm.SetMainKeyboardNames(L"English-PT", L"English-LS");
+    dbm.SetMainKeyboardNames(L"EnglishUS-PT", L"EnglishUS-LS");
     ASSERT_TRUE(dbm.LoadKeyboards());
     const int kQ = 0;
     const int kE = 2;
@@ -233,7 +306,7 @@ TEST_F(DbmKeyboardsTest, KeyTextsOfTheCurrentKeyboard) {
     EXPECT_EQ(dbm.GetKeyKind('e'), kE);
     EXPECT_EQ(dbm.GetKeyKind('1'), 255);
     // The keyboard's own name and the language element on the space key.
-    EXPECT_EQ(W(dbm.GetKeyboard(ZVDbm::kMainKeyboard).GetKeyboardName()), L"English");
+    EXPECT_EQ(W(dbm.GetKeyboard(ZVDbm::kMainKeyboard).GetKeyboardName()), L"EnglishUS");
     EXPECT_TRUE(dbm.GetLabelString(ZVDbm::kMainKeyboard, 0xFFFF).IsEmpty());
     dbm.SetCurrentKeyboard(ZVDbm::kNumberKeyboard);
     EXPECT_FALSE(dbm.GetKeyboardCaseFlag());

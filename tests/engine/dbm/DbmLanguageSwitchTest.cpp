@@ -244,10 +244,10 @@ protected:
 
     void CopyGeneratedFolder(bool withKeyboards) const {
         for (const char* name :
-             {"languages.lst", "English.qdb.le", "ZorvoScreen.ini", "config.dat"}) {
+             {"languages.lst", "EnglishUS.qdb.le", "ZorvoScreen.ini", "config.dat"}) {
             WriteDataFile(name, GeneratedFile(name));
         }
-        for (const char* base : {"English", "Number", "Edit"}) {
+        for (const char* base : {"EnglishUS", "Number", "Edit"}) {
             for (const char* orientation : {"-LS", "-PT"}) {
                 const std::string name = std::string(base) + orientation + "-Latin1.qkb.le";
                 if (withKeyboards) {
@@ -258,20 +258,20 @@ protected:
     }
 };
 
-TEST_F(GeneratedDataTest, StartsOnTheGeneratedEnglishDataFolder) {
+TEST_F(GeneratedDataTest, StartsOnTheGeneratedEnglishUSDataFolder) {
     CopyGeneratedFolder(true);
     StartEngine();
     ZVDbm& dbm = *GetDbm();
-    EXPECT_EQ(W(GetDefaultLanguageName()), L"English");
+    EXPECT_EQ(W(GetDefaultLanguageName()), L"EnglishUS");
     dbm.InitUserDatabase();
-    ASSERT_EQ(W(dbm.GetLanguageName()), L"English");
+    ASSERT_EQ(W(dbm.GetLanguageName()), L"EnglishUS");
     EXPECT_NE(dbm.GetUdbImage(), nullptr);
     uint32_t words = 0;
     int16_t continuations = 0;
     int16_t groups = 0;
     dbm.GetQdbVersionInfo(&words, &continuations, &groups);
     EXPECT_GT(words, 50000u);
-    EXPECT_EQ(W(dbm.GetMainKeyboardNameLS()), L"English-LS");
+    EXPECT_EQ(W(dbm.GetMainKeyboardNameLS()), L"EnglishUS-LS");
 
     // The keyboards wait for the screen layout's first load.
     EXPECT_EQ(dbm.GetCurrentKeyboardIndex(), ZVDbm::kNoKeyboard);
@@ -297,13 +297,13 @@ TEST_F(GeneratedDataTest, StartsOnTheGeneratedEnglishDataFolder) {
 TEST_F(GeneratedDataTest, PairHintsOnlyForEnglish) {
     CopyGeneratedFolder(true);
     // Another language on the same keyboard prefix and character set keeps the keyboards.
-    WriteLanguage("German", "English-DE");
+    WriteLanguage("German", "EnglishUS-DE");
     StartEngine();
     ZVDbm& dbm = *GetDbm();
-    ASSERT_EQ(dbm.SetLanguage(Str(L"English"), true), ZVDbm::kLanguageSwitched);
+    ASSERT_EQ(dbm.SetLanguage(Str(L"EnglishUS"), true), ZVDbm::kLanguageSwitched);
     ASSERT_TRUE(dbm.LoadKeyboards());
     ASSERT_NE(dbm.GetPairHintsA().lists[0], nullptr);
-    for (const char* base : {"English", "Number", "Edit"}) {
+    for (const char* base : {"EnglishUS", "Number", "Edit"}) {
         WriteDataFile(std::string(base) + "-LS-Latin1.qkb.le", "gone");
     }
     ASSERT_EQ(dbm.SetLanguage(Str(L"German"), true), ZVDbm::kLanguageSwitched)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,7 +62,8 @@ bool HasAssertion(const char* expression) {
     return false;
 }
 
-// Letter keys of the English main keyboard (EnglishMain.kbd): rows q..p, a..l, z..m, then '.
+// Letter keys of the American English main keyboard (EnglishUS.kbd): rows q..p, a..l, z..m,
+// then '.
 enum EnglishKey {
     kQ = 0,
     kW = 1,
@@ -103,8 +105,8 @@ TEST_F(KeyboardTest, GeneratedKeyboardsHaveTheirDesignSize) {
         int height;
         bool caseFlag;
     } cases[] = {
-        {"English-LS-Latin1.qkb.le", ZVDbm::Keyboard::kScaleLetters, 240, 160, true},
-        {"English-PT-Latin1.qkb.le", ZVDbm::Keyboard::kScaleLetters, 240, 160, true},
+        {"EnglishUS-LS-Latin1.qkb.le", ZVDbm::Keyboard::kScaleLetters, 240, 160, true},
+        {"EnglishUS-PT-Latin1.qkb.le", ZVDbm::Keyboard::kScaleLetters, 240, 160, true},
         {"Number-LS-Latin1.qkb.le", ZVDbm::Keyboard::kScaleNumber, 240, 160, false},
         {"Number-PT-Latin1.qkb.le", ZVDbm::Keyboard::kScaleNumber, 240, 160, false},
         {"Edit-LS-Latin1.qkb.le", ZVDbm::Keyboard::kScaleEdit, 240, 160, false},
@@ -116,13 +118,17 @@ TEST_F(KeyboardTest, GeneratedKeyboardsHaveTheirDesignSize) {
         EXPECT_EQ(keyboard.GetDesignHeight(), c.height) << c.file;
         EXPECT_EQ(keyboard.GetCaseFlag(), c.caseFlag) << c.file;
     }
-    ASSERT_TRUE(Load(DataFile("English-PT-Latin1.qkb.le")));
+    ASSERT_TRUE(Load(DataFile("EnglishUS-PT-Latin1.qkb.le")));
     EXPECT_EQ(keyboard.GetKeyCount(), 34);
     EXPECT_EQ(keyboard.GetLetterKeyCount(), 27);
     EXPECT_EQ(keyboard.GetRowCount(), 4);
-    EXPECT_EQ(keyboard.GetBoundsWidth(), 480);
-    EXPECT_EQ(keyboard.GetBoundsHeight(), 320);
-    EXPECT_EQ(std::wstring(keyboard.GetKeyboardName().GetBufferPointer()), L"English");
+    // Our keyboards' image units are the design grid itself, in both orientations.
+    EXPECT_EQ(keyboard.GetBoundsWidth(), 240);
+    EXPECT_EQ(keyboard.GetBoundsHeight(), 160);
+    EXPECT_EQ(keyboard.GetLayoutRatioX().multiplier, 0);
+    EXPECT_EQ(keyboard.GetLayoutRatioY().multiplier, 1);
+    EXPECT_EQ(keyboard.GetLayoutRatioY().divisor, 1);
+    EXPECT_EQ(std::wstring(keyboard.GetKeyboardName().GetBufferPointer()), L"EnglishUS");
     EXPECT_EQ(keyboard.GetKeyForChar('\''), kApostrophe);
     EXPECT_EQ(keyboard.GetKeyForChar(KF::kShiftMarkerChar), kShift);
     // Rows: the top edge of each row and the bottom of the last, in design units.
@@ -145,7 +151,7 @@ TEST_F(KeyboardTest, LettersSpanningPartOfTheBoxWidenTheDesign) {
 }
 
 TEST_F(KeyboardTest, RefusesBrokenFilesWithAReason) {
-    const std::vector<uint8_t> good = DataFile("English-LS-Latin1.qkb.le");
+    const std::vector<uint8_t> good = DataFile("EnglishUS-LS-Latin1.qkb.le");
     ASSERT_GT(good.size(), 400u);
     const uint16_t size = static_cast<uint16_t>(good.size());
     const struct {
@@ -232,7 +238,7 @@ TEST_F(KeyboardTest, RefusesBrokenFilesWithAReason) {
 // Where a refusal says the fault lies: the header field holding the bad value or locating the
 // table, the record field of a key or display record, or the size of a file too short.
 TEST_F(KeyboardTest, RefusalNamesTheOffsetOfTheFault) {
-    const std::vector<uint8_t> good = DataFile("English-LS-Latin1.qkb.le");
+    const std::vector<uint8_t> good = DataFile("EnglishUS-LS-Latin1.qkb.le");
     ASSERT_GT(good.size(), 400u);
     using Corrupt = size_t (*)(std::vector<uint8_t>&);
     const struct {
@@ -324,8 +330,8 @@ TEST_F(KeyboardTest, RefusalNamesTheOffsetOfTheFault) {
 }
 
 TEST_F(KeyboardTest, HitTestingAtKeyEdges) {
-    // Portrait image units: q is [0, 48] x [0, 80], w starts at 48, a spans [24, 72] in row 1.
-    ASSERT_TRUE(Load(DataFile("English-PT-Latin1.qkb.le")));
+    // Image units: q is [0, 24] x [0, 40], w starts at 24, a spans [12, 36] in row 1.
+    ASSERT_TRUE(Load(DataFile("EnglishUS-PT-Latin1.qkb.le")));
     const struct {
         int x, y;
         int at;       // FindKeyAt: edges inside, the lower index wins
@@ -333,11 +339,11 @@ TEST_F(KeyboardTest, HitTestingAtKeyEdges) {
                       // edges out
         int inside;   // FindNearestKey without the nearest key
     } cases[] = {
-        {0, 0, kQ, kQ, kQ},           {48, 40, kQ, kW, kW},  // the edge between q and w
-        {24, 80, kQ, kA, kA},                                // the edge between q and a below it
-        {480, 40, 9, 9, 255},          // p's right edge: inside for FindKeyAt only
+        {0, 0, kQ, kQ, kQ},           {24, 20, kQ, kW, kW},  // the edge between q and w
+        {12, 40, kQ, kA, kA},                                // the edge between q and a below it
+        {240, 20, 9, 9, 255},          // p's right edge: inside for FindKeyAt only
         {-10, -10, 255, 255, 255},     // diagonally outside every key
-        {24, 400, 255, kLayer1, 255},  // straight below the keyboard: the
+        {12, 200, 255, kLayer1, 255},  // straight below the keyboard: the
                                        // bottom-row key
     };
     for (const auto& c : cases) {
@@ -359,9 +365,9 @@ TEST_F(KeyboardTest, HitTestingAtKeyEdges) {
     EXPECT_EQ(bottomRight, ZVPoint(0, 0));
     ZVPoint centre;
     keyboard.GetKeyCenter(kW, centre, false);
-    EXPECT_EQ(centre, ZVPoint(72, 40));
+    EXPECT_EQ(centre, ZVPoint(36, 20));
     keyboard.GetKeyCenter(200, centre, false);  // out of range: key 0's centre
-    EXPECT_EQ(centre, ZVPoint(24, 40));
+    EXPECT_EQ(centre, ZVPoint(12, 20));
 }
 
 TEST_F(KeyboardTest, LayeredRectanglesFollowTheShiftDisplayState) {
@@ -459,7 +465,7 @@ TEST_F(KeyboardTest, KeyCharsByKeyCodeModeAndStickyState) {
 }
 
 TEST_F(KeyboardTest, LabelsFollowCapsLockForLetters) {
-    ASSERT_TRUE(Load(DataFile("English-LS-Latin1.qkb.le")));
+    ASSERT_TRUE(Load(DataFile("EnglishUS-LS-Latin1.qkb.le")));
     const unsigned kCapsLock = 1u << 9;
     ByteString chars;
     EXPECT_EQ(keyboard.GetKeyLabel(kQ, &chars, false, false), 0);
@@ -475,7 +481,7 @@ TEST_F(KeyboardTest, LabelsFollowCapsLockForLetters) {
 }
 
 TEST_F(KeyboardTest, CharacterClassesOfAKey) {
-    ASSERT_TRUE(Load(DataFile("English-LS-Latin1.qkb.le")));
+    ASSERT_TRUE(Load(DataFile("EnglishUS-LS-Latin1.qkb.le")));
     const uint8_t eAcute = 0xE9;
     EXPECT_EQ(keyboard.GetKeyCharClass(kE, 'e'), 1);
     EXPECT_EQ(keyboard.GetKeyCharClass(kE, 'E'), 1);
@@ -493,7 +499,7 @@ TEST_F(KeyboardTest, CharacterClassesOfAKey) {
 }
 
 TEST_F(KeyboardTest, NeighboursFollowTheDocumentedRule) {
-    ASSERT_TRUE(Load(DataFile("English-LS-Latin1.qkb.le")));
+    ASSERT_TRUE(Load(DataFile("EnglishUS-LS-Latin1.qkb.le")));
     // s: near a, d, z, w, e, x by distance; then the far f and q.
     uint8_t list[10];
     int count = 10;
@@ -510,7 +516,7 @@ TEST_F(KeyboardTest, NeighboursFollowTheDocumentedRule) {
 }
 
 TEST_F(KeyboardTest, PairTables) {
-    ASSERT_TRUE(Load(DataFile("English-LS-Latin1.qkb.le")));
+    ASSERT_TRUE(Load(DataFile("EnglishUS-LS-Latin1.qkb.le")));
     EXPECT_EQ(keyboard.GetKeyPairDistance(kA, kA, true), 0);
     ZVVector v;
     keyboard.GetKeyPairVector(kA, kA, v, true);
@@ -534,8 +540,64 @@ TEST_F(KeyboardTest, PairTables) {
     EXPECT_EQ(v.length, 0);
 }
 
+// Every entry of both pair tables of every generated keyboard, against the key centres: the
+// direction, and the whole distance (its half must fit the entry's byte).
+TEST_F(KeyboardTest, PairTablesOfGeneratedKeyboardsHoldTheirKeysDistances) {
+    int keyboards = 0;
+    for (const std::string& folder :
+         {zorvo::test::GeneratedDataDir(), zorvo::test::GeneratedKeyboardsDir()}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".le" || name.find(".qkb.") == std::string::npos) {
+                continue;
+            }
+            // Byte 8 is the description's scaling, which our generator writes for the dump.
+            const std::vector<uint8_t> bytes = ReadBytes(entry.path().string());
+            ASSERT_GT(bytes.size(), 8u) << name;
+            ASSERT_TRUE(Load(bytes, bytes[8])) << name << ": " << keyboard.GetLoadError();
+            ++keyboards;
+            const int letters = keyboard.GetLetterKeyCount();
+            for (bool design : {false, true}) {
+                int wrong = 0;
+                std::string first;
+                for (int j = 0; j < letters; ++j) {
+                    for (int k = 0; k < letters; ++k) {
+                        if (j == k) {
+                            continue;
+                        }
+                        ZVPoint a;
+                        ZVPoint b;
+                        keyboard.GetKeyCenter(j, a, design);
+                        keyboard.GetKeyCenter(k, b, design);
+                        ZVVector expected = b - a;
+                        expected.ComputeOctant();
+                        const int distance = a.Distance(b);
+                        expected.Normalize();
+                        ZVVector stored;
+                        keyboard.GetKeyPairVector(j, k, stored, design);
+                        if (stored.length != 2 * (distance >> 1) ||
+                            stored.octant != expected.octant ||
+                            stored.x != static_cast<int8_t>(expected.x) ||
+                            stored.y != static_cast<int8_t>(expected.y)) {
+                            if (wrong++ == 0) {
+                                first = std::to_string(j) + " to " + std::to_string(k) + ": " +
+                                        std::to_string(stored.length) + " for " +
+                                        std::to_string(distance);
+                            }
+                        }
+                    }
+                }
+                EXPECT_EQ(wrong, 0)
+                    << name << (design ? " design" : " stored") << " table: " << wrong << " of "
+                    << letters * (letters - 1) << " pairs wrong, first " << first;
+            }
+        }
+    }
+    EXPECT_GE(keyboards, 9);
+}
+
 TEST_F(KeyboardTest, KeyPathsOfWords) {
-    ASSERT_TRUE(Load(DataFile("English-LS-Latin1.qkb.le")));
+    ASSERT_TRUE(Load(DataFile("EnglishUS-LS-Latin1.qkb.le")));
     keyboard.SetRepeatDistance(7);
     ZVDbm::CentralSearchVariables v;
     uint8_t keys[32];
@@ -576,7 +638,7 @@ TEST_F(KeyboardTest, KeyPathsOfWords) {
 }
 
 TEST_F(KeyboardTest, ScreenScaleMapsPixelsOntoTheDesign) {
-    ASSERT_TRUE(Load(DataFile("English-PT-Latin1.qkb.le")));
+    ASSERT_TRUE(Load(DataFile("EnglishUS-PT-Latin1.qkb.le")));
     keyboard.SetScreenScale(480, 320);
     EXPECT_EQ(keyboard.ScreenToDesignX(240), 120);
     EXPECT_EQ(keyboard.ScreenToDesignY(81),

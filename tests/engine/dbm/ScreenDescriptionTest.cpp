@@ -62,14 +62,55 @@ TEST(ScreenDescriptionTest, ReadsEveryLabelOfTheTable) {
 }
 
 TEST(ScreenDescriptionTest, IntegersAreTheNumberAtTheStartOfTheValue) {
+    // A size the scale arithmetic cannot take is refused: the value before (here 7) stays.
     const struct {
         const char* value;
         int expected;
-    } cases[] = {{"480", 480}, {"480px", 480}, {"px", 0}, {"-12", -12}, {"99999999999", INT32_MAX}};
+        bool refused;
+    } cases[] = {
+        {"480", 480, false}, {"480px", 480, false}, {"px", 0, false},      {"8192", 8192, false},
+        {"8193", 7, true},   {"-12", 7, true},      {"44444444", 7, true}, {"99999999999", 7, true},
+    };
     for (const auto& c : cases) {
-        const Reading r = Read(std::string("ScreenWidthLS = ") + c.value + "\n");
-        EXPECT_EQ(r.values.screenWidthLS, c.expected) << c.value;
-        EXPECT_TRUE(r.issues.empty()) << c.value;
+        for (const char* label : {"ScreenWidthLS", "ScreenHeightPT", "ScreenBoarderXLS"}) {
+            ZVScreenValues before;
+            before.screenWidthLS = before.screenHeightPT = before.borderXLS = 7;
+            const Reading r = Read(std::string(label) + " = " + c.value + "\n", before);
+            const int read = std::string(label) == "ScreenWidthLS"    ? r.values.screenWidthLS
+                             : std::string(label) == "ScreenHeightPT" ? r.values.screenHeightPT
+                                                                      : r.values.borderXLS;
+            EXPECT_EQ(read, c.expected) << label << " " << c.value;
+            if (c.refused) {
+                ASSERT_EQ(r.issues.size(), 1u) << label << " " << c.value;
+                EXPECT_EQ(r.issues[0], std::make_pair(zorvo::ScreenIniIssue::kSizeOutOfRange,
+                                                      std::string(label)));
+            } else {
+                EXPECT_TRUE(r.issues.empty()) << label << " " << c.value;
+            }
+        }
+    }
+}
+
+TEST(ScreenDescriptionTest, KeyboardNamesMustBePlainNames) {
+    const struct {
+        const char* value;
+        bool plain;
+    } cases[] = {
+        {"Number-LS", true}, {"Edit_2-PT", true}, {"../x", false},     {"/etc/x", false},
+        {"a/b", false},      {"a\\b", false},     {"x.qkb.le", false}, {"N\xc3\xa9", false},
+    };
+    for (const auto& c : cases) {
+        ZVScreenValues before;
+        before.numberKeyboardNameLS = L"Before";
+        const Reading r = Read(std::string("NumberKeyboardNameLS = ") + c.value + "\n", before);
+        if (c.plain) {
+            EXPECT_EQ(W(r.values.numberKeyboardNameLS), Str(c.value).GetBufferPointer());
+            EXPECT_TRUE(r.issues.empty()) << c.value;
+        } else {
+            EXPECT_EQ(W(r.values.numberKeyboardNameLS), L"Before") << c.value;
+            ASSERT_EQ(r.issues.size(), 1u) << c.value;
+            EXPECT_EQ(r.issues[0].first, zorvo::ScreenIniIssue::kUnsafeKeyboardName);
+        }
     }
 }
 

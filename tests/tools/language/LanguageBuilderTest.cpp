@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dbm/Dbm.h"
 #include "dbm/QdbImage.h"
+#include "runtime/Charset.h"
+#include "support/GeneratedData.h"
+#include "support/fakes/FakeBridge.h"
 
 using namespace zorvo;
 using namespace zorvo::qdb;
@@ -27,15 +31,13 @@ LanguageSpec SmallSpec() {
     return spec;
 }
 
-KeyGeometry Qwerty() {
+// Our generated main keyboard; the tests that measure on it skip without the data folder.
+KeyGeometry GeneratedKeyboard() {
     KeyGeometry keys;
-    const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    for (int r = 0; r < 3; ++r) {
-        for (int i = 0; rows[r][i] != 0; ++i) {
-            keys.SetKey(uint8_t(rows[r][i]), 36 * i + 18 + 18 * r, 57 + 47 * r);
-        }
-    }
-    keys.repeatDistance = 18;
+    std::string error;
+    EXPECT_TRUE(keys.Load(zorvo::test::GeneratedDataDir() + "/EnglishUS-LS-Latin1.qkb.le",
+                          kCharsetLatin1, &error))
+        << error;
     return keys;
 }
 
@@ -44,7 +46,7 @@ TEST(LanguageBuilderTest, EveryWordDecodesBackWithItsClassAndNothingElse) {
     std::vector<uint8_t> image;
     LanguageStats stats;
     std::string error;
-    ASSERT_TRUE(BuildLanguageDatabase(words, SmallSpec(), Qwerty(), &image, &stats, &error))
+    ASSERT_TRUE(BuildLanguageDatabase(words, SmallSpec(), KeyGeometry(), &image, &stats, &error))
         << error;
     EXPECT_EQ(stats.words, words.size());
     std::vector<DecodedWord> decoded;
@@ -62,7 +64,7 @@ TEST(LanguageBuilderTest, SplitsCommonEndingsIntoSharedSuffixes) {
     LanguageStats stats;
     std::string error;
     ASSERT_TRUE(
-        BuildLanguageDatabase(FixtureWords(), SmallSpec(), Qwerty(), &image, &stats, &error));
+        BuildLanguageDatabase(FixtureWords(), SmallSpec(), KeyGeometry(), &image, &stats, &error));
     zorvo::QdbImage view;
     ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size())));
     const uint16_t suffixCount = view.GetSection(0).suffixCount;
@@ -142,26 +144,43 @@ TEST(LanguageBuilderTest, FrequencyClassRule) {
 }
 
 TEST(LanguageBuilderTest, LengthClassesFollowTheBounds) {
+    ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    FakeBridgeScope scope;
+    std::vector<SourceWord> words = FixtureWords();
+    // A letter on no key gives no key path: class 0, and no part in the bounds.
+    words.push_back({"r2d2", 3, 0, -1});
     std::vector<uint8_t> image;
     LanguageStats stats;
     std::string error;
-    ASSERT_TRUE(
-        BuildLanguageDatabase(FixtureWords(), SmallSpec(), Qwerty(), &image, &stats, &error));
+    const KeyGeometry keys = GeneratedKeyboard();
+    ASSERT_TRUE(BuildLanguageDatabase(words, SmallSpec(), keys, &image, &stats, &error)) << error;
     for (int i = 1; i < kLengthClassCount; ++i) {
         EXPECT_LE(stats.lengthBounds[size_t(i - 1)], stats.lengthBounds[size_t(i)]);
     }
     zorvo::QdbImage view;
     ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size())));
-    const KeyGeometry keys = Qwerty();
+    int measured = 0;
+    int longest = 0;
     view.ForEachEntry(0, [&](const zorvo::QdbEntry& e) {
-        int length =
-            keys.PathLength(std::string(reinterpret_cast<const char*>(e.letters), e.letterCount));
+        // The letters as the search delivers them; a one-letter word ends in a blank.
+        std::string letters(reinterpret_cast<const char*>(e.letters), e.letterCount);
+        if (letters.size() == 2 && letters[1] == ' ') {
+            letters.pop_back();
+        }
+        int length = 0;
         int cls = 0;
-        while (cls < 7 && view.GetLengthClassBound(0, cls) < length)
-            ++cls;
-        EXPECT_EQ(e.suffixClass, cls) << e.letters;
+        if (keys.PathLength(letters, &length)) {
+            ++measured;
+            longest = std::max(longest, length);
+            while (cls < 7 && view.GetLengthClassBound(0, cls) < length) {
+                ++cls;
+            }
+        }
+        EXPECT_EQ(e.suffixClass, cls) << letters << " " << length;
         return true;
     });
+    EXPECT_EQ(measured, int(words.size()) - 1);
+    EXPECT_EQ(view.GetLengthClassBound(0, 7), longest);  // the last bound: the longest path
 }
 
 TEST(LanguageBuilderTest, GeneratedDatabaseBindsAndOffersFirstLetterLists) {
@@ -169,11 +188,11 @@ TEST(LanguageBuilderTest, GeneratedDatabaseBindsAndOffersFirstLetterLists) {
     LanguageStats stats;
     std::string error;
     ASSERT_TRUE(
-        BuildLanguageDatabase(FixtureWords(), SmallSpec(), Qwerty(), &image, &stats, &error));
+        BuildLanguageDatabase(FixtureWords(), SmallSpec(), KeyGeometry(), &image, &stats, &error));
     ZVDbm dbm;
     dbm.AttachLanguageImage(image.data(), uint32_t(image.size()));
     ASSERT_EQ(dbm.BindLanguageDatabase(), 1) << dbm.GetBindFailure();
-    EXPECT_STREQ(dbm.GetQdbName(), "English-US");
+    EXPECT_STREQ(dbm.GetQdbName(), "EnglishUS");
     EXPECT_EQ(std::wstring(dbm.GetQdbLanguageCode()), L"en");
     const uint8_t* ranges = dbm.GetQdbImage().GetFirstLetterRanges();
     ASSERT_NE(ranges, nullptr);

@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dbm/Keyboard.h"
 #include "dbm/LanguageFormat.h"
 #include "dbm/QdbImage.h"
+#include "runtime/Charset.h"
 
 namespace zorvo {
 
@@ -19,28 +21,14 @@ using namespace zorvo::qdb;
 
 namespace {
 
-// Accented Latin-1 letters lie on the key of their base letter.
-uint8_t BaseLetter(uint8_t c) {
-    struct Fold {
-        const char* accented;
-        char base;
-    };
-    static const Fold kFolds[] = {{"\xE0\xE1\xE2\xE3\xE4\xE5\xE6", 'a'},
-                                  {"\xE7", 'c'},
-                                  {"\xE8\xE9\xEA\xEB", 'e'},
-                                  {"\xEC\xED\xEE\xEF", 'i'},
-                                  {"\xF1", 'n'},
-                                  {"\xF2\xF3\xF4\xF5\xF6\xF8", 'o'},
-                                  {"\xF9\xFA\xFB\xFC", 'u'},
-                                  {"\xFD\xFF", 'y'},
-                                  {"\xDF", 's'}};
-    c = Latin1Lower(c);
-    for (const Fold& fold : kFolds) {
-        if (std::strchr(fold.accented, c) != nullptr && c != 0) {
-            return uint8_t(fold.base);
+// The first bound not below the length; the last class beyond them all.
+int LengthClassOf(const std::array<uint16_t, kLengthClassCount>& bounds, int length) {
+    for (int c = 0; c < kLengthClassCount; ++c) {
+        if (bounds[size_t(c)] >= length) {
+            return c;
         }
     }
-    return c;
+    return kLengthClassCount - 1;
 }
 
 struct Entry {
@@ -55,6 +43,15 @@ struct Entry {
     uint32_t suffix = 0;  // suffix index, or suffixCount + last letter
     uint32_t id = 0;
 };
+
+// The letters a word's length is measured on: the stored letters without the blank that stands
+// for a dropped last letter (one-letter words), which lies on no letter key and adds nothing.
+std::string MeasuredLetters(const Entry& e) {
+    if ((e.flags & kFlagDropLast) != 0 && !e.letters.empty()) {
+        return e.letters.substr(0, e.letters.size() - 1);
+    }
+    return e.letters;
+}
 
 // A suffix candidate of a word's remainder: its text (code 15 first for a doubled letter) and
 // the number of the word's letters it covers.
@@ -197,89 +194,45 @@ void BuildWrapTables(const std::vector<uint32_t>& values, std::vector<uint16_t>*
 
 }  // namespace
 
-bool KeyGeometry::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
+KeyGeometry::KeyGeometry() = default;
+KeyGeometry::~KeyGeometry() = default;
+KeyGeometry::KeyGeometry(KeyGeometry&&) noexcept = default;
+KeyGeometry& KeyGeometry::operator=(KeyGeometry&&) noexcept = default;
+
+bool KeyGeometry::Load(const std::string& path, int charset, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
         *error = "cannot read " + path;
         return false;
     }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        std::istringstream fields(line);
-        std::string name;
-        if (!(fields >> name) || name[0] == '#') {
-            continue;
-        }
-        if (name == "repeat") {
-            if (!(fields >> repeatDistance)) {
-                *error = path + ":" + std::to_string(number) + ": repeat needs a distance";
-                return false;
-            }
-            continue;
-        }
-        int x = 0;
-        int y = 0;
-        std::string letter;
-        if (!(fields >> x >> y) || !Utf8ToLatin1(name, &letter) || letter.size() != 1) {
-            *error = path + ":" + std::to_string(number) + ": expected: letter x y";
-            return false;
-        }
-        SetKey(uint8_t(letter[0]), x, y);
-    }
-    return true;
-}
-
-void KeyGeometry::SetKey(uint8_t letter, int x, int y) {
-    letter = Latin1Lower(letter);
-    keyX[letter] = x;
-    keyY[letter] = y;
-    present[letter] = true;
-    hasKeys = true;
-}
-
-bool KeyGeometry::KeyOf(uint8_t letter, int* x, int* y) const {
-    uint8_t c = Latin1Lower(letter);
-    if (!present[c]) {
-        c = BaseLetter(c);
-    }
-    if (!present[c]) {
+    if (!LoadImage(std::move(bytes), charset, error)) {
+        *error = path + ": " + *error;
         return false;
     }
-    *x = keyX[c];
-    *y = keyY[c];
     return true;
 }
 
-int KeyGeometry::PathLength(const std::string& letters) const {
-    int length = 0;
-    bool havePrevious = false;
-    int px = 0;
-    int py = 0;
-    bool repeated = false;
-    for (char ch : letters) {
-        int x = 0;
-        int y = 0;
-        if (!KeyOf(uint8_t(ch), &x, &y)) {
-            continue;
-        }
-        if (havePrevious && x == px && y == py) {
-            if (!repeated) {
-                length += repeatDistance;  // once per run of the same key
-                repeated = true;
-            }
-            continue;
-        }
-        if (havePrevious) {
-            length += int(std::lround(std::hypot(double(x - px), double(y - py))));
-        }
-        repeated = false;
-        havePrevious = true;
-        px = x;
-        py = y;
+bool KeyGeometry::LoadImage(std::vector<uint8_t> bytes, int charset, std::string* error) {
+    keyboard.reset();
+    image = std::move(bytes);
+    // The keyboard tells letters from other keys by the character set of its texts.
+    zorvo::CurrentCharsetScope scope(charset);
+    auto loaded = std::make_unique<ZVDbm::Keyboard>();
+    if (!loaded->LoadImage(image.data(), image.size())) {
+        *error = std::string("not a usable main keyboard: ") + loaded->GetLoadError();
+        return false;
     }
-    return length;
+    loaded->SetRepeatDistance(zorvo::KeyPathRepeatDistance(*loaded));
+    keyboard = std::move(loaded);
+    return true;
+}
+
+bool KeyGeometry::PathLength(const std::string& letters, int* length) const {
+    *length = 0;
+    return keyboard != nullptr &&
+           zorvo::MeasureKeyPath(*keyboard, ByteString(letters.c_str()), length);
 }
 
 bool StoredForm(const std::string& text, std::string* letters, uint8_t* flags) {
@@ -464,33 +417,27 @@ bool BuildLanguageDatabase(const std::vector<SourceWord>& words, const LanguageS
         entries[i].id = uint32_t(i + 1);
     }
 
-    // Length classes: eight bounds at the eighths of the words' key-path lengths.
-    std::vector<int> lengths(entries.size(), 0);
+    // Length classes: eight bounds at the eighths of the words' key-path lengths; a word without
+    // a key path takes class 0 and no part in the bounds.
+    std::vector<int> lengths(entries.size(), -1);
     std::array<uint16_t, kLengthClassCount> bounds{};
-    if (!keys.IsEmpty()) {
-        for (size_t i = 0; i < entries.size(); ++i) {
-            lengths[i] = std::min(keys.PathLength(entries[i].letters), 0xFFFF);
+    std::vector<int> sorted;
+    for (size_t i = 0; i < entries.size() && !keys.IsEmpty(); ++i) {
+        int length = 0;
+        if (keys.PathLength(MeasuredLetters(entries[i]), &length)) {
+            lengths[i] = std::min(length, 0xFFFF);
+            sorted.push_back(lengths[i]);
         }
-        std::vector<int> sorted = lengths;
-        std::sort(sorted.begin(), sorted.end());
-        for (int i = 0; i < kLengthClassCount; ++i) {
-            size_t at = (sorted.size() * size_t(i + 1)) / kLengthClassCount;
-            bounds[size_t(i)] = uint16_t(sorted[std::max<size_t>(at, 1) - 1]);
-        }
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < kLengthClassCount && !sorted.empty(); ++i) {
+        size_t at = (sorted.size() * size_t(i + 1)) / kLengthClassCount;
+        bounds[size_t(i)] = uint16_t(sorted[std::max<size_t>(at, 1) - 1]);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         Entry& e = entries[i];
         if (e.lengthClass < 0) {
-            e.lengthClass = kLengthClassCount - 1;
-            for (int c = 0; c < kLengthClassCount && !keys.IsEmpty(); ++c) {
-                if (bounds[size_t(c)] >= lengths[i]) {
-                    e.lengthClass = c;
-                    break;
-                }
-            }
-            if (keys.IsEmpty()) {
-                e.lengthClass = 0;
-            }
+            e.lengthClass = lengths[i] < 0 ? 0 : LengthClassOf(bounds, lengths[i]);
         }
     }
 

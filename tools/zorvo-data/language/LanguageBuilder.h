@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dbm/Dbm.h"
 #include "language/WordList.h"
 
 namespace zorvo {
@@ -15,29 +17,30 @@ namespace zorvo {
 // their own. The layout and every rule the generator follows (suffix choice, length and
 // frequency classes, order, flags): engine/dbm/LanguageFormat.md.
 
-// Key centres of the main keyboard, used for the length classes: a word's length is the summed
-// distance between the keys of its letters, in the keyboard's units.
-struct KeyGeometry {
-    // "letter x y" lines and an optional "repeat d" line (distance a doubled letter adds).
-    bool Load(const std::string& path, std::string* error);
-    bool IsEmpty() const { return !hasKeys; }
-    void SetKey(uint8_t letter, int x, int y);
-    // Length of a word's key path; letters without a key add nothing.
-    int PathLength(const std::string& letters) const;
+// The main keyboard the length classes are measured on, bound through the engine's own keyboard:
+// a word's length is the summed key distance of its key path as the engine builds it
+// (zorvo::MeasureKeyPath), the rule of engine/dbm/LanguageFormat.md.
+class KeyGeometry {
+public:
+    KeyGeometry();
+    ~KeyGeometry();
+    KeyGeometry(KeyGeometry&&) noexcept;
+    KeyGeometry& operator=(KeyGeometry&&) noexcept;
 
-    int repeatDistance = 0;
+    // A main keyboard layout database (.qkb.le) whose texts are in the character set charset.
+    bool Load(const std::string& path, int charset, std::string* error);
+    bool LoadImage(std::vector<uint8_t> bytes, int charset, std::string* error);
+    bool IsEmpty() const { return keyboard == nullptr; }
+    // The length of the key path of a word's letters; false when a letter has no key.
+    bool PathLength(const std::string& letters, int* length) const;
 
 private:
-    bool KeyOf(uint8_t letter, int* x, int* y) const;
-
-    std::array<int, 256> keyX{};
-    std::array<int, 256> keyY{};
-    std::array<bool, 256> present{};
-    bool hasKeys = false;
+    std::vector<uint8_t> image;  // bound by the keyboard
+    std::unique_ptr<ZVDbm::Keyboard> keyboard;
 };
 
 struct LanguageSpec {
-    std::string name = "English-US";  // the part before the last '-' names the keyboards
+    std::string name = "EnglishUS";  // names the keyboards: the part before the last '-', if any
     std::string languageCode = "en";
     uint8_t codePage = 1;  // Latin1
     std::string generatorVersion = "zorvo-data language 1";

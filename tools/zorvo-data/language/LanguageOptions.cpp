@@ -7,7 +7,7 @@
 namespace zorvo {
 
 const char* const kLanguageSourceUsage =
-    "(--words LIST | --scowl DIR [--level N] --ranks DATA.JS) [--keys KEYS] [--name NAME] "
+    "(--words LIST | --scowl DIR [--level N] --ranks DATA.JS) [--keyboard QKB] [--name NAME] "
     "[--code XX] [--codepage N]";
 
 bool ParseLanguageOptions(const std::vector<std::string>& args, LanguageOptions* options,
@@ -34,8 +34,8 @@ bool ParseLanguageOptions(const std::vector<std::string>& args, LanguageOptions*
             ok = value(&options->ranksFile);
         } else if (a == "--list-out") {
             ok = value(&options->listOut);
-        } else if (a == "--keys") {
-            ok = value(&options->keysFile);
+        } else if (a == "--keyboard") {
+            ok = value(&options->keyboardFile);
         } else if (a == "--scowl") {
             ok = value(&options->scowl.directory);
             options->useScowl = true;
@@ -72,7 +72,8 @@ bool ParseLanguageOptions(const std::vector<std::string>& args, LanguageOptions*
 
 bool PrepareLanguageInput(const LanguageOptions& options, std::vector<SourceWord>* words,
                           KeyGeometry* keys, std::string* error) {
-    if (!options.keysFile.empty() && !keys->Load(options.keysFile, error)) {
+    if (!options.keyboardFile.empty() &&
+        !keys->Load(options.keyboardFile, options.spec.codePage, error)) {
         return false;
     }
     if (!options.wordsFile.empty()) {

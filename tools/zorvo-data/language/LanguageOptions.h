@@ -12,11 +12,11 @@ namespace zorvo {
 // database is described.
 struct LanguageOptions {
     std::string out;
-    std::string database;   // check-language: the database to compare
-    std::string wordsFile;  // our own word list, instead of SCOWL and the ranks
-    std::string ranksFile;  // npm norvig-frequencies lib/data.js
-    std::string listOut;    // where to write the prepared word list, when given
-    std::string keysFile;
+    std::string database;      // check-language: the database to compare
+    std::string wordsFile;     // our own word list, instead of SCOWL and the ranks
+    std::string ranksFile;     // npm norvig-frequencies lib/data.js
+    std::string listOut;       // where to write the prepared word list, when given
+    std::string keyboardFile;  // the main keyboard the length classes are measured on
     ScowlOptions scowl;
     LanguageSpec spec;
     bool verify = false;
