@@ -1,16 +1,228 @@
 #include "ui/config/Config.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 
 #include <algorithm>
 
 #include "ui/config/ConfigDefaults.h"
+#include "ui/config/ConfigObserver.h"
+#include "ui/files/File.h"
+#include "ui/files/FileWatcher.h"
+#include "ui/util/Files.h"
+#include "ui/util/Paths.h"
 #include "ui/util/Strings.h"
+
+namespace {
+
+const QString kDataDirKey = QStringLiteral("dir.data");
+const QString kUserDirKey = QStringLiteral("dir.user");
+const QString kDataPrefixKey = QStringLiteral("datadir.prefix");
+const QString kDataPrefixIsDataDir = QStringLiteral("*");
+
+}  // namespace
 
 ZvConfig::ZvConfig(const QString& filePath)
     : filePath(filePath), codec(QTextCodec::codecForName("UTF-8")) {}
+
+ZvConfig::~ZvConfig() = default;
+
+int ZvConfig::LoadFromFile(const QString& filePath, RefPtr<ZvConfig>& out,
+                           const QString& dataFolder, const QString& userFolder) {
+    if (!FileExists(filePath)) {
+        return kNoFile;
+    }
+    out = new ZvConfig(filePath);
+    const int result = out->Load(dataFolder, userFolder);
+    if (result != kOk) {
+        out.Release();
+    }
+    return result;
+}
+
+int ZvConfig::Load(const QString& dataFolder, const QString& userFolder) {
+    SetValue(kDataDirKey, dataFolder);
+    SetValue(kUserDirKey, userFolder);
+    if (!NeedsSync()) {
+        return kOk;
+    }
+    if (!WaitForNonEmptyFile(filePath, kFileWaitIntervalMs, kFileWaitTries)) {
+        return kFailed;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly) || !ReadText(file)) {
+        return kFailed;
+    }
+    ApplyDefaults();
+    ResolveDirs(dataFolder, userFolder);
+    UpdateFileTime();
+    return kOk;
+}
+
+int ZvConfig::Reload() {
+    return Load(GetValue(kDataDirKey), GetValue(kUserDirKey));
+}
+
+int ZvConfig::Save() {
+    // Only the table's own changes are written: a clean table over a file changed on disk would
+    // overwrite an edit that the watcher has not delivered yet.
+    if (!dirty) {
+        return kOk;
+    }
+    const bool isNew = !QFileInfo::exists(filePath);
+    QSaveFile file(filePath);
+    // Unbuffered, so that a failed write is seen by the stream and by the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return kFailed;
+    }
+    if (isNew) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!WriteText(file) || !file.commit()) {
+        file.cancelWriting();
+        return kFailed;
+    }
+    dirty = false;
+    WaitForNonEmptyFile(filePath, kFileWaitIntervalMs, kFileWaitTries);
+    UpdateFileTime();
+    return kOk;
+}
+
+void ZvConfig::SetFilePath(const QString& path) {
+    if (path == filePath) {
+        return;
+    }
+    WatchFile(false);
+    dirty = true;
+    filePath = path;
+}
+
+bool ZvConfig::NeedsSync() const {
+    return dirty || IsFileChanged();
+}
+
+bool ZvConfig::IsFileChanged() const {
+    return GetFileTime() != fileTime;
+}
+
+bool ZvConfig::UpdateFileTime() {
+    const int64_t now = GetFileTime();
+    const bool changed = now != fileTime;
+    fileTime = now;
+    return changed;
+}
+
+int64_t ZvConfig::GetFileTime() const {
+    return GetFileModifiedTime(filePath);
+}
+
+QString ZvConfig::ResolvePath(const QString& path) const {
+    if (QDir::isRelativePath(path)) {
+        // The file's own folder made absolute, so that a relative file path still gives an
+        // absolute folder.
+        return JoinPath(QFileInfo(filePath).absolutePath(), path, true);
+    }
+    return NormalisePath(path, true);
+}
+
+void ZvConfig::ResolveDirs(const QString& dataFolder, const QString& userFolder) {
+    QString data = GetValue(kDataDirKey);
+    QString user = GetValue(kUserDirKey);
+    if (data.isEmpty()) {
+        data = dataFolder;
+    }
+    if (user.isEmpty()) {
+        user = userFolder;
+    }
+    SetValue(kDataDirKey, ResolvePath(data));
+    SetValue(kUserDirKey, ResolvePath(user));
+}
+
+QString ZvConfig::GetPath(const QString& dirKey, const QString& nameKey) const {
+    const QDir dir(GetValue(dirKey));
+    if (nameKey.isEmpty()) {
+        return dir.absolutePath();
+    }
+    return dir.absoluteFilePath(NormalisePath(GetValue(nameKey), false));
+}
+
+QString ZvConfig::GetDataPath(const QString& nameKey) const {
+    return GetPath(kDataDirKey, nameKey);
+}
+
+QString ZvConfig::GetUserPath(const QString& nameKey) const {
+    return GetPath(kUserDirKey, nameKey);
+}
+
+QString ZvConfig::GetFilePath(const QString& dirKey, const QString& nameKey) const {
+    return QDir(GetValue(dirKey)).absoluteFilePath(NormalisePath(GetValue(nameKey), false));
+}
+
+QString ZvConfig::GetDataFilePath(const QString& nameKey) const {
+    return GetFilePath(kDataDirKey, nameKey);
+}
+
+QString ZvConfig::GetUserFilePath(const QString& nameKey) const {
+    return GetFilePath(kUserDirKey, nameKey);
+}
+
+QString ZvConfig::GetDataPrefix() const {
+    const QString prefix = GetValue(kDataPrefixKey);
+    return prefix.isEmpty() || prefix == kDataPrefixIsDataDir ? GetValue(kDataDirKey) : prefix;
+}
+
+void ZvConfig::WatchFile(bool on) {
+    if (!on) {
+        if (watcher) {
+            watcher->RemovePath(filePath);
+        }
+        return;
+    }
+    if (!watcher) {
+        watcher = new ZvFileWatcher();
+    }
+    if (!watcher->IsWatching(filePath)) {
+        watcher->AddListener(filePath, new MemDispatchArg1<ZvConfig, void, const QString&>(
+                                           this, &ZvConfig::OnFileChanged));
+    }
+}
+
+bool ZvConfig::IsWatched() const {
+    return watcher && watcher->IsWatching(filePath);
+}
+
+void ZvConfig::OnFileChanged(const QString&) {
+    const bool unchanged = !IsFileChanged();
+    if (!unchanged) {
+        Reload();
+    }
+    NotifyObservers(unchanged);
+}
+
+void ZvConfig::AddObserver(IZvConfigObserver* observer) {
+    observers.removeAll(observer);
+    observers.append(observer);
+}
+
+void ZvConfig::RemoveObserver(IZvConfigObserver* observer) {
+    observers.removeAll(observer);
+}
+
+void ZvConfig::NotifyObservers(bool unchanged) {
+    const QList<IZvConfigObserver*> pass = observers;
+    for (IZvConfigObserver* observer : pass) {
+        observer->OnConfigChanged(unchanged);
+    }
+}
+
+void ZvConfig::ClearObservers() {
+    observers.clear();
+}
 
 bool ZvConfig::IsCommentLine(const QString& line) {
     for (const QChar c : line) {

@@ -3,14 +3,19 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 #include "ui/config/ConfigValues.h"
 #include "ui/runtime/RefCounted.h"
 
+class IZvConfigObserver;
 class QIODevice;
 class QTextCodec;
+class ZvFileWatcher;
 
 // The UI framework's configuration: a flat table of text keys and text values, read through
 // typed getters. Keys are exact (case matters) and a key may be present with an empty value.
@@ -20,12 +25,101 @@ class QTextCodec;
 // is blank, is a comment; any other line is cut at its first "=" into a trimmed key and a trimmed
 // value (so "a=b=c" is a and b=c, and "#" inside a value is part of it); a line without "=" is
 // skipped. A later line of a key replaces an earlier one.
+//
+// On disk the table is one file. A save replaces the file whole or not at all, and writes only a
+// dirty table. The store remembers the file's modification time (whole seconds) of its last load
+// or save: a file whose time differs has changed on disk, and a watched file that changes is
+// reloaded and the observers are told. Two writes within one second look like one. After a load
+// the folder keys "dir.data" and "dir.user" hold absolute folder paths ending with "/".
+//
+// UI thread only: no lock, and the watcher reports through the event loop.
 class ZvConfig : public RefCounted {
 public:
-    // Empty and dirty; the text is read and written as UTF-8.
+    // Results of the loads and of Save.
+    enum Result {
+        kOk = 0,
+        kFailed = 1,  // the file cannot be read (load) or written (save)
+        kNoFile = 2,  // LoadFromFile: nothing exists at the path
+    };
+    // The waits of Load and Save for a file that exists and is not empty.
+    static constexpr int kFileWaitIntervalMs = 100;
+    static constexpr int kFileWaitTries = 5;
+
+    // Empty and dirty, file time 0; the text is read and written as UTF-8.
     explicit ZvConfig(const QString& filePath);
+    ~ZvConfig() override;
     ZvConfig(const ZvConfig&) = delete;
     ZvConfig& operator=(const ZvConfig&) = delete;
+
+    // A store for the path, loaded with the two folders, in out. kNoFile, out untouched, when
+    // nothing exists at the path; Load's kFailed with out set to null.
+    static int LoadFromFile(const QString& filePath, RefPtr<ZvConfig>& out,
+                            const QString& dataFolder, const QString& userFolder);
+    // Sets "dir.data" and "dir.user" to the folders; then, unless NeedsSync is false (nothing is
+    // read), waits for the file (up to 5 times 100 ms) and replaces the table by the file's
+    // entries, adds the built-in defaults the file lacks and resolves the folder keys
+    // (ResolveDirs). kFailed, the table otherwise as it was, when the file stays missing or
+    // empty or cannot be read. Blocks for at least 100 ms when it reads.
+    int Load(const QString& dataFolder, const QString& userFolder);
+    // Load with the current "dir.data" and "dir.user".
+    int Reload();
+    // Writes a dirty table (else kOk at once, also when the file changed on disk: the reload
+    // takes that edit over). The text goes into a temporary beside the file that replaces it
+    // only when complete, keeping the file's permissions (a new file is its owner's only).
+    // kFailed when the temporary cannot be made, written or renamed: the file stays as it was,
+    // the table dirty. Blocks for at least 100 ms after a write, then remembers the file's time,
+    // so that the watcher's report of the write is no change.
+    int Save();
+    // Runs after the first load; nothing to do.
+    void OnLoaded() {}
+
+    const QString& GetConfigFilePath() const { return filePath; }
+    // A new path (exact comparison) stops the watching of the old file and makes the table
+    // dirty; the new file is not watched until WatchFile.
+    void SetFilePath(const QString& path);
+    // Dirty, or the file has changed.
+    bool NeedsSync() const;
+    // The file's time differs from the remembered one.
+    bool IsFileChanged() const;
+    // Remembers the file's time; true when it differed.
+    bool UpdateFileTime();
+    // The file's modification time in whole seconds since 1970; 0 when it is no plain file.
+    int64_t GetFileTime() const;
+
+    // Replaces an empty "dir.data" or "dir.user" by the folder given for it, then makes both
+    // absolute folder paths ending with "/": a relative one lies in the configuration file's
+    // folder, an absolute one is normalised.
+    void ResolveDirs(const QString& dataFolder, const QString& userFolder);
+    // With a nameKey: the value of nameKey (normalised, no trailing "/") made absolute inside
+    // the folder of dirKey; an absolute value as it is. Without one: the folder of dirKey,
+    // absolute, without a trailing "/".
+    QString GetPath(const QString& dirKey, const QString& nameKey) const;
+    QString GetDataPath(const QString& nameKey) const;
+    QString GetUserPath(const QString& nameKey) const;
+    // The value of nameKey (normalised, no trailing "/") made absolute inside the folder of
+    // dirKey.
+    QString GetFilePath(const QString& dirKey, const QString& nameKey) const;
+    QString GetDataFilePath(const QString& nameKey) const;
+    QString GetUserFilePath(const QString& nameKey) const;
+    // "datadir.prefix", or "dir.data" when that is empty or "*".
+    QString GetDataPrefix() const;
+
+    // On: watches the file (OnFileChanged) unless it is watched. Off: stops watching it.
+    void WatchFile(bool on);
+    // The file has a listener in the store's watcher. It keeps it after the file was deleted,
+    // although such a file is no longer reported.
+    bool IsWatched() const;
+    // The watcher's report (the path is not looked at): reloads a changed file (the result is
+    // not looked at), then tells the observers whether the file was unchanged.
+    void OnFileChanged(const QString& path);
+
+    // An observer is listed once: adding it again moves it to the end.
+    void AddObserver(IZvConfigObserver* observer);
+    void RemoveObserver(IZvConfigObserver* observer);
+    // Tells the observers listed when the pass starts, in order; adding or removing observers
+    // during the pass changes the next one.
+    void NotifyObservers(bool unchanged);
+    void ClearObservers();
 
     // The line rules of the file.
     static bool IsCommentLine(const QString& line);
@@ -96,8 +190,14 @@ public:
     int SetDouble(const QString& key, double value);
 
 private:
+    // An absolute folder path ending with "/"; a relative one in the configuration file's folder.
+    QString ResolvePath(const QString& path) const;
+
     QString filePath;
     QHash<QString, QString> values;
     bool dirty = true;
+    int64_t fileTime = 0;
     QTextCodec* codec;
+    RefPtr<ZvFileWatcher> watcher;
+    QList<IZvConfigObserver*> observers;
 };
