@@ -1,10 +1,11 @@
 // Fakes of the engine services that are not built yet: the host-services object and a default
-// object factory over it, the state machine started on it, and the engine assertions.
-// Controlled through FakeBridge.h.
+// object factory over it, the state machine started on it, the engine assertions, and the help
+// texts of the flat engine interface. Controlled through FakeBridge.h.
 
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "runtime/EngineServices.h"
 #include "runtime/MouseData.h"
 #include "runtime/ObjectFactory.h"
+#include "statemachine/EngineInterface.h"
 #include "statemachine/StateMachine.h"
 #include "support/FakeResets.h"
 #include "support/fakes/FakeEngineServices.h"
@@ -84,6 +86,11 @@ public:
     ZVDbm* GetDbm() override { return dbmPresent.load() ? ::dbm.get() : nullptr; }
 };
 
+// The help-text store's sections by code.
+std::mutex helpTextMutex;
+std::map<std::wstring, std::wstring> helpTexts;
+constexpr int kMaxHelpCodeChars = 2;
+
 std::mutex assertionMutex;
 std::vector<FakeBridge::Assertion> assertions;
 
@@ -108,6 +115,15 @@ int ReportAssertionMessage(const char* file, int line, const char* expression,
     return RecordAssertion(file, line, expression, message);
 }
 
+Str GetHelpText(const Str& code) {
+    if (!stateMachine || code.GetLength() < 1 || code.GetLength() > kMaxHelpCodeChars) {
+        return Str();
+    }
+    std::lock_guard<std::mutex> lock(helpTextMutex);
+    const auto found = helpTexts.find(std::wstring(code.GetBufferPointer(), code.GetLength()));
+    return found == helpTexts.end() ? Str() : Str(found->second.c_str());
+}
+
 // --- control ---
 
 namespace FakeBridge {
@@ -115,6 +131,11 @@ namespace FakeBridge {
 std::vector<std::string> Messages() {
     std::lock_guard<std::mutex> lock(messageMutex);
     return messages;
+}
+
+void SetHelpText(const wchar_t* code, const wchar_t* text) {
+    std::lock_guard<std::mutex> lock(helpTextMutex);
+    helpTexts[code] = text;
 }
 
 void ClearMessages() {
@@ -231,6 +252,10 @@ void ResetEngineServices() {
     SetOrientation(0);
     SetScreenSize(0, 0);
     ClearMessages();
+    {
+        std::lock_guard<std::mutex> lock(helpTextMutex);
+        helpTexts.clear();
+    }
     {
         std::lock_guard<std::mutex> lock(receivedMutex);
         handledEvents.clear();

@@ -69,6 +69,13 @@ void SetBuildText(const wchar_t* text);
 // oldest first. OnTimer answers true.
 std::vector<int> TimerExpiries();
 
+// --- flat engine interface ---
+
+// GetHelpText's section text of a code (one or two characters) while a state machine is
+// started; without a state machine, and for codes without a text, it answers an empty text
+// (default: no texts).
+void SetHelpText(const wchar_t* code, const wchar_t* text);
+
 // The texts of ZVOS::ShowMessage on every fake host-services object since the last reset,
 // oldest first, UTF-8.
 std::vector<std::string> Messages();

@@ -11,6 +11,7 @@
 #include "runtime/EngineServices.h"
 #include "runtime/Logger.h"
 #include "runtime/MouseData.h"
+#include "statemachine/EngineInterface.h"
 
 int GetEngineTimeOfDayMs() {
     return QTime::currentTime().msecsSinceStartOfDay();
@@ -45,4 +46,9 @@ int ReportAssertionMessage(const char* file, int line, const char* expression,
 
 int ReportAssertion(const char* file, int line, const char* expression) {
     return ReportAssertionMessage(file, line, expression, nullptr);
+}
+
+// A tool has no help-text store.
+Str GetHelpText(const Str& /*code*/) {
+    return Str();
 }
