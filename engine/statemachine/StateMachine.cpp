@@ -90,7 +90,7 @@ void ZVStateMachine::RestartSearch(int argument) {
     }
     links.stateMachine = this;
     if (!analyzer) {
-        analyzer = std::make_unique<ZVCIPAnalyzer>(&links);
+        analyzer.reset(analyzerMaker ? analyzerMaker(&links) : new ZVCIPAnalyzer(&links));
         links.analyzer = analyzer.get();
     }
     if (!analyzer->IsRunning()) {

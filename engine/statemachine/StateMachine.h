@@ -136,6 +136,11 @@ public:
     void SetAutoCapsState(int state) { autoCapsState.store(state); }
     void SetAnalyzerRunning(bool running) { analyzerRunning.store(running); }
     void SetRecyclingMouseData(bool recycling) { recyclingMouseData.store(recycling); }
+    // The back-end flag: without it RestartSearch builds no analyzer (set at construction).
+    void SetBackEndEnabled(bool on) { backEnd = on; }
+    // What RestartSearch builds the analyzer with (tests; a ZVCIPAnalyzer by default).
+    using AnalyzerMaker = std::function<ZVCIPAnalyzer*(ZVBackEndLinks* links)>;
+    void SetAnalyzerMaker(AnalyzerMaker maker) { analyzerMaker = std::move(maker); }
 
 private:
     void Report(const char* operation, const ZVPoint& point = ZVPoint(), int time = 0);
@@ -161,4 +166,5 @@ private:
     bool penIsDown = false;
     EventObserver eventObserver;
     OperationObserver operationObserver;
+    AnalyzerMaker analyzerMaker;
 };

@@ -60,12 +60,12 @@ int AnswerOf(const std::string& function) {
 
 void Record(const char* function, std::vector<long long> ints,
             std::initializer_list<const Str*> texts = {}) {
-    FakeBridge::BridgeCall call{
-        function, std::move(ints), {}, std::this_thread::get_id() != resetThread};
+    FakeBridge::BridgeCall call{function, std::move(ints), {}, false};
     for (const Str* text : texts) {
         call.texts.push_back(Utf8Of(*text));
     }
     std::lock_guard<std::mutex> lock(callMutex);
+    call.offThread = std::this_thread::get_id() != resetThread;
     calls.push_back(std::move(call));
 }
 
