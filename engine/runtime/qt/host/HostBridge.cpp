@@ -61,6 +61,8 @@ QTimer* TimerOf(int id) {
     if (timers[id].isNull()) {
         auto* timer = new QTimer(QCoreApplication::instance());
         timer->setSingleShot(true);
+        // The replay waits a few milliseconds at a time.
+        timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, [id] {
             if (ZVOS* os = GetOS()) {
                 os->OnTimer(id);
