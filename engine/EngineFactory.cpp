@@ -12,6 +12,10 @@
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/Utility.h"
+#include "runtime/qt/ApplicationIntegrationImpl.h"
+#include "runtime/qt/OSImpl.h"
+#include "runtime/qt/UiHandlersImpl.h"
+#include "runtime/qt/UtilityImpl.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/ChoiceListController.h"
 #include "statemachine/ChoiceManager.h"
@@ -61,11 +65,13 @@ ZVObjectFactory::~ZVObjectFactory() {
     cpManager.reset();
 }
 
-// The keyboard-window model, the choice lists and the help dialog and pages belong to the state
-// machine's subsystem; until it lands there are none.
 ZVInputWindowController* ZVObjectFactory::GetInputWindowController() {
-    return inputWindowController.get();
+    return CachedOrCreated(destroying, inputWindowController,
+                           [] { return new ZVInputWindowController(); });
 }
+
+// The choice lists and the help dialog and pages belong to the state machine's subsystem; until
+// it lands there are none.
 
 ZVChoiceListController* ZVObjectFactory::GetChoiceListController() {
     return choiceListController.get();
@@ -161,34 +167,33 @@ ZVStatsReporter* ZVObjectFactory::CreateStatsReporter() {
     return nullptr;
 }
 
-// The UI handlers and the host services come with the UI handler interfaces, the host services
-// and the utility's platform operations.
+// The handlers are the same in both factories: they reach the UI through the bridge already.
 ZVInputWindowHandler* ObjectFactoryImpl::CreateInputWindowHandler() {
-    return nullptr;
+    return new InputWindowUIImpl();
 }
 
 ZVChoiceListHandler* ObjectFactoryImpl::CreateChoiceListHandler() {
-    return nullptr;
+    return new ChoiceListHandlerImpl();
 }
 
 ZVCPropertiesDialogHandler* ObjectFactoryImpl::CreatePropertiesDialogHandler() {
-    return nullptr;
+    return new PropertiesDialogHandlerImpl();
 }
 
 ZVCHelpDlgHandler* ObjectFactoryImpl::CreateHelpDlgHandler() {
-    return nullptr;
+    return new HelpDlgHandlerImpl();
 }
 
 ZVOS* ObjectFactoryImpl::CreateOS() {
-    return nullptr;
+    return new OSImpl();
 }
 
 ZVApplicationIntegration* ObjectFactoryImpl::CreateApplicationIntegration() {
-    return nullptr;
+    return new ApplicationIntegrationImpl();
 }
 
 ZVUtility* ObjectFactoryImpl::CreateUtility() {
-    return nullptr;
+    return new UtilityImpl();
 }
 
 ZVExtension* ObjectFactoryImpl::CreateExtension() {
@@ -196,15 +201,15 @@ ZVExtension* ObjectFactoryImpl::CreateExtension() {
 }
 
 ZVOS* ObjectFactoryImplQt::CreateOS() {
-    return nullptr;
+    return new OSImplQt();
 }
 
 ZVApplicationIntegration* ObjectFactoryImplQt::CreateApplicationIntegration() {
-    return nullptr;
+    return new ApplicationIntegrationImplQt();
 }
 
 ZVUtility* ObjectFactoryImplQt::CreateUtility() {
-    return nullptr;
+    return new UtilityImplQt();
 }
 
 // --- the faces the dictionaries call ---

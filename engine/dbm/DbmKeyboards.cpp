@@ -103,8 +103,16 @@ bool ZVDbm::LoadKeyboards() {
     }
     UpdateLanguageFeatures();
     // The input-window controller builds its displayables here once it exists.
-    // The host services' own ratios come first once they have them; the dictionary's follow.
-    SetScreenRatios(GetScreenWidth(), GetScreenHeight());
+    // The host services take their ratios against the current keyboard's box, then give the
+    // factory's dictionary its own; a dictionary of another owner takes its own here.
+    const Keyboard* current = GetCurrentKeyboard();
+    const bool bound = current != nullptr && current->HasImage();
+    GetOS()->SetScreenRatios(GetScreenWidth(), GetScreenHeight(),
+                             bound ? current->GetBoundsWidth() : 0,
+                             bound ? current->GetBoundsHeight() : 0);
+    if (GetDbm() != this) {
+        SetScreenRatios(GetScreenWidth(), GetScreenHeight());
+    }
     return true;
 }
 

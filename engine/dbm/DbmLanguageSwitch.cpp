@@ -13,6 +13,7 @@
 #include "runtime/LanguageList.h"
 #include "runtime/LanguageTable.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/SettingsManager.h"
 #include "statemachine/StickyKeys.h"
 
 namespace {
@@ -127,8 +128,10 @@ bool ZVDbm::SwitchLanguage(const Str& name, bool interactive) {
             return false;
         }
     }
-    // The suggestion options of the settings manager follow the language once it computes
-    // them.
+    ZVCSettingsManager* settings = GetSettingsManager();
+    if (settings != nullptr) {
+        settings->RefreshSuggestionOptions();
+    }
     ZVPredictionSwitch* prediction = GetPredictionSwitch();
     if (prediction != nullptr) {
         prediction->Enable(name);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/Limits.h"
 #include "runtime/Str.h"
 
 // The screen description ("ZorvoScreen.ini"): "label = value" pairs naming the number and edit
@@ -35,13 +36,6 @@ enum class ScreenIniIssue {
 
 // Why the reader passed over a pair, for the log.
 const char* ScreenIniIssueText(ScreenIniIssue issue);
-
-// Screen sizes and borders are pixels; 0 stands for none (no ratio). Larger values would
-// overflow the scale arithmetic, whose products are taken in int.
-constexpr int kMaxScreenSize = 8192;
-inline bool IsScreenSizeInRange(int size) {
-    return size >= 0 && size <= kMaxScreenSize;
-}
 
 // Keyboard names become file names in the data folder: only letters, digits, '_' and '-', never
 // a path.

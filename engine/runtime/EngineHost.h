@@ -25,6 +25,8 @@ public:
 
     // True while the analyzer thread runs.
     virtual bool IsAnalyzerRunning() const = 0;
+    // True on the thread that runs the state machine (the UI thread).
+    virtual bool IsUiThread() const = 0;
     // Set at engine start: freed touch samples are kept for reuse instead of deleted.
     virtual bool IsRecyclingMouseData() const = 0;
     // The touch-sample pools.

@@ -114,8 +114,8 @@ private:
     std::unique_ptr<SettingsStore> settingsStore;
 };
 
-// The device factory. The platform objects that exist so far are made here; the others answer
-// null until their subsystems land.
+// The device factory: the host services, the editor integration, the utility and the UI
+// handlers on the C library and the engine facade's bridge (runtime/qt); no extension.
 class ObjectFactoryImpl : public ZVObjectFactory {
 public:
     ZVInputWindowHandler* CreateInputWindowHandler() override;

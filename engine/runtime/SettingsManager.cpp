@@ -107,6 +107,11 @@ bool ZVCSettingsManager::Parse() {
     return true;
 }
 
+int ZVCSettingsManager::RefreshSuggestionOptions() {
+    ComputeSuggestionOptions(suggestionOptions);
+    return 0;
+}
+
 bool ZVCSettingsManager::LoadDefaults() {
     entries.assign(kEntryCount, Entry());
     entryCount = kEntryCount;

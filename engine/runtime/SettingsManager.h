@@ -21,13 +21,17 @@ enum ConfigEntry {
     kConfigSuggestNonMgd = 18,            // boolean, default false
     kConfigUsageReports = 19,             // boolean, default false
     kConfigTips = 20,                     // boolean, default true
+    kConfigNavBarManager = 21,            // boolean, default false: the state machine makes one
+    kConfigNavBarRowLimit = 22,           // boolean, default false: hide it above 4 rows
     kConfigNoKeyboardDisplayPrefix = 32,  // boolean, default false
     kConfigDisplayPrefix = 33,            // boolean, default false
     kConfigApplyActiveDisplay = 34,       // boolean, default false
     kConfigWordSuggestion = 41,           // boolean, default false
+    kConfigPlainSuggestions = 43,         // boolean, default true: see ComputeSuggestionOptions
     kConfigActiveDisplay = 47,            // integer, default 0
     kConfigDisplayTrace = 49,             // integer, default 200
     kConfigQ7Operation = 50,              // integer, default 333
+    kConfigHighlightColor = 52,           // integer, default 0xB2FFA200: colour id 14
     kConfigInitialLanguage = 55,          // string, default none
 };
 
@@ -40,7 +44,8 @@ enum ConfigEntryType {
 };
 
 // The four suggestion-option bytes, in this order. The host services compute them from the
-// settings and the current language (ComputeSuggestionOptions); until then they stay cleared.
+// settings and the current language (ComputeSuggestionOptions, runtime/EngineServices.h); until
+// the first refresh they stay cleared.
 struct SuggestionOptions {
     uint8_t suggestion = 0;      // byte 0: word suggestion
     uint8_t correction = 0;      // byte 1: correction
@@ -89,9 +94,10 @@ public:
 
     // The suggestion options, read on every key by the tap search and the state machine.
     SuggestionOptions GetFlags() const { return suggestionOptions; }
-    // Where RefreshSuggestionOptions stores what ComputeSuggestionOptions gives; the refresh
-    // comes with the host services, which know the dictionary manager and the settings.
     void SetSuggestionOptions(const SuggestionOptions& options) { suggestionOptions = options; }
+    // Recomputes them (ComputeSuggestionOptions): after a language switch, and when the host
+    // services ask. Returns 0.
+    int RefreshSuggestionOptions();
 
     int GetEntryCount() const { return entryCount; }
     // The entry at an index, null outside the table.

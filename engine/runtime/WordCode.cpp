@@ -57,3 +57,11 @@ bool UnpackWordCode(int32_t code, Str& out) {
     out = letters + start;
     return true;
 }
+
+int32_t PackedRangeLength(uint32_t value) {
+    return static_cast<int32_t>(value >> 16) - static_cast<int32_t>(value & 0xFFFF);
+}
+
+uint8_t GetFirstByte(uint32_t cell) {
+    return static_cast<uint8_t>(cell & 0xFF);
+}

@@ -12,3 +12,8 @@ int32_t PackWordCode(const wchar_t* text);
 // The letters of a packed word, capitals when the code is negative; 0 slots become '?'. False,
 // with out empty, for a value that no word packs to.
 bool UnpackWordCode(int32_t code, Str& out);
+
+// Of a value holding a range as two unsigned 16-bit halves, the high half minus the low half.
+int32_t PackedRangeLength(uint32_t value);
+// The lowest byte of a 32-bit cell.
+uint8_t GetFirstByte(uint32_t cell);

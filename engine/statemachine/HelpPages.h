@@ -5,3 +5,9 @@ class HelpPageNavigator {
 public:
     ~HelpPageNavigator() = default;
 };
+
+// The engine interface's reset of the help pages to the first one; 0 while there are no pages
+// (before the engine is ready, and until the navigator lands).
+inline int ResetHelpPages() {
+    return 0;
+}

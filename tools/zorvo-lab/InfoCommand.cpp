@@ -121,7 +121,7 @@ int RunInfo(const char* dataFolder, const char* userFolder) {
 
     double keyboardTimes[2] = {};
     for (int orientation : {kLandscape, kPortrait}) {
-        os->SetOrientation(orientation);
+        os->SetLabOrientation(orientation);
         start = Clock::now();
         const bool loaded = dbm->LoadKeyboards();
         keyboardTimes[orientation == kPortrait] = MillisecondsSince(start);

@@ -1,33 +1,26 @@
 #pragma once
 
-#include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
-#include "runtime/qt/host/HostUtility.h"
+#include "runtime/qt/OSImpl.h"
 
 namespace zorvo {
 
-// The host services of zorvo-lab: a screen in a fixed orientation, messages printed to standard
-// error, and the host's utility.
-class LabOS : public ZVOS {
+// The host services of zorvo-lab: the Qt build's on the tools' host, in an orientation the tool
+// chooses without reloading anything.
+class LabOS : public OSImplQt {
 public:
     explicit LabOS(int orientation) : orientation(orientation) {}
-    int GetThreadIndex() override { return -1; }
-    void GetLocalTime(ZVTimeRecord& time) override;
-    const Str& GetBuildText() const override { return buildText; }
     int GetOrientation() override { return orientation; }
-    void SetOrientation(int value) { orientation = value; }
-    void ShowMessage(const Str& text) override;
+    void SetLabOrientation(int value) { orientation = value; }
 
 private:
     int orientation;
-    Str buildText{__DATE__ " " __TIME__};
 };
 
 class LabFactory : public ObjectFactoryImplQt {
 public:
     explicit LabFactory(int orientation) : orientation(orientation) {}
     ZVOS* CreateOS() override { return new LabOS(orientation); }
-    ZVUtility* CreateUtility() override { return new zorvo::HostUtility(); }
 
 private:
     int orientation;

@@ -11,6 +11,10 @@
 #include "runtime/PropertiesController.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
+#include "runtime/qt/ApplicationIntegrationImpl.h"
+#include "runtime/qt/OSImpl.h"
+#include "runtime/qt/UiHandlersImpl.h"
+#include "runtime/qt/UtilityImpl.h"
 #include "statemachine/StateMachine.h"
 #include "support/engine/TestEngine.h"
 
@@ -32,13 +36,10 @@ private:
     const char* name;
 };
 
-class RecordedOS : public ZVOS {
+class RecordedOS : public OSImplQt {
 public:
     explicit RecordedOS(Gone& gone) : gone(gone) {}
     ~RecordedOS() override { gone.push_back("os"); }
-    int GetThreadIndex() override { return -1; }
-    void GetLocalTime(ZVTimeRecord& time) override { time = {}; }
-    const Str& GetBuildText() const override { return EmptyStr; }
 
 private:
     Gone& gone;
@@ -234,17 +235,53 @@ TEST_F(ObjectFactoryTest, FreeAccessorsAnswerNullWithoutAFactory) {
     EXPECT_EQ(GetHelpPages(), nullptr);
 }
 
-TEST_F(ObjectFactoryTest, QtFactoryCreatesOnlyWhatExists) {
-    StartEngine(new ObjectFactoryImplQt());
-    ZVObjectFactory* factory = GetObjectFactory();
-    ASSERT_NE(factory, nullptr);
-    EXPECT_NE(factory->GetSettingsManager(), nullptr);
-    EXPECT_NE(factory->GetSettingsStore(), nullptr);
-    EXPECT_EQ(factory->GetExtension(), nullptr);
-    EXPECT_NE(factory->GetDbm(), nullptr);
-    EXPECT_EQ(factory->GetInputWindowController(), nullptr);
-    EXPECT_EQ(factory->GetChoiceListController(), nullptr);
-    EXPECT_EQ(factory->CreatePropertiesDialogHandler(), nullptr);
+// Whether the object is of the class T.
+template <typename T, typename Base>
+bool Is(Base* object) {
+    return dynamic_cast<T*>(object) != nullptr;
+}
+
+// The handlers are the same in both factories; the Qt factory's host services, integration and
+// utility are the Qt classes.
+TEST_F(ObjectFactoryTest, EachFactoryCreatesItsPlatformObjects) {
+    const struct {
+        const char* name;
+        bool qt;
+    } rows[] = {{"device", false}, {"Qt", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartEngine(row.qt ? new ObjectFactoryImplQt() : new ObjectFactoryImpl());
+        ZVObjectFactory* factory = GetObjectFactory();
+        ASSERT_NE(factory, nullptr);
+        EXPECT_EQ(Is<OSImplQt>(factory->GetOS()), row.qt);
+        EXPECT_TRUE(Is<OSImpl>(factory->GetOS()));
+        EXPECT_EQ(Is<ApplicationIntegrationImplQt>(factory->GetApplicationIntegration()), row.qt);
+        EXPECT_TRUE(Is<ApplicationIntegrationImpl>(factory->GetApplicationIntegration()));
+        EXPECT_EQ(Is<UtilityImplQt>(factory->GetUtility()), row.qt);
+        EXPECT_TRUE(Is<UtilityImpl>(factory->GetUtility()));
+        EXPECT_EQ(factory->GetExtension(), nullptr);
+        EXPECT_EQ(factory->CreateExtension(), nullptr);
+
+        ZVInputWindowHandler* window = factory->CreateInputWindowHandler();
+        ZVChoiceListHandler* list = factory->CreateChoiceListHandler();
+        ZVCHelpDlgHandler* help = factory->CreateHelpDlgHandler();
+        ZVCPropertiesDialogHandler* properties = factory->CreatePropertiesDialogHandler();
+        EXPECT_TRUE(Is<InputWindowUIImpl>(window));
+        EXPECT_TRUE(Is<ChoiceListHandlerImpl>(list));
+        EXPECT_TRUE(Is<HelpDlgHandlerImpl>(help));
+        EXPECT_TRUE(Is<PropertiesDialogHandlerImpl>(properties));
+        // Owned by the caller, ended by their release operation.
+        EXPECT_EQ(window->Release(), 1);
+        EXPECT_EQ(list->Release(), 1);
+        EXPECT_EQ(help->Release(), 1);
+        EXPECT_EQ(properties->Release(), 1);
+
+        EXPECT_NE(factory->GetSettingsManager(), nullptr);
+        EXPECT_NE(factory->GetDbm(), nullptr);
+        EXPECT_NE(factory->GetInputWindowController(), nullptr);
+        EXPECT_EQ(factory->GetChoiceListController(), nullptr);
+        StopEngine();
+    }
 }
 
 }  // namespace

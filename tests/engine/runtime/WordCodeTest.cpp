@@ -47,4 +47,22 @@ TEST(WordCode, CodesOfNoWordAreRefused) {
     EXPECT_TRUE(ok);
 }
 
+TEST(WordCode, RangeLengthIsTheHighHalfLessTheLowHalf) {
+    const struct {
+        const char* name;
+        uint32_t value;
+        int32_t length;
+    } rows[] = {
+        {"forward range", 0x00100004u, 12},
+        {"empty range", 0x00070007u, 0},
+        {"backward range", 0x00010005u, -4},
+        {"halves read unsigned", 0xFFFF0000u, 65535},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(PackedRangeLength(row.value), row.length) << row.name;
+    }
+    EXPECT_EQ(GetFirstByte(0x12345678u), 0x78);
+    EXPECT_EQ(GetFirstByte(0xFFFFFF00u), 0);
+}
+
 }  // namespace

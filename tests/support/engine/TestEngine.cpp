@@ -32,8 +32,7 @@ ZVOS* TestFactory::CreateOS() {
 }
 
 ZVApplicationIntegration* TestFactory::CreateApplicationIntegration() {
-    return Make(makeIntegration,
-                [this] { return ObjectFactoryImpl::CreateApplicationIntegration(); });
+    return Make(makeIntegration, []() -> ZVApplicationIntegration* { return nullptr; });
 }
 
 ZVUtility* TestFactory::CreateUtility() {
@@ -48,7 +47,11 @@ ZVExtension* TestFactory::CreateExtension() {
 
 ZVCPropertiesDialogHandler* TestFactory::CreatePropertiesDialogHandler() {
     return Make(makePropertiesDialogHandler,
-                [this] { return ObjectFactoryImpl::CreatePropertiesDialogHandler(); });
+                []() -> ZVCPropertiesDialogHandler* { return nullptr; });
+}
+
+HelpTextStore* TestFactory::CreateHelpTextStore() {
+    return Make(makeHelpTextStore, [this] { return ObjectFactoryImpl::CreateHelpTextStore(); });
 }
 
 void EngineTest::StartEngine(ZVObjectFactory* factory) {

@@ -13,6 +13,7 @@
 #include "runtime/Utility.h"
 #include "runtime/qt/host/HostUtility.h"
 #include "statemachine/ApplicationIntegration.h"
+#include "statemachine/HelpTextStore.h"
 #include "statemachine/StatsReporter.h"
 #include "support/fakes/FakeBridge.h"
 #include "support/fakes/FakeEngineServices.h"
@@ -20,7 +21,8 @@
 // A utility whose platform operations list through the bridge and do nothing else.
 using TestUtility = zorvo::HostUtility;
 
-// A factory for tests: host services and a utility unless switched off, and any creator
+// A factory for tests: host services (the fake's) and a utility unless switched off, no
+// integration and no properties dialog handler unless a test gives one, and any creator
 // replaceable by a function.
 class TestFactory : public ObjectFactoryImpl {
 public:
@@ -34,6 +36,7 @@ public:
     std::function<ZVUtility*()> makeUtility;
     std::function<ZVExtension*()> makeExtension;
     std::function<ZVCPropertiesDialogHandler*()> makePropertiesDialogHandler;
+    std::function<HelpTextStore*()> makeHelpTextStore;
     int extensionRequests = 0;
 
     ZVDbm* CreateDbm() override;
@@ -44,6 +47,7 @@ public:
     ZVUtility* CreateUtility() override;
     ZVExtension* CreateExtension() override;
     ZVCPropertiesDialogHandler* CreatePropertiesDialogHandler() override;
+    HelpTextStore* CreateHelpTextStore() override;
 };
 
 // The fake bridge's folders with helpers to fill them, and the fake state machine started on a

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "runtime/Bridge.h"
@@ -20,12 +24,70 @@ namespace {
 
 // The analyzer thread reads the clock while a test advances it.
 std::atomic<int> timeOfDayMs{0};
+std::atomic<int64_t> tickMs{0};
+std::atomic<int64_t> tickStepMs{0};
+std::atomic<int> tickReads{0};
 
 // Events and log lines arrive from the analyzer thread too.
 std::mutex recordMutex;
 std::vector<FakeBridge::Event> events;
 std::vector<FakeBridge::LogCall> logCalls;
 std::atomic<bool> echoLog{false};
+
+// The other bridge calls and the answers the fake gives; calls arrive from the analyzer thread
+// too.
+std::mutex callMutex;
+std::vector<FakeBridge::BridgeCall> calls;
+std::map<std::string, int> answers;
+std::map<int, int> fieldInfo;
+int keyboardAreaWidth = 0;
+int keyboardAreaHeight = 0;
+int selectionStart = -1;
+int selectionEnd = -1;
+std::thread::id resetThread = std::this_thread::get_id();
+
+const std::map<std::string, int>& DefaultAnswers() {
+    static const std::map<std::string, int> defaults = {
+        {"GetEditorId", 1}, {"LoadEngineFont", 1}, {"UnloadEngineFont", 1}};
+    return defaults;
+}
+
+int AnswerOf(const std::string& function) {
+    std::lock_guard<std::mutex> lock(callMutex);
+    const auto found = answers.find(function);
+    return found != answers.end() ? found->second : 0;
+}
+
+void Record(const char* function, std::vector<long long> ints,
+            std::initializer_list<const Str*> texts = {}) {
+    FakeBridge::BridgeCall call{function, std::move(ints), {}, false};
+    for (const Str* text : texts) {
+        call.texts.push_back(Utf8Of(*text));
+    }
+    std::lock_guard<std::mutex> lock(callMutex);
+    call.offThread = std::this_thread::get_id() != resetThread;
+    calls.push_back(std::move(call));
+}
+
+std::vector<long long> RectInts(const ZVRect& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// ints followed by the rectangle's four.
+std::vector<long long> WithRect(std::vector<long long> ints, const ZVRect& rect) {
+    for (long long value : RectInts(rect)) {
+        ints.push_back(value);
+    }
+    return ints;
+}
+
+std::vector<long long> Values(const int16_t* values, int count) {
+    std::vector<long long> ints;
+    for (int i = 0; values != nullptr && i < count; ++i) {
+        ints.push_back(values[i]);
+    }
+    return ints;
+}
 
 std::unique_ptr<TempDir>& Folders() {
     static std::unique_ptr<TempDir> folders;
@@ -53,6 +115,61 @@ void SetTimeOfDayMs(int ms) {
 }
 void AdvanceTimeMs(int ms) {
     timeOfDayMs.fetch_add(ms);
+}
+
+void SetTickMs(int64_t ms) {
+    tickMs.store(ms);
+}
+void AdvanceTickMs(int64_t ms) {
+    tickMs.fetch_add(ms);
+}
+void SetTickStepMs(int64_t step) {
+    tickStepMs.store(step);
+}
+int TickReads() {
+    return tickReads.load();
+}
+
+std::vector<BridgeCall> Calls() {
+    std::lock_guard<std::mutex> lock(callMutex);
+    return calls;
+}
+
+std::vector<BridgeCall> CallsTo(const std::string& function) {
+    std::vector<BridgeCall> found;
+    for (BridgeCall& call : Calls()) {
+        if (call.function == function) {
+            found.push_back(std::move(call));
+        }
+    }
+    return found;
+}
+
+void ClearCalls() {
+    std::lock_guard<std::mutex> lock(callMutex);
+    calls.clear();
+}
+
+void SetKeyboardAreaSize(int width, int height) {
+    std::lock_guard<std::mutex> lock(callMutex);
+    keyboardAreaWidth = width;
+    keyboardAreaHeight = height;
+}
+
+void SetEditorSelectionAnswer(int start, int end) {
+    std::lock_guard<std::mutex> lock(callMutex);
+    selectionStart = start;
+    selectionEnd = end;
+}
+
+void SetEditorFieldInfo(int kind, int value) {
+    std::lock_guard<std::mutex> lock(callMutex);
+    fieldInfo[kind] = value;
+}
+
+void SetAnswer(const std::string& function, int value) {
+    std::lock_guard<std::mutex> lock(callMutex);
+    answers[function] = value;
 }
 
 std::string DataDir() {
@@ -116,11 +233,25 @@ namespace {
 
 void ResetBridge() {
     timeOfDayMs.store(0);
+    tickMs.store(0);
+    tickStepMs.store(0);
+    tickReads.store(0);
     echoLog.store(false);
     {
         std::lock_guard<std::mutex> lock(recordMutex);
         events.clear();
         logCalls.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(callMutex);
+        calls.clear();
+        answers = DefaultAnswers();
+        fieldInfo.clear();
+        keyboardAreaWidth = 0;
+        keyboardAreaHeight = 0;
+        selectionStart = -1;
+        selectionEnd = -1;
+        resetThread = std::this_thread::get_id();
     }
     MakeFolders();
 }
@@ -132,6 +263,19 @@ void ResetBridge() {
 
 int GetEngineTimeOfDayMs() {
     return timeOfDayMs.load();
+}
+
+int64_t GetEngineTickMs() {
+    tickReads.fetch_add(1);
+    return tickMs.fetch_add(tickStepMs.load());
+}
+
+void StartEngineTimer(int id, int ms) {
+    Record("StartEngineTimer", {id, ms});
+}
+
+void KillEngineTimer(int id) {
+    Record("KillEngineTimer", {id});
 }
 
 void DeliverSMUIEvent(int eventId, int value, void* pointer) {
@@ -152,4 +296,357 @@ int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {
     std::lock_guard<std::mutex> lock(recordMutex);
     logCalls.push_back(std::move(call));
     return level;
+}
+
+// --- host services ---
+
+void GetKeyboardAreaSize(int& width, int& height) {
+    {
+        std::lock_guard<std::mutex> lock(callMutex);
+        width = keyboardAreaWidth;
+        height = keyboardAreaHeight;
+    }
+    Record("GetKeyboardAreaSize", {width, height});
+}
+
+bool LoadEngineFont(const Str& family) {
+    Record("LoadEngineFont", {}, {&family});
+    return AnswerOf("LoadEngineFont") != 0;
+}
+
+bool UnloadEngineFont(const Str& family) {
+    Record("UnloadEngineFont", {}, {&family});
+    return AnswerOf("UnloadEngineFont") != 0;
+}
+
+void ShowEngineMessage(const Str& text) {
+    Record("ShowEngineMessage", {}, {&text});
+}
+
+void ShowEngineDialog(const Str& title, const Str& text, int cookie) {
+    Record("ShowEngineDialog", {cookie}, {&title, &text});
+}
+
+void ShowEngineTip(const Str& text, int kind) {
+    Record("ShowEngineTip", {kind}, {&text});
+}
+
+void ReportEngineStatistics(const Str& report, const Str& detail) {
+    Record("ReportEngineStatistics", {}, {&report, &detail});
+}
+
+void ShowHelpTip(const Str& tip) {
+    Record("ShowHelpTip", {}, {&tip});
+}
+
+void ShowSettingsDialog() {
+    Record("ShowSettingsDialog", {});
+}
+
+bool IsDialogOpen() {
+    Record("IsDialogOpen", {});
+    return AnswerOf("IsDialogOpen") != 0;
+}
+
+// --- surfaces ---
+
+void RefreshControl(int window) {
+    Record("RefreshControl", {window});
+}
+
+void UpdateControl(int window) {
+    Record("UpdateControl", {window});
+}
+
+void InvalidateControlRect(int window, const ZVRect& rect) {
+    Record("InvalidateControlRect", WithRect({window}, rect));
+}
+
+void KeyboardBeginPaint() {
+    Record("KeyboardBeginPaint", {});
+}
+
+void KeyboardEndPaint() {
+    Record("KeyboardEndPaint", {});
+}
+
+void KeyboardDrawImage(const Str& image, int x, int y, int extra) {
+    Record("KeyboardDrawImage", {x, y, extra}, {&image});
+}
+
+void KeyboardDrawPolyline(uint32_t color, int width, const int16_t* values, int count) {
+    std::vector<long long> ints = {color, width, count};
+    for (long long value : Values(values, count)) {
+        ints.push_back(value);
+    }
+    Record("KeyboardDrawPolyline", std::move(ints));
+}
+
+void KeyboardDrawSourceImage(const Str& image, const ZVRect& source, const ZVRect& target,
+                             int scaleMode, int horizontal, int vertical) {
+    std::vector<long long> ints = WithRect(RectInts(source), target);
+    ints.insert(ints.end(), {scaleMode, horizontal, vertical});
+    Record("KeyboardDrawSourceImage", std::move(ints), {&image});
+}
+
+void KeyboardDrawAlignedImage(const Str& image, const ZVRect& rect, int scaleMode, int horizontal,
+                              int vertical) {
+    std::vector<long long> ints = RectInts(rect);
+    ints.insert(ints.end(), {scaleMode, horizontal, vertical});
+    Record("KeyboardDrawAlignedImage", std::move(ints), {&image});
+}
+
+void KeyboardDrawText(const Str& text, const ZVRect& rect, uint32_t color, int fontSize,
+                      int fontFamily, int horizontal, int vertical, int last) {
+    std::vector<long long> ints = RectInts(rect);
+    ints.insert(ints.end(), {color, fontSize, fontFamily, horizontal, vertical, last});
+    Record("KeyboardDrawText", std::move(ints), {&text});
+}
+
+void KeyboardDrawLine(int x1, int y1, int x2, int y2, uint32_t color, int width) {
+    Record("KeyboardDrawLine", {x1, y1, x2, y2, color, width});
+}
+
+void KeyboardDrawFrame(uint32_t color) {
+    Record("KeyboardDrawFrame", {color});
+}
+
+void KeyboardDrawKeyGlow(const ZVRect& rect, int type) {
+    std::vector<long long> ints = RectInts(rect);
+    ints.push_back(type);
+    Record("KeyboardDrawKeyGlow", std::move(ints));
+}
+
+void GetKeyboardOrigin(int16_t& x, int16_t& y) {
+    Record("GetKeyboardOrigin", {x, y});
+}
+
+void ChoiceListBeginPaint() {
+    Record("ChoiceListBeginPaint", {});
+}
+
+void ChoiceListEndPaint() {
+    Record("ChoiceListEndPaint", {});
+}
+
+void ChoiceListMeasureText(const Str& text, ZVRect& extent, int fontKind, int extra) {
+    Record("ChoiceListMeasureText", {fontKind, extra}, {&text});
+    extent = ZVRect();
+}
+
+void ChoiceListDrawText(const Str& text, const ZVRect& rect, uint32_t color, int fontKind,
+                        int horizontal) {
+    std::vector<long long> ints = RectInts(rect);
+    ints.insert(ints.end(), {color, fontKind, horizontal});
+    Record("ChoiceListDrawText", std::move(ints), {&text});
+}
+
+void ChoiceListDrawPolygon(uint32_t color, const int16_t* values, int count) {
+    // The UI reads at most 8 points; the fake records what the UI would read.
+    const int points = count < 0 ? 0 : (count < 8 ? count : 8);
+    std::vector<long long> ints = {color, count};
+    for (long long value : Values(values, 2 * points)) {
+        ints.push_back(value);
+    }
+    Record("ChoiceListDrawPolygon", std::move(ints));
+}
+
+void SetChoiceListBackground(uint32_t color) {
+    Record("SetChoiceListBackground", {color});
+}
+
+void ShowChoiceList(int mode) {
+    Record("ShowChoiceList", {mode});
+}
+
+void CloseChoiceList() {
+    Record("CloseChoiceList", {});
+}
+
+void SetChoiceListGeometry(int left, int top, int right, int bottom) {
+    Record("SetChoiceListGeometry", {left, top, right, bottom});
+}
+
+bool IsChoiceListVisible() {
+    Record("IsChoiceListVisible", {});
+    return AnswerOf("IsChoiceListVisible") != 0;
+}
+
+bool IsChoiceBarShown() {
+    Record("IsChoiceBarShown", {});
+    return AnswerOf("IsChoiceBarShown") != 0;
+}
+
+void ChoiceListDrawImage(const Str& image, int x, int y) {
+    Record("ChoiceListDrawImage", {x, y}, {&image});
+}
+
+void ChoiceListDrawTiledImage(const Str& image, int x, int y, int count) {
+    Record("ChoiceListDrawTiledImage", {x, y, count}, {&image});
+}
+
+// --- editor ---
+
+namespace {
+
+// The UI framework's bridge object as the fake records it.
+class FakeIntegrationBridge : public ApplicationIntegrationBridgeIface {
+public:
+    int IsFeatureSupported(int kind) override {
+        Record("ApplicationIntegrationBridge::IsFeatureSupported", {kind});
+        return kind != 2 ? 1 : 0;
+    }
+    int IsTraceVisible() override {
+        Record("ApplicationIntegrationBridge::IsTraceVisible", {});
+        return AnswerOf("ApplicationIntegrationBridge::IsTraceVisible");
+    }
+    void OnKeyboardLayerChanged(int layer) override {
+        Record("ApplicationIntegrationBridge::OnKeyboardLayerChanged", {layer});
+    }
+    int NotifyKeyboardChanged() override {
+        Record("ApplicationIntegrationBridge::NotifyKeyboardChanged", {});
+        return 0;
+    }
+    int ShowWarning(int type) override {
+        Record("ApplicationIntegrationBridge::ShowWarning", {type});
+        return 1;
+    }
+    int OnKeyPressed(int record) override {
+        Record("ApplicationIntegrationBridge::OnKeyPressed", {record});
+        return 0;
+    }
+    int CommitText(int count, const Str& text) override {
+        Record("ApplicationIntegrationBridge::CommitText", {count}, {&text});
+        return 1;
+    }
+};
+
+}  // namespace
+
+ApplicationIntegrationBridgeIface* CreateApplicationIntegrationBridge() {
+    Record("CreateApplicationIntegrationBridge", {});
+    return new FakeIntegrationBridge();
+}
+
+int GetEditorId() {
+    Record("GetEditorId", {});
+    return AnswerOf("GetEditorId");
+}
+
+int InsertEditorText(const Str& text) {
+    Record("InsertEditorText", {}, {&text});
+    return 1;
+}
+
+int CommitEditorText(int count, const Str& text) {
+    Record("CommitEditorText", {count}, {&text});
+    return 1;
+}
+
+void SetEditorSelection(int start, int length) {
+    Record("SetEditorSelection", {start, length});
+}
+
+void GetEditorSelection(int& start, int& end) {
+    {
+        std::lock_guard<std::mutex> lock(callMutex);
+        start = selectionStart;
+        end = selectionEnd;
+    }
+    Record("GetEditorSelection", {start, end});
+}
+
+void GetEditorText(Str& /*text*/, int& cursor) {
+    Record("GetEditorText", {});
+    cursor = -1;
+}
+
+int GetEditorFieldInfo(int kind) {
+    Record("GetEditorFieldInfo", {kind});
+    std::lock_guard<std::mutex> lock(callMutex);
+    const auto found = fieldInfo.find(kind);
+    return found != fieldInfo.end() ? found->second : 0;
+}
+
+int GetEditorCapitalization(int flag) {
+    Record("GetEditorCapitalization", {flag});
+    return flag != 0 ? 0 : AnswerOf("GetEditorCapitalization");
+}
+
+void PerformUiAction(int action, unsigned value) {
+    Record("PerformUiAction", {action, value});
+}
+
+int SetPreEditItems(const Str* texts, const int* kinds, int count) {
+    std::vector<long long> ints = {count};
+    for (int i = 0; kinds != nullptr && i < count; ++i) {
+        ints.push_back(kinds[i]);
+    }
+    Record("SetPreEditItems", std::move(ints));
+    std::lock_guard<std::mutex> lock(callMutex);
+    for (int i = 0; texts != nullptr && i < count; ++i) {
+        calls.back().texts.push_back(Utf8Of(texts[i]));
+    }
+    return 1;
+}
+
+int EditEditorRangeAsPreEdit(int start, int end) {
+    Record("EditEditorRangeAsPreEdit", {start, end});
+    return AnswerOf("EditEditorRangeAsPreEdit");
+}
+
+void SetCandidateList(const Str* texts, const CandidateAttributes* attributes, int count) {
+    std::vector<long long> ints = {count};
+    for (int i = 0; attributes != nullptr && i < count; ++i) {
+        ints.insert(ints.end(), {attributes[i].value, attributes[i].flags});
+    }
+    Record("SetCandidateList", std::move(ints));
+    std::lock_guard<std::mutex> lock(callMutex);
+    for (int i = 0; texts != nullptr && i < count; ++i) {
+        calls.back().texts.push_back(Utf8Of(texts[i]));
+    }
+}
+
+int CommitEditorCharacter(int character, int shift) {
+    Record("CommitEditorCharacter", {character, shift});
+    return 1;
+}
+
+void SendVirtualKey(uint8_t code, uint8_t shift, uint8_t control, uint8_t secondShift,
+                    uint8_t secondControl, uint8_t kinds) {
+    Record("SendVirtualKey", {code, shift, control, secondShift, secondControl, kinds});
+}
+
+void EditorClipboardCommand(int command) {
+    Record("EditorClipboardCommand", {command});
+}
+
+void OnEngineTraceEnded(int value) {
+    Record("OnEngineTraceEnded", {value});
+}
+
+void OnDictionaryQueryResult(int first, int second) {
+    Record("OnDictionaryQueryResult", {first, second});
+}
+
+void OnUserWordsAdded(int first, int second) {
+    Record("OnUserWordsAdded", {first, second});
+}
+
+void OnUserWordRemoved(int value) {
+    Record("OnUserWordRemoved", {value});
+}
+
+void OnEngineLanguageChanged(int value) {
+    Record("OnEngineLanguageChanged", {value});
+}
+
+int HighlightKeyDefault(int kind) {
+    Record("HighlightKeyDefault", {kind});
+    return 0;
+}
+
+int OnKeyPressedDefault(int record) {
+    Record("OnKeyPressedDefault", {record});
+    return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ namespace FakeBridge {
 // The engine clock answers this value until it is changed again (default 0).
 void SetTimeOfDayMs(int ms);
 void AdvanceTimeMs(int ms);
+
+// The monotonic tick clock (GetEngineTickMs, default 0), independent of the time of day. With a
+// step, every read answers the value and then advances it by the step (default 0), so that code
+// waiting for the clock moves on; TickReads counts the reads since the last reset.
+void SetTickMs(int64_t ms);
+void AdvanceTickMs(int64_t ms);
+void SetTickStepMs(int64_t step);
+int TickReads();
 
 // --- folders ---
 
@@ -50,6 +59,38 @@ bool LogContains(const std::string& text);
 void ClearLog();
 // Also writes each call's text to standard error (default off), to read a dump while debugging.
 void SetEchoLog(bool echo);
+
+// --- the other bridge calls ---
+
+// One call of a bridge function that the fake records: every function of runtime/Bridge.h but
+// the clocks, the files, DeliverSMUIEvent and WriteEngineLog, and the operations of the bridge
+// object that CreateApplicationIntegrationBridge makes (named "ApplicationIntegrationBridge::").
+struct BridgeCall {
+    std::string function;
+    // The integer arguments in order: a rectangle as left, top, right, bottom, a point as x and
+    // y, a colour as its ARGB value, a value array as its count values.
+    std::vector<long long> ints;
+    // The text arguments, UTF-8.
+    std::vector<std::string> texts;
+    // Made on another thread than the one that last reset the fakes.
+    bool offThread;
+};
+std::vector<BridgeCall> Calls();
+// The calls of one function, oldest first.
+std::vector<BridgeCall> CallsTo(const std::string& function);
+void ClearCalls();
+
+// Answers of the bridge functions that report something (defaults in brackets).
+// GetKeyboardAreaSize (0 x 0).
+void SetKeyboardAreaSize(int width, int height);
+// GetEditorSelection (-1, -1: no selection).
+void SetEditorSelectionAnswer(int start, int end);
+// GetEditorFieldInfo of a kind (0).
+void SetEditorFieldInfo(int kind, int value);
+// The integer answer of any other function that has one: GetEditorId (1), EditEditorRangeAsPreEdit
+// (0), GetEditorCapitalization (0), IsChoiceListVisible, IsChoiceBarShown, IsDialogOpen and
+// ApplicationIntegrationBridge::IsTraceVisible (0), LoadEngineFont and UnloadEngineFont (1).
+void SetAnswer(const std::string& function, int value);
 
 // Restores every fake value of every linked fake to its default (with new empty folders).
 void Reset();

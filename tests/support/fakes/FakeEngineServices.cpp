@@ -16,6 +16,7 @@
 #include "runtime/EngineServices.h"
 #include "runtime/MouseData.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/qt/OSImpl.h"
 #include "statemachine/EngineInterface.h"
 #include "statemachine/StateMachine.h"
 #include "support/FakeResets.h"
@@ -44,11 +45,12 @@ std::vector<int> timerExpiries;
 std::function<void(const FakeBridge::Event&)> eventHandler;
 
 // Every fake host-services object answers these.
-std::atomic<int> orientation{0};
+std::atomic<int> fakeOrientation{0};
 std::atomic<int> screenWidth{0};
 std::atomic<int> screenHeight{0};
 
-class FakeOS : public ZVOS {
+// The Qt build's host services with the answers set here.
+class FakeOS : public OSImplQt {
 public:
     int GetThreadIndex() override { return threadIndex; }
     void GetLocalTime(ZVTimeRecord& time) override {
@@ -56,7 +58,7 @@ public:
         time = localTime;
     }
     const Str& GetBuildText() const override { return buildText; }
-    int GetOrientation() override { return orientation.load(); }
+    int GetOrientation() override { return fakeOrientation.load(); }
     int GetScreenWidth() override { return screenWidth.load(); }
     int GetScreenHeight() override { return screenHeight.load(); }
     void ShowMessage(const Str& text) override {
@@ -76,13 +78,17 @@ public:
     Str buildText{kDefaultBuildText};
 };
 
-FakeOS os;
+// Made on first use, once every fake it calls is ready.
+FakeOS& TheOS() {
+    static FakeOS os;
+    return os;
+}
 std::atomic<bool> osPresent{false};
 
 // The default factory: the host services and the dictionary manager above, when present.
 class FakeServicesFactory : public ObjectFactoryImpl {
 public:
-    ZVOS* GetOS() override { return osPresent.load() ? &::os : nullptr; }
+    ZVOS* GetOS() override { return osPresent.load() ? &TheOS() : nullptr; }
     ZVDbm* GetDbm() override { return dbmPresent.load() ? ::dbm.get() : nullptr; }
 };
 
@@ -211,7 +217,7 @@ void SetAutoCapsState(int state) {
 }
 
 void SetOrientation(int value) {
-    orientation.store(value);
+    fakeOrientation.store(value);
 }
 
 void SetScreenSize(int width, int height) {
@@ -232,12 +238,13 @@ void SetThreadIndex(int index) {
 }
 
 void SetLocalTime(const ZVTimeRecord& time) {
+    FakeOS& os = TheOS();
     std::lock_guard<std::mutex> lock(os.mutex);
     os.localTime = time;
 }
 
 void SetBuildText(const wchar_t* text) {
-    os.buildText = text;
+    TheOS().buildText = text;
 }
 
 namespace {

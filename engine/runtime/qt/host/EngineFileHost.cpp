@@ -29,6 +29,7 @@ namespace {
 enum Disposition { kTruncate, kOpenOrCreate, kOpenExisting };
 
 constexpr mode_t kOwnerOnlyMode = 0600;
+constexpr wchar_t kLogSource[] = L"EngineFiles";
 
 // QSaveFile's temporaries: the file's name, '.', then this many random ASCII letters.
 constexpr int kSaveTemporaryLetters = 6;
@@ -192,10 +193,15 @@ QString EngineFileHost::LocateWritableFile(const QString& name) const {
     if (info.isWritable() && !IsFactoryDataPath(path)) {
         return path;
     }
-    // A read-only or factory file: work on the user's own copy, under the same relative name so
-    // that resolving finds it from now on.
-    QString rest = IsInside(path, dataFolder) ? RelativeToDataFolder(path) : info.fileName();
-    QString copy = userDataFolder + rest;
+    // Only a file of the data folder has a copy that resolving finds from now on; any other
+    // read-only file has no writable place.
+    if (!IsInside(path, dataFolder)) {
+        WriteEngineLog(kEngineLogWarning, kLogSource, L"%S: no writable place\n",
+                       QFile::encodeName(path).constData());
+        return QString();
+    }
+    // A read-only or factory file: work on the user's own copy, under the same relative name.
+    QString copy = userDataFolder + RelativeToDataFolder(path);
     if (QFileInfo::exists(copy)) {
         return copy;
     }

@@ -1,10 +1,21 @@
 // The rest of the bridge for the tools, and the engine hooks that the state machine's subsystem
-// will define: the clock of the day, debug output and assertions on standard error. The
-// engine-file functions come from EngineFileHost.cpp.
+// will define: the clocks, debug output and assertions on standard error, engine timers and
+// events on the Qt event loop when the tool runs one, and a UI without controls or an editor:
+// drawing does nothing and the editor answers as an empty one. The engine-file functions come
+// from EngineFileHost.cpp.
 
+#include "runtime/qt/host/HostBridge.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
 #include <QTime>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "runtime/Bridge.h"
 #include "runtime/EngineHost.h"
@@ -12,17 +23,154 @@
 #include "runtime/Logger.h"
 #include "runtime/MouseData.h"
 #include "statemachine/EngineInterface.h"
+#include "statemachine/StateMachine.h"
+
+namespace {
+
+std::atomic<int> keyboardAreaWidth{0};
+std::atomic<int> keyboardAreaHeight{0};
+
+const std::chrono::steady_clock::time_point hostStart = std::chrono::steady_clock::now();
+
+// The thread of the tool's event loop, when it runs one.
+bool HasEventLoopThread() {
+    return QCoreApplication::instance() != nullptr;
+}
+
+bool OnEventLoopThread() {
+    return HasEventLoopThread() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Runs the call on the event loop's thread later.
+template <typename Call>
+void PostToEventLoop(Call call) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), call, Qt::QueuedConnection);
+}
+
+void PrintText(const char* what, const Str& text) {
+    char* utf8 = text.ToUtf8(nullptr, -1);
+    std::fprintf(stderr, "engine %s: %s\n", what, utf8 != nullptr ? utf8 : "");
+    std::free(utf8);
+}
+
+// The engine's eleven single-shot timers on the event loop's thread; they belong to the
+// application object and go with it.
+QPointer<QTimer> timers[ZVOS::kTimerCount];
+
+QTimer* TimerOf(int id) {
+    if (timers[id].isNull()) {
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        // The replay waits a few milliseconds at a time.
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, [id] {
+            if (ZVOS* os = GetOS()) {
+                os->OnTimer(id);
+            }
+        });
+        timers[id] = timer;
+    }
+    return timers[id].data();
+}
+
+bool IsTimerId(int id) {
+    return id >= 0 && id < ZVOS::kTimerCount;
+}
+
+// The receiving end of an engine event on the UI thread. A list of samples that no state
+// machine takes any more is freed.
+void HandleOnUiThread(int eventId, int value, void* pointer) {
+    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    if (machine != nullptr) {
+        machine->HandleEvent(eventId, value, pointer);
+    } else if (eventId == MouseDataPool::kRecycleMouseDataEvent && pointer != nullptr) {
+        auto* samples = static_cast<Array<ZVCMouseData*>*>(pointer);
+        samples->DeleteAll();
+        delete samples;
+    }
+}
+
+// The bridge object of the integration: the answers of a UI without a keyboard panel.
+class HostIntegrationBridge : public ApplicationIntegrationBridgeIface {
+public:
+    int IsFeatureSupported(int kind) override { return kind != 2 ? 1 : 0; }
+    int IsTraceVisible() override { return 0; }
+    void OnKeyboardLayerChanged(int /*layer*/) override {}
+    int NotifyKeyboardChanged() override { return 0; }
+    int ShowWarning(int /*type*/) override { return 1; }
+    int OnKeyPressed(int /*record*/) override { return 0; }
+    int CommitText(int count, const Str& text) override { return CommitEditorText(count, text); }
+};
+
+}  // namespace
+
+namespace zorvo {
+
+void SetHostKeyboardAreaSize(int width, int height) {
+    keyboardAreaWidth.store(width);
+    keyboardAreaHeight.store(height);
+}
+
+}  // namespace zorvo
+
+// --- clocks ---
 
 int GetEngineTimeOfDayMs() {
     return QTime::currentTime().msecsSinceStartOfDay();
 }
 
-// A tool runs no event loop: the only event its engine sends, the hand-over of analyzer samples,
-// is handled at once; the others have no receiver yet.
-void DeliverSMUIEvent(int eventId, int /*value*/, void* pointer) {
+int64_t GetEngineTickMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 hostStart)
+        .count();
+}
+
+// --- timers and events ---
+
+// Without an event loop no timer can fire: requests do nothing.
+void StartEngineTimer(int id, int ms) {
+    if (!IsTimerId(id) || !HasEventLoopThread()) {
+        return;
+    }
+    if (!OnEventLoopThread()) {
+        PostToEventLoop([id, ms] { StartEngineTimer(id, ms); });
+        return;
+    }
+    TimerOf(id)->start(ms < 0 ? 0 : ms);
+}
+
+void KillEngineTimer(int id) {
+    if (!IsTimerId(id) || !HasEventLoopThread()) {
+        return;
+    }
+    if (!OnEventLoopThread()) {
+        PostToEventLoop([id] { KillEngineTimer(id); });
+        return;
+    }
+    if (!timers[id].isNull()) {
+        timers[id]->stop();
+    }
+}
+
+// With an event loop, an event from another thread waits for the loop; without one, only the
+// hand-over of analyzer samples is taken at once (the sample pools have their own lock), and the
+// other events from other threads have no receiver.
+void DeliverSMUIEvent(int eventId, int value, void* pointer) {
+    if (HasEventLoopThread()) {
+        if (OnEventLoopThread()) {
+            HandleOnUiThread(eventId, value, pointer);
+        } else {
+            PostToEventLoop(
+                [eventId, value, pointer] { HandleOnUiThread(eventId, value, pointer); });
+        }
+        return;
+    }
     ZVEngineHost* host = GetEngineHost();
     if (eventId == MouseDataPool::kRecycleMouseDataEvent && host != nullptr) {
         host->RecycleMouseData(static_cast<Array<ZVCMouseData*>*>(pointer));
+    } else if (host != nullptr && host->IsUiThread()) {
+        HandleOnUiThread(eventId, value, pointer);
     }
 }
 
@@ -51,4 +199,147 @@ int ReportAssertion(const char* file, int line, const char* expression) {
 // A tool has no help-text store.
 Str GetHelpText(const Str& /*code*/) {
     return Str();
+}
+
+// --- host services ---
+
+void GetKeyboardAreaSize(int& width, int& height) {
+    width = keyboardAreaWidth.load();
+    height = keyboardAreaHeight.load();
+    if (width <= 0 || height <= 0) {
+        width = 0;
+        height = 0;
+    }
+}
+
+bool LoadEngineFont(const Str& /*family*/) {
+    return true;
+}
+
+bool UnloadEngineFont(const Str& /*family*/) {
+    return true;
+}
+
+void ShowEngineMessage(const Str& text) {
+    PrintText("message", text);
+}
+
+void ShowEngineDialog(const Str& title, const Str& text, int /*cookie*/) {
+    PrintText("dialog", title + L": " + text);
+}
+
+void ShowEngineTip(const Str& text, int /*kind*/) {
+    PrintText("tip", text);
+}
+
+void ReportEngineStatistics(const Str& /*report*/, const Str& /*detail*/) {}
+
+void ShowHelpTip(const Str& tip) {
+    PrintText("help tip", tip);
+}
+
+void ShowSettingsDialog() {}
+
+bool IsDialogOpen() {
+    return false;
+}
+
+// --- surfaces: none ---
+
+void RefreshControl(int /*window*/) {}
+void UpdateControl(int /*window*/) {}
+void InvalidateControlRect(int /*window*/, const ZVRect& /*rect*/) {}
+void KeyboardBeginPaint() {}
+void KeyboardEndPaint() {}
+void KeyboardDrawImage(const Str& /*image*/, int /*x*/, int /*y*/, int /*extra*/) {}
+void KeyboardDrawPolyline(uint32_t /*color*/, int /*width*/, const int16_t* /*values*/,
+                          int /*count*/) {}
+void KeyboardDrawSourceImage(const Str& /*image*/, const ZVRect& /*source*/,
+                             const ZVRect& /*target*/, int /*scaleMode*/, int /*horizontal*/,
+                             int /*vertical*/) {}
+void KeyboardDrawAlignedImage(const Str& /*image*/, const ZVRect& /*rect*/, int /*scaleMode*/,
+                              int /*horizontal*/, int /*vertical*/) {}
+void KeyboardDrawText(const Str& /*text*/, const ZVRect& /*rect*/, uint32_t /*color*/,
+                      int /*fontSize*/, int /*fontFamily*/, int /*horizontal*/, int /*vertical*/,
+                      int /*last*/) {}
+void KeyboardDrawLine(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/, uint32_t /*color*/,
+                      int /*width*/) {}
+void KeyboardDrawFrame(uint32_t /*color*/) {}
+void KeyboardDrawKeyGlow(const ZVRect& /*rect*/, int /*type*/) {}
+void GetKeyboardOrigin(int16_t& /*x*/, int16_t& /*y*/) {}
+void ChoiceListBeginPaint() {}
+void ChoiceListEndPaint() {}
+void ChoiceListMeasureText(const Str& /*text*/, ZVRect& extent, int /*fontKind*/, int /*extra*/) {
+    extent = ZVRect();
+}
+void ChoiceListDrawText(const Str& /*text*/, const ZVRect& /*rect*/, uint32_t /*color*/,
+                        int /*fontKind*/, int /*horizontal*/) {}
+void ChoiceListDrawPolygon(uint32_t /*color*/, const int16_t* /*values*/, int /*count*/) {}
+void SetChoiceListBackground(uint32_t /*color*/) {}
+void ShowChoiceList(int /*mode*/) {}
+void CloseChoiceList() {}
+void SetChoiceListGeometry(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
+bool IsChoiceListVisible() {
+    return false;
+}
+bool IsChoiceBarShown() {
+    return false;
+}
+void ChoiceListDrawImage(const Str& /*image*/, int /*x*/, int /*y*/) {}
+void ChoiceListDrawTiledImage(const Str& /*image*/, int /*x*/, int /*y*/, int /*count*/) {}
+
+// --- editor: none ---
+
+ApplicationIntegrationBridgeIface* CreateApplicationIntegrationBridge() {
+    return new HostIntegrationBridge();
+}
+
+int GetEditorId() {
+    return 1;
+}
+int InsertEditorText(const Str& /*text*/) {
+    return 1;
+}
+int CommitEditorText(int /*count*/, const Str& /*text*/) {
+    return 1;
+}
+void SetEditorSelection(int /*start*/, int /*length*/) {}
+void GetEditorSelection(int& start, int& end) {
+    start = -1;
+    end = -1;
+}
+void GetEditorText(Str& /*text*/, int& cursor) {
+    cursor = -1;
+}
+int GetEditorFieldInfo(int /*kind*/) {
+    return 0;
+}
+int GetEditorCapitalization(int /*flag*/) {
+    return 0;
+}
+void PerformUiAction(int /*action*/, unsigned /*value*/) {}
+int SetPreEditItems(const Str* /*texts*/, const int* /*kinds*/, int /*count*/) {
+    return 1;
+}
+int EditEditorRangeAsPreEdit(int /*start*/, int /*end*/) {
+    return 0;
+}
+void SetCandidateList(const Str* /*texts*/, const CandidateAttributes* /*attributes*/,
+                      int /*count*/) {}
+int CommitEditorCharacter(int /*character*/, int /*shift*/) {
+    return 1;
+}
+void SendVirtualKey(uint8_t /*code*/, uint8_t /*shift*/, uint8_t /*control*/,
+                    uint8_t /*secondShift*/, uint8_t /*secondControl*/, uint8_t /*kinds*/) {}
+void EditorClipboardCommand(int /*command*/) {}
+void OnEngineTraceEnded(int /*value*/) {}
+void OnDictionaryQueryResult(int /*first*/, int /*second*/) {}
+void OnUserWordsAdded(int /*first*/, int /*second*/) {}
+void OnUserWordRemoved(int /*value*/) {}
+void OnEngineLanguageChanged(int /*value*/) {}
+int HighlightKeyDefault(int /*kind*/) {
+    return 0;
+}
+int OnKeyPressedDefault(int /*record*/) {
+    return 0;
 }

@@ -9,4 +9,8 @@ HostEngine::HostEngine(ZVObjectFactory* factory)
 
 HostEngine::~HostEngine() = default;
 
+void HostEngine::Start() {
+    stateMachine->Start();
+}
+
 }  // namespace zorvo

@@ -18,6 +18,10 @@ public:
     HostEngine(const HostEngine&) = delete;
     HostEngine& operator=(const HostEngine&) = delete;
 
+    // The engine's start: the trace analyzer's thread runs and timers act (ZVStateMachine::Start).
+    void Start();
+    ZVStateMachine& GetStateMachine() { return *stateMachine; }
+
 private:
     std::unique_ptr<ZVStateMachine> stateMachine;
 };

@@ -1,6 +1,7 @@
 #include "runtime/qt/host/EngineFileHost.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -80,6 +81,27 @@ TEST_F(EngineFileHostTest, ReadingLeavesDataFilesWhereTheyAreWritingCopiesThem) 
 
     // A new file cannot be made inside the data folder.
     EXPECT_EQ(OpenEngineFile(Name(Data("new.bin")), kEngineFileReadWrite, true, false), nullptr);
+}
+
+// A read-only file of any other folder has no writable place: a copy in the user's copy of the
+// data folder would never be found under its name again.
+TEST_F(EngineFileHostTest, AReadOnlyFileOutsideTheDataFolderIsNotOpenedForWriting) {
+    const std::string path = User("locked/settings.ini");
+    TempDir::WriteAt(path, "old");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    if (::access(path.c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "this process writes read-only files (root)";
+    }
+    for (int access : {kEngineFileWrite, kEngineFileReadWrite}) {
+        SCOPED_TRACE(access);
+        EXPECT_EQ(OpenEngineFile(Name(path), access, true, false), nullptr);
+    }
+    EXPECT_TRUE(FakeBridge::LogContains("no writable place"));
+    EXPECT_FALSE(std::filesystem::exists(UserData("settings.ini")));
+    EXPECT_EQ(TempDir::ReadAt(path), "old");
+    EngineFile* reading = OpenEngineFile(Name(path), kEngineFileRead, false, false);
+    EXPECT_NE(reading, nullptr);
+    CloseEngineFile(reading);
 }
 
 TEST_F(EngineFileHostTest, DispositionsFollowTheFlags) {

@@ -1,0 +1,43 @@
+# One case of the tests of "zorvo-lab replay": TOOL, CASE, DATA (the generated data folder) and
+# WORK (a scratch folder) come from the command line.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+include(${CMAKE_CURRENT_LIST_DIR}/RunTool.cmake)
+
+# A swipe keyboard whose middle-row letters sit 30 pixels apart, and a swipe file over it.
+function(write_swipes)
+    file(WRITE ${WORK}/keyboard.json "{\"width\": 300, \"height\": 100, \"keys\": [
+        {\"label\": \"a\", \"cx\": 15, \"cy\": 50}, {\"label\": \"s\", \"cx\": 45, \"cy\": 50},
+        {\"label\": \"d\", \"cx\": 75, \"cy\": 50}, {\"label\": \"q\", \"cx\": 0, \"cy\": 0},
+        {\"label\": \"z\", \"cx\": 30, \"cy\": 100}]}\n")
+    file(WRITE ${WORK}/swipes.jsonl
+        "{\"word\": \"sad\", \"points\": [[45,50,0],[30,50,40],[15,50,80],[45,50,120],[75,50,160]]}\n"
+        "{\"word\": \"as\", \"points\": [[15,50,0],[45,50,30]]}\n"
+        "{\"word\": \"not read\", \"points\": [[15,50,0],[45,50,30]]}\n")
+endfunction()
+
+if(CASE STREQUAL "lab-replay")
+    write_swipes()
+    expect_success(replay --data ${DATA} --user ${WORK}/user --first 2 ${WORK}/swipes.jsonl)
+    foreach(line
+            "trace 0 word sad: played 5 of 5 samples, max lateness [0-9]+ ms, candidates: none"
+            "trace 1 word as: played 2 of 2 samples"
+            "\n2 traces replayed")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    if(run_out MATCHES "not read")
+        message(FATAL_ERROR "--first 2 replayed a third trace:\n${run_output}")
+    endif()
+elseif(CASE STREQUAL "lab-replay-no-keyboard")
+    write_swipes()
+    file(REMOVE ${WORK}/keyboard.json)
+    expect_failure("cannot read the swipe keyboard"
+        replay --data ${DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    expect_failure("unknown argument '--fast'"
+        replay --fast --data ${DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+else()
+    message(FATAL_ERROR "unknown case ${CASE}")
+endif()

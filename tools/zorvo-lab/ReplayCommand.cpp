@@ -1,0 +1,309 @@
+// zorvo-lab replay: records swiped traces through the state machine's test-sample events and
+// plays each with the host services' replay timer in real time, in a Qt event loop, into the
+// state machine's pen operations and from there into the trace analysis.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "LabServices.h"
+#include "ToolCommand.h"
+#include "dbm/Dbm.h"
+#include "dbm/Keyboard.h"
+#include "runtime/Bridge.h"
+#include "runtime/EngineServices.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/qt/host/EngineFileHost.h"
+#include "runtime/qt/host/HostEngine.h"
+#include "statemachine/InputWindowController.h"
+#include "statemachine/StateMachine.h"
+
+namespace zorvo {
+
+namespace {
+
+constexpr int kLandscape = 0;
+// Time the event loop is given beyond a trace's own duration before the trace counts as stuck.
+constexpr int kReplayGraceMs = 3000;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zorvo-lab replay: %s\n", message.c_str());
+    return 1;
+}
+
+struct TracePoint {
+    double x;
+    double y;
+    int time;
+};
+
+struct Trace {
+    std::string word;
+    std::vector<TracePoint> points;
+};
+
+// One line of the swipe file: {"word": ..., "points": [[x, y, t], ...]}.
+bool ParseTrace(const QByteArray& line, Trace& trace) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return false;
+    }
+    const QJsonObject object = document.object();
+    trace.word = object.value("word").toString().toStdString();
+    for (const QJsonValue& value : object.value("points").toArray()) {
+        const QJsonArray point = value.toArray();
+        if (point.size() < 3) {
+            return false;
+        }
+        trace.points.push_back({point[0].toDouble(), point[1].toDouble(), point[2].toInt()});
+    }
+    return !trace.word.empty();
+}
+
+// A straight-line fit of the swipe keyboard's key centres onto the engine keyboard's, per axis.
+struct AxisFit {
+    double scale = 1;
+    double offset = 0;
+    double Apply(double value) const { return value * scale + offset; }
+};
+
+bool FitAxis(const std::vector<double>& from, const std::vector<double>& to, AxisFit& fit) {
+    const double n = static_cast<double>(from.size());
+    double sumFrom = 0, sumTo = 0, sumSquares = 0, sumProducts = 0;
+    for (size_t i = 0; i < from.size(); ++i) {
+        sumFrom += from[i];
+        sumTo += to[i];
+        sumSquares += from[i] * from[i];
+        sumProducts += from[i] * to[i];
+    }
+    const double spread = n * sumSquares - sumFrom * sumFrom;
+    if (from.size() < 2 || std::fabs(spread) < 1e-9) {
+        return false;
+    }
+    fit.scale = (n * sumProducts - sumFrom * sumTo) / spread;
+    fit.offset = (sumTo - fit.scale * sumFrom) / n;
+    return true;
+}
+
+// The mapping from the swipe file's keyboard ("keyboard.json": its letter keys' centres) onto
+// the design units of the engine's current main keyboard, through the letters both have.
+bool FitKeyboard(const QString& path, const ZVDbm::Keyboard& keyboard, AxisFit& fitX, AxisFit& fitY,
+                 std::string& why) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = "cannot read the swipe keyboard '" + path.toStdString() + "'";
+        return false;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    std::vector<double> fromX, toX, fromY, toY;
+    for (const QJsonValue& value : object.value("keys").toArray()) {
+        const QJsonObject key = value.toObject();
+        const QString label = key.value("label").toString();
+        if (label.size() != 1 || label[0].unicode() > 0x7F) {
+            continue;
+        }
+        const int index = keyboard.GetKeyForChar(static_cast<uint8_t>(label[0].toLatin1()));
+        if (index >= keyboard.GetKeyCount()) {
+            continue;
+        }
+        ZVPoint centre;
+        keyboard.GetKeyCenter(index, centre, true);
+        fromX.push_back(key.value("cx").toDouble());
+        fromY.push_back(key.value("cy").toDouble());
+        toX.push_back(centre.x);
+        toY.push_back(centre.y);
+    }
+    if (!FitAxis(fromX, toX, fitX) || !FitAxis(fromY, toY, fitY)) {
+        why = "the swipe keyboard '" + path.toStdString() +
+              "' shares too few letter keys with the engine's keyboard";
+        return false;
+    }
+    return true;
+}
+
+// The recorded-sample events take a design point packed as x in the low and y in the high half
+// of the pointer.
+void* PackDesignPoint(int x, int y) {
+    const uintptr_t packed =
+        static_cast<uint16_t>(x) | static_cast<uintptr_t>(static_cast<uint16_t>(y)) << 16;
+    return reinterpret_cast<void*>(packed);
+}
+
+struct ReplayResult {
+    int played = 0;
+    int64_t maxLateness = 0;
+    bool ended = false;
+};
+
+// Records the trace through events 112 to 114 and runs the event loop until the replay has
+// lifted the pen, or the trace's time and a grace period have passed.
+ReplayResult ReplayTrace(ZVStateMachine& machine, const Trace& trace, const AxisFit& fitX,
+                         const AxisFit& fitY) {
+    ReplayResult result;
+    QEventLoop loop;
+    machine.SetOperationObserver([&](const char* operation, const ZVPoint&, int time) {
+        const std::string name = operation;
+        if (name != "PenDown" && name != "PenMove" && name != "PenUp") {
+            return;
+        }
+        ++result.played;
+        result.maxLateness = std::max(result.maxLateness, GetEngineTickMs() - time);
+        if (name == "PenUp") {
+            result.ended = true;
+            loop.quit();
+        }
+    });
+    const size_t last = trace.points.size() - 1;
+    for (size_t i = 0; i <= last; ++i) {
+        const TracePoint& point = trace.points[i];
+        const int x = static_cast<int>(std::lround(fitX.Apply(point.x)));
+        const int y = static_cast<int>(std::lround(fitY.Apply(point.y)));
+        const int event = i == 0      ? ZVStateMachine::kTestPenDownEvent
+                          : i == last ? ZVStateMachine::kTestPenUpEvent
+                                      : ZVStateMachine::kTestPenMoveEvent;
+        DeliverSMUIEvent(event, point.time, PackDesignPoint(x, y));
+    }
+    const int duration = trace.points.back().time - trace.points.front().time;
+    QTimer::singleShot(std::max(duration, 0) + ZVOS::kReplayStartMs + kReplayGraceMs, &loop,
+                       &QEventLoop::quit);
+    if (!result.ended) {
+        loop.exec();
+    }
+    machine.SetOperationObserver(nullptr);
+    return result;
+}
+
+int RunReplay(const char* dataFolder, const char* userFolder, const char* swipeFile,
+              const char* keyboardFile, long first) {
+    if (dataFolder == nullptr || userFolder == nullptr || swipeFile == nullptr) {
+        return Fail(
+            "usage: replay --data DIR --user DIR [--first N] [--keyboard FILE] "
+            "FILE.jsonl");
+    }
+    const QString data = QString::fromLocal8Bit(dataFolder);
+    const QString user = QString::fromLocal8Bit(userFolder);
+    if (!QFileInfo(QDir(data).filePath("languages.lst")).isFile()) {
+        return Fail("the data folder '" + std::string(dataFolder) + "' has no \"languages.lst\"");
+    }
+    if (!QDir().mkpath(user) || !QFileInfo(user).isWritable()) {
+        return Fail("the user folder '" + std::string(userFolder) + "' cannot be written");
+    }
+    QFile swipes(QString::fromLocal8Bit(swipeFile));
+    if (!swipes.open(QIODevice::ReadOnly)) {
+        return Fail("cannot read '" + std::string(swipeFile) + "'");
+    }
+    const QString keyboardPath = keyboardFile != nullptr
+                                     ? QString::fromLocal8Bit(keyboardFile)
+                                     : QFileInfo(swipes.fileName()).dir().filePath("keyboard.json");
+
+    int argc = 1;
+    char name[] = "zorvo-lab";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    EngineFileHost::Instance().SetFolders(data, user);
+    HostEngine engine(new LabFactory(kLandscape));
+    ZVDbm* dbm = GetDbm();
+    dbm->InitUserDatabase();
+    if (dbm->GetLanguageName().IsEmpty() || !dbm->LoadKeyboards()) {
+        return Fail("no language with its keyboards could be opened");
+    }
+    AxisFit fitX;
+    AxisFit fitY;
+    std::string why;
+    if (!FitKeyboard(keyboardPath, dbm->GetKeyboard(ZVDbm::kMainKeyboard), fitX, fitY, why)) {
+        return Fail(why);
+    }
+    engine.Start();
+    GetObjectFactory()->GetInputWindowController()->SetReplaySwitch(1);
+    ZVStateMachine& machine = engine.GetStateMachine();
+
+    std::printf("swipe keyboard onto design units: x' = %.3f x %+.1f, y' = %.3f y %+.1f\n",
+                fitX.scale, fitX.offset, fitY.scale, fitY.offset);
+    long index = 0;
+    int failed = 0;
+    int64_t worstLateness = 0;
+    while (!swipes.atEnd() && (first < 0 || index < first)) {
+        const QByteArray line = swipes.readLine().trimmed();
+        if (line.isEmpty()) {
+            continue;
+        }
+        Trace trace;
+        if (!ParseTrace(line, trace)) {
+            std::printf("trace %ld: not a trace line\n", index++);
+            ++failed;
+            continue;
+        }
+        if (trace.points.size() < 2) {
+            std::printf("trace %ld word %s: skipped, fewer than 2 samples\n", index++,
+                        trace.word.c_str());
+            continue;
+        }
+        const ReplayResult result = ReplayTrace(machine, trace, fitX, fitY);
+        worstLateness = std::max(worstLateness, result.maxLateness);
+        failed += result.ended ? 0 : 1;
+        std::printf(
+            "trace %ld word %s: played %d of %zu samples, max lateness %lld ms, candidates: none "
+            "(the word search is not part of the engine yet)%s\n",
+            index++, trace.word.c_str(), result.played, trace.points.size(),
+            static_cast<long long>(result.maxLateness), result.ended ? "" : " [did not end]");
+        std::fflush(stdout);
+    }
+    std::printf("%ld traces replayed, max lateness %lld ms\n", index,
+                static_cast<long long>(worstLateness));
+    dbm->CommitDatabases();
+    return failed == 0 ? 0 : 1;
+}
+
+int RunReplayCommand(const std::vector<std::string>& args) {
+    const char* data = nullptr;
+    const char* user = nullptr;
+    const char* keyboard = nullptr;
+    const char* file = nullptr;
+    long first = -1;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--data" && hasValue) {
+            data = args[++i].c_str();
+        } else if (args[i] == "--user" && hasValue) {
+            user = args[++i].c_str();
+        } else if (args[i] == "--keyboard" && hasValue) {
+            keyboard = args[++i].c_str();
+        } else if (args[i] == "--first" && hasValue) {
+            char* end = nullptr;
+            first = std::strtol(args[++i].c_str(), &end, 10);
+            if (end == nullptr || *end != '\0' || first < 0) {
+                std::fprintf(stderr, "zorvo-lab replay: --first takes a count\n");
+                return 2;
+            }
+        } else if (!args[i].empty() && args[i][0] != '-' && file == nullptr) {
+            file = args[i].c_str();
+        } else {
+            std::fprintf(stderr, "zorvo-lab replay: unknown argument '%s'\n", args[i].c_str());
+            return 2;
+        }
+    }
+    return RunReplay(data, user, file, keyboard, first);
+}
+
+}  // namespace
+
+ZORVO_TOOL_COMMAND("replay", "--data DIR --user DIR [--first N] [--keyboard FILE] FILE.jsonl",
+                   "record swiped traces through the test-sample events and replay each in real "
+                   "time into the pen operations and the trace analysis",
+                   RunReplayCommand);
+
+}  // namespace zorvo
