@@ -70,8 +70,8 @@ bool EngineFileExists(const Str& name);
 // Renames a file that the engine cannot use to asideName in the same folder, so that it is kept
 // rather than lost, and makes it readable and writable by its owner only; a data file's name
 // stands for the user's copy of it when there is one, and the aside name then lies beside the
-// copy. Never replaces an existing file: false then, or when the rename fails, and the file stays
-// where it was.
+// copy; the data folder's own files are never moved. Never replaces an existing file: false then,
+// or when the rename fails, and the file stays where it was.
 bool MoveEngineFileAside(const Str& name, const Str& asideName);
 // Opens the data folder's own file of a name under the data folder for reading, passing over
 // the user's copy of it. Null when the data folder has no such file or the name lies elsewhere.

@@ -90,6 +90,7 @@ TEST_F(DbmEnumerationTest, PairEnumerationMatchesAFilterOverTheWordList) {
         const int second = Key(row.second);
         const std::vector<std::string> got = Enumerate(first, second);
         EXPECT_EQ(Sorted(got), Sorted(Filter(first, second)));
+        EXPECT_EQ(got.empty(), row.first == 'z');
     }
     // The assembled letters carry the dropped marker letters still: "a " and "xhello".
     EXPECT_EQ(Enumerate(Key('a'), Key(' ')), std::vector<std::string>{"a "});

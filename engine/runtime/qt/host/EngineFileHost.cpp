@@ -371,7 +371,7 @@ bool MoveEngineFileAside(const Str& name, const Str& asideName) {
     const QString given = ToQString(name);
     const QString givenAside = ToQString(asideName);
     QString path = host.Resolve(given);
-    if (path.isEmpty() || !QFileInfo::exists(path) ||
+    if (path.isEmpty() || !QFileInfo::exists(path) || host.IsFactoryFile(path) ||
         QFileInfo(givenAside).absolutePath() != QFileInfo(given).absolutePath()) {
         return false;
     }

@@ -34,6 +34,8 @@ public:
     // The data folder's own file of a name under it, passing over the user's copy; empty when it
     // has none or the name lies elsewhere.
     QString FactoryFile(const QString& name) const;
+    // Whether a resolved path is a file of the data folder itself, which the engine never changes.
+    bool IsFactoryFile(const QString& path) const { return IsFactoryDataPath(path); }
     // A place where the resolved file may be written (its folder created): the file itself, or for
     // a read-only or data-folder file a copy in the user's copy. Empty when there is none.
     QString LocateWritableFile(const QString& path) const;
