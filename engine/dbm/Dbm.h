@@ -237,7 +237,6 @@ public:
     static void ReadKeyNeighbours(const uint8_t* keyRecord, uint8_t key, uint8_t* list, int* count,
                                   uint8_t* near);
 
-
     // --- Word enumeration (DbmEnumeration.cpp) -------------------------------------------
     //
     // The searches start an enumeration for a key pair and pull candidates one at a time; every
@@ -250,8 +249,8 @@ public:
     // letters whose letter-pair class entry (row firstRow, resp. secondRow) lacks the letter
     // mask or has the weight 0 or 31 are left out. 0 when there is nothing to enumerate (no
     // database, a first key that is no letter key, every letter filtered away).
-    int StartWordEnumeration(int firstKey, int secondKey, int keyboard, bool filter,
-                             bool anySecond, uint8_t firstRow, uint8_t secondRow);
+    int StartWordEnumeration(int firstKey, int secondKey, int keyboard, bool filter, bool anySecond,
+                             uint8_t firstRow, uint8_t secondRow);
     // The next candidate of the trace enumeration into word: 1, or 0 when none is left. In a
     // two-section database heads are combined with the collected continuations (fresh leaves
     // the current head at once). Hidden user words only with includeHidden.
@@ -259,8 +258,12 @@ public:
     // One word by its id: a user-database entry index (fromUdb) or a language-database id of a
     // section; 1 when it was fetched. With keyFilter its key path is built as well.
     int FetchWordById(uint32_t id, int section, bool fromUdb, ZVWordBase& word, bool keyFilter);
-    int FetchSection0Word(uint32_t id, ZVWordBase& word) { return FetchWordById(id, 0, false, word, false); }
-    int FetchSection1Word(uint32_t id, ZVWordBase& word) { return FetchWordById(id, 1, false, word, false); }
+    int FetchSection0Word(uint32_t id, ZVWordBase& word) {
+        return FetchWordById(id, 0, false, word, false);
+    }
+    int FetchSection1Word(uint32_t id, ZVWordBase& word) {
+        return FetchWordById(id, 1, false, word, false);
+    }
     // Resets the per-search fields of a word before the search walks it.
     static void InitWordObject(ZVWordBase& word);
     // The trailing value of the list's first word; 0 for no list, an empty one or a null first.
@@ -360,8 +363,7 @@ public:
     // Fills the word's text: marker letters dropped by its display flags, decoded, then all
     // capitals, an initial capital (asked, or by the word's flag) or lower case. 1 when marker
     // letters were dropped.
-    int BuildCandidateText(ZVWordBase& word, bool initialCapital, bool allCapitals,
-                           bool lowerCase);
+    int BuildCandidateText(ZVWordBase& word, bool initialCapital, bool allCapitals, bool lowerCase);
     // Flag 8 drops the first letter, flag 16 the last; the number of letters dropped.
     static int StripWordMarkers(ByteString& letters, unsigned flags);
     // Stores class 0..7 where the word's dictionary keeps it, while that still holds the class
@@ -491,14 +493,13 @@ private:
     void FilterKeyLetters(ByteString& letters, uint8_t row) const;
     int AdvanceLetterPair(int s, bool filter);
     void SeekLetterPair(int s, uint32_t column);
-    int RetrieveNextWord(int s, ZVWordBase& word, int keyboard, uint32_t target,
-                         bool includeHidden, bool keyFilter);
+    int RetrieveNextWord(int s, ZVWordBase& word, int keyboard, uint32_t target, bool includeHidden,
+                         bool keyFilter);
     // 1 delivered, 0 passed over.
     int OfferUserWord(uint16_t index, ZVWordBase& word, int keyboard, uint32_t target,
                       bool includeHidden, bool keyFilter);
     int OfferSingleEntry(int s, ZVWordBase& word, int keyboard, uint32_t target, bool keyFilter);
-    int OfferCompoundEntry(int s, ZVWordBase& word, int keyboard, uint32_t target,
-                           bool keyFilter);
+    int OfferCompoundEntry(int s, ZVWordBase& word, int keyboard, uint32_t target, bool keyFilter);
     // Reads the next one-section entry of the section's column: its header byte's address and
     // its suffix index; false (the column ended) on a value past the tables.
     bool ReadSingleEntry(int s, const uint8_t** header, uint32_t* suffixIndex);

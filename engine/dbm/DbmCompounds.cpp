@@ -105,8 +105,8 @@ bool ZVDbm::KeyCandidate(ZVWordBase& word, int keyboard, uint8_t key) {
         unlimitedPath.lastPathLength = 0;
         unlimitedPath.pathLimit = 0;
         int16_t sum = 0;
-        word.pathLength = k->BuildKeyPath(word.letters, word.keyPath, word.keyRepeats, &sum,
-                                          unlimitedPath, true);
+        word.pathLength =
+            k->BuildKeyPath(word.letters, word.keyPath, word.keyRepeats, &sum, unlimitedPath, true);
         if (word.pathLength == 0) {
             return false;
         }
@@ -165,9 +165,8 @@ bool ZVDbm::NextSingleSuffix(ZVWordBase& word, int keyboard, int* pathLength) {
                 continue;
             }
             suffixWalkIndex = ReadU16(record + 2);
-            suffixWalkEnd = b + 1 < sec.suffixBlockCount
-                                ? ReadU16(record + kBlockRecordSize + 2)
-                                : sec.suffixCount;
+            suffixWalkEnd = b + 1 < sec.suffixBlockCount ? ReadU16(record + kBlockRecordSize + 2)
+                                                         : sec.suffixCount;
             suffixWalkEntry = qdb.Table(0, kTableSuffixText) + ReadU16(record);
             break;
         }
@@ -229,8 +228,8 @@ int ZVDbm::NextCompound(ZVWordBase& word, int keyboard, bool fresh, bool include
             }
             headActive = true;
             memberIndex = -1;
-            const bool walk = compoundsEnabled != 0 && headWord.source == 0 &&
-                              headWord.continuationLength > 0;
+            const bool walk =
+                compoundsEnabled != 0 && headWord.source == 0 && headWord.continuationLength > 0;
             continuationCursor = walk ? qdbPtr + headWord.continuationOffset : nullptr;
             continuationEnd = walk ? continuationCursor + headWord.continuationLength : nullptr;
             if (OfferHeadAlone(word)) {
@@ -323,8 +322,9 @@ const ZVWordBase* ZVDbm::NextGroupMember(int keyboard) {
             }
             return &continuationWord;
         }
-        const Array<const ZVWordBase*>* list =
-            currentGroup < uint32_t(groupLists.GetCount()) ? groupLists[int(currentGroup)] : nullptr;
+        const Array<const ZVWordBase*>* list = currentGroup < uint32_t(groupLists.GetCount())
+                                                   ? groupLists[int(currentGroup)]
+                                                   : nullptr;
         if (list == nullptr || memberIndex >= list->GetCount()) {
             memberIndex = -1;
             continue;
@@ -350,7 +350,7 @@ bool ZVDbm::JoinCompound(const ZVWordBase& member, const Keyboard& keyboard, ZVW
     const uint32_t sum = uint32_t(head.keyDistance) + member.keyDistance + uint32_t(gap);
     const bool unbounded =
         v.distanceMax == 0 || (apostropheFlag && (head.letters.Find(kApostrophe) >= 0 ||
-                                                   member.letters.Find(kApostrophe) >= 0));
+                                                  member.letters.Find(kApostrophe) >= 0));
     if (!unbounded && (sum < v.distanceMin || sum > v.distanceMax)) {
         return false;
     }
@@ -391,8 +391,8 @@ void ZVDbm::CopyCandidateWord(const ZVWordBase& head, const ZVWordBase& member, 
     word.groupNumber = uint16_t(currentGroup);
     word.storedClass = groupClass;
     const int memberClass =
-        member.continuationLength > 0 && uint64_t(member.continuationOffset) +
-                                                 member.continuationLength <= qdb.Size()
+        member.continuationLength > 0 &&
+                uint64_t(member.continuationOffset) + member.continuationLength <= qdb.Size()
             ? FindGroupClass(qdbPtr + member.continuationOffset, member.continuationLength,
                              currentGroup)
             : -1;

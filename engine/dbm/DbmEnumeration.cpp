@@ -436,10 +436,10 @@ int ZVDbm::AdvanceLetterPair(int s, bool filter) {
                 }
                 tapRangeStart = tapRangeCursor = tapRangeEnd = 0;
                 if (filter && v.secondKeyLetters.GetLength() == 0 && firstLetterRanges != nullptr) {
-                    tapRangeStart = uint16_t(ReadU32(firstLetterRanges + 4u * first) &
-                                             kRangeIndexMask);
-                    tapRangeEnd = uint16_t(ReadU32(firstLetterRanges + 4u * (first + 1u)) &
-                                           kRangeIndexMask);
+                    tapRangeStart =
+                        uint16_t(ReadU32(firstLetterRanges + 4u * first) & kRangeIndexMask);
+                    tapRangeEnd =
+                        uint16_t(ReadU32(firstLetterRanges + 4u * (first + 1u)) & kRangeIndexMask);
                     tapRangeCursor = tapRangeStart;
                 }
             }
@@ -475,8 +475,9 @@ int ZVDbm::RetrieveNextWord(int s, ZVWordBase& word, int keyboard, uint32_t targ
             }
         }
         while (v.streamPos != nullptr && v.streamPos < v.streamEnd) {
-            const int offered = twoSections ? OfferCompoundEntry(s, word, keyboard, target, keyFilter)
-                                            : OfferSingleEntry(s, word, keyboard, target, keyFilter);
+            const int offered = twoSections
+                                    ? OfferCompoundEntry(s, word, keyboard, target, keyFilter)
+                                    : OfferSingleEntry(s, word, keyboard, target, keyFilter);
             if (offered > 0) {
                 return 1;
             }
@@ -552,7 +553,8 @@ int ZVDbm::OfferUserWord(uint16_t index, ZVWordBase& word, int keyboard, uint32_
             return 0;
         }
         if (!v.useGroupTables &&
-            !v.suffixBits.Test(LastKeyBase() + KeyOfLetter(GetCurrentKeyboard(), text[letters - 1]))) {
+            !v.suffixBits.Test(LastKeyBase() +
+                               KeyOfLetter(GetCurrentKeyboard(), text[letters - 1]))) {
             return 0;
         }
         if (entry.charset != CurrentCharset && entry.charset != 0) {
@@ -716,7 +718,8 @@ const uint8_t* ZVDbm::FindSuffixEntry(int s, uint16_t suffix) {
     }
     const uint8_t* entry = qdb.Table(s, kTableSuffixText) + ReadU16(index + kBlockRecordSize * b);
     uint32_t at = first(b);
-    if (b == v.cachedSuffixBlock && v.cachedSuffixIdx > 0 && suffix >= uint16_t(v.cachedSuffixIdx)) {
+    if (b == v.cachedSuffixBlock && v.cachedSuffixIdx > 0 &&
+        suffix >= uint16_t(v.cachedSuffixIdx)) {
         entry = v.suffixCursor;
         at = uint16_t(v.cachedSuffixIdx);
     }
@@ -763,8 +766,8 @@ int ZVDbm::OfferSingleEntry(int s, ZVWordBase& word, int keyboard, uint32_t targ
     // A root alone is filed under its last letter's key among the allowed last keys.
     uint32_t suffixBit = suffix;
     if (suffix >= sec.suffixCount) {
-        suffixBit = sec.suffixCount +
-                    KeyOfLetter(GetCurrentKeyboard(), uint8_t(suffix - sec.suffixCount));
+        suffixBit =
+            sec.suffixCount + KeyOfLetter(GetCurrentKeyboard(), uint8_t(suffix - sec.suffixCount));
     }
     if (target != 0) {
         if (id > target) {
@@ -918,8 +921,7 @@ int ZVDbm::EnumerateWords(ZVWordBase& word, int keyboard, bool fresh, bool inclu
     return NextCompound(word, keyboard, fresh, includeHidden);
 }
 
-int ZVDbm::FetchWordById(uint32_t id, int section, bool fromUdb, ZVWordBase& word,
-                         bool keyFilter) {
+int ZVDbm::FetchWordById(uint32_t id, int section, bool fromUdb, ZVWordBase& word, bool keyFilter) {
     if (id == 0 || qdbPtr == nullptr || section < 0 || section >= qdb.GetSectionCount()) {
         return 0;
     }

@@ -187,11 +187,10 @@ int ZVDbm::LookUpLetters(const ByteString& letters, int32_t* id, ZVWordBase* wor
                 const bool user = candidate.kind == ZVWordBase::kKindUser ||
                                   candidate.kind == ZVWordBase::kKindUserTrailing;
                 const UdbImage* udb = GetUdbImage();
-                const bool hidden =
-                    user && udb != nullptr && candidate.wordId > 0 &&
-                    candidate.wordId < udb->idxLimit &&
-                    (zorvo::udb::EntryAt(udb, unsigned(candidate.wordId))->flags &
-                     zorvo::udb::kHiddenBit) != 0;
+                const bool hidden = user && udb != nullptr && candidate.wordId > 0 &&
+                                    candidate.wordId < udb->idxLimit &&
+                                    (zorvo::udb::EntryAt(udb, unsigned(candidate.wordId))->flags &
+                                     zorvo::udb::kHiddenBit) != 0;
                 if (!hidden) {
                     answer = user ? kWordInUserDb : kWordInLanguageDb;
                     if (id != nullptr) {
@@ -346,7 +345,8 @@ int ZVDbm::BuildCandidateText(ZVWordBase& word, bool initialCapital, bool allCap
         case kKindTapWord: {
             const int n = word.letters.GetLength();
             if (word.source == 1) {
-                word.displayFlags = n > 0 && word.letters.GetAt(n - 1) == kSpace ? kFlagDropLast : 0;
+                word.displayFlags =
+                    n > 0 && word.letters.GetAt(n - 1) == kSpace ? kFlagDropLast : 0;
             } else {
                 word.displayFlags = word.wordId > 0 ? FindSortedEntry(uint32_t(word.wordId), 0) : 0;
             }
@@ -399,7 +399,8 @@ void ZVDbm::SetWordFrequencyClass(ZVWordBase* word, int newClass) {
             classByte = word->classPointer;
         } else if (qdb.GetSectionCount() == 1) {
             // The tap search's words carry no class byte: read the word again for it.
-            if (word->wordId <= 0 || GetWordById(uint32_t(word->wordId), 0, false, lookupWord) == 0) {
+            if (word->wordId <= 0 ||
+                GetWordById(uint32_t(word->wordId), 0, false, lookupWord) == 0) {
                 return;
             }
             classByte = lookupWord.classPointer;

@@ -45,7 +45,8 @@ void Count(int* counter) {
 
 void SetFlags(ZVDbm::TapCandidate* record, bool marked, bool apostrophe, bool userWord) {
     using R = ZVDbm::TapCandidate;
-    uint8_t flags = record->flags & uint8_t(~(R::kFlagMarked | R::kFlagApostrophe | R::kFlagUserWord));
+    uint8_t flags =
+        record->flags & uint8_t(~(R::kFlagMarked | R::kFlagApostrophe | R::kFlagUserWord));
     flags |= marked ? R::kFlagMarked : 0;
     flags |= apostrophe ? R::kFlagApostrophe : 0;
     flags |= userWord ? R::kFlagUserWord : 0;
@@ -137,9 +138,9 @@ int ZVDbm::EnumerateTapWords(TapCandidate* record, int keyboard, int minLength, 
                             includeHidden, countRejectedRoots, countShort, counter, false);
 }
 
-int ZVDbm::EnumerateTapCandidates(TapCandidate* record, int keyboard, int minLength,
-                                  int maxLength, uint32_t thirdMask, uint32_t fourthMask,
-                                  bool includeHidden, bool countRejected, int* counter) {
+int ZVDbm::EnumerateTapCandidates(TapCandidate* record, int keyboard, int minLength, int maxLength,
+                                  uint32_t thirdMask, uint32_t fourthMask, bool includeHidden,
+                                  bool countRejected, int* counter) {
     return NextTapCandidate(record, keyboard, minLength, maxLength, thirdMask, fourthMask,
                             includeHidden, countRejected, false, counter, true);
 }
@@ -209,8 +210,8 @@ int ZVDbm::OfferListedWord(TapCandidate* record, bool firstOfRange, bool twoSect
     std::memcpy(record->letters, word.letters.GetData(), size_t(n));
     record->letters[n] = 0;
     record->length = uint8_t(n);
-    record->freqClass = firstOfRange || word.storedClass == 0 ? word.storedClass
-                                                              : uint8_t(word.storedClass - 1);
+    record->freqClass =
+        firstOfRange || word.storedClass == 0 ? word.storedClass : uint8_t(word.storedClass - 1);
     record->id = id | (twoSection ? TapCandidate::kWholeWordBit : 0);
     record->continuation = 0;
     SetFlags(record, word.markBit != 0, word.apostrophePosition != 0, false);
@@ -227,7 +228,8 @@ int ZVDbm::OfferTapUserWord(uint16_t index, TapCandidate* record, const Keyboard
     const UdbWordEntry& entry = *zorvo::udb::EntryAt(udb, index);
     const SearchVariables& v = svs[0];
     if ((entry.flags & zorvo::udb::kKindMask) == zorvo::udb::kKindGesture ||
-        entry.charset == zorvo::udb::kFreeCharset || (v.trackVisited && sharedUserWords.Test(index)) ||
+        entry.charset == zorvo::udb::kFreeCharset ||
+        (v.trackVisited && sharedUserWords.Test(index)) ||
         ((entry.flags & zorvo::udb::kHiddenBit) != 0 && !includeHidden)) {
         return 0;
     }
@@ -288,8 +290,8 @@ int ZVDbm::OfferTapUserWord(uint16_t index, TapCandidate* record, const Keyboard
     return 1;
 }
 
-void ZVDbm::StartTapRoot(const Keyboard* keyboard, int minLength, int maxLength,
-                         uint32_t thirdMask, uint32_t fourthMask) {
+void ZVDbm::StartTapRoot(const Keyboard* keyboard, int minLength, int maxLength, uint32_t thirdMask,
+                         uint32_t fourthMask) {
     SearchVariables& v = svs[0];
     if (v.rootWord.letters.GetLength() == 0 || v.rootWord.rootIndex != v.rootIdx) {
         BuildRootWord(0);
@@ -448,7 +450,8 @@ int ZVDbm::OfferTapCompoundEntry(TapCandidate* record, const Keyboard* keyboard,
     record->freqClass = (b2 & kFrequencyClassBits) >> kFrequencyClassShift;
     record->id = id | ((b2 & kCompoundHasClassBit) != 0 ? TapCandidate::kWholeWordBit : 0);
     const uint32_t offset = uint32_t(list - qdb.Table(0, kTableWordStream));
-    record->continuation = (uint32_t(listLength) << kPackedOffsetBits) | (offset & kPackedOffsetMask);
+    record->continuation =
+        (uint32_t(listLength) << kPackedOffsetBits) | (offset & kPackedOffsetMask);
     SetFlags(record, (qdb.Table(0, kTableMarkBits)[id / 8] >> (id % 8)) & 1,
              std::memchr(out, kApostrophe, size_t(length)) != nullptr, false);
     return 1;

@@ -92,8 +92,8 @@ Refusal CheckWordEntries(ByteView file) {
             return chain;
         }
     }
-    for (uint32_t head : {uint32_t(offsetof(UdbImage, deletedHead)),
-                          uint32_t(offsetof(UdbImage, freeHead))}) {
+    for (uint32_t head :
+         {uint32_t(offsetof(UdbImage, deletedHead)), uint32_t(offsetof(UdbImage, freeHead))}) {
         const Refusal list = CheckChain(file, head, idxLimit);
         if (list) {
             return list;

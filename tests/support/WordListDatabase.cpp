@@ -28,8 +28,8 @@ bool EndsWith(const std::string& word, const std::string& suffix) {
     }
     const size_t at = word.size() - suffix.size();
     for (size_t j = 0; j < suffix.size(); ++j) {
-        const char want = suffix[j] == char(zorvo::qdb::kDoubledLetter) && j == 0 ? word[at - 1]
-                                                                                 : suffix[j];
+        const char want =
+            suffix[j] == char(zorvo::qdb::kDoubledLetter) && j == 0 ? word[at - 1] : suffix[j];
         if (word[at + j] != want) {
             return false;
         }
@@ -47,9 +47,8 @@ std::string Reversed(std::string text) {
 WordListDatabase WordListDatabase::Build(std::vector<ListWord> list,
                                          std::vector<std::string> suffixes) {
     // One suffix block per stored first letter: sorted by the stored (reversed) text.
-    std::sort(suffixes.begin(), suffixes.end(), [](const std::string& a, const std::string& b) {
-        return Reversed(a) < Reversed(b);
-    });
+    std::sort(suffixes.begin(), suffixes.end(),
+              [](const std::string& a, const std::string& b) { return Reversed(a) < Reversed(b); });
     const uint32_t suffixCount = uint32_t(suffixes.size()) + 1;
     std::vector<Split> splits;
     for (const ListWord& w : list) {
@@ -78,10 +77,11 @@ WordListDatabase WordListDatabase::Build(std::vector<ListWord> list,
     std::sort(roots.begin(), roots.end());
     roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
     for (Split& s : splits) {
-        s.rootIndex = s.root.empty() ? 0
-                                     : uint32_t(std::lower_bound(roots.begin(), roots.end(), s.root) -
-                                                roots.begin()) +
-                                           1;
+        s.rootIndex =
+            s.root.empty()
+                ? 0
+                : uint32_t(std::lower_bound(roots.begin(), roots.end(), s.root) - roots.begin()) +
+                      1;
     }
     std::sort(splits.begin(), splits.end(), [](const Split& a, const Split& b) {
         return std::tie(a.first, a.second, a.rootIndex, a.suffix) <

@@ -134,8 +134,7 @@ int ListPair(ZVDbm& dbm, int first, int second) {
         }
     }
     const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d candidates in %.2f ms\n", count, ms);
     dbm.ClearCompoundGroups();
     return 0;
@@ -183,8 +182,9 @@ int RunEnumCommand(const std::vector<std::string>& args) {
         }
     }
     if (find.empty() && (keys.empty() || keys.size() > 2)) {
-        std::fprintf(stderr, "zorvo-lab enum: give a first key and maybe a second (a letter on "
-                             "each), or --find WORD\n");
+        std::fprintf(stderr,
+                     "zorvo-lab enum: give a first key and maybe a second (a letter on "
+                     "each), or --find WORD\n");
         return 2;
     }
     const std::string problem = SetLabFolders(data, user);

@@ -17,9 +17,9 @@ constexpr uint8_t kNoClass = 255;
 inline std::vector<uint8_t> Entry(const std::string& letters, uint8_t freqClass,
                                   uint8_t suffixClass,
                                   const std::vector<std::pair<uint8_t, uint8_t>>& groups) {
-    std::vector<uint8_t> bytes{uint8_t(groups.size()), uint8_t(letters.size()),
-                               uint8_t((freqClass != kNoClass ? 0x40 | (freqClass << 3) : 0) |
-                                       suffixClass)};
+    std::vector<uint8_t> bytes{
+        uint8_t(groups.size()), uint8_t(letters.size()),
+        uint8_t((freqClass != kNoClass ? 0x40 | (freqClass << 3) : 0) | suffixClass)};
     for (const auto& [group, cls] : groups) {
         bytes.push_back(uint8_t(group << 3 | cls));
     }
@@ -58,8 +58,9 @@ inline QdbFixture Database() {
         Column('a', 14, 1, {Entry("", 5, 0, {})}),
         Column('a', 'b', 2,
                {Entry("cd", 4, 1, {{7, 2}}), Entry("ce", 4, 1, {}), Entry("de", 4, 1, {})}),
-        Column('h', 'a', 5,
-               {Entry(kHead19.substr(2), 2, 5, {{5, 1}}), Entry(kHead20.substr(2), 2, 6, {{5, 1}})}),
+        Column(
+            'h', 'a', 5,
+            {Entry(kHead19.substr(2), 2, 5, {{5, 1}}), Entry(kHead20.substr(2), 2, 6, {{5, 1}})}),
         Column('x', 'y', 7, {Entry("abcd", 3, 2, {})}),
         Column('z', 'u', 8, {Entry("g", kNoClass, 1, {{3, 1}})}),
     };

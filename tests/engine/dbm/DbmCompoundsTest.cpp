@@ -43,8 +43,8 @@ protected:
         }
         ZVWordBase word;
         while (dbm->EnumerateWords(word, 0, false, false) != 0) {
-            out.push_back({Letters(word), word.kind, word.storedClass, word.currentClass,
-                           word.groupNumber});
+            out.push_back(
+                {Letters(word), word.kind, word.storedClass, word.currentClass, word.groupNumber});
         }
         return out;
     }

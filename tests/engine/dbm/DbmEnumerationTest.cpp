@@ -10,32 +10,31 @@
 #include "engine/dbm/EnumerationFixture.h"
 #include "runtime/Charset.h"
 #include "runtime/Geometry.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 
 const std::vector<ListWord>& Words() {
     static const std::vector<ListWord> words = {
-        {"the", 7, 0},       {"then", 6, 1},    {"there", 6, 2},     {"these", 5, 2},
-        {"this", 7, 1},      {"that", 7, 1},    {"than", 6, 1},      {"thin", 3, 1},
-        {"thing", 5, 2},     {"things", 5, 3},  {"thinking", 4, 4},  {"thinks", 3, 3},
-        {"think", 5, 2},     {"Thor", 2, 1},    {"THX", 1, 1},       {"to", 7, 0},
-        {"toy", 3, 1},       {"tea", 3, 1},     {"ten", 4, 1},       {"stop", 5, 1},
-        {"stops", 4, 2},     {"stopped", 4, 3}, {"stopping", 4, 4},  {"\xE9"
-                                                                      "clair",
-                                                                      1, 3},
-        {"eclair", 1, 3},    {"a ", 7, 0, 0x10}, {"an", 7, 0},       {"and", 7, 1},
-        {"answer", 5, 3},    {"quit", 4, 1},    {"quite", 5, 2},     {"queen", 4, 2},
-        {"xhello", 4, 2, 0x08}, {"paris", 4, 2, 0x20},
+        {"the", 7, 0},         {"then", 6, 1},     {"there", 6, 2},
+        {"these", 5, 2},       {"this", 7, 1},     {"that", 7, 1},
+        {"than", 6, 1},        {"thin", 3, 1},     {"thing", 5, 2},
+        {"things", 5, 3},      {"thinking", 4, 4}, {"thinks", 3, 3},
+        {"think", 5, 2},       {"Thor", 2, 1},     {"THX", 1, 1},
+        {"to", 7, 0},          {"toy", 3, 1},      {"tea", 3, 1},
+        {"ten", 4, 1},         {"stop", 5, 1},     {"stops", 4, 2},
+        {"stopped", 4, 3},     {"stopping", 4, 4}, {std::string("\xE9") + "clair", 1, 3},
+        {"eclair", 1, 3},      {"a ", 7, 0, 0x10}, {"an", 7, 0},
+        {"and", 7, 1},         {"answer", 5, 3},   {"quit", 4, 1},
+        {"quite", 5, 2},       {"queen", 4, 2},    {"xhello", 4, 2, 0x08},
+        {"paris", 4, 2, 0x20},
     };
     return words;
 }
 
 const std::vector<std::string>& Suffixes() {
-    static const std::vector<std::string> suffixes = {"s", "ed", "\x0F"
-                                                                 "ed",
-                                                      "ing", "\x0F"
-                                                             "ing",
-                                                      "e"};
+    static const std::vector<std::string> suffixes = {
+        "s", "ed", std::string("\x0F") + "ed", "ing", std::string("\x0F") + "ing", "e"};
     return suffixes;
 }
 
@@ -181,12 +180,12 @@ TEST_F(DbmEnumerationTest, UserWordsComeFirstThroughTheirFilters) {
     dbm->ClearSvsSuffixBits(0);
     dbm->SetSvsSuffixBit(4, 0);  // class 4 only: user words of 3 to 5 pass
     OpenUserWords({
-        {"thx", 2, 3},                    // a neighbour class: passes
-        {"thud", 3, 5},                   // passes
-        {"thug", 1, 1},                   // class 1: too far
-        {"th\xF6r", 2, 4, 2},             // another character set than the current one
-        {"toad", 2, 4},                   // second letter not on the second key
-        {"thane", 2 | 0x80, 4},           // hidden
+        {"thx", 2, 3},                      // a neighbour class: passes
+        {"thud", 3, 5},                     // passes
+        {"thug", 1, 1},                     // class 1: too far
+        {"th\xF6r", 2, 4, 2},               // another character set than the current one
+        {"toad", 2, 4},                     // second letter not on the second key
+        {"thane", 2 | 0x80, 4},             // hidden
         {"tha\xF1", 2, 4, kCharsetLatin1},  // the current character set
     });
     ASSERT_EQ(dbm->StartWordEnumeration(Key('t'), Key('h'), 0, false, false, 0, 0), 1);
@@ -282,6 +281,36 @@ TEST_F(DbmEnumerationTest, FetchByIdDeliversEveryWordAndNothingPastTheLast) {
     EXPECT_EQ(dbm->FetchWordById(0, 0, false, word, true), 0);
     EXPECT_EQ(dbm->FetchWordById(1, 1, false, word, true), 0) << "no second section";
     EXPECT_EQ(dbm->FetchWordById(1, 0, true, word, true), 0) << "no user database";
+}
+
+bool Reported(const char* expression) {
+    for (const FakeBridge::Assertion& a : FakeBridge::Assertions()) {
+        if (a.expression == expression) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What changes after the checks at binding and opening is still never followed out of the
+// tables: a user-word link past idxLimit, a root index the search set past the roots.
+TEST_F(DbmEnumerationTest, TheWalkNeverFollowsAnIndexOutOfItsTables) {
+    OpenFilters();
+    OpenUserWords({{"thaw", 2, 1}, {"thud", 2, 1}});
+    UdbImage* udb = dbm->GetUdbImage();
+    zorvo::udb::EntryAt(udb, 1)->nextIdx = 999;  // "thaw" leads past the entries
+    std::vector<std::string> got = Enumerate(Key('t'), Key('h'));
+    EXPECT_EQ(std::count(got.begin(), got.end(), "thaw"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "thud"), 0);
+    EXPECT_TRUE(Reported("w.nextUdbIdx < udbPtr->idxLimit"));
+    EXPECT_EQ(got.size(), Filter(Key('t'), Key('h')).size() + 1) << "the language words all come";
+
+    ASSERT_EQ(dbm->StartWordEnumeration(Key('s'), Key('t'), 0, false, false, 0, 0), 1);
+    dbm->SetSvsRootIndex(0, 60000);
+    ZVWordBase word;
+    while (dbm->EnumerateWords(word, 0, false, false) != 0) {
+    }
+    EXPECT_TRUE(Reported("svs[section].rootIdx < qdbPtr->subLists[section].rootCount"));
 }
 
 int FirstKeyCode(const ZVDbm::Keyboard& keyboard) {

@@ -15,9 +15,9 @@ namespace {
 
 const std::vector<ListWord>& Words() {
     static const std::vector<ListWord> words = {
-        {"the", 7, 0},  {"then", 6, 1},         {"a ", 7, 0, 0x10},    {"an", 7, 0},
-        {"Paris", 4, 2}, {"xhello", 4, 2, 0x08}, {"rome", 3, 2, 0x20},  {"stop", 5, 1},
-        {"stopped", 4, 3},
+        {"the", 7, 0},        {"then", 6, 1},  {"a ", 7, 0, 0x10},
+        {"an", 7, 0},         {"Paris", 4, 2}, {"xhello", 4, 2, 0x08},
+        {"rome", 3, 2, 0x20}, {"stop", 5, 1},  {"stopped", 4, 3},
     };
     return words;
 }
@@ -29,13 +29,12 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        Bind(Words(), {"s", "ed", "\x0F"
-                                  "ed"});
+        Bind(Words(), {"s", "ed", std::string("\x0F") + "ed"});
         OpenUserWords({
-            {"thx", 2, 1},          // 1: visible
-            {"thaw", 2 | 0x80, 1},  // 2: hidden
-            {"the", 3 | 0x80, 1},   // 3: hidden, and a word of the language database
-            {"ok ", 2, 1},          // 4: ends in a space
+            {"thx", 2, 1},                       // 1: visible
+            {"thaw", 2 | 0x80, 1},               // 2: hidden
+            {"the", 3 | 0x80, 1},                // 3: hidden, and a word of the language database
+            {"ok ", 2, 1},                       // 4: ends in a space
             {"zap", 0x40 | 0x08 | 0x80 | 2, 1},  // 5: a hidden contact word with its mark
         });
     }

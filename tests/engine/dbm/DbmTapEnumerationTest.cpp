@@ -13,10 +13,10 @@ namespace {
 
 const std::vector<ListWord>& Words() {
     static const std::vector<ListWord> words = {
-        {"the", 7, 0},      {"then", 6, 1},     {"this", 7, 1},    {"that", 7, 1},
-        {"thin", 3, 1},     {"thing", 5, 2},    {"things", 5, 3},  {"think", 5, 2},
-        {"thinks", 3, 3},   {"thinking", 4, 4}, {"thanks", 4, 3},  {"thorn", 2, 2},
-        {"Thor", 2, 1},     {"to", 7, 0},       {"toy", 3, 1},     {"a ", 7, 0, 0x10},
+        {"the", 7, 0},    {"then", 6, 1},     {"this", 7, 1},   {"that", 7, 1},
+        {"thin", 3, 1},   {"thing", 5, 2},    {"things", 5, 3}, {"think", 5, 2},
+        {"thinks", 3, 3}, {"thinking", 4, 4}, {"thanks", 4, 3}, {"thorn", 2, 2},
+        {"Thor", 2, 1},   {"to", 7, 0},       {"toy", 3, 1},    {"a ", 7, 0, 0x10},
     };
     return words;
 }
@@ -124,8 +124,7 @@ TEST_F(DbmTapEnumerationTest, TheWalkMatchesAFilterOverTheWordList) {
 
 TEST_F(DbmTapEnumerationTest, AFiveLetterRootMissedByTheThirdMaskIsHitByTheFourth) {
     // "think" + endings: its i misses the third mask, its n hits the fourth.
-    const std::vector<std::string> got =
-        Tap(Key('t'), Key('h'), {5, 8, Mask({'q'}), Mask({'n'})});
+    const std::vector<std::string> got = Tap(Key('t'), Key('h'), {5, 8, Mask({'q'}), Mask({'n'})});
     for (const char* word : {"think", "thinks", "thinking"}) {
         EXPECT_NE(std::find(got.begin(), got.end(), word), got.end()) << word;
     }

@@ -253,8 +253,7 @@ TEST_F(UserDbTest, WordEntriesAndChainsAreCheckedUpFront) {
          "a chain that comes back on itself", kEntries + 12},
         {"the deleted list past idxLimit", withEntries([](UdbImage& u) { u.deletedHead = 9; }),
          "a chain link at or past idxLimit", 65956},
-        {"the reusable list loops",
-         withEntries([](UdbImage& u) {
+        {"the reusable list loops", withEntries([](UdbImage& u) {
              u.freeHead = 3;
              EntryAt(&u, 3)->nextIdx = 3;
          }),

@@ -272,7 +272,8 @@ TEST_F(EngineFileHostTest, ADataFilesCopyIsMovedAsideBesideItAndTheFactoryFileRe
     EXPECT_EQ(OpenFactoryDataFile(Name(Data("missing.qdb.le"))), nullptr);
     EXPECT_EQ(OpenFactoryDataFile(Name(User("a.udb"))), nullptr) << "not a data file";
 
-    EXPECT_TRUE(MoveEngineFileAside(Name(Data("English.qdb.le")), Name(Data("English.qdb.le.old"))));
+    EXPECT_TRUE(
+        MoveEngineFileAside(Name(Data("English.qdb.le")), Name(Data("English.qdb.le.old"))));
     EXPECT_EQ(TempDir::ReadAt(UserData("English.qdb.le.old")), "copy");
     EXPECT_FALSE(std::filesystem::exists(UserData("English.qdb.le")));
     EXPECT_EQ(TempDir::ReadAt(Data("English.qdb.le")), "factory");
