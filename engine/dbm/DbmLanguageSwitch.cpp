@@ -208,13 +208,16 @@ void ZVDbm::RefreshLanguageCopy(const Str& name) {
     }
     Str aside;
     if (zorvo::MoveFileAsideStamped(path, kLanguageCopyAsideMark, &aside)) {
+        // The copy lies in the user's copy of the data folder: the name alone says where.
+        const Str kept = aside.Mid(aside.ReverseFind(L'/') + 1);
         WriteEngineLog(kEngineLogWarning, kLogSource,
-                       L"%s is another database than the data folder's; kept as %s\n",
-                       static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(aside));
+                       L"the user's copy of %s is another database than the data folder's; kept "
+                       L"beside it as %s\n",
+                       static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(kept));
     } else {
         WriteEngineLog(kEngineLogError, kLogSource,
-                       L"%s is another database than the data folder's and cannot be moved "
-                       L"aside\n",
+                       L"the user's copy of %s is another database than the data folder's and "
+                       L"cannot be set aside\n",
                        static_cast<const wchar_t*>(path));
     }
 }
