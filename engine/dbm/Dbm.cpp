@@ -28,6 +28,7 @@ ZVDbm::ZVDbm() {
 }
 
 ZVDbm::~ZVDbm() {
+    ClearCompoundGroups();
     SetCurrentKeyboard(kNoKeyboard);
     userDb.Close();
     if (qdbFile) {

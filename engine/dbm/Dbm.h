@@ -15,8 +15,11 @@
 #include "runtime/Array.h"
 #include "runtime/Mutex.h"
 #include "runtime/Str.h"
+#include "runtime/Word.h"
 
 class ZVFileManager;
+class ZVPoint;
+class ZVVector;
 
 // The engine's dictionary manager. It binds the current language database (qdb) and the user
 // database (udb), holds the keyboards of the current language, and keeps the state of the word
@@ -234,6 +237,141 @@ public:
     static void ReadKeyNeighbours(const uint8_t* keyRecord, uint8_t key, uint8_t* list, int* count,
                                   uint8_t* near);
 
+    // --- Word enumeration (DbmEnumeration.cpp) -------------------------------------------
+    //
+    // The searches start an enumeration for a key pair and pull candidates one at a time; every
+    // candidate is written into the caller's record, nothing is allocated per word. Keyboards
+    // are given by index (kMainKeyboard ..); one without an image has no keys.
+
+    // Starts a language-database enumeration of the words that begin with a letter of the first
+    // key and one of the second key (255: the one-letter words, or with filter and anySecond
+    // none: only user words and the first-letter list of the tap walk). With filter, key
+    // letters whose letter-pair class entry (row firstRow, resp. secondRow) lacks the letter
+    // mask or has the weight 0 or 31 are left out. 0 when there is nothing to enumerate (no
+    // database, a first key that is no letter key, every letter filtered away).
+    int StartWordEnumeration(int firstKey, int secondKey, int keyboard, bool filter, bool anySecond,
+                             uint8_t firstRow, uint8_t secondRow);
+    // The next candidate of the trace enumeration into word: 1, or 0 when none is left. In a
+    // two-section database heads are combined with the collected continuations (fresh leaves
+    // the current head at once). Hidden user words only with includeHidden.
+    int EnumerateWords(ZVWordBase& word, int keyboard, bool fresh, bool includeHidden);
+    // One word by its id: a user-database entry index (fromUdb) or a language-database id of a
+    // section; 1 when it was fetched. With keyFilter its key path is built as well.
+    int FetchWordById(uint32_t id, int section, bool fromUdb, ZVWordBase& word, bool keyFilter);
+    int FetchSection0Word(uint32_t id, ZVWordBase& word) {
+        return FetchWordById(id, 0, false, word, false);
+    }
+    int FetchSection1Word(uint32_t id, ZVWordBase& word) {
+        return FetchWordById(id, 1, false, word, false);
+    }
+    // Resets the per-search fields of a word before the search walks it.
+    static void InitWordObject(ZVWordBase& word);
+    // The trailing value of the list's first word; 0 for no list, an empty one or a null first.
+    static uint16_t GetFirstCandidateValue(const WordArray* list);
+    void ReleaseCandidateWords();
+    int GetCandidateCount() const { return candidateCount; }
+    void SetSvsRootIndex(int s, uint16_t value);
+    // The visited words of the section (for 0 also the shared user-word set), and no pending user
+    // word or first-letter list.
+    void ResetTapWordBuffer(int s);
+    // Heads are combined with their continuations again (StartWordEnumeration does it too).
+    void EnableTraceEnumeration() { compoundsEnabled = 1; }
+    // Clears every suffix class bit of the section; its highest class becomes unset.
+    void ClearSvsSuffixBits(int s);
+    // One code of a continuation list, advancing the cursor: the group, and its class into
+    // itemClass. The caller keeps the cursor inside a list of the bound database.
+    uint32_t ReadPackedItem(const uint8_t** cursor, uint8_t* itemClass) const;
+    // Words with fewer characters are not scored with key-pair variants.
+    int32_t GetMinimumVariantLength() const { return minimumVariantLength; }
+    // The flag bits of the letter-pair class table that let a key letter through the filter of
+    // StartWordEnumeration (the word search's choice; all of bits 5..7 until it sets one).
+    void SetLetterPairMask(uint8_t mask) { letterPairMask = mask; }
+
+    // --- Compound words and continuation candidates (DbmCompounds.cpp) --------------------
+
+    // Prepares the candidates that fit the end of a trace: the key alone, then the suffixes
+    // (one-section) or section-1 continuations (two-section) that end on it. 0 without a
+    // database.
+    int StartSuffixEnumeration(int key, int secondKey, int keyboard);
+    // The next of them into word, its letters and key path last to first: 1, or 0 at the end.
+    int EnumerateSuffixes(ZVWordBase& word, int keyboard);
+    // The same step: false at the end, else pathLength receives the candidate's path length.
+    bool NextSuffixKeyPath(ZVWordBase& word, int keyboard, int* pathLength);
+    // A compound keeps its continuation's section-1 id in this enumeration value.
+    static constexpr int kCompoundMemberValue = 0;
+    // Files a delivered candidate: under each group its continuation list names (two-section; the
+    // word must outlive the collection), or as an allowed suffix (one-section).
+    void CollectCompoundParts(const ZVWordBase& word);
+    // Drops every collected list (not the words), the allowed suffixes and the group tables.
+    void ClearCompoundGroups();
+
+    // --- Tap word enumeration (DbmTapEnumeration.cpp) -------------------------------------
+
+    // The compact candidate the tap walk writes; the caller owns it and its letter room.
+    struct TapCandidate {
+        static constexpr int kTextRoom = DEFAULT_WORD_SIZE + 2;
+        static constexpr uint32_t kWholeWordBit = 1u << 31;  // two-section walk only
+        static constexpr uint8_t kFlagMarked = 0x80;
+        static constexpr uint8_t kFlagApostrophe = 0x40;
+        static constexpr uint8_t kFlagUserWord = 0x04;
+        uint8_t* letters = nullptr;  // kTextRoom bytes; at most 32 letters and a NUL
+        uint32_t id = 0;
+        uint32_t continuation = 0;  // packed reference to a continuation list, two-section
+        uint8_t length = 0;
+        uint8_t freqClass = 0;
+        uint8_t flags = 0;  // other bits stay as the caller set them
+    };
+    // The next tap candidate of a one-section database: 1, or 0 at the end (also without a
+    // database or a record). Words of minLength .. maxLength letters whose third letter lies on
+    // a key of thirdMask or their fourth on one of fourthMask (a mask 0 matches every key).
+    // The counter, when given, counts the words marked visited without being delivered.
+    int EnumerateTapWords(TapCandidate* record, int keyboard, int minLength, int maxLength,
+                          uint32_t thirdMask, uint32_t fourthMask, bool includeHidden,
+                          bool countRejectedRoots, bool countShort, int* counter);
+    // The same for a two-section database: stems with their continuation lists.
+    int EnumerateTapCandidates(TapCandidate* record, int keyboard, int minLength, int maxLength,
+                               uint32_t thirdMask, uint32_t fourthMask, bool includeHidden,
+                               bool countRejected, int* counter);
+
+    // --- Word lookup and candidate text (DbmLookup.cpp) -----------------------------------
+
+    // FindWord's answers.
+    static constexpr int kWordNotFound = 1;
+    static constexpr int kWordInLanguageDb = 3;
+    static constexpr int kWordInUserDb = 4;
+
+    // Under the mutex: the word of an id (a section-0 id, or with fromUdb a user entry), with a
+    // second id the compound of it and that section-1 word. 1 when fetched.
+    int GetWordById(uint32_t id, uint32_t secondId, bool fromUdb, ZVWordBase& word);
+    // Under the mutex: looks the letters up exactly. kWordInLanguageDb, kWordInUserDb (a visible
+    // user word) or kWordNotFound (also when no lookup can be made, or only a hidden user word
+    // has them: id then names it). id (when given) receives the word's id, 0 when none; word
+    // (when given) the found candidate.
+    int FindWord(const ByteString& letters, int32_t* id, ZVWordBase* word, bool filter);
+    // The text converted to the current character set first; kWordNotFound when it cannot be.
+    int FindWordTextExact(const Str& text, int32_t* id, ZVWordBase* word, bool filter);
+    int FindWordText(const Str& text, int32_t* id);
+    // FindWord, then for a text with capitals the text with its first letter (initial capital)
+    // or all of it (all capitals) in lower case.
+    int FindWordAnyCase(const Str& text, const ByteString& letters, int32_t* id);
+    // A typed word still to be checked (kWordIdUnchecked) takes the fields of the dictionary
+    // word of its lower-case letters (1), or becomes kWordIdKnownTyped (0). 0 for no word or
+    // kWordIdKnownTyped, 1 for any other id.
+    int ResolveTypedWord(ZVWordBase* word);
+    // The display flags of a language-database word; 0 without an entry.
+    uint8_t FindSortedEntry(uint32_t id, int section) const;
+    // Fills the word's text: marker letters dropped by its display flags, decoded, then all
+    // capitals, an initial capital (asked, or by the word's flag) or lower case. 1 when marker
+    // letters were dropped.
+    int BuildCandidateText(ZVWordBase& word, bool initialCapital, bool allCapitals, bool lowerCase);
+    // Flag 8 drops the first letter, flag 16 the last; the number of letters dropped.
+    static int StripWordMarkers(ByteString& letters, unsigned flags);
+    // Stores class 0..7 where the word's dictionary keeps it, while that still holds the class
+    // the word was read with; anything else changes nothing.
+    void SetWordFrequencyClass(ZVWordBase* word, int newClass);
+    void MarkCandidateWord(const ZVWordBase* word);
+    void UnmarkCandidateWord(const ZVWordBase* word);
+
     // --- Keyboards and the screen description (DbmKeyboards.cpp) -------------------------
 
     Keyboard& GetKeyboard(int index) { return *keyboards[index]; }
@@ -260,6 +398,19 @@ public:
     uint8_t GetKeyKind(uint8_t character) const;
     int GetKeyboardWidth() const;
     int GetKeyboardHeight() const;
+    // The current keyboard's keys in keyboard coordinates (the design units of
+    // SetKeyboardBounds); nothing, 255 or false without a current keyboard.
+    void GetKeyRect(int key, ZVPoint& topLeft, ZVPoint& bottomRight, bool layered) const;
+    void GetKeyCenter(int key, ZVPoint& point) const;
+    int GetKeyChars(int key, ByteString* out, bool shifted, bool explicitShift, bool layer) const;
+    int GetKeyLabel(int key, ByteString* out, bool followAlternate, bool autoCaps) const;
+    int FindKeyForChar(int code, bool anyShift) const;
+    bool IsKeyChar(int key, int code) const;
+    void GetKeyPairVector(int key1, int key2, ZVVector& vector, bool design) const;
+    // The top of the first key row; 0 without a row table.
+    int16_t GetFirstRowY() const;
+    // No language database, or no current keyboard with an image.
+    bool IsKeyboardUnloaded() const;
 
     // The label at an offset of a keyboard's label area; empty for 0xFFFF or without an image.
     Str GetLabelString(int keyboard, uint16_t offset) const;
@@ -323,6 +474,90 @@ private:
     void AbandonLanguage(int charset);
     Str ReadLanguageCode(const char* field) const;
     void StoreLanguageCode(char* field, const Str& code);
+    // --- enumeration internals ---
+    static constexpr int32_t kKindTapWord = 6;  // a word of the tap search
+    // The fields a delivered candidate takes from the walk, cleared; the text, the search block,
+    // the choice flags and the second distance belong to the caller.
+    static void ClearCandidate(ZVWordBase& word);
+    // Every field but the text, which stays the target's (the walk never touches a caller's
+    // text: it may be shared with words of another thread).
+    static void CopyWordFields(const ZVWordBase& from, ZVWordBase& to);
+    // A keyboard with an image, or null.
+    const Keyboard* KeyboardAt(int index) const;
+    // Every enumeration idle: no walk, no pending user word, no compound state.
+    void ResetEnumeration();
+    // The walk of a section emptied: nothing positioned, no letters left.
+    void ClearWalk(int s);
+    int BeginEnumeration(int s, int firstKey, int secondKey, int keyboard, bool filter,
+                         bool anySecond, uint8_t firstRow, uint8_t secondRow);
+    void FilterKeyLetters(ByteString& letters, uint8_t row) const;
+    int AdvanceLetterPair(int s, bool filter);
+    void SeekLetterPair(int s, uint32_t column);
+    int RetrieveNextWord(int s, ZVWordBase& word, int keyboard, uint32_t target, bool includeHidden,
+                         bool keyFilter);
+    // 1 delivered, 0 passed over.
+    int OfferUserWord(uint16_t index, ZVWordBase& word, int keyboard, uint32_t target,
+                      bool includeHidden, bool keyFilter);
+    int OfferSingleEntry(int s, ZVWordBase& word, int keyboard, uint32_t target, bool keyFilter);
+    int OfferCompoundEntry(int s, ZVWordBase& word, int keyboard, uint32_t target, bool keyFilter);
+    // Reads the next one-section entry of the section's column: its header byte's address and
+    // its suffix index; false (the column ended) on a value past the tables.
+    bool ReadSingleEntry(int s, const uint8_t** header, uint32_t* suffixIndex);
+    // The letters of the current root (the pair, then its text) into the section's root word.
+    void BuildRootWord(int s);
+    bool AppendRootText(int s, uint16_t root, ByteString& letters);
+    bool AppendSuffixText(int s, uint16_t suffix, uint8_t* letters, int* length, int limit);
+    const uint8_t* FindSuffixEntry(int s, uint16_t suffix);
+    // The next user-word index of the chain, or 0; a link past idxLimit is reported and ends it.
+    uint16_t NextUserLink(const UdbWordEntry& entry) const;
+    // The key path of the word's letters on the keyboard: one key per letter (simple), or runs on
+    // one key merged with the summed distance (merged, against the section's previous path).
+    bool BuildSimplePath(ZVWordBase& word, const Keyboard& keyboard) const;
+    int BuildMergedPath(int s, ZVWordBase& word, const Keyboard& keyboard);
+    uint8_t KeyOfLetter(const Keyboard* keyboard, uint8_t letter) const;
+    uint16_t LastKeyBase() const;
+    bool GroupHasCollectedList(const uint8_t* list, uint16_t length) const;
+    // The highest class among the codes of a continuation list; 255 for none.
+    uint8_t HighestCodeClass(const uint8_t* list, uint16_t length) const;
+    // The class the list gives a group; -1 when it does not name it.
+    int FindGroupClass(const uint8_t* list, uint16_t length, uint32_t group) const;
+    void SetApostrophePosition(ZVWordBase& word, bool userWord) const;
+    // Compounds.
+    int NextCompound(ZVWordBase& word, int keyboard, bool fresh, bool includeHidden);
+    bool OfferHeadAlone(ZVWordBase& word);
+    const ZVWordBase* NextGroupMember(int keyboard);
+    bool JoinCompound(const ZVWordBase& member, const Keyboard& keyboard, ZVWordBase& word);
+    void CopyCandidateWord(const ZVWordBase& head, const ZVWordBase& member, ZVWordBase& word);
+    bool NextSingleSuffix(ZVWordBase& word, int keyboard, int* pathLength);
+    bool KeyCandidate(ZVWordBase& word, int keyboard, uint8_t key);
+    // The tap walks.
+    struct WalkSnapshot;
+    void SaveWalkState(WalkSnapshot& snapshot) const;
+    void RestoreWalkState(const WalkSnapshot& snapshot);
+    int NextTapCandidate(TapCandidate* record, int keyboard, int minLength, int maxLength,
+                         uint32_t thirdMask, uint32_t fourthMask, bool includeHidden,
+                         bool countRejected, bool countShort, int* counter, bool twoSection);
+    int OfferListedWord(TapCandidate* record, bool firstOfRange, bool twoSection);
+    int OfferTapUserWord(uint16_t index, TapCandidate* record, const Keyboard* keyboard,
+                         int minLength, int maxLength, uint32_t thirdMask, uint32_t fourthMask,
+                         bool includeHidden, bool twoSection);
+    int OfferTapSingleEntry(TapCandidate* record, const Keyboard* keyboard, int minLength,
+                            int maxLength, uint32_t thirdMask, uint32_t fourthMask,
+                            bool countRejectedRoots, bool countShort, int* counter);
+    int OfferTapCompoundEntry(TapCandidate* record, const Keyboard* keyboard, int minLength,
+                              int maxLength, uint32_t thirdMask, uint32_t fourthMask,
+                              bool countRejected, int* counter);
+    void StartTapRoot(const Keyboard* keyboard, int minLength, int maxLength, uint32_t thirdMask,
+                      uint32_t fourthMask);
+    bool MatchesMask(const Keyboard* keyboard, uint8_t letter, uint32_t mask) const;
+    // Lookup.
+    int LookUpLetters(const ByteString& letters, int32_t* id, ZVWordBase* word, bool filter);
+    void StoreCompoundClass(ZVWordBase& word, int newClass);
+    void StoreUserWordClass(const ZVWordBase& word, int newClass);
+    void WriteUserMarkBit(uint32_t id, bool set);
+    // The writable copy of a language database in the user's copy of the data folder is set
+    // aside when the data folder's file is another database (another identity).
+    void RefreshLanguageCopy(const Str& name);
     // Waits until no trace search reads the dictionaries. Nothing yet: the trace search that
     // arrives with the word search settles how it and a language switch keep apart.
     void WaitForTraceSearch() {}
@@ -382,4 +617,53 @@ private:
     BitBuffer listedKeys;
     uint8_t letterPairTableReady = 0;
     uint8_t letterPairTable[kLetterPairTableSize] = {};
+
+    // Word enumeration state besides the search variables.
+    static constexpr int kCandidateWords = 64;
+    static constexpr uint8_t kDefaultLetterPairMask = 0xE0;
+    static constexpr int32_t kMinimumVariantLength = 4;
+    ZVWordBase candidateWords[kCandidateWords];
+    uint8_t candidateCount = 0;
+    uint16_t nextUdbIdx = 0;  // next entry of the user-word chain to examine, 0 none
+    uint16_t tapRangeStart = 0;
+    uint16_t tapRangeCursor = 0;
+    uint16_t tapRangeEnd = 0;
+    Str enumerationLanguage;
+    uint8_t letterPairMask = kDefaultLetterPairMask;
+    int32_t minimumVariantLength = kMinimumVariantLength;
+    // Compounds: the current head, its continuation list cursor, the group being walked.
+    ZVWordBase headWord;
+    ZVWordBase continuationWord;
+    ZVWordBase lookupWord;  // the exact lookup's candidates, a class write's fetch
+    // Key paths built without a previous path or a prefix limit.
+    CentralSearchVariables unlimitedPath;
+    bool headActive = false;
+    const uint8_t* continuationCursor = nullptr;
+    const uint8_t* continuationEnd = nullptr;
+    int32_t memberIndex = -1;
+    uint32_t currentGroup = 0;
+    uint8_t groupClass = 0;
+    uint8_t compoundsEnabled = 0;
+    // Collected continuations per group; null for a group without members. Not owning the words.
+    Array<Array<const ZVWordBase*>*> groupLists;
+    // The suffix walk of one-section databases: the suffix key's letters, taken last to first.
+    ByteString suffixKeyLetters;
+    int32_t suffixLetterCursor = 0;
+    uint16_t suffixWalkIndex = 0;
+    uint16_t suffixWalkEnd = 0;
+    const uint8_t* suffixWalkEntry = nullptr;
+    // The tap walk's decisions for the current root (one-section databases).
+    struct TapRoot {
+        uint8_t letters[TapCandidate::kTextRoom] = {};
+        int length = 0;
+        int minSuffix = 0;
+        int maxSuffix = 0;
+        bool thirdMatch = false;
+        bool fourthMatch = false;
+        bool acceptable = false;
+        bool checkThirdInSuffix = false;
+        bool checkFourthInSuffix = false;
+        bool valid = false;
+    };
+    TapRoot tapRoot;
 };

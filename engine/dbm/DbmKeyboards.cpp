@@ -161,6 +161,68 @@ int ZVDbm::GetKeyboardHeight() const {
     return keyboard != nullptr ? keyboard->GetBoundsHeight() : 0;
 }
 
+void ZVDbm::GetKeyRect(int key, ZVPoint& topLeft, ZVPoint& bottomRight, bool layered) const {
+    if (const Keyboard* keyboard = GetCurrentKeyboard()) {
+        keyboard->GetKeyRect(key, topLeft, bottomRight, layered, true);
+    }
+}
+
+void ZVDbm::GetKeyCenter(int key, ZVPoint& point) const {
+    if (const Keyboard* keyboard = GetCurrentKeyboard()) {
+        keyboard->GetKeyCenter(key, point, true);
+    }
+}
+
+int ZVDbm::GetKeyChars(int key, ByteString* out, bool shifted, bool explicitShift,
+                       bool layer) const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    if (keyboard == nullptr) {
+        if (out != nullptr) {
+            out->Clear();
+        }
+        return 0;
+    }
+    return keyboard->GetKeyChars(key, out, shifted, explicitShift, layer);
+}
+
+int ZVDbm::GetKeyLabel(int key, ByteString* out, bool followAlternate, bool autoCaps) const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    if (keyboard == nullptr) {
+        if (out != nullptr) {
+            out->Clear();
+        }
+        return 0;
+    }
+    return keyboard->GetKeyLabel(key, out, followAlternate, autoCaps);
+}
+
+int ZVDbm::FindKeyForChar(int code, bool anyShift) const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr && keyboard->HasImage() ? keyboard->FindKeyForChar(code, anyShift)
+                                                       : kNoKey;
+}
+
+bool ZVDbm::IsKeyChar(int key, int code) const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr && keyboard->IsKeyChar(key, code);
+}
+
+void ZVDbm::GetKeyPairVector(int key1, int key2, ZVVector& vector, bool design) const {
+    if (const Keyboard* keyboard = GetCurrentKeyboard()) {
+        keyboard->GetKeyPairVector(key1, key2, vector, design);
+    }
+}
+
+int16_t ZVDbm::GetFirstRowY() const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return keyboard != nullptr && keyboard->GetRowCount() > 0 ? keyboard->GetRowPosition(0) : 0;
+}
+
+bool ZVDbm::IsKeyboardUnloaded() const {
+    const Keyboard* keyboard = GetCurrentKeyboard();
+    return qdbPtr == nullptr || keyboard == nullptr || !keyboard->HasImage();
+}
+
 Str ZVDbm::GetLabelString(int keyboard, uint16_t offset) const {
     if (keyboard < 0 || keyboard >= kKeyboardCount) {
         return Str();

@@ -27,6 +27,9 @@ void ZVDbm::UnbindLanguageDatabase() {
 }
 
 int ZVDbm::BindLanguageDatabase() {
+    // Nothing of a walk over the image bound before may be read in the new one.
+    ResetEnumeration();
+    ClearCompoundGroups();
     UnbindLanguageDatabase();
     bindFailure[0] = 0;
     uint8_t* image = qdbImage;
@@ -134,8 +137,18 @@ void ZVDbm::MarkSingleMemberGroups(BitBuffer& bits) const {
 }
 
 int ZVDbm::IsWordMarked(uint32_t id, bool fromUdb) const {
-    if (fromUdb || qdbPtr == nullptr) {
-        return 0;  // user words keep their mark in the user database
+    if (fromUdb) {
+        // User words keep their mark in their entry's flags.
+        const UdbImage* udb = GetUdbImage();
+        const uint16_t index = uint16_t(id);
+        if (udb == nullptr || index == 0 || index >= udb->idxLimit ||
+            zorvo::udb::EntryAt(udb, index)->charset == zorvo::udb::kFreeCharset) {
+            return 0;
+        }
+        return (zorvo::udb::EntryAt(udb, index)->flags & zorvo::udb::kMarkBit) != 0 ? 1 : 0;
+    }
+    if (qdbPtr == nullptr) {
+        return 0;
     }
     // The binding sized the mark bits for ids up to the word count; nothing beyond is marked.
     if (id > qdb.GetSection(0).wordCount) {
@@ -145,7 +158,11 @@ int ZVDbm::IsWordMarked(uint32_t id, bool fromUdb) const {
 }
 
 void ZVDbm::SetWordMarkBit(uint32_t id, bool fromUdb) {
-    if (fromUdb || qdbPtr == nullptr || id > qdb.GetSection(0).wordCount) {
+    if (fromUdb) {
+        WriteUserMarkBit(id, true);
+        return;
+    }
+    if (qdbPtr == nullptr || id > qdb.GetSection(0).wordCount) {
         return;
     }
     uint8_t* at = qdbPtr + qdb.GetSection(0).tables[kTableMarkBits] + id / 8;
@@ -153,7 +170,11 @@ void ZVDbm::SetWordMarkBit(uint32_t id, bool fromUdb) {
 }
 
 void ZVDbm::ClearWordMarkBit(uint32_t id, bool fromUdb) {
-    if (fromUdb || qdbPtr == nullptr || id > qdb.GetSection(0).wordCount) {
+    if (fromUdb) {
+        WriteUserMarkBit(id, false);
+        return;
+    }
+    if (qdbPtr == nullptr || id > qdb.GetSection(0).wordCount) {
         return;
     }
     uint8_t* at = qdbPtr + qdb.GetSection(0).tables[kTableMarkBits] + id / 8;

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "dbm/DbmServices.h"
+#include "dbm/FileAside.h"
 #include "dbm/Keyboard.h"
+#include "runtime/Bridge.h"
 #include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr int kCapsLockKey = 9;
+constexpr wchar_t kLogSource[] = L"Dbm";
+constexpr wchar_t kLanguageCopyAsideMark[] = L".old-";
 constexpr uint8_t kApostrophe = 39;
 constexpr int kHintListsPerRecord = 6;
 constexpr int32_t kPairHintCountsA[] = {77, 41, 9};
@@ -174,7 +178,51 @@ bool ZVDbm::OpenLanguageDatabase(const Str& name) {
             return false;
         }
     }
+    RefreshLanguageCopy(name);
     return qdbFile->OpenDataFile(name, kDataFileLanguageDatabase, 0, true);
+}
+
+void ZVDbm::RefreshLanguageCopy(const Str& name) {
+    // The engine writes learned classes and mark bits into a copy of the database in the user's
+    // copy of the data folder, which hides the data folder's file from then on. A copy of another
+    // database than the data folder now holds (a new version of it) is set aside, so that the
+    // open copies the new one afresh; a copy of the same database keeps what it learned.
+    Str path;
+    if (!ZVFileManager::ComposeDataFilePath(name, kDataFileLanguageDatabase, path)) {
+        return;
+    }
+    uint8_t factory[zorvo::qdb::kIdentitySize] = {};
+    uint8_t current[zorvo::qdb::kIdentitySize] = {};
+    const int size = int(zorvo::qdb::kIdentitySize);
+    EngineFile* file = OpenFactoryDataFile(path);
+    const bool factoryRead =
+        file != nullptr && ReadEngineFile(file, factory, size, zorvo::qdb::kIdentityOffset) == size;
+    CloseEngineFile(file);
+    if (!factoryRead) {
+        return;
+    }
+    // The name stands for the copy when there is one, else for the data folder's file itself.
+    file = OpenEngineFile(path, kEngineFileRead, false, false);
+    const bool currentRead =
+        file != nullptr && ReadEngineFile(file, current, size, zorvo::qdb::kIdentityOffset) == size;
+    CloseEngineFile(file);
+    if (currentRead && std::memcmp(factory, current, sizeof factory) == 0) {
+        return;
+    }
+    Str aside;
+    if (zorvo::MoveFileAsideStamped(path, kLanguageCopyAsideMark, &aside)) {
+        // The copy lies in the user's copy of the data folder: the name alone says where.
+        const Str kept = aside.Mid(aside.ReverseFind(L'/') + 1);
+        WriteEngineLog(kEngineLogWarning, kLogSource,
+                       L"the user's copy of %s is another database than the data folder's; kept "
+                       L"beside it as %s\n",
+                       static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(kept));
+    } else {
+        WriteEngineLog(kEngineLogError, kLogSource,
+                       L"the user's copy of %s is another database than the data folder's and "
+                       L"cannot be set aside\n",
+                       static_cast<const wchar_t*>(path));
+    }
 }
 
 void ZVDbm::CloseLanguageDatabase() {
@@ -184,19 +232,8 @@ void ZVDbm::CloseLanguageDatabase() {
 }
 
 void ZVDbm::ResetSearchState() {
-    for (SearchVariables& v : svs) {
-        v.firstLetterCursor = 0;
-        v.secondLetterCursor = 0;
-        v.wordId = -1;
-        v.streamPos = nullptr;
-        v.streamEnd = nullptr;
-        v.rootBlockStart = nullptr;
-        v.rootCursor = nullptr;
-        v.suffixCursor = nullptr;
-        v.cachedRootIdx = -1;
-        v.cachedSuffixIdx = -1;
-        v.newRootPending = 0;
-    }
+    ResetEnumeration();
+    ClearCompoundGroups();
     UnbindLanguageDatabase();
 }
 

@@ -6,6 +6,7 @@
 #include "dbm/LanguageFormat.h"
 #include "runtime/Array.h"
 #include "runtime/Limits.h"
+#include "runtime/Word.h"
 
 namespace zorvo {
 
@@ -46,7 +47,9 @@ struct DbmSearchRecords {
         const uint8_t* streamEnd = nullptr;
         uint8_t suffixKey = kNoKey;
         uint16_t rootIdx = 0;
-        // The root word (the letters of the current pair and root) joins with the word records.
+        // The letters of the current pair and root, built once per root (its letters empty
+        // while none is built), its kind and its root index.
+        ZVWordBase rootWord;
         uint8_t newRootPending = 0;
         uint16_t suffixAccumulator = 0;
         uint8_t spaceColumn = 0;

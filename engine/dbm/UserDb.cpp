@@ -1,8 +1,8 @@
 #include "dbm/UserDb.h"
 
 #include <cstddef>
-#include <ctime>
 
+#include "dbm/FileAside.h"
 #include "dbm/HelpFlags.h"
 #include "dbm/UdbLanguageNames.h"
 #include "runtime/Bridge.h"
@@ -16,8 +16,6 @@ namespace {
 constexpr int kOpenAttempts = 2;
 constexpr wchar_t kLogSource[] = L"UserDb";
 constexpr wchar_t kAsideMark[] = L".bad-";
-// Further kept-aside files of the same second get "-1", "-2", ...
-constexpr int kAsideNameTries = 100;
 
 bool IsBlank(zorvo::ByteView file) {
     for (size_t i = 0; i < file.Size(); ++i) {
@@ -28,24 +26,85 @@ bool IsBlank(zorvo::ByteView file) {
     return true;
 }
 
-// Local time as "YYYYMMDD-HHMMSS".
-Str TimeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return Str(text);
-}
-
 }  // namespace
 
 namespace zorvo::udb {
 
 namespace {
 
+constexpr uint32_t kIdxLimitOffset = offsetof(UdbImage, idxLimit);
+constexpr uint32_t kStringTopOffset = offsetof(UdbImage, stringTop);
+constexpr uint32_t kWordAreaOffset = offsetof(UdbImage, wordArea);
+constexpr uint32_t kHashHeadsOffset = offsetof(UdbImage, hashHeads);
+constexpr uint32_t kEntryNext = offsetof(UdbWordEntry, nextIdx);
+constexpr uint32_t kEntryText = offsetof(UdbWordEntry, textOffset);
+constexpr uint32_t kEntryCount = offsetof(UdbWordEntry, charCount);
+constexpr uint32_t kEntryCharset = offsetof(UdbWordEntry, charset);
+
+uint32_t EntryOffset(unsigned index) {
+    return kWordAreaOffset + kEntrySize * index;
+}
+
+// A chain or list from the link at linkAt: every index below idxLimit, and no index met more
+// often than there are entries (a loop).
+Refusal CheckChain(ByteView file, uint32_t linkAt, uint16_t idxLimit) {
+    unsigned steps = 0;
+    for (uint16_t link = file.U16(linkAt); link != 0; link = file.U16(linkAt)) {
+        if (link >= idxLimit) {
+            return {"a chain link at or past idxLimit", linkAt};
+        }
+        if (++steps >= idxLimit) {
+            return {"a chain that comes back on itself", linkAt};
+        }
+        linkAt = EntryOffset(link) + kEntryNext;
+    }
+    return {};
+}
+
+// What the word walks read: the entries below idxLimit, the texts of the used ones in the string
+// area, and the hash chains and entry lists.
+Refusal CheckWordEntries(ByteView file) {
+    const uint16_t idxLimit = file.U16(kIdxLimitOffset);
+    const uint16_t stringTop = file.U16(kStringTopOffset);
+    if (idxLimit > kIndexLimitMax) {
+        return {"idxLimit past the last word entry", kIdxLimitOffset};
+    }
+    if (stringTop > kWordAreaSize || stringTop < uint32_t(kEntrySize) * idxLimit) {
+        return {"stringTop outside the word area", kStringTopOffset};
+    }
+    for (unsigned i = 1; i < idxLimit; ++i) {
+        const uint32_t entry = EntryOffset(i);
+        if (file.U8(entry + kEntryCharset) == kFreeCharset) {
+            continue;
+        }
+        const uint32_t text = file.U16(entry + kEntryText);
+        const uint32_t count = file.U8(entry + kEntryCount);
+        if (count > uint32_t(DEFAULT_WORD_SIZE)) {
+            return {"a word longer than 32 bytes", entry + kEntryCount};
+        }
+        if (text < stringTop || text + count > kWordAreaSize) {
+            return {"a word's text outside the string area", entry + kEntryText};
+        }
+    }
+    for (uint32_t c = 0; c < 256; ++c) {
+        const Refusal chain = CheckChain(file, kHashHeadsOffset + 2 * c, idxLimit);
+        if (chain) {
+            return chain;
+        }
+    }
+    for (uint32_t head :
+         {uint32_t(offsetof(UdbImage, deletedHead)), uint32_t(offsetof(UdbImage, freeHead))}) {
+        const Refusal list = CheckChain(file, head, idxLimit);
+        if (list) {
+            return list;
+        }
+    }
+    return {};
+}
+
 // The parts of a current-format image that are changed in place by moving bytes: a damaged
-// language-name table would move names past its buffer into the word area.
+// language-name table would move names past its buffer into the word area. Then what the word
+// walks follow.
 Verdict CheckCurrent(ByteView file) {
     constexpr uint32_t kSlotsOffset = offsetof(UdbImage, languageSlots);
     static_assert(offsetof(UdbImage, languageNames) == kSlotsOffset + EHLANG_COUNT,
@@ -54,6 +113,10 @@ Verdict CheckCurrent(ByteView file) {
         CheckLanguageTable(file.Data() + kSlotsOffset, file.Data() + kSlotsOffset + EHLANG_COUNT);
     if (table) {
         return {Content::kKeepAside, {table.what, kSlotsOffset + table.offset}};
+    }
+    const Refusal words = CheckWordEntries(file);
+    if (words) {
+        return {Content::kKeepAside, words};
     }
     return {Content::kCurrent, {}};
 }
@@ -220,21 +283,11 @@ bool ZVUserDb::KeepAside(const zorvo::Refusal& refusal) {
     Str path = file->GetPath();
     Close();
     zorvo::LogRefusal(kLogSource, path, refusal);
-    Str stamp = TimeStamp();
-    for (int n = 0; n < kAsideNameTries; ++n) {
-        Str aside = path + kAsideMark + stamp;
-        if (n > 0) {
-            aside += L'-';
-            aside.AppendInt(n);
-        }
-        if (EngineFileExists(aside)) {
-            continue;
-        }
-        if (MoveEngineFileAside(path, aside)) {
-            WriteEngineLog(kEngineLogWarning, kLogSource, L"%s kept as %s, creating a new one",
-                           static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(aside));
-            return true;
-        }
+    Str aside;
+    if (zorvo::MoveFileAsideStamped(path, kAsideMark, &aside)) {
+        WriteEngineLog(kEngineLogWarning, kLogSource, L"%s kept as %s, creating a new one",
+                       static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(aside));
+        return true;
     }
     WriteEngineLog(kEngineLogError, kLogSource, L"%s cannot be moved aside; left as it is",
                    static_cast<const wchar_t*>(path));

@@ -80,9 +80,14 @@ bool ReplaceEngineFileContent(EngineFile* file, const void* bytes, int count);
 void DeleteEngineFile(const Str& name);
 bool EngineFileExists(const Str& name);
 // Renames a file that the engine cannot use to asideName in the same folder, so that it is kept
-// rather than lost, and makes it readable and writable by its owner only. Never replaces an
-// existing file: false then, or when the rename fails, and the file stays where it was.
+// rather than lost, and makes it readable and writable by its owner only; a data file's name
+// stands for the user's copy of it when there is one, and the aside name then lies beside the
+// copy; the data folder's own files are never moved. Never replaces an existing file: false then,
+// or when the rename fails, and the file stays where it was.
 bool MoveEngineFileAside(const Str& name, const Str& asideName);
+// Opens the data folder's own file of a name under the data folder for reading, passing over
+// the user's copy of it. Null when the data folder has no such file or the name lies elsewhere.
+EngineFile* OpenFactoryDataFile(const Str& name);
 // Appends a new Str (the caller owns it) with the name of every readable file of the folder that
 // matches the wildcard pattern, ignoring case. For the data folder, the user's copy and the data
 // folder are listed, a name in the user's copy hiding the data folder's file of that name.

@@ -199,8 +199,12 @@ void ZVFileManager::CloseFile() {
 }
 
 bool ZVFileManager::ComposePath(const Str& name, int kind) {
+    return ComposeDataFilePath(name, kind, path);
+}
+
+bool ZVFileManager::ComposeDataFilePath(const Str& name, int kind, Str& path) {
     ZVUtility* utility = GetUtility();
-    if (NeedsUtility(kind) && utility == nullptr) {
+    if (kind < 0 || kind >= kDataFileKindCount || (NeedsUtility(kind) && utility == nullptr)) {
         return false;
     }
     path = IsUserFolderKind(kind) ? GetUserDirectory() : GetDataDirPrefix();

@@ -78,6 +78,9 @@ public:
     // Locates, opens and loads a data file of a kind; the third argument is not used. With
     // verify, the checksum must match (the user database is accepted either way).
     bool OpenDataFile(const Str& name, int kind, int unused, bool verify);
+    // The path OpenDataFile opens for a name of a kind; false without the services the kind's
+    // names are made of.
+    static bool ComposeDataFilePath(const Str& name, int kind, Str& path);
     // Loads the normal file into the image.
     bool ReadAll();
     // Writes 1, 2 or 4 bytes into the image at an aligned address inside it, keeping the lanes

@@ -1,11 +1,8 @@
 // zorvo-lab info: starts the dictionary side of the engine on a data folder and a user folder
 // and prints what it loaded.
 
-#include <QDir>
-#include <QFileInfo>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,13 +30,6 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string Utf8(const Str& text) {
-    char* bytes = text.ToUtf8(nullptr, -1);
-    std::string result = bytes != nullptr ? bytes : "";
-    std::free(bytes);
-    return result;
-}
-
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zorvo-lab info: %s\n", message.c_str());
     return 1;
@@ -60,26 +50,10 @@ void PrintKeyboard(const char* role, const Str& name, const ZVDbm::Keyboard& key
 // Prints the languages, the current language and its keyboards for both orientations, with load
 // times; 1 with a message on standard error when the folders or the data are unusable.
 int RunInfo(const char* dataFolder, const char* userFolder) {
-    if (dataFolder == nullptr || *dataFolder == '\0') {
-        return Fail("no data folder given (--data DIR)");
+    const std::string problem = SetLabFolders(dataFolder, userFolder);
+    if (!problem.empty()) {
+        return Fail(problem);
     }
-    if (userFolder == nullptr || *userFolder == '\0') {
-        return Fail("no user folder given (--user DIR)");
-    }
-    const QString data = QString::fromLocal8Bit(dataFolder);
-    const QString user = QString::fromLocal8Bit(userFolder);
-    if (!QFileInfo(data).isDir()) {
-        return Fail("the data folder '" + std::string(dataFolder) + "' is not a folder");
-    }
-    if (!QFileInfo(QDir(data).filePath("languages.lst")).isFile()) {
-        return Fail("the data folder '" + std::string(dataFolder) +
-                    "' has no \"languages.lst\" (build it with scripts/run or the "
-                    "zorvo-data-folder target)");
-    }
-    if (!QDir().mkpath(user) || !QFileInfo(user).isWritable()) {
-        return Fail("the user folder '" + std::string(userFolder) + "' cannot be written");
-    }
-    zorvo::EngineFileHost::Instance().SetFolders(data, user);
 
     LabFactory* factory = new LabFactory(kLandscape);
     zorvo::HostEngine engine(factory);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/qt/OSImpl.h"
 
@@ -25,5 +28,12 @@ public:
 private:
     int orientation;
 };
+
+// Points the engine's files at a data folder (one with "languages.lst") and a user folder (made
+// when missing). The empty text when they are usable, else what is wrong with them.
+std::string SetLabFolders(const char* dataFolder, const char* userFolder);
+
+// UTF-8 of an engine text.
+std::string Utf8(const Str& text);
 
 }  // namespace zorvo

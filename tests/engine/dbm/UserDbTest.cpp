@@ -8,6 +8,7 @@
 
 #include "engine/dbm/UserDbFixture.h"
 #include "support/TempDir.h"
+#include "support/WordListDatabase.h"
 
 namespace {
 
@@ -203,6 +204,84 @@ TEST_F(UserDbTest, LanguageNameTableIsCheckedUpFront) {
         const std::vector<std::string> aside = AsideFiles();
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_TRUE(ReadFile(FakeBridge::UserDir() + aside[0]) == row.bytes);
+    }
+}
+
+// The word walks follow the entries, texts and chains without further checks: a file whose
+// indexes, texts or links leave the word area, or whose chains loop, is kept aside.
+TEST_F(UserDbTest, WordEntriesAndChainsAreCheckedUpFront) {
+    // "the" (1) and "thx" (2) chained under t, entry 3 free.
+    auto withEntries = [](void (*edit)(UdbImage&)) {
+        std::string bytes = BuildUserDatabase({{"the", 2, 1}, {"thx", 2, 1}, {"gone", 1, 1, 255}});
+        UdbImage& image = *reinterpret_cast<UdbImage*>(bytes.data());
+        zorvo::udb::EntryAt(&image, 3)->nextIdx = 0;
+        image.hashHeads['g'] = 0;
+        edit(image);
+        return WithLanes(bytes);
+    };
+    constexpr uint32_t kEntries = 66808;
+    using zorvo::udb::Content;
+    using zorvo::udb::EntryAt;
+    const struct {
+        const char* label;
+        std::string bytes;
+        const char* what;
+        uint32_t offset;
+    } rows[] = {
+        {"sound", withEntries([](UdbImage&) {}), nullptr, 0},
+        {"a free entry's fields are not read",
+         withEntries([](UdbImage& u) { EntryAt(&u, 3)->textOffset = 0; }), nullptr, 0},
+        {"idxLimit past the last entry", withEntries([](UdbImage& u) { u.idxLimit = 5462; }),
+         "idxLimit past the last word entry", 8},
+        {"stringTop past the word area", withEntries([](UdbImage& u) { u.stringTop = 0xFFFD; }),
+         "stringTop outside the word area", 10},
+        {"stringTop among the entries", withEntries([](UdbImage& u) { u.stringTop = 40; }),
+         "stringTop outside the word area", 10},
+        {"a text below stringTop",
+         withEntries([](UdbImage& u) { EntryAt(&u, 1)->textOffset = uint16_t(u.stringTop - 1); }),
+         "a word's text outside the string area", kEntries + 12 + 2},
+        {"a text past the end",
+         withEntries([](UdbImage& u) { EntryAt(&u, 2)->textOffset = 65530; }),
+         "a word's text outside the string area", kEntries + 24 + 2},
+        {"a text of 33 bytes", withEntries([](UdbImage& u) { EntryAt(&u, 1)->charCount = 33; }),
+         "a word longer than 32 bytes", kEntries + 12 + 4},
+        {"a chain head past idxLimit", withEntries([](UdbImage& u) { u.hashHeads['q'] = 4; }),
+         "a chain link at or past idxLimit", 66024 + 2 * 'q'},
+        {"a link past idxLimit", withEntries([](UdbImage& u) { EntryAt(&u, 2)->nextIdx = 7; }),
+         "a chain link at or past idxLimit", kEntries + 24},
+        {"a chain that loops", withEntries([](UdbImage& u) { EntryAt(&u, 2)->nextIdx = 1; }),
+         "a chain that comes back on itself", kEntries + 12},
+        {"the deleted list past idxLimit", withEntries([](UdbImage& u) { u.deletedHead = 9; }),
+         "a chain link at or past idxLimit", 65956},
+        {"the reusable list loops", withEntries([](UdbImage& u) {
+             u.freeHead = 3;
+             EntryAt(&u, 3)->nextIdx = 3;
+         }),
+         "a chain that comes back on itself", kEntries + 36},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const zorvo::udb::Verdict verdict = zorvo::udb::CheckFile(
+            zorvo::ByteView(reinterpret_cast<const uint8_t*>(row.bytes.data()), row.bytes.size()));
+        if (row.what == nullptr) {
+            EXPECT_EQ(verdict.content, Content::kCurrent);
+            EXPECT_FALSE(verdict.refusal);
+            continue;
+        }
+        EXPECT_EQ(verdict.content, Content::kKeepAside);
+        ASSERT_TRUE(verdict.refusal);
+        EXPECT_STREQ(verdict.refusal.what, row.what);
+        EXPECT_EQ(verdict.refusal.offset, row.offset);
+
+        udb.Close();
+        ClearUserFolder();
+        TempDir::WriteAt(UdbPath(), row.bytes);
+        EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
+        EXPECT_TRUE(ReadUdb() == CurrentImage());
+        const std::vector<std::string> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadFile(FakeBridge::UserDir() + aside[0]) == row.bytes);
+        EXPECT_TRUE(FakeBridge::LogContains(row.what)) << FakeBridge::LogText();
     }
 }
 

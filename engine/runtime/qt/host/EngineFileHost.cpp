@@ -180,6 +180,14 @@ QString EngineFileHost::Resolve(const QString& name) const {
     return QString();
 }
 
+QString EngineFileHost::FactoryFile(const QString& name) const {
+    if (dataFolder.isEmpty() || !IsInside(name, dataFolder)) {
+        return QString();
+    }
+    const QString path = dataFolder + RelativeToDataFolder(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 QString EngineFileHost::LocateWritableFile(const QString& name) const {
     QString path = Resolve(name);
     if (path.isEmpty()) {
@@ -366,12 +374,15 @@ bool EngineFileExists(const Str& name) {
 
 bool MoveEngineFileAside(const Str& name, const Str& asideName) {
     const zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
-    QString path = host.Resolve(ToQString(name));
-    QString aside = host.Resolve(ToQString(asideName));
-    if (path.isEmpty() || aside.isEmpty() || !QFileInfo::exists(path) ||
-        QFileInfo(aside).absolutePath() != QFileInfo(path).absolutePath()) {
+    const QString given = ToQString(name);
+    const QString givenAside = ToQString(asideName);
+    QString path = host.Resolve(given);
+    if (path.isEmpty() || !QFileInfo::exists(path) || host.IsFactoryFile(path) ||
+        QFileInfo(givenAside).absolutePath() != QFileInfo(given).absolutePath()) {
         return false;
     }
+    // Beside the file the name stands for: the user's copy of a data file.
+    const QString aside = QFileInfo(path).absolutePath() + "/" + QFileInfo(givenAside).fileName();
     QByteArray from = QFile::encodeName(path);
     QByteArray to = QFile::encodeName(aside);
     // A hard link fails when the target exists, so nothing is ever replaced. Where the file
@@ -387,6 +398,20 @@ bool MoveEngineFileAside(const Str& name, const Str& asideName) {
     }
     ::chmod(to.constData(), kOwnerOnlyMode);
     return true;
+}
+
+EngineFile* OpenFactoryDataFile(const Str& name) {
+    const QString path = zorvo::EngineFileHost::Instance().FactoryFile(ToQString(name));
+    if (path.isEmpty()) {
+        return nullptr;
+    }
+    auto* file = new EngineFile(path);
+    file->mode = QIODevice::ReadOnly;
+    if (!file->file.open(QIODevice::ReadOnly)) {
+        delete file;
+        return nullptr;
+    }
+    return file;
 }
 
 void ListEngineFiles(const Str& folder, const Str& pattern, Array<Str*>& out) {

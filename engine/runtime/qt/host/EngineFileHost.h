@@ -31,6 +31,11 @@ public:
     // The file a name stands for: under the data folder the first existing file of the user's
     // copy and the data folder (empty when neither has it); any other name unchanged.
     QString Resolve(const QString& name) const;
+    // The data folder's own file of a name under it, passing over the user's copy; empty when it
+    // has none or the name lies elsewhere.
+    QString FactoryFile(const QString& name) const;
+    // Whether a resolved path is a file of the data folder itself, which the engine never changes.
+    bool IsFactoryFile(const QString& path) const { return IsFactoryDataPath(path); }
     // A place where the resolved file may be written (its folder created): the file itself, or for
     // a read-only or data-folder file a copy in the user's copy. Empty when there is none.
     QString LocateWritableFile(const QString& path) const;

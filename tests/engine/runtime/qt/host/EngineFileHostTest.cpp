@@ -274,6 +274,34 @@ TEST_F(EngineFileHostTest, MovingAsideKeepsTheFileOwnerOnlyAndNeverReplaces) {
     EXPECT_EQ(FileMode(User("a.bad")), 0600u);
 }
 
+TEST_F(EngineFileHostTest, ADataFilesCopyIsMovedAsideBesideItAndTheFactoryFileReadPastIt) {
+    TempDir::WriteAt(Data("English.qdb.le"), "factory");
+    // Without a copy the factory file is what the name stands for; it is never moved.
+    EngineFile* factory = OpenFactoryDataFile(Name(Data("English.qdb.le")));
+    ASSERT_NE(factory, nullptr);
+    char bytes[8] = {};
+    EXPECT_EQ(ReadEngineFile(factory, bytes, 7, 0), 7);
+    CloseEngineFile(factory);
+    EXPECT_EQ(std::string(bytes), "factory");
+    EXPECT_FALSE(MoveEngineFileAside(Name(Data("English.qdb.le")), Name(Data("English.old"))));
+    EXPECT_EQ(TempDir::ReadAt(Data("English.qdb.le")), "factory");
+
+    TempDir::WriteAt(UserData("English.qdb.le"), "copy");
+    factory = OpenFactoryDataFile(Name(Data("English.qdb.le")));
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(ReadEngineFile(factory, bytes, 7, 0), 7) << "the copy is passed over";
+    CloseEngineFile(factory);
+    EXPECT_EQ(OpenFactoryDataFile(Name(Data("missing.qdb.le"))), nullptr);
+    EXPECT_EQ(OpenFactoryDataFile(Name(User("a.udb"))), nullptr) << "not a data file";
+
+    EXPECT_TRUE(
+        MoveEngineFileAside(Name(Data("English.qdb.le")), Name(Data("English.qdb.le.old"))));
+    EXPECT_EQ(TempDir::ReadAt(UserData("English.qdb.le.old")), "copy");
+    EXPECT_FALSE(std::filesystem::exists(UserData("English.qdb.le")));
+    EXPECT_EQ(TempDir::ReadAt(Data("English.qdb.le")), "factory");
+    EXPECT_FALSE(std::filesystem::exists(Data("English.qdb.le.old")));
+}
+
 TEST_F(EngineFileHostTest, ListingCoversTheUsersCopyAndTheDataFolder) {
     TempDir::WriteAt(Data("English.qdb.le"), "factory");
     TempDir::WriteAt(Data("German.QDB.LE"), "factory");

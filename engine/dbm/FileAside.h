@@ -1,0 +1,12 @@
+#pragma once
+
+#include "runtime/Str.h"
+
+namespace zorvo {
+
+// Renames the file a name stands for (a data file's name: the user's copy of it) to the name
+// followed by mark and the local time, "YYYYMMDD-HHMMSS", then "-1", "-2", ... so that nothing is
+// ever replaced; aside (when given) receives the name used. False when it could not be moved.
+bool MoveFileAsideStamped(const Str& name, const wchar_t* mark, Str* aside);
+
+}  // namespace zorvo
