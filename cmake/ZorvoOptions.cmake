@@ -9,6 +9,15 @@ if(ZORVO_WERROR)
     target_compile_options(zorvo-options INTERFACE -Werror)
 endif()
 
+# The fuzz build (tests/fuzz): clang, every library with libFuzzer's coverage, and no other test.
+option(ZORVO_FUZZ "Build the libFuzzer targets of tests/fuzz instead of the tests (clang)" OFF)
+if(ZORVO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "ZORVO_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++-14)")
+    endif()
+    target_compile_options(zorvo-options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 if(ZORVO_SANITIZE)
     set(ZORVO_SANITIZE_FLAGS -fsanitize=${ZORVO_SANITIZE} -fno-sanitize-recover=all
         -fno-omit-frame-pointer)

@@ -59,6 +59,9 @@ Refusal QdbImage::Bind(ByteView file) {
     for (int s = 0; !refusal && s < sectionCount; ++s) {
         refusal = CheckStream(s);
     }
+    if (!refusal) {
+        refusal = CheckWrittenBytesApart();
+    }
     if (refusal) {
         Detach();
     }
@@ -378,6 +381,88 @@ Refusal QdbImage::CheckStream(int s) {
     return {};
 }
 
+// The engine changes the mark bits and the frequency classes of stream entries in place. Those
+// bytes may belong to no other table: a change there would move what the checks above measured,
+// and the walks that trust them would leave the image.
+Refusal QdbImage::CheckWrittenBytesApart() const {
+    struct Span {
+        uint64_t start;
+        uint64_t end;
+        uint32_t field;  // the header field that locates it, for the refusal
+    };
+    std::vector<Span> fixed;
+    std::vector<Span> written;
+    auto add = [](std::vector<Span>& spans, uint64_t start, uint64_t size, uint32_t field) {
+        if (size > 0) {
+            spans.push_back({start, start + size, field});
+        }
+    };
+    add(fixed, 0, SectionRecordOffset(sectionCount - 1) + kSectionRecordSize, 0);
+    add(fixed, nameOffset, std::strlen(GetName()) + 1, kNameOffsetOffset);
+    if (firstLetterRanges != 0) {
+        uint64_t last = kFirstLetterRangeHeads;
+        for (int c = 0; c < kFirstLetterRangeHeads; ++c) {
+            last =
+                std::max<uint64_t>(last, image.U32(firstLetterRanges + 4ull * c) & kRangeIndexMask);
+        }
+        add(fixed, firstLetterRanges, 4 * last, kFirstLetterRangesOffset);
+    }
+    for (int s = 0; s < sectionCount; ++s) {
+        const Section& sec = sections[s];
+        const uint32_t record = SectionRecordOffset(s);
+        const uint64_t columns = sec.columnCount;
+        auto table = [&](std::vector<Span>& spans, int t, uint64_t size) {
+            add(spans, sec.tables[t], size, record + kSectionTables[t]);
+        };
+        table(fixed, kTableWordFlags, 4ull * sec.wordFlagCount);
+        table(fixed, kTableSecondLetters, columns);
+        table(fixed, kTablePairWordLow, 2 * (columns + 1));
+        table(fixed, kTablePairStreamLow, 2 * (columns + 1));
+        table(fixed, kTablePairWordWrap, 2ull * sec.pairWordWrapCount);
+        table(fixed, kTablePairStreamWrap, 2ull * sec.pairStreamWrapCount);
+        table(written, kTableWordStream, sec.streamSize);
+        if (s == 0) {
+            table(written, kTableMarkBits, sec.wordCount / 8 + 1);
+        }
+        if (sectionCount == 1) {
+            const uint8_t* blocks = Table(s, kTableRootBlocks);
+            uint64_t rootText = 0;
+            for (uint32_t b = 0; b < sec.rootBlockCount; ++b) {
+                rootText += ReadU16(blocks + kBlockRecordSize * b);
+            }
+            table(fixed, kTableRootBlocks, uint64_t(kBlockRecordSize) * sec.rootBlockCount);
+            table(fixed, kTableRootText, rootText);
+            table(fixed, kTableSuffixBlocks,
+                  uint64_t(kBlockRecordSize) * (sec.suffixBlockCount + 1));
+            uint64_t suffixEnd = sec.tables[kTableSuffixText];
+            for (uint16_t i = 1; i < sec.suffixCount; ++i) {
+                uint32_t entry = 0;
+                if (FindSuffixEntry(s, i, &entry)) {
+                    suffixEnd = std::max<uint64_t>(suffixEnd, entry + 1ull + image.U8(entry));
+                }
+            }
+            table(fixed, kTableSuffixText, suffixEnd - sec.tables[kTableSuffixText]);
+        } else if (s == 1) {
+            const uint8_t* offsets = Table(s, kTableGroupOffsets);
+            table(fixed, kTableGroupOffsets, 2ull * (groupCount + 1u));
+            table(fixed, kTableGroupMembers, 2ull * ReadU16(offsets + 2 * groupCount));
+        }
+    }
+    for (size_t w = 0; w < written.size(); ++w) {
+        for (const std::vector<Span>* spans : {&fixed, &written}) {
+            for (size_t i = 0; i < spans->size(); ++i) {
+                const Span& other = (*spans)[i];
+                if ((spans != &written || i != w) && written[w].start < other.end &&
+                    other.start < written[w].end) {
+                    return {"the mark bits or a word stream share bytes with another table",
+                            written[w].field};
+                }
+            }
+        }
+    }
+    return {};
+}
+
 void QdbImage::MeasureTexts(int s, std::vector<uint8_t>* rootLengths,
                             std::vector<uint8_t>* rootLast, std::vector<uint8_t>* suffixLengths,
                             std::vector<uint8_t>* suffixLast) const {
@@ -668,7 +753,8 @@ bool QdbImage::DecodeSingle(int s, WalkState* state, QdbEntry* entry, Refusal* r
     if (!AppendRoot(s, state->rootIdx, entry->letters, &length, limit, state)) {
         return corrupt("word longer than 32 letters");
     }
-    if (suffix < sec.suffixCount) {
+    // Slot 0 stands for no suffix, as the binding measured it.
+    if (suffix != 0 && suffix < sec.suffixCount) {
         int start = length;
         if (!AppendSuffixText(s, uint16_t(suffix), entry->letters, &length, limit)) {
             return corrupt("word longer than 32 letters");

@@ -140,6 +140,7 @@ private:
     zorvo::Refusal CheckGroups();
     zorvo::Refusal CheckFirstLetterRanges();
     zorvo::Refusal CheckStream(int s);
+    zorvo::Refusal CheckWrittenBytesApart() const;
     void MeasureTexts(int s, std::vector<uint8_t>* rootLengths, std::vector<uint8_t>* rootLast,
                       std::vector<uint8_t>* suffixLengths, std::vector<uint8_t>* suffixLast) const;
 

@@ -23,9 +23,11 @@ Refusal CheckImage(ByteView image) {
     if (tableOffset > image.Size()) {
         return {"the entry table lies outside the file", kTableOffsetAt};
     }
+#if !defined(ZORVO_PLANTED_FAULT)  // the fuzz build's test that its target finds a missing check
     if (!image.Fits(tableOffset, uint64_t{count} * kEntryBytes)) {
         return {"the entry table lies outside the file", kCountAt};
     }
+#endif
     const ByteView pool = image.Slice(poolOffset, image.Size() - poolOffset);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record = tableOffset + i * kEntryBytes;

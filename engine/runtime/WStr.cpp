@@ -113,7 +113,6 @@ void MapLetters(wchar_t* text, int count, Map map) {
     }
 }
 
-constexpr int kMinBase = 2;
 constexpr int kMaxBase = 36;
 constexpr int kStackFormatBytes = 256;
 constexpr int kStandardMaxBytes = 4;

@@ -66,6 +66,54 @@ TEST(QdbImageTest, DecodesTheHandCheckedStream) {
     }
 }
 
+// Suffix slot 0 stands for no suffix, as root slot 0 stands for no root: the binding accepts
+// such an entry, so the walk must deliver it rather than end the section there.
+TEST(QdbImageTest, SuffixSlotZeroIsTheWordWithoutASuffix) {
+    QdbFixture f;
+    f.sections[0].wordCount = 2;
+    f.sections[0].suffixes = {"s"};
+    QdbFixture::Column ab;
+    ab.first = 'a';
+    ab.second = 'b';
+    ab.stream = {0, 0x08, 0, 0x80, 1};  // no root: suffix 0 (class 1), then suffix 1 ("s")
+    f.sections[0].columns = {ab};
+    std::vector<uint8_t> image = f.Build();
+    zorvo::QdbImage view;
+    char reason[zorvo::QdbImage::kReasonSize] = "";
+    ASSERT_TRUE(view.Attach(image.data(), uint32_t(image.size()), reason)) << reason;
+    std::vector<Decoded> got = DecodeAll(view, 0);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].letters, "ab");
+    EXPECT_EQ(got[0].suffix, 0);
+    EXPECT_EQ(got[0].freqClass, 1);
+    EXPECT_EQ(got[1].letters, "abs");
+}
+
+// The engine writes mark bits and frequency classes in place: a database whose mark bits share
+// bytes with another table (or the stream) is refused, as such a write would change what the
+// binding checked.
+TEST(QdbImageTest, RefusesMarkBitsThatShareBytesWithAnotherTable) {
+    QdbFixture fixture = qdbtest::SingleSection();
+    const std::vector<uint8_t> sound = fixture.Build();
+    const uint32_t field = zorvo::qdb::SectionRecordOffset(0) + zorvo::qdb::kMarkBits;
+    const struct {
+        const char* name;
+        uint32_t markBits;
+    } rows[] = {
+        {"inside the word stream", fixture.streamOffset},
+        {"inside the section record", zorvo::qdb::SectionRecordOffset(0) + 8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> image = sound;
+        zorvo::WriteU32(image.data() + field, row.markBits);
+        zorvo::QdbImage view;
+        const zorvo::Refusal refusal = view.Bind(zorvo::ByteView(image.data(), image.size()));
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(std::string(refusal.what).find("share bytes"), std::string::npos) << refusal.what;
+    }
+}
+
 TEST(QdbImageTest, TextsAndPairTables) {
     std::vector<uint8_t> image = qdbtest::SingleSection().Build();
     zorvo::QdbImage view;

@@ -1,0 +1,169 @@
+// zorvo-fuzz-seeds DATA TEXT OUT: the seed corpora of the fuzz targets, one folder per reader
+// under OUT. They come from the generated data folder DATA, from the small text cases under TEXT
+// (one folder per reader), and from files that the engine itself writes here: a user database
+// with languages interned, a saved "settings.ini", small "config.dat" and language databases.
+// Nothing binary is kept in the sources.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "dbm/Dbm.h"
+#include "dbm/UserDbFormat.h"
+#include "engine/dbm/QdbFixtures.h"
+#include "runtime/ConfigDatFormat.h"
+#include "runtime/SettingsManager.h"
+#include "runtime/SettingsStore.h"
+
+using namespace zorvo::fuzz;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kReaders[] = {"config-dat",     "keyboard-database",  "language-database",
+                                "language-lists", "screen-description", "settings-ini",
+                                "user-database",  "ui-config"};
+
+// The generated files each reader starts from: reader and a file name pattern's suffix.
+struct GeneratedSeed {
+    const char* reader;
+    const char* suffix;
+};
+const GeneratedSeed kGenerated[] = {
+    {"keyboard-database", ".qkb.le"}, {"screen-description", "ZorvoScreen.ini"},
+    {"config-dat", "config.dat"},     {"language-lists", "languages.lst"},
+    {"ui-config", "ZorvoConfig.ini"},
+};
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void Copy(const fs::path& from, const fs::path& to) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+void CopyGenerated(const fs::path& data, const fs::path& out) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
+        const std::string name = entry.path().filename().string();
+        for (const GeneratedSeed& seed : kGenerated) {
+            if (EndsWith(name, seed.suffix)) {
+                Copy(entry.path(), out / seed.reader / name);
+            }
+        }
+    }
+}
+
+void CopyTextCases(const fs::path& text, const fs::path& out) {
+    for (const char* reader : kReaders) {
+        const fs::path folder = text / reader;
+        if (!fs::is_directory(folder)) {
+            continue;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            Copy(entry.path(), out / reader / entry.path().filename());
+        }
+    }
+}
+
+void Write(const fs::path& path, const Bytes& bytes) {
+    WriteFile(path.string(), bytes);
+}
+
+void MakeLanguageDatabases(const fs::path& out) {
+    QdbFixture single = qdbtest::SingleSection();
+    QdbFixture compound = qdbtest::TwoSections(1);
+    for (auto& [fixture, name] : {std::pair{&single, "single-section.qdb.le"},
+                                  std::pair{&compound, "two-sections.qdb.le"}}) {
+        const Bytes image = fixture->Build();
+        Write(out / name, WithLanes(image.data(), image.size()));
+    }
+    WriteFixtureLanguage("OneWord", "OneWord-XX");
+    Copy(DataPath("OneWord.qdb.le"), out / "one-word.qdb.le");
+}
+
+void MakeConfig(const fs::path& out) {
+    std::vector<ZVCSettingsManager::Entry> entries(4);
+    entries[0].type = kConfigBoolean;
+    entries[0].value = 1;
+    entries[1].type = kConfigInteger;
+    entries[1].value = -200;
+    entries[2].type = kConfigText;
+    entries[2].text = L"EnglishUS";
+    const uint8_t identifier[zorvo::cfg::kIdentifierBytes] = {1, 2, 3, 4, 5, 6, 7, 8};
+    Write(out / "four-entries.dat", ZVCSettingsManager::BuildImage(entries, identifier));
+}
+
+// What the engine writes: a new database, and one with two languages interned, help tips and a
+// speed history.
+void MakeUserDatabases(const fs::path& out) {
+    WriteText(DataPath("languages.lst"), "French,German");
+    WriteFixtureLanguage("French", "French-FR");
+    WriteFixtureLanguage("German", "German-DE");
+    ClearUserFolder();
+    FreshDbm().GetUserDb().Open(Str(L"UserData"));
+    ReleaseDbm();
+    Copy(UserPath("UserData.udb"), out / "new.udb");
+
+    ZVDbm& dbm = FreshDbm();
+    dbm.OpenUserDatabase();
+    dbm.SetLanguage(Str(L"German"), false);
+    dbm.SetCurrentLanguageName(Str(L"de"));
+    dbm.SetPreviousLanguageName(Str(L"fr"));
+    dbm.MarkCshDone(2);
+    uint16_t mean = 0;
+    uint16_t deviation = 0;
+    uint16_t minimum = 0;
+    uint16_t maximum = 0;
+    for (uint8_t sample : {uint8_t(30), uint8_t(12), uint8_t(90)}) {
+        dbm.UpdateSpeedHistory(sample, mean, deviation, minimum, maximum);
+    }
+    ReleaseDbm();
+    Copy(UserPath("UserData.udb"), out / "two-languages.udb");
+
+    // The header of an older version, which the engine keeps aside.
+    Bytes old(zorvo::udb::kHeaderSize, 0);
+    old[zorvo::udb::kEndianOffset] = 1;
+    old[zorvo::udb::kVersionOffset] = zorvo::udb::kVersion3F;
+    Write(out / "older-version.udb", old);
+    RemoveFile(DataPath("languages.lst"));
+}
+
+void MakeSettings(const fs::path& out) {
+    ClearUserFolder();
+    {
+        SettingsStore store;
+        store.Set(kSettingQuietMode, 1);
+        store.Set(kSettingDisplayTrace, -5);
+        store.Set(kSettingCurrentKeyboardHPos, 123456);
+        store.Save();
+    }
+    Copy(UserPath(kSettingsFileName), out / "saved.ini");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: zorvo-fuzz-seeds DATA TEXT OUT\n");
+        return 2;
+    }
+    const fs::path data = argv[1];
+    const fs::path text = argv[2];
+    const fs::path out = argv[3];
+    for (const char* reader : kReaders) {
+        fs::create_directories(out / reader);
+    }
+    StartEngine();
+    CopyGenerated(data, out);
+    CopyTextCases(text, out);
+    MakeLanguageDatabases(out / "language-database");
+    MakeConfig(out / "config-dat");
+    MakeUserDatabases(out / "user-database");
+    MakeSettings(out / "settings-ini");
+    ReleaseDbm();
+    return 0;
+}

@@ -1,0 +1,118 @@
+// The user database ("UserData.udb" in the user folder): opened through the dictionary manager as
+// the engine opens it, so that the language switch it makes interns the language in the name
+// table; then its language codes, help tips and speed history are read and written as the engine
+// does, another language is switched to, and the database is committed and closed.
+//
+// Besides the sanitizers, what the engine must never do to a user's file: whatever the open
+// decided, the input's word area survives, byte for byte. A file that is kept aside is kept
+// whole and exactly once; a file that is opened keeps its words however the rest changes; only
+// a file of zero bytes alone may be replaced outright.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "dbm/Dbm.h"
+#include "dbm/UserDbFormat.h"
+
+using namespace zorvo::fuzz;
+
+namespace {
+
+constexpr char kFileName[] = "UserData.udb";
+constexpr char kAsidePrefix[] = "UserData.udb.bad-";
+constexpr size_t kWordArea = offsetof(UdbImage, wordArea);
+constexpr size_t kWordAreaEnd = kWordArea + zorvo::udb::kWordAreaSize;
+
+bool IsBlank(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void UseDatabase(ZVDbm& dbm) {
+    dbm.GetCurrentLanguageName();
+    dbm.GetPreviousLanguageName();
+    dbm.GetHelpLanguageName();
+    dbm.GetInitialLanguageName();
+    for (unsigned slot = 0; slot <= EHLANG_COUNT; ++slot) {
+        dbm.GetUdbLanguageName(slot);
+    }
+    for (int id = 0; id < ZVCshFlags::kIdCount; ++id) {
+        dbm.IsCshPending(uint8_t(id));
+        dbm.IsCshDone(uint8_t(id));
+    }
+    dbm.HasPendingCsh();
+    dbm.PopPendingCsh(true);
+    dbm.SetCshPending(40, true);
+    dbm.MarkCshDone(41);
+    dbm.GetSpeedMean();
+    dbm.GetSpeedDeviation();
+    uint16_t mean = 0;
+    uint16_t deviation = 0;
+    uint16_t minimum = 0;
+    uint16_t maximum = 0;
+    for (uint8_t sample : {uint8_t(5), uint8_t(200), uint8_t(40)}) {
+        dbm.UpdateSpeedHistory(sample, mean, deviation, minimum, maximum);
+    }
+    dbm.SetPreviousLanguageName(dbm.GetCurrentLanguageName());
+    dbm.SetLanguage(Str(L"German"), false);
+    dbm.SetCurrentLanguageName(Str(L"de"));
+    dbm.SetLanguage(Str(L"French"), false);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    WriteText(DataPath("languages.lst"), "French,German");
+    WriteFixtureLanguage("French", "French-FR");
+    WriteFixtureLanguage("German", "German-DE");
+    StartEngine();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ForgetRecords();
+    ClearUserFolder();
+    WriteFile(UserPath(kFileName), data, size);
+    {
+        ZVDbm& dbm = FreshDbm();
+        dbm.OpenUserDatabase();
+        if (dbm.GetUdbImage() != nullptr) {
+            UseDatabase(dbm);
+        }
+        ReleaseDbm();
+    }
+
+    std::vector<std::string> aside;
+    for (const std::string& name : FilesIn(UserPath(""))) {
+        if (name.rfind(kAsidePrefix, 0) == 0) {
+            aside.push_back(name);
+        } else {
+            FUZZ_CHECK(name == kFileName, "left in the user folder: " + name);
+        }
+    }
+    FUZZ_CHECK(aside.size() <= 1,
+               "the file was kept aside " + std::to_string(aside.size()) + " times");
+    const Bytes input(data, data + size);
+    if (aside.size() == 1) {
+        FUZZ_CHECK(ReadFile(UserPath(aside[0])) == input, "the kept-aside file is not the input");
+        return 0;
+    }
+    if (IsBlank(data, size)) {
+        return 0;
+    }
+    FUZZ_CHECK(size >= zorvo::udb::kImageSize, "a short file neither kept aside nor blank");
+    const Bytes now = ReadFile(UserPath(kFileName));
+    FUZZ_CHECK(now.size() == size, "the opened file changed its size");
+    for (size_t i = kWordArea; i < kWordAreaEnd; ++i) {
+        FUZZ_CHECK(now[i] == data[i], "word area byte " + std::to_string(i - kWordArea) +
+                                          " of an opened file changed");
+    }
+    return 0;
+}

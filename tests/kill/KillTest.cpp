@@ -1,0 +1,364 @@
+// Kill tests of the user-file writes: a child process (zorvo-kill-writer) writes versions of one
+// user file through the engine's real paths in a loop, and is killed with SIGKILL at a random
+// moment, again and again. After each kill the file must be exactly the version the child last
+// reported or the one it was writing, the engine must reopen it without keeping it aside, and no
+// temporary may be left beside it after that open.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dbm/UserDb.h"
+#include "kill/KillVersions.h"
+#include "runtime/Array.h"
+#include "runtime/LanguageList.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/SettingsStore.h"
+#include "support/TempDir.h"
+#include "support/Utf8.h"
+#include "support/engine/TestEngine.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace zorvo::kill;
+using Clock = std::chrono::steady_clock;
+
+// Bounds of one writer's run: kills, time, and the most a kill waits after the child's first
+// completed write (a write takes well under this, so kills land all over it).
+constexpr int kMaxKills = 40;
+constexpr int kMinKills = 10;
+constexpr auto kTimeLimit = std::chrono::seconds(20);
+constexpr int kMaxDelayMicroseconds = 4000;
+constexpr int kStartTimeoutMs = 30000;
+
+std::mt19937& Random() {
+    static std::mt19937 random = [] {
+        const char* seed = std::getenv("ZORVO_KILL_SEED");
+        const unsigned value =
+            seed != nullptr ? unsigned(std::strtoul(seed, nullptr, 10)) : std::random_device()();
+        std::printf("kill tests: ZORVO_KILL_SEED=%u\n", value);
+        return std::mt19937(value);
+    }();
+    return random;
+}
+
+std::string ReadAll(const std::string& path) {
+    return TempDir::ReadAt(path);
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Files of the folder whose names start with name and go on: what a save left beside it.
+std::vector<std::string> LeftBeside(const std::string& folder, const std::string& name) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string entryName = entry.path().filename().string();
+        if (entryName.size() > name.size() && entryName.rfind(name, 0) == 0) {
+            found.push_back(entryName);
+        }
+    }
+    return found;
+}
+
+// One writer and what must hold after a kill. check gets the last version the child reported,
+// reopens the file through the engine and returns what is wrong ("" when nothing), and the
+// version it found.
+struct Writer {
+    const char* writer;
+    std::function<std::string(uint32_t last, uint32_t* found)> check;
+};
+
+struct Outcome {
+    int kills = 0;
+    std::vector<std::string> faults;
+};
+
+struct Child {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+Child Spawn(const char* writer, uint32_t first) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    const std::string data = FakeBridge::DataDir();
+    const std::string user = FakeBridge::UserDir();
+    const std::string version = std::to_string(first);
+    const char* argv[] = {ZORVO_KILL_WRITER, writer,          data.c_str(),
+                          user.c_str(),      version.c_str(), nullptr};
+    Child child;
+    if (posix_spawn(&child.pid, ZORVO_KILL_WRITER, &actions, nullptr,
+                    const_cast<char* const*>(argv), environ) != 0) {
+        child.pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    child.output = fds[0];
+    return child;
+}
+
+// Reads what the child printed, waiting at most timeoutMs for it; false at the end of the output.
+bool ReadReports(int fd, std::string& text, int timeoutMs) {
+    pollfd poller{fd, POLLIN, 0};
+    if (::poll(&poller, 1, timeoutMs) <= 0) {
+        return true;
+    }
+    char buffer[4096];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+        return false;
+    }
+    text.append(buffer, size_t(got));
+    return true;
+}
+
+// The last version on a whole line; 0 when there is none.
+uint32_t LastReported(const std::string& text) {
+    const size_t end = text.rfind('\n');
+    if (end == std::string::npos) {
+        return 0;
+    }
+    const size_t start = text.rfind('\n', end - 1);
+    return uint32_t(
+        std::strtoul(text.c_str() + (start == std::string::npos ? 0 : start + 1), nullptr, 10));
+}
+
+// Kills the writer at random moments until the bounds are reached (or the first fault, when
+// asked), checking the file after each kill.
+Outcome KillRepeatedly(const Writer& writer, bool stopAtFault) {
+    Outcome outcome;
+    uint32_t next = 1;
+    const Clock::time_point end = Clock::now() + kTimeLimit;
+    while (outcome.kills < kMaxKills && Clock::now() < end) {
+        Child child = Spawn(writer.writer, next);
+        if (child.pid < 0) {
+            outcome.faults.push_back("the writer could not be started");
+            break;
+        }
+        std::string reports;
+        const Clock::time_point started = Clock::now();
+        bool open = true;
+        while (open && LastReported(reports) == 0 &&
+               Clock::now() - started < std::chrono::milliseconds(kStartTimeoutMs)) {
+            open = ReadReports(child.output, reports, 100);
+        }
+        const bool writing = LastReported(reports) != 0;
+        if (writing) {
+            std::uniform_int_distribution<int> delay(0, kMaxDelayMicroseconds);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(Random())));
+        }
+        ::kill(child.pid, SIGKILL);
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+        // The writer is gone: the rest of its output is in the pipe, up to its end.
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(child.output, buffer, sizeof buffer)) > 0;) {
+            reports.append(buffer, size_t(got));
+        }
+        ::close(child.output);
+        if (!writing) {
+            outcome.faults.push_back("the writer wrote nothing (exit status " +
+                                     std::to_string(status) + ")");
+            break;
+        }
+        ++outcome.kills;
+        uint32_t found = 0;
+        const std::string fault = writer.check(LastReported(reports), &found);
+        if (!fault.empty()) {
+            outcome.faults.push_back("kill " + std::to_string(outcome.kills) + ": " + fault);
+            if (stopAtFault) {
+                break;
+            }
+        }
+        next = std::max(found, LastReported(reports)) + 1;
+    }
+    return outcome;
+}
+
+// The file must hold version last or last + 1.
+std::string CheckVersion(uint32_t version, uint32_t last, bool exact) {
+    if (!exact) {
+        return "the file is not a version the writer wrote (found " + std::to_string(version) +
+               ", last written " + std::to_string(last) + ")";
+    }
+    if (version != last && version != last + 1) {
+        return "the file holds version " + std::to_string(version) + ", last written " +
+               std::to_string(last);
+    }
+    return "";
+}
+
+// The writer of each test is its parameter.
+class KillTest : public EngineTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        WriteConfig({});
+        WriteDataFile("languages.lst", "EnglishUS");
+        StartEngine();
+        for (int i = 0; i < kSettingCount; ++i) {
+            defaults[i] = GetSettingsStore()->GetDefault(i);
+        }
+        // The user database the writer opens and commits to: a new one, as the engine creates it.
+        {
+            ZVUserDb udb;
+            ASSERT_EQ(udb.Open(Str(L"UserData")), zorvo::UdbOpenResult::kCreated);
+        }
+        base = Bytes(ReadAll(FakeBridge::UserDir() + "UserData.udb"));
+        ASSERT_EQ(base.size(), zorvo::udb::kImageSize);
+    }
+    void TearDown() override { StopEngine(); }
+
+    Writer WriterOf(const std::string& name) {
+        Writer writer{GetParam(), nullptr};
+        if (name == kUserDatabase) {
+            writer.check = [this](uint32_t last, uint32_t* found) {
+                return CheckUserDatabase(last, found);
+            };
+        } else if (name == kSettings || name == kSettingsInPlace) {
+            writer.check = [this](uint32_t last, uint32_t* found) {
+                return CheckSettings(last, found);
+            };
+        } else if (name == kInstalledLanguages) {
+            writer.check = CheckInstalledLanguages;
+        } else if (name == kInactiveLanguages) {
+            writer.check = CheckInactiveLanguages;
+        }
+        return writer;
+    }
+
+    std::string CheckUserDatabase(uint32_t last, uint32_t* found) {
+        const std::string path = FakeBridge::UserDir() + "UserData.udb";
+        const std::vector<uint8_t> file = Bytes(ReadAll(path));
+        *found = UdbVersionOf(file);
+        std::string fault = CheckVersion(*found, last, file == UdbVersion(base, *found));
+        if (!fault.empty()) {
+            return fault;
+        }
+        ZVUserDb udb;
+        if (udb.Open(Str(L"UserData")) != zorvo::UdbOpenResult::kOpened) {
+            return "the engine did not reopen it as it is";
+        }
+        udb.Close();
+        const std::vector<std::string> beside = LeftBeside(FakeBridge::UserDir(), "UserData.udb");
+        return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
+    }
+
+    std::string CheckSettings(uint32_t last, uint32_t* found) {
+        const std::string text = ReadAll(FakeBridge::UserDir() + kSettingsFileName);
+        *found = SettingsVersionOf(text);
+        std::string fault = CheckVersion(*found, last, text == SettingsText(*found, defaults));
+        if (!fault.empty()) {
+            return fault;
+        }
+        const SettingsStore store;
+        if (store.Get(kSettingDisplayTrace) != SettingsDisplayTrace(*found)) {
+            return "the engine reads another value back";
+        }
+        const std::vector<std::string> beside =
+            LeftBeside(FakeBridge::UserDir(), kSettingsFileName);
+        return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
+    }
+
+    static std::string CheckInstalledLanguages(uint32_t last, uint32_t* found) {
+        const std::string text = ReadAll(FakeBridge::UserDataDir() + "languages.lst");
+        *found = ListVersionOf(text);
+        std::string fault = CheckVersion(*found, last, text == ListText(*found));
+        if (!fault.empty()) {
+            return fault;
+        }
+        Array<Str*> items;
+        const int count = ReadListFile(Str(L"languages.lst"), items);
+        const bool same = count == kListItems && Utf8Of(*items[0]) == "V" + std::to_string(*found);
+        items.DeleteAll();
+        if (!same) {
+            return "the engine reads another list back";
+        }
+        const std::vector<std::string> beside =
+            LeftBeside(FakeBridge::UserDataDir(), "languages.lst");
+        return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
+    }
+
+    static std::string CheckInactiveLanguages(uint32_t last, uint32_t* found) {
+        const std::string text = ReadAll(FakeBridge::UserDir() + "inactivelang.txt");
+        *found = ListVersionOf(text);
+        std::string fault = CheckVersion(*found, last, text == ListText(*found));
+        if (!fault.empty()) {
+            return fault;
+        }
+        const std::unique_ptr<Str> list(LoadInactiveLanguages());
+        if (Utf8Of(*list) != ListText(*found)) {
+            return "the engine reads another list back";
+        }
+        const std::vector<std::string> beside =
+            LeftBeside(FakeBridge::UserDir(), "inactivelang.txt");
+        return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
+    }
+
+    int defaults[kSettingCount] = {};
+    std::vector<uint8_t> base;
+};
+
+using KillWriterTest = KillTest;
+
+TEST_P(KillWriterTest, TheFileIsWholeAfterAKillAtAnyMoment) {
+    const Outcome outcome = KillRepeatedly(WriterOf(GetParam()), false);
+    for (const std::string& fault : outcome.faults) {
+        ADD_FAILURE() << fault;
+    }
+    EXPECT_GE(outcome.kills, kMinKills);
+    std::printf("kill tests: %s: %d kills\n", GetParam(), outcome.kills);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserFiles, KillWriterTest,
+                         ::testing::Values(kUserDatabase, kSettings, kInstalledLanguages,
+                                           kInactiveLanguages),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c != 0; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+// The harness must catch the writer it exists to catch: one that empties the file and writes it
+// anew in place.
+using KillInPlaceTest = KillTest;
+
+TEST_P(KillInPlaceTest, AWriterThatTruncatesAndRewritesInPlaceIsCaught) {
+    const Outcome outcome = KillRepeatedly(WriterOf(GetParam()), true);
+    ASSERT_FALSE(outcome.faults.empty()) << "no kill in " << outcome.kills << " caught it";
+    EXPECT_NE(outcome.faults[0].find("not a version the writer wrote"), std::string::npos)
+        << outcome.faults[0];
+    std::printf("kill tests: %s: caught at kill %d: %s\n", GetParam(), outcome.kills,
+                outcome.faults[0].c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(TestOnly, KillInPlaceTest, ::testing::Values(kSettingsInPlace));
+
+}  // namespace
