@@ -22,6 +22,7 @@
 #include "runtime/LanguageList.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsStore.h"
+#include "runtime/qt/OSImpl.h"
 #include "runtime/qt/host/EngineFileHost.h"
 #include "runtime/qt/host/HostEngine.h"
 #include "runtime/qt/host/HostUtility.h"
@@ -32,7 +33,7 @@ using namespace zorvo::kill;
 
 constexpr auto kLifetime = std::chrono::seconds(60);
 
-class WriterOS : public ZVOS {
+class WriterOS : public OSImplQt {
 public:
     int GetThreadIndex() override { return -1; }
     void GetLocalTime(ZVTimeRecord& time) override { time = {2026, 1, 2, 3, 4, 5, 6}; }
