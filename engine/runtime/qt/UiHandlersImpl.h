@@ -43,7 +43,7 @@ private:
     ~ChoiceListHandlerImpl() override = default;
 
     ZVChoiceListController* controller;
-    uint8_t flag = 0;
+    [[maybe_unused]] uint8_t flag = 0;  // part of the handler's state; nothing reads it yet
     int listMode = 0;
 };
 
