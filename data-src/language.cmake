@@ -12,12 +12,20 @@ set(ZORVO_NORVIG_FREQUENCIES
 # key paths (engine/dbm/LanguageFormat.md).
 set(english_keyboard ${ZORVO_DATA_DIR}/EnglishUS-LS-Latin1.qkb.le)
 
+# The word sources and the database's names, apart from the keyboard: the swipe data folder
+# (swipe.cmake) builds the same language on its own keyboard.
+set(english_word_sources
+    --scowl ${ZORVO_SCOWL_DIR} --level 60 --ranks ${ZORVO_NORVIG_FREQUENCIES})
+set(english_database_names --name EnglishUS --code en --codepage 1)
 set(english_language_sources
-    --scowl ${ZORVO_SCOWL_DIR} --level 60 --ranks ${ZORVO_NORVIG_FREQUENCIES}
-    --keyboard ${english_keyboard}
-    --name EnglishUS --code en --codepage 1)
+    ${english_word_sources} --keyboard ${english_keyboard} ${english_database_names})
 
+set(english_sources_found OFF)
 if(EXISTS ${ZORVO_SCOWL_DIR}/english-words.10 AND EXISTS ${ZORVO_NORVIG_FREQUENCIES})
+    set(english_sources_found ON)
+endif()
+
+if(english_sources_found)
     file(GLOB english_scowl_lists ${ZORVO_SCOWL_DIR}/english-* ${ZORVO_SCOWL_DIR}/american-*)
     zorvo_data_file(OUTPUT EnglishUS.qdb.le
         COMMAND language --out ${ZORVO_DATA_DIR}/EnglishUS.qdb.le --verify

@@ -18,6 +18,15 @@ inline std::string GeneratedDataDir() {
 #endif
 }
 
+// The data folder of the swipe keyboard, beside the data folder.
+inline std::string GeneratedSwipeDataDir() {
+#if defined(ZORVO_TEST_SWIPE_DATA_DIR)
+    return ZORVO_TEST_SWIPE_DATA_DIR;
+#else
+    return {};
+#endif
+}
+
 inline std::string GeneratedKeyboardsDir() {
 #if defined(ZORVO_TEST_KEYBOARDS)
     return ZORVO_TEST_KEYBOARDS;
@@ -39,6 +48,14 @@ inline bool IsFolder(const std::string& path) {
         if (!zorvo::test::IsFolder(zorvo::test::GeneratedDataDir())) { \
             GTEST_SKIP() << "this build generated no data folder";     \
         }                                                              \
+    } while (false)
+
+// The same for the swipe keyboard's data folder.
+#define ZORVO_SKIP_WITHOUT_GENERATED_SWIPE_DATA()                           \
+    do {                                                                    \
+        if (!zorvo::test::IsFolder(zorvo::test::GeneratedSwipeDataDir())) { \
+            GTEST_SKIP() << "this build generated no swipe data folder";    \
+        }                                                                   \
     } while (false)
 
 // The same for the generated keyboard fixtures, which also need the data folder.

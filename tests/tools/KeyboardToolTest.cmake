@@ -1,5 +1,6 @@
 # One case of the data tool's tests (see CMakeLists.txt): TOOL, CASE, DATA (the generated data
-# folder), SOURCE (data-src) and WORK (a scratch folder) come from the command line.
+# folder), SWIPE_DATA (the swipe keyboard's), SOURCE (data-src) and WORK (a scratch folder) come
+# from the command line.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -11,9 +12,9 @@ string(APPEND header "image LS 480 240\nkey-size 4 40\n")
 
 if(CASE STREQUAL "keyboard-round-trip")
     # Every generated keyboard dumps into a description that generates it byte for byte.
-    file(GLOB keyboards ${DATA}/*.qkb.le)
+    file(GLOB keyboards ${DATA}/*.qkb.le ${SWIPE_DATA}/EnglishUS-*.qkb.le)
     list(LENGTH keyboards count)
-    if(count LESS 6)
+    if(count LESS 8)
         message(FATAL_ERROR "expected the generated keyboards in ${DATA}, found ${count}")
     endif()
     foreach(keyboard IN LISTS keyboards)

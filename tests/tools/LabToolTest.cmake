@@ -1,5 +1,6 @@
-# One case of the tests of "zorvo-lab replay": TOOL, CASE, DATA (the generated data folder) and
-# WORK (a scratch folder) come from the command line.
+# One case of the tests of "zorvo-lab replay" and "zorvo-lab info": TOOL, CASE, DATA (the
+# generated data folder), SWIPE_DATA (the swipe keyboard's data folder) and WORK (a scratch
+# folder) come from the command line.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -38,6 +39,19 @@ elseif(CASE STREQUAL "lab-replay-no-keyboard")
         replay --data ${DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
     expect_failure("unknown argument '--fast'"
         replay --fast --data ${DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+elseif(CASE STREQUAL "lab-info-swipe")
+    # The swipe folder loads its own main keyboard: the traces' 360 x 215 frame on the design grid.
+    expect_success(info --data ${SWIPE_DATA} --user ${WORK}/user)
+    foreach(line
+            "languages: EnglishUS\n"
+            "current language: EnglishUS \\(en-US\\), database \"EnglishUS\", [1-9][0-9]+ words"
+            "main +EnglishUS-LS-Latin1 +34 keys \\(27 letters\\), 4 rows, image +360 x 215 +design 240 x 160"
+            "main +EnglishUS-PT-Latin1 +34 keys \\(27 letters\\), 4 rows, image +360 x 215 +design 240 x 160"
+            "number +Number-LS-Latin1 .* image +240 x 160")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
 else()
     message(FATAL_ERROR "unknown case ${CASE}")
 endif()

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "LabServices.h"
+#include "SwipeTraces.h"
 #include "ToolCommand.h"
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
@@ -42,36 +43,6 @@ constexpr int kReplayGraceMs = 3000;
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zorvo-lab replay: %s\n", message.c_str());
     return 1;
-}
-
-struct TracePoint {
-    double x;
-    double y;
-    int time;
-};
-
-struct Trace {
-    std::string word;
-    std::vector<TracePoint> points;
-};
-
-// One line of the swipe file: {"word": ..., "points": [[x, y, t], ...]}.
-bool ParseTrace(const QByteArray& line, Trace& trace) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return false;
-    }
-    const QJsonObject object = document.object();
-    trace.word = object.value("word").toString().toStdString();
-    for (const QJsonValue& value : object.value("points").toArray()) {
-        const QJsonArray point = value.toArray();
-        if (point.size() < 3) {
-            return false;
-        }
-        trace.points.push_back({point[0].toDouble(), point[1].toDouble(), point[2].toInt()});
-    }
-    return !trace.word.empty();
 }
 
 // A straight-line fit of the swipe keyboard's key centres onto the engine keyboard's, per axis.
@@ -151,7 +122,7 @@ struct ReplayResult {
 
 // Records the trace through events 112 to 114 and runs the event loop until the replay has
 // lifted the pen, or the trace's time and a grace period have passed.
-ReplayResult ReplayTrace(ZVStateMachine& machine, const Trace& trace, const AxisFit& fitX,
+ReplayResult ReplayTrace(ZVStateMachine& machine, const SwipeTrace& trace, const AxisFit& fitX,
                          const AxisFit& fitY) {
     ReplayResult result;
     QEventLoop loop;
@@ -169,7 +140,7 @@ ReplayResult ReplayTrace(ZVStateMachine& machine, const Trace& trace, const Axis
     });
     const size_t last = trace.points.size() - 1;
     for (size_t i = 0; i <= last; ++i) {
-        const TracePoint& point = trace.points[i];
+        const SwipePoint& point = trace.points[i];
         const int x = static_cast<int>(std::lround(fitX.Apply(point.x)));
         const int y = static_cast<int>(std::lround(fitY.Apply(point.y)));
         const int event = i == 0      ? ZVStateMachine::kTestPenDownEvent
@@ -202,13 +173,14 @@ int RunReplay(const char* dataFolder, const char* userFolder, const char* swipeF
     if (!QDir().mkpath(user) || !QFileInfo(user).isWritable()) {
         return Fail("the user folder '" + std::string(userFolder) + "' cannot be written");
     }
-    QFile swipes(QString::fromLocal8Bit(swipeFile));
-    if (!swipes.open(QIODevice::ReadOnly)) {
+    const QString swipePath = QString::fromLocal8Bit(swipeFile);
+    SwipeTraceReader swipes;
+    if (!swipes.Open(swipePath)) {
         return Fail("cannot read '" + std::string(swipeFile) + "'");
     }
     const QString keyboardPath = keyboardFile != nullptr
                                      ? QString::fromLocal8Bit(keyboardFile)
-                                     : QFileInfo(swipes.fileName()).dir().filePath("keyboard.json");
+                                     : QFileInfo(swipePath).dir().filePath("keyboard.json");
 
     int argc = 1;
     char name[] = "zorvo-lab";
@@ -236,14 +208,14 @@ int RunReplay(const char* dataFolder, const char* userFolder, const char* swipeF
     long index = 0;
     int failed = 0;
     int64_t worstLateness = 0;
-    while (!swipes.atEnd() && (first < 0 || index < first)) {
-        const QByteArray line = swipes.readLine().trimmed();
-        if (line.isEmpty()) {
-            continue;
-        }
-        Trace trace;
-        if (!ParseTrace(line, trace)) {
-            std::printf("trace %ld: not a trace line\n", index++);
+    SwipeTrace trace;
+    std::string problem;
+    SwipeTraceReader::Result read = SwipeTraceReader::kEnd;
+    while ((first < 0 || index < first) &&
+           (read = swipes.Next(trace, problem)) != SwipeTraceReader::kEnd) {
+        if (read == SwipeTraceReader::kBadLine) {
+            std::printf("trace %ld: not a trace line (line %d: %s)\n", index++,
+                        swipes.GetLineNumber(), problem.c_str());
             ++failed;
             continue;
         }

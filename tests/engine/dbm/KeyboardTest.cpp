@@ -545,7 +545,11 @@ TEST_F(KeyboardTest, PairTables) {
 TEST_F(KeyboardTest, PairTablesOfGeneratedKeyboardsHoldTheirKeysDistances) {
     int keyboards = 0;
     for (const std::string& folder :
-         {zorvo::test::GeneratedDataDir(), zorvo::test::GeneratedKeyboardsDir()}) {
+         {zorvo::test::GeneratedDataDir(), zorvo::test::GeneratedKeyboardsDir(),
+          zorvo::test::GeneratedSwipeDataDir()}) {
+        if (!zorvo::test::IsFolder(folder)) {
+            continue;  // the swipe folder is optional here
+        }
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (entry.path().extension() != ".le" || name.find(".qkb.") == std::string::npos) {

@@ -1,5 +1,6 @@
-// The length classes of the generated language database against the engine's own measure of a
-// word: the summed key distance of its key path on the main keyboard, in either orientation.
+// The length classes of the generated language databases against the engine's own measure of a
+// word: the summed key distance of its key path on their folder's main keyboard, in either
+// orientation.
 
 #include <gtest/gtest.h>
 
@@ -18,33 +19,55 @@
 
 namespace {
 
-std::string GeneratedFile(const std::string& name) {
-    std::ifstream in(zorvo::test::GeneratedDataDir() + "/" + name, std::ios::binary);
+std::string GeneratedFile(const std::string& folder, const std::string& name) {
+    std::ifstream in(folder + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class LengthClassTest : public EngineTest {
 protected:
-    void SetUp() override {
-        ZORVO_SKIP_WITHOUT_GENERATED_DATA();
-        database = GeneratedFile("EnglishUS.qdb.le");
+    void SetUp() override { StartEngine(); }
+
+    // The database, screen and keyboards of a generated folder into the test's data folder;
+    // false when the build generated no database there.
+    bool UseFolder(const std::string& folder) {
+        database = GeneratedFile(folder, "EnglishUS.qdb.le");
         if (database.empty()) {
-            GTEST_SKIP() << "this build generated no EnglishUS.qdb.le (SCOWL missing)";
+            return false;
         }
-        StartEngine();
-        WriteDataFile("ZorvoScreen.ini", GeneratedFile("ZorvoScreen.ini"));
+        WriteDataFile("ZorvoScreen.ini", GeneratedFile(folder, "ZorvoScreen.ini"));
         for (const char* base : {"EnglishUS", "Number", "Edit"}) {
             for (const char* orientation : {"-LS", "-PT"}) {
                 const std::string name = std::string(base) + orientation + "-Latin1.qkb.le";
-                WriteDataFile(name, GeneratedFile(name));
+                WriteDataFile(name, GeneratedFile(folder, name));
             }
         }
+        return true;
     }
+
+    void ExpectEveryWordInTheClassOfItsKeyPath();
 
     std::string database;
 };
 
 TEST_F(LengthClassTest, EveryWordHasTheClassOfItsKeyPathInBothOrientations) {
+    ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    if (!UseFolder(zorvo::test::GeneratedDataDir())) {
+        GTEST_SKIP() << "this build generated no EnglishUS.qdb.le (SCOWL missing)";
+    }
+    ExpectEveryWordInTheClassOfItsKeyPath();
+}
+
+// The swipe folder's database is measured on its own keyboard, the traces' frame.
+TEST_F(LengthClassTest, TheSwipeFoldersClassesAreThoseOfItsKeyboard) {
+    ZORVO_SKIP_WITHOUT_GENERATED_SWIPE_DATA();
+    if (!UseFolder(zorvo::test::GeneratedSwipeDataDir())) {
+        GTEST_SKIP() << "this build generated no swipe EnglishUS.qdb.le (SCOWL missing)";
+    }
+    ExpectEveryWordInTheClassOfItsKeyPath();
+}
+
+void LengthClassTest::ExpectEveryWordInTheClassOfItsKeyPath() {
     zorvo::QdbImage view;
     char reason[zorvo::QdbImage::kReasonSize] = "";
     ASSERT_TRUE(view.Attach(reinterpret_cast<const uint8_t*>(database.data()),
