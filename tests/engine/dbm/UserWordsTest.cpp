@@ -97,6 +97,15 @@ TEST_F(UserWordsTest, AddUserWordAnswersByWhatTheWordIs) {
     EXPECT_TRUE(counts[1].gesture);
 }
 
+TEST_F(UserWordsTest, WithoutAUserDatabaseNothingIsAddedOrDeleted) {
+    ZVMutexLocker held(dbm->GetMutex());
+    EXPECT_EQ(Add(L"zorp"), ZVDbm::kUserWordNoDatabase);
+    EXPECT_EQ(dbm->DeleteUserWord(1, true), 0);
+    EXPECT_EQ(dbm->AllocateUserWordEntry(4), 0u);
+    EXPECT_EQ(dbm->DeleteUnprotectedUserWords(), 0);
+    EXPECT_TRUE(FakeBridge::Assertions().empty());
+}
+
 TEST_F(UserWordsTest, AOneLetterWordIsStoredWithItsBlank) {
     Open();
     Str word(L"q");
@@ -190,6 +199,10 @@ TEST_F(UserWordsTest, AContactWordIsOnlyHiddenAndAddingItAgainShowsIt) {
     EXPECT_EQ(Entry(zed).flags, 0x44) << "visible, still a contact";
     EXPECT_EQ(IndexOf("zed"), zed);
     EXPECT_EQ(Add(L"zed", 4, false, true), ZVDbm::kUserWordPresent);
+    // A visible plain word asked for as a contact gains the mark.
+    ASSERT_EQ(Add(L"zip", 3), ZVDbm::kUserWordAdded);
+    EXPECT_EQ(Add(L"zip", 3, false, true), ZVDbm::kUserWordPresent);
+    EXPECT_EQ(Entry(IndexOf("zip")).flags, 0x43);
     EXPECT_EQ(Invariants(), "");
 }
 
