@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbm/EditHistory.h"
+#include "engine/dbm/DbmLanguageFixture.h"
 #include "engine/dbm/UserDbFixture.h"
 #include "engine/dbm/UserWordsFixture.h"
 #include "runtime/Charset.h"
@@ -213,6 +214,41 @@ TEST_F(EditHistoryTest, ALanguageSlotThatARecordNamesIsNotReused) {
     }
     EXPECT_EQ(dbm->InternUdbLanguage(Str(L"Another")), 1);
     EXPECT_EQ(Utf8Of(dbm->GetUdbLanguageName(0)), "EnglishUS");
+}
+
+// A record's words are fetched in the language they were typed in, and the language before
+// comes back.
+class EditHistoryLanguageTest : public DbmLanguageFixture {};
+
+TEST_F(EditHistoryLanguageTest, ARecordIsResolvedInItsOwnLanguage) {
+    WriteLanguage("English");
+    WriteLanguage("German");
+    ZVDbm& dbm = Start("English,German");
+    dbm.OpenUserDatabase();
+    ASSERT_NE(dbm.GetUdbImage(), nullptr);
+    ASSERT_EQ(W(dbm.GetLanguageName()), L"English");
+    ASSERT_EQ(dbm.SetLanguage(Str(L"German"), true), ZVDbm::kLanguageSwitched);
+    const uint32_t ids[kSlots] = {1};
+    const uint16_t seconds[kSlots] = {};
+    {
+        ZVMutexLocker lock(dbm.GetMutex());
+        dbm.AddEditHistoryEntry(1, ids, seconds, 0, 0, 0, 0, ByteString("ab"), ByteString("ab"), 0,
+                                2);
+    }
+    const uint16_t record = dbm.GetResolvedRecord();
+    ASSERT_NE(record, kNoRecord);
+    ASSERT_EQ(dbm.SetLanguage(Str(L"English"), true), ZVDbm::kLanguageSwitched);
+    EXPECT_EQ(W(dbm.GetRecordLanguageName(record)), L"German");
+
+    // No keyboard is loaded, so no word can be fetched; the language still goes and comes back.
+    EXPECT_EQ(dbm.ResolveEditHistoryLanguage(record, 0, 0), 0);
+    EXPECT_EQ(W(dbm.GetLanguageName()), L"English");
+    EXPECT_EQ(dbm.GetResolvedRecord(), record);
+    EXPECT_TRUE(dbm.SwitchToRecordLanguage());
+    EXPECT_EQ(W(dbm.GetLanguageName()), L"German");
+    EXPECT_TRUE(dbm.RestoreSavedLanguage());
+    EXPECT_EQ(W(dbm.GetLanguageName()), L"English");
+    EXPECT_EQ(dbm.ResolveEditHistoryLanguage(kNoRecord, 0, 0), 0);
 }
 
 // The ring as the opening reads it: a file whose ring the walks could not follow is kept aside.
