@@ -23,6 +23,7 @@
 #include "statemachine/HelpPages.h"
 #include "statemachine/HelpTextStore.h"
 #include "statemachine/InputWindowController.h"
+#include "statemachine/StateMachine.h"
 #include "statemachine/StatsReporter.h"
 
 namespace {
@@ -225,4 +226,16 @@ ZVLanguageReports* GetLanguageReports() {
 
 ZVPredictionSwitch* GetPredictionSwitch() {
     return GetCpManager();
+}
+
+ZVUserWordReports* GetUserWordReports() {
+    return GetStatsReporter();
+}
+
+ZVPredictionWords* GetPredictionWords() {
+    return GetCpManager();
+}
+
+ZVCommandText* GetCommandText() {
+    return ZVStateMachine::GetInstance();
 }

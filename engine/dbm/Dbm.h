@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dbm/BitBuffer.h"
+#include "dbm/EditHistory.h"
 #include "dbm/HelpFlags.h"
 #include "dbm/KeyboardFormat.h"
 #include "dbm/LanguageFormat.h"
@@ -109,6 +110,9 @@ public:
     bool TracksApostrophes() const { return apostropheFlag != 0; }
     int32_t GetSectionRule() const { return sectionRule; }
     uint8_t GetUdbLanguageIndex() const { return udbLanguageIndex; }
+    // The slot new edit-history records name; SetLanguage sets it (tools and tests that bind an
+    // attached image set it themselves).
+    void SetUdbLanguageIndex(uint8_t slot) { udbLanguageIndex = slot; }
     bool IsNotChineseOrJapanese() const;
     // False for Thai, Korean, Chinese and Japanese: no automatic spaces between words.
     bool IsSpaceDelimitedLanguage() const;
@@ -143,6 +147,98 @@ public:
     void SetHelpLanguageName(const Str& code);
     // The name in slot 0 .. 15 of the language table; empty for a free slot or another index.
     Str GetUdbLanguageName(unsigned index) const;
+
+    // --- User words (DbmUserWords.cpp) -----------------------------------------------------
+    //
+    // The trace search reads the user-word chains and texts on the analyzer thread under the
+    // dictionary mutex, so every operation here that writes them needs the caller to hold it
+    // (the state machine does, around its learning); each reports a caller that does not.
+
+    // AddUserWord's answers.
+    static constexpr int kUserWordAdded = 0;   // also: would be added, or a text of a bad length
+    static constexpr int kUserWordNoRoom = 1;  // also: a hidden word asked to become a contact
+    static constexpr int kUserWordNoDatabase = 2;
+    static constexpr int kUserWordKnown = 3;    // a word of the language database
+    static constexpr int kUserWordPresent = 4;  // a visible user word already
+    static constexpr int kUserWordUnsupported = 5;
+    // What the host receives with command 'V' between the word and a character without a key.
+    static constexpr wchar_t kUnsupportedMark[] = L"<^^>";
+    // The configuration string of the gesture words.
+    static constexpr int kConfigGestureWords = 58;
+
+    // Adds (store) or only tries to add the word. newFlags: frequency class (bits 0..2) and
+    // kind (0x20 gesture, 0x40 contact). learned: looked up in any case, no report of an
+    // unsupported character; asContact without learned: marked as a contact. A one-byte word
+    // gains a blank, here and in word. Only a real addition counts in the usage statistics;
+    // every stored answer is followed by a commit.
+    int AddUserWord(Str& word, bool learned, uint8_t newFlags, bool asContact, bool store);
+    // A plain word goes to the deleted list (its id cleared from the edit history); a gesture or
+    // contact word is only hidden unless force. 0 for index 0, an index past idxLimit, a free
+    // entry or no user database.
+    int DeleteUserWord(unsigned index, bool force);
+    // Every word but the gesture words; then the prediction forgets what it learned.
+    int DeleteUnprotectedUserWords();
+    // After a conversion of an old database: the words used at most once, the contacts and
+    // those of class 0 go.
+    void PurgeConvertedUserWords();
+    // An entry for a text of length bytes (2 .. 32), evicting the least used plain and contact
+    // words three at a time and compacting the texts as needed; 0 when there is no room.
+    unsigned AllocateUserWordEntry(unsigned length);
+    // The deleted entries' texts reclaimed: they join the reusable list.
+    void CompactUserStrings();
+    // 0 .. 8 by the summed key distances of neighbouring letters against the length-class
+    // bounds of the section.
+    int ComputeSuffixClass(const ByteString& letters, int section) const;
+    // A committed or picked user word: its use count and serial; at 255 uses every count halves,
+    // past serial 65,519 every serial.
+    void IncrementWordUseCount(const ZVWordBase* word);
+    // The gesture words of configuration string 58.
+    void AddConfiguredUserWords();
+    // New texts of the visible plain and contact words of the current character set that begin
+    // with prefix, appended to out; the caller owns them.
+    void ListUserWords(const Str& prefix, Array<Str*>& out) const;
+
+    // --- Edit history (DbmEditHistory.cpp) --------------------------------------------------
+
+    // A record of a committed word: up to 8 candidates (ids, compound second ids, user-word and
+    // flag bits), a value, the committed letters (room for capacity of them) and the input
+    // letters, which are kept only with a pick slot (not 255). It becomes the resolved record;
+    // without a user database, a udb language slot, a candidate or a committed letter there is
+    // none (0xFFFF).
+    void AddEditHistoryEntry(int count, const uint32_t ids[zorvo::eh::kSlots],
+                             const uint16_t secondIds[zorvo::eh::kSlots], uint8_t userWordBits,
+                             uint8_t flagBitsA, uint8_t flagBitsB, uint16_t value,
+                             const ByteString& committed, const ByteString& input, int pick,
+                             int capacity);
+    // The user picked slot n (1 .. 7) of the resolved record: it moves to the front, the value
+    // gains bit 15 and word becomes the committed text. Nothing for a word longer than the
+    // record's room.
+    void UpdateWordRecord(int slot, const ZVWordBase& word);
+    // The record's input letters; empty for 0xFFFF or an offset that names no record.
+    void GetRecordText(uint16_t offset, ByteString& out) const;
+    // Whether the record was written with a pick slot.
+    bool IsRecordActive(uint16_t offset) const;
+    // The record whose committed word lies at position of text, where text ends with the words
+    // committed last (compared without case); start and end receive its first and last
+    // position. With lastOnly the text must be one record's word. 0xFFFF when none.
+    uint16_t FindRecordWord(const Str& text, int position, int* start, int* end, bool lastOnly);
+    // The lowest udb language slot that no record names; "udbPtr" without a user database.
+    int PickUdbLanguageSlot() const;
+    uint16_t GetResolvedRecord() const { return resolvedRecord; }
+    ZVEditHist* GetEditHistory() const;
+
+    // The words of a record fetched in the language it was typed in, into the candidate words;
+    // the language before is restored. Non-zero when a word was fetched. Each fetched word takes
+    // the record's flag bits A and B of its slot (choice flags 2 and 3), its user-word bit
+    // (source), bits 0..9 of the value (enumeration value 0) and whether no other slot was
+    // picked (enumeration value 1).
+    int ResolveEditHistoryLanguage(uint16_t offset, int caseMode, int keepLower);
+    // The language of a record's first candidate; empty for 0xFFFF.
+    Str GetRecordLanguageName(uint16_t offset) const;
+    // The language of the resolved record, keeping the current one to return to.
+    bool SwitchToRecordLanguage();
+    bool RestoreSavedLanguage();
+    const ZVWordBase& GetCandidateWord(int i) const { return candidateWords[i]; }
 
     bool IsCshPending(uint8_t id) const { return cshFlags.IsCshPending(id); }
     bool IsCshDone(uint8_t id) const { return cshFlags.IsCshDone(id); }
@@ -558,6 +654,15 @@ private:
     // The writable copy of a language database in the user's copy of the data folder is set
     // aside when the data folder's file is another database (another identity).
     void RefreshLanguageCopy(const Str& name);
+    // User words and edit history.
+    uint16_t* FindUserWordLink(const uint8_t* text, int length, bool exact, uint16_t* found);
+    void ClearEditHistoryIds(unsigned index);
+    void ReportUnsupportedCharacter(const Str& word, wchar_t c);
+    // The udb language slots that edit-history records name, at most 15 of them, as bits.
+    uint16_t HistoryLanguageUse() const;
+    // The record at an offset when one can lie there; null otherwise.
+    uint8_t* ValidRecord(uint16_t offset) const;
+    void DeleteVictims();
     // Waits until no trace search reads the dictionaries. Nothing yet: the trace search that
     // arrives with the word search settles how it and a language switch keep apart.
     void WaitForTraceSearch() {}
@@ -580,6 +685,19 @@ private:
 
     // The user database with the operations on its content.
     ZVUserDb userDb;
+    // Over the bound image; made anew when the image changes.
+    mutable std::unique_ptr<ZVEditHist> editHistory;
+    uint16_t resolvedRecord = zorvo::eh::kNoRecord;
+    Str recordLanguage;
+    Str savedLanguage;
+    // FindRecordWord's last hit and result.
+    struct RecordMatch {
+        int start = 0;
+        int length = 0;
+        uint16_t record = zorvo::eh::kNoRecord;
+    };
+    RecordMatch recordHit;
+    RecordMatch recordResult;
     ZVCshFlags cshFlags{userDb, this};
     ZVSpeedHistory speedHistory{userDb};
 

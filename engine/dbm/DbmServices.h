@@ -39,3 +39,40 @@ protected:
     ~ZVPredictionSwitch() = default;
 };
 ZVPredictionSwitch* GetPredictionSwitch();
+
+// The usage statistics of the user words: each real addition and each removal by the user.
+class ZVUserWordReports {
+public:
+    virtual void CountUserWordAdded(const Str& word, bool gesture, bool contact) = 0;
+    virtual void CountUserWordRemoved(const Str& word, bool gesture, bool contact) = 0;
+
+protected:
+    ~ZVUserWordReports() = default;
+};
+ZVUserWordReports* GetUserWordReports();
+
+// The context prediction's learned data about user words.
+class ZVPredictionWords {
+public:
+    // The user-word entry of that index is gone (it may be reused for another word).
+    virtual void InvalidateUdbWord(unsigned index) = 0;
+    // Forget everything learned (the user's words were all deleted).
+    virtual void ClearDynamicModels() = 0;
+
+protected:
+    ~ZVPredictionWords() = default;
+};
+ZVPredictionWords* GetPredictionWords();
+
+// The state machine's command text, which carries the argument of a command key to the host
+// services.
+class ZVCommandText {
+public:
+    virtual void SetCommandText(const Str& text) = 0;
+    virtual const Str& GetCommandText() const = 0;
+
+protected:
+    ~ZVCommandText() = default;
+};
+// Null without a state machine.
+ZVCommandText* GetCommandText();

@@ -74,8 +74,15 @@ void ZVDbm::OpenUserDatabase() {
     zorvo::UdbOpenResult result = zorvo::UdbOpenResult::kNone;
     {
         ZVMutexLocker lock(dbmMutex);
-        // The edit history is rebuilt over the new image here once it exists.
         result = userDb.Open(utility->GetUserDataName());
+        editHistory.reset();
+        resolvedRecord = zorvo::eh::kNoRecord;
+        if (userDb.GetImage() != nullptr) {
+            editHistory = std::make_unique<ZVEditHist>(userDb.GetImage(), &userDb);
+        }
+        if (result == zorvo::UdbOpenResult::kConvertedPurge) {
+            PurgeConvertedUserWords();
+        }
     }
     if (result == zorvo::UdbOpenResult::kCreated) {
         cshFlags.NotifyCshListeners();
@@ -109,9 +116,10 @@ int ZVDbm::InternUdbLanguage(const Str& name) {
     table.slots = udb->languageSlots;
     table.names = udb->languageNames;
     UserDbByteWriter writer(userDb);
+    // A slot that an edit-history record names keeps its name.
+    const uint16_t historyUse = HistoryLanguageUse();
     ZVUserDb::Locker lock(userDb);
-    // No edit-history record refers to a slot until the edit history is kept.
-    return zorvo::InternLanguageName(table, name, 0, writer);
+    return zorvo::InternLanguageName(table, name, historyUse, writer);
 }
 
 Str ZVDbm::ReadLanguageCode(const char* field) const {

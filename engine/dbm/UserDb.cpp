@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "dbm/EditHistory.h"
 #include "dbm/FileAside.h"
 #include "dbm/HelpFlags.h"
 #include "dbm/UdbLanguageNames.h"
@@ -102,6 +103,55 @@ Refusal CheckWordEntries(ByteView file) {
     return {};
 }
 
+// The edit-history ring that the walks and the allocation follow without checking again: the
+// newest record aligned, and, unless it is the empty record of a new ring at offset 0, one cycle
+// of records through the older links back to it, each aligned, inside the ring, not empty, and
+// named by its older neighbour's newer link.
+Refusal CheckEditHistory(ByteView file) {
+    using namespace zorvo::eh;
+    constexpr uint32_t kRingOffset = offsetof(UdbImage, editHistory);
+    constexpr uint32_t kHeadOffset = offsetof(UdbImage, ringHead);
+    const uint32_t head = file.U16(kHeadOffset);
+    const auto fits = [](uint32_t offset) { return offset % kRecordAlign == 0; };
+    const auto sizeAt = [&file](uint32_t offset) {
+        return ZVEditHist::RecordSize(file.U8(kRingOffset + offset + kCommittedCapacity),
+                                      file.U8(kRingOffset + offset + kInputLength));
+    };
+    if (!fits(head)) {
+        return {"the newest edit-history record is not aligned", kHeadOffset};
+    }
+    if (file.U8(kRingOffset + head + kCommittedLength) == 0) {
+        if (head != 0) {
+            return {"the newest edit-history record is empty", kHeadOffset};
+        }
+        return {};
+    }
+    uint32_t record = head;
+    for (uint32_t steps = 0;; ++steps) {
+        const uint32_t at = kRingOffset + record;
+        if (steps >= kMaxRecords) {
+            return {"the edit-history ring does not come back to its newest record", at};
+        }
+        if (record + sizeAt(record) > kRingSize) {
+            return {"an edit-history record past the ring", at};
+        }
+        if (file.U8(at + kCommittedLength) == 0) {
+            return {"an empty edit-history record inside the ring", at + kCommittedLength};
+        }
+        const uint32_t older = file.U16(at + kOlderLink);
+        if (!fits(older) || older + kCommittedText > kRingSize) {
+            return {"an edit-history link outside the ring", at + kOlderLink};
+        }
+        if (file.U16(kRingOffset + older + kNewerLink) != record) {
+            return {"edit-history links that do not agree", kRingOffset + older + kNewerLink};
+        }
+        if (older == head) {
+            return {};
+        }
+        record = older;
+    }
+}
+
 // The parts of a current-format image that are changed in place by moving bytes: a damaged
 // language-name table would move names past its buffer into the word area. Then what the word
 // walks follow.
@@ -117,6 +167,10 @@ Verdict CheckCurrent(ByteView file) {
     const Refusal words = CheckWordEntries(file);
     if (words) {
         return {Content::kKeepAside, words};
+    }
+    const Refusal history = CheckEditHistory(file);
+    if (history) {
+        return {Content::kKeepAside, history};
     }
     return {Content::kCurrent, {}};
 }

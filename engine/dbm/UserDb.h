@@ -37,6 +37,8 @@ enum class UdbOpenResult {
     kNone,     // no user database: the file could not be opened or judged safely
     kOpened,   // an existing database of the current format
     kCreated,  // a new database (the file was missing, empty, or its old content kept aside)
+    // An old database converted whose version (61 or older) has its little-used words purged.
+    kConvertedPurge,
 };
 
 }  // namespace zorvo

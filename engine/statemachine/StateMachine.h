@@ -5,10 +5,12 @@
 #include <memory>
 #include <thread>
 
+#include "dbm/DbmServices.h"
 #include "runtime/Array.h"
 #include "runtime/EngineHost.h"
 #include "runtime/Geometry.h"
 #include "runtime/MouseData.h"
+#include "runtime/Str.h"
 #include "trace/BackEndLinks.h"
 
 class ZVObjectFactory;
@@ -22,7 +24,7 @@ class Str;
 // the navigation bar manager; its pen operations feed the analyzer, and its other operations
 // have no effect but are reported to an observer. One at a time; it installs itself as the
 // engine host for its lifetime, on the thread that constructs it (the UI thread).
-class ZVStateMachine : public ZVEngineHost {
+class ZVStateMachine : public ZVEngineHost, public ZVCommandText {
 public:
     // Told of keyboard-layer changes and of every keyboard load.
     class LayerListener {
@@ -113,6 +115,10 @@ public:
     void RefreshInputWindow();
     void ShowHelpText(const Str& text);
 
+    // The argument of the last command key handed to the host services.
+    void SetCommandText(const Str& text) override { commandText = text; }
+    const Str& GetCommandText() const override { return commandText; }
+
     // Every operation above reports its name, and the pen operations their point and time
     // (others (0, 0) and 0), on the calling thread.
     using OperationObserver =
@@ -167,4 +173,5 @@ private:
     EventObserver eventObserver;
     OperationObserver operationObserver;
     AnalyzerMaker analyzerMaker;
+    Str commandText;
 };

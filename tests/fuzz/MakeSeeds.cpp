@@ -97,8 +97,8 @@ void MakeConfig(const fs::path& out) {
     Write(out / "four-entries.dat", ZVCSettingsManager::BuildImage(entries, identifier));
 }
 
-// What the engine writes: a new database, and one with two languages interned, help tips and a
-// speed history.
+// What the engine writes: a new database, and one with two languages interned, help tips, a
+// speed history and edit-history records.
 void MakeUserDatabases(const fs::path& out) {
     WriteText(DataPath("languages.lst"), "French,German");
     WriteFixtureLanguage("French", "French-FR");
@@ -120,6 +120,16 @@ void MakeUserDatabases(const fs::path& out) {
     uint16_t maximum = 0;
     for (uint8_t sample : {uint8_t(30), uint8_t(12), uint8_t(90)}) {
         dbm.UpdateSpeedHistory(sample, mean, deviation, minimum, maximum);
+    }
+    {
+        // A few edit-history records for the walks.
+        ZVMutexLocker lock(dbm.GetMutex());
+        const uint32_t ids[zorvo::eh::kSlots] = {1, 2};
+        const uint16_t seconds[zorvo::eh::kSlots] = {};
+        for (const char* word : {"I", "am", "here"}) {
+            dbm.AddEditHistoryEntry(2, ids, seconds, 0, 0, 0, 0, ByteString(word),
+                                    ByteString(word), 0, 8);
+        }
     }
     ReleaseDbm();
     Copy(UserPath("UserData.udb"), out / "two-languages.udb");

@@ -1,7 +1,8 @@
 // The user database ("UserData.udb" in the user folder): opened through the dictionary manager as
 // the engine opens it, so that the language switch it makes interns the language in the name
 // table; then its language codes, help tips and speed history are read and written as the engine
-// does, another language is switched to, and the database is committed and closed.
+// does, its edit history is walked and a record added, another language is switched to, and the
+// database is committed and closed.
 //
 // Besides the sanitizers, what the engine must never do to a user's file: whatever the open
 // decided, the input's word area survives, byte for byte. A file that is kept aside is kept
@@ -59,6 +60,27 @@ void UseDatabase(ZVDbm& dbm) {
     uint16_t maximum = 0;
     for (uint8_t sample : {uint8_t(5), uint8_t(200), uint8_t(40)}) {
         dbm.UpdateSpeedHistory(sample, mean, deviation, minimum, maximum);
+    }
+    // The edit history: walks over the ring as read, then a record written and picked again.
+    {
+        ZVMutexLocker lock(dbm.GetMutex());
+        dbm.PickUdbLanguageSlot();
+        int start = 0;
+        int end = 0;
+        const uint16_t found = dbm.FindRecordWord(Str(L"Iamhere"), 2, &start, &end, false);
+        ByteString input;
+        dbm.GetRecordText(found, input);
+        dbm.GetRecordText(dbm.GetUdbImage()->ringHead, input);
+        dbm.IsRecordActive(dbm.GetUdbImage()->ringHead);
+        dbm.GetRecordLanguageName(dbm.GetUdbImage()->ringHead);
+        const uint32_t ids[zorvo::eh::kSlots] = {1, 2, 3};
+        const uint16_t seconds[zorvo::eh::kSlots] = {};
+        dbm.AddEditHistoryEntry(3, ids, seconds, 0x01, 0, 0, 0, ByteString("here"),
+                                ByteString("hwre"), 0, 6);
+        ZVWordBase word;
+        word.letters.Assign("hero");
+        dbm.UpdateWordRecord(2, word);
+        dbm.FindRecordWord(Str(L"Iamhero"), 5, &start, &end, true);
     }
     dbm.SetPreviousLanguageName(dbm.GetCurrentLanguageName());
     dbm.SetLanguage(Str(L"German"), false);

@@ -24,7 +24,7 @@ class EnumerationFixture : public EngineTest {
 protected:
     void SetUp() override {
         ZORVO_SKIP_WITHOUT_GENERATED_DATA();
-        StartEngine();
+        StartEngine(MakeFactory());
         std::ifstream in(zorvo::test::GeneratedDataDir() + "/EnglishUS-LS-Latin1.qkb.le",
                          std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)),
@@ -37,6 +37,8 @@ protected:
         main.SetRepeatDistance(zorvo::KeyPathRepeatDistance(main));
         dbm->SetCurrentKeyboard(ZVDbm::kMainKeyboard);
     }
+    // The factory the engine starts on.
+    virtual TestFactory* MakeFactory() { return new TestFactory(); }
     void TearDown() override {
         dbm.reset();
         StopEngine();
