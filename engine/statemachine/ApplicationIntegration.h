@@ -46,6 +46,10 @@ public:
     virtual void OnTraceEnded(int /*value*/) {}
     virtual bool OnUserWordDeleted() { return false; }
     virtual void NotifyKeyboardHidden() {}
+    // Rereads the editor's text and selection, and forgets them (the text cache and cursor
+    // tracking come with the base).
+    virtual void RefreshFromEditor(int /*flag*/) {}
+    virtual void ResetFromEditor() {}
     virtual int GetEditorId() { return 0; }
     virtual bool GetSelection(int /*editor*/, int& /*start*/, int& /*end*/) { return false; }
     virtual int SetSelection(int /*editor*/, int /*start*/, int /*end*/, int /*flag*/) { return 0; }
