@@ -76,8 +76,8 @@ protected:
 // Every id of the table takes over what its pointer carries, handled or dropped: the leak and
 // use-after-free checks of the sanitizer build see every payload freed exactly once.
 TEST_F(EngineEventsTest, EveryRowOfTheTableOwnsItsPayloadHandledOrDropped) {
-    const std::set<int> heapPayloads = {102, 103, 134, 141, 142, 143, 164, 166,
-                                        167, 168, 169, 170, 175, 179};
+    const std::set<int> heapPayloads = {102, 103, 134, 141, 142, 143, 164,
+                                        166, 167, 168, 169, 170, 175, 179};
     for (int id = 100; id <= 180; ++id) {
         EXPECT_EQ(EngineEventPayloadOf(id) != EngineEventPayload::kNone, heapPayloads.count(id) > 0)
             << id;
@@ -216,9 +216,10 @@ TEST_F(EngineEventsTest, TipSixtySixNeedsItsPendingBitAndTheField) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        WriteConfig(row.ruleConfigured ? std::vector<std::pair<int, ZVCSettingsManager::Entry>>{
-                                             {30, Bool(row.rule)}}
-                                       : std::vector<std::pair<int, ZVCSettingsManager::Entry>>{});
+        WriteConfig(
+            row.ruleConfigured
+                ? std::vector<std::pair<int, ZVCSettingsManager::Entry>>{{30, Bool(row.rule)}}
+                : std::vector<std::pair<int, ZVCSettingsManager::Entry>>{});
         StartMachine();
         GetDbm()->InitUserDatabase();
         GetDbm()->SetCshPending(2, row.pending);
@@ -234,17 +235,14 @@ TEST_F(EngineEventsTest, TheChoiceActionFollowsTheListModeUnlessLocked) {
         const char* name;
         bool locked;
         int mode;
-        int16_t selected;     // the machine's selected index afterwards
-        bool picked;          // the candidate pick ran
-        int offeredLeft;      // offered words left
+        int16_t selected;  // the machine's selected index afterwards
+        bool picked;       // the candidate pick ran
+        int offeredLeft;   // offered words left
         int modeAfter;
     } rows[] = {
-        {"locked", true, 2, 0, false, 2, 2},
-        {"popup list", false, 5, 13, false, 2, 5},
-        {"add one word", false, 6, 0, false, 0, 0},
-        {"add words", false, 7, 0, false, 0, 0},
-        {"delete a word", false, 8, 0, false, 0, 0},
-        {"help text", false, 9, 0, false, 2, 9},
+        {"locked", true, 2, 0, false, 2, 2},         {"popup list", false, 5, 13, false, 2, 5},
+        {"add one word", false, 6, 0, false, 0, 0},  {"add words", false, 7, 0, false, 0, 0},
+        {"delete a word", false, 8, 0, false, 0, 0}, {"help text", false, 9, 0, false, 2, 9},
         {"word choice", false, 2, 13, true, 2, 2},
     };
     for (const auto& row : rows) {
