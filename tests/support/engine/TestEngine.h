@@ -55,7 +55,7 @@ public:
     ZVChoiceListController* GetChoiceListController() override;
 };
 
-// The fake bridge's folders with helpers to fill them, and the fake state machine started on a
+// The fake bridge's folders with helpers to fill them, and the state machine built on a
 // TestFactory.
 class EngineTest : public ::testing::Test {
 protected:

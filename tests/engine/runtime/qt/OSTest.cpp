@@ -29,7 +29,7 @@ struct Operation {
     int time;
 };
 
-// The host services of the Qt build on the fake bridge, with the stand-in state machine's
+// The host services of the Qt build on the fake bridge, with the state machine's
 // operations recorded.
 class OSTest : public EngineTest {
 protected:

@@ -31,7 +31,7 @@ std::ostream& operator<<(std::ostream& out, const Played& played) {
     return out << played.operation << "(" << played.x << ", " << played.y << ") at " << played.time;
 }
 
-// A recorded trace played by timer 3 into the stand-in state machine's pen operations, on the
+// A recorded trace played by timer 3 into the state machine's interim pen operations, on the
 // fake tick clock.
 class ReplayTest : public EngineTest {
 protected:
