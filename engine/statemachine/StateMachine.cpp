@@ -287,9 +287,20 @@ void ZVStateMachine::Stop() {
 
 void ZVStateMachine::Reset() {
     inputEnabled.store(0);
-    CommitTentativeWord(0, 0, 0, 0, 0);
-    StopTraceAnalysis(0);
     MarkKeyboardHidden();
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    if (integration == nullptr) {
+        return;
+    }
+    KillEngineTimer(kLongPressTimer);
+    RemoveAllHighlights();
+    ClearTraceSamples();
+    integration->NotifyKeyboardHidden(1);
+    if (choiceListController != nullptr && choiceListController->IsActive()) {
+        CloseChoiceList();
+    }
+    StopTraceAnalysis(0);
+    KillEngineTimer(kTipBlinkTimer);
 }
 
 void ZVStateMachine::RestartSearch(int onlyPost) {

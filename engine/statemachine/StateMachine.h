@@ -165,8 +165,8 @@ public:
     void Stop();
     bool IsStarted() const { return started.load() != 0; }
     bool IsInputEnabled() const { return inputEnabled.load() != 0; }
-    // The keyboard was hidden: the tentative word is committed, the back end stops and input
-    // waits for the next show.
+    // The keyboard was hidden: the highlights and the trace samples go, the integration hears of
+    // it, the back end stops (committing the tentative word) and input waits for the next show.
     void Reset();
 
     // With 1 only posts engine event 135. With 0 and the host services on a started machine,

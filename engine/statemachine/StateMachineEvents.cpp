@@ -485,7 +485,7 @@ void ZVStateMachine::OnKeyboardShown(int /*value*/, void* /*pointer*/) {
         }
         inputEnabled.store(1);
         RestartSearch(1);
-        integration->NotifyKeyboardHidden();
+        integration->NotifyKeyboardHidden(0);
         os->PlayFeedback(kShowFeedbackKind, kShowFeedbackValue);
         sessionStartTime = GetEngineTimeOfDayMs();
         ZVCSettingsManager* settings = GetSettingsManager();

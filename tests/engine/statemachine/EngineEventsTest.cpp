@@ -187,7 +187,7 @@ TEST_F(EngineEventsTest, AShowWithinTwoSecondsOfTheHideContinuesTheSession) {
         EXPECT_EQ(Window().GetTipIndicatorUpdateCount(), tipUpdates + 1);
         EXPECT_EQ(Machine().IsInputEnabled(), row.newSession);
         EXPECT_EQ(Machine().IsAnalyzerRunning(), row.newSession);
-        EXPECT_EQ(Integration().CountOf("NotifyKeyboardHidden"), row.newSession ? 1 : 0);
+        EXPECT_EQ(Integration().CountOf("NotifyKeyboardHidden 0"), row.newSession ? 1 : 0);
         // The restart and the tip run nested, in posting order.
         EXPECT_EQ(PostedIds(), row.newSession ? (std::vector<int>{135, 172}) : std::vector<int>{});
         if (row.newSession) {

@@ -20,7 +20,9 @@ class RecordingIntegration : public ZVApplicationIntegration {
 public:
     void RefreshFromEditor(int /*flag*/) override { calls.push_back("RefreshFromEditor"); }
     void ResetFromEditor() override { calls.push_back("ResetFromEditor"); }
-    void NotifyKeyboardHidden() override { calls.push_back("NotifyKeyboardHidden"); }
+    void NotifyKeyboardHidden(int hidden) override {
+        calls.push_back("NotifyKeyboardHidden " + std::to_string(hidden));
+    }
     void SetReturnKeyLabel(const Str& label) override {
         calls.push_back("SetReturnKeyLabel");
         returnKeyLabel = label;

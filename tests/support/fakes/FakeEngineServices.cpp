@@ -1,5 +1,5 @@
 // Fakes of the engine services that are not built yet: the host-services object and a default
-// object factory over it, the state machine started on it, the engine assertions, and the help
+// object factory over it, the real state machine built on it, the engine assertions, and the help
 // texts of the flat engine interface. Controlled through FakeBridge.h.
 
 #include <atomic>
