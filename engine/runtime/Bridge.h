@@ -28,6 +28,9 @@ void KillEngineTimer(int id);
 // Hands engine event eventId (101 to 179) with its value and pointer to the state machine:
 // at once on the UI thread, posted to it from any other thread. Callable from any thread.
 void DeliverSMUIEvent(int eventId, int value, void* pointer);
+// Hooks of the host at the engine's start and before its stop; the UI's are empty.
+void NotifyEngineStarted();
+void NotifyEngineStopping();
 
 // The engine's debug output, one formatted line per call (the engine's printf conventions:
 // in this wide format "%s" takes a wide text). The host writes it where a developer can read

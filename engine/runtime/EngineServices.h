@@ -100,7 +100,7 @@ public:
     // A non-null owner stops engine timers 0 to 10.
     virtual void SetTimerOwner(void* owner);
     // The engine's timer entry: engine timer id (0 to 10) expired, on the UI thread. False, doing
-    // nothing, while there is no state machine or it is not ready.
+    // nothing, while there is no state machine or it is not started.
     virtual bool OnTimer(int id);
     virtual void OnIdle() {}
     // A dialog whose answer reaches the state machine later (engine event 159); 2.
@@ -200,6 +200,9 @@ public:
     void SetRubbing(bool on) { rubbing.store(on); }
     bool IsTipIndicator() const { return tipIndicator.load(); }
     void SetTipIndicator(bool on) { tipIndicator.store(on); }
+    // Set while tips may be shown.
+    bool GetTipFlag() const { return tipFlag.load(); }
+    void SetTipFlag(bool on) { tipFlag.store(on); }
     bool GetFurtherOption() const { return furtherOption.load(); }
     void SetFurtherOption(bool on) { furtherOption.store(on); }
 
@@ -238,6 +241,7 @@ private:
     std::atomic<bool> rubbing{false};
     std::atomic<bool> tipIndicator{true};
     std::atomic<bool> furtherOption{true};
+    std::atomic<bool> tipFlag{false};
     Array<ZVCMouseData*> replayList{Array<ZVCMouseData*>::kDefaultCapacity};
     int32_t replayClockOffset = 0;
     int32_t replayIndex = 0;

@@ -45,7 +45,12 @@ public:
     virtual void OnUserWordRemoved(int /*value*/) {}
     virtual void OnTraceEnded(int /*value*/) {}
     virtual bool OnUserWordDeleted() { return false; }
-    virtual void NotifyKeyboardHidden() {}
+    // 1: the keyboard hides, 0: it is shown.
+    virtual void NotifyKeyboardHidden(int /*hidden*/) {}
+    // Rereads the editor's text and selection, and forgets them (the text cache and cursor
+    // tracking come with the base).
+    virtual void RefreshFromEditor(int /*flag*/) {}
+    virtual void ResetFromEditor() {}
     virtual int GetEditorId() { return 0; }
     virtual bool GetSelection(int /*editor*/, int& /*start*/, int& /*end*/) { return false; }
     virtual int SetSelection(int /*editor*/, int /*start*/, int /*end*/, int /*flag*/) { return 0; }

@@ -3,11 +3,27 @@
 #include <cstdint>
 
 // Stand-in for the engine's model of the keyboard window until it lands: the object factory
-// makes one on first use, and it answers the host services' calls with no effect, counting them.
-// Its replay switch, which one of its commands sets, lets timer 3 play a recorded trace.
+// makes one on first use, and it answers the host services' and the state machine's calls with
+// no effect, counting some of them. Its replay switch, which one of its commands sets, lets
+// timer 3 play a recorded trace.
 class ZVInputWindowController {
 public:
     virtual ~ZVInputWindowController() = default;
+
+    // Bound by the state machine's start and unbound by its stop.
+    bool Start(int /*argument*/) {
+        ++starts;
+        return true;
+    }
+    void Stop() { ++stops; }
+    void CallHostHookB() {}
+    void ExecuteCommand(int /*command*/, int /*index*/, int /*value*/) {}
+    void ShowHelp(int /*command*/, void* /*argument*/) {}
+    void Refresh() {}
+    void UpdateTipIndicator() { ++tipIndicatorUpdates; }
+    void FlushDirtyRect() {}
+    void RedrawAll() {}
+    void OnLayoutApplied() {}
 
     // The keyboard window follows a new screen size.
     void OnScreenResized() { ++screenResizes; }
@@ -23,10 +39,16 @@ public:
     int GetScreenResizeCount() const { return screenResizes; }
     int GetInvalidateCount() const { return invalidations; }
     int GetBlinkStepCount() const { return blinkSteps; }
+    int GetStartCount() const { return starts; }
+    int GetStopCount() const { return stops; }
+    int GetTipIndicatorUpdateCount() const { return tipIndicatorUpdates; }
 
 private:
     uint8_t replaySwitch = 0;
     int screenResizes = 0;
     int invalidations = 0;
     int blinkSteps = 0;
+    int starts = 0;
+    int stops = 0;
+    int tipIndicatorUpdates = 0;
 };

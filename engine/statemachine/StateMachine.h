@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -11,22 +12,32 @@
 #include "runtime/Geometry.h"
 #include "runtime/MouseData.h"
 #include "runtime/Str.h"
+#include "statemachine/EngineEvents.h"
 #include "trace/BackEndLinks.h"
 
 class ZVObjectFactory;
 class ZVCIPAnalyzer;
 class ZVNavBarManager;
-class Str;
+class ZVInputWindowController;
+class ZVChoiceListController;
+class ChoiceManager;
+class WordPool;
+class WordArray;
 
-// Stand-in for the input state machine until its subsystem lands: it owns the object factory,
-// starts the factory's services as the engine does ("config.dat", then the settings store) and
-// answers the engine's questions with the values set here. Start builds the trace analyzer and
-// the navigation bar manager; its pen operations feed the analyzer, and its other operations
-// have no effect but are reported to an observer. One at a time; it installs itself as the
-// engine host for its lifetime, on the thread that constructs it (the UI thread).
+namespace zorvo::test {
+class StateMachineAccess;
+}
+
+// The engine's central object: one per running engine, on the UI thread. It owns the object
+// factory (and through it every engine service), the word and sample pools, the back end of the
+// trace path, the key highlights, the listener lists and the input state, and it dispatches every
+// engine event (HandleEvent, StateMachineEvents.cpp). It installs itself as the engine host for
+// its lifetime. The analyzer thread calls only the posting operations, the analyzer-running
+// tests and PostToUiThread.
 class ZVStateMachine : public ZVEngineHost, public ZVCommandText {
 public:
-    // Told of keyboard-layer changes and of every keyboard load.
+    // --- listeners: registered by pointer, never owned; told last registered first ---
+
     class LayerListener {
     public:
         virtual void OnLayerChanged(ZVStateMachine* machine) = 0;
@@ -35,18 +46,90 @@ public:
         virtual ~LayerListener() = default;
     };
 
+    // One key highlight, owned by the highlight list. The rectangle is in screen units.
+    struct _HiLight {
+        int keyId = -1;  // -1: a highlight of no key
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        int mode = 0;  // 1 or 2
+    };
+
+    class HighlightListener {
+    public:
+        virtual void OnHighlightSet(ZVStateMachine* machine, const _HiLight& highlight) = 0;
+        virtual void OnHighlightRemoved(ZVStateMachine* machine, const _HiLight& highlight) = 0;
+
+    protected:
+        virtual ~HighlightListener() = default;
+    };
+
+    class SettingsListener {
+    public:
+        virtual void OnSettingsApplied(ZVStateMachine* machine) = 0;
+
+    protected:
+        virtual ~SettingsListener() = default;
+    };
+
+    class MouseDataListener {
+    public:
+        virtual void OnNewSample(ZVStateMachine* machine, const Array<ZVCMouseData*>& trace) = 0;
+
+    protected:
+        virtual ~MouseDataListener() = default;
+    };
+
+    class AutoSpaceOnOffListener {
+    public:
+        virtual void OnModeFlagsChanged(ZVStateMachine* machine) = 0;
+
+    protected:
+        virtual ~AutoSpaceOnOffListener() = default;
+    };
+
     // Keyboard layers.
     static constexpr int kLetterLayer = 0;
     static constexpr int kNumberLayer = 1;
     static constexpr int kEditLayer = 2;
     // The recorded-sample events of a trace replay: pen down, move and up.
-    static constexpr int kTestPenDownEvent = 112;
-    static constexpr int kTestPenMoveEvent = 113;
-    static constexpr int kTestPenUpEvent = 114;
+    static constexpr int kTestPenDownEvent = kEventRecordStart;
+    static constexpr int kTestPenMoveEvent = kEventRecordSample;
+    static constexpr int kTestPenUpEvent = kEventRecordEnd;
 
-    // On the given factory (owned from now on), else on the Qt build's factory.
-    explicit ZVStateMachine(ZVObjectFactory* factory = nullptr);
-    // Stops first; the services go while the state machine still answers for them.
+    static constexpr int kPointerSlots = 10;
+    static constexpr int kDefaultGuardTimeMs = 600;
+    static constexpr int kMinGuardTimeMs = 100;
+    static constexpr int kMaxGuardTimeMs = 10000;
+
+    // Mode flag bits.
+    static constexpr int kModeCursorMoved = 0x01;
+    static constexpr int kModeNoSpaceAfter = 0x02;
+    static constexpr int kModeNoSpaceBefore = 0x04;
+    static constexpr int kModeSelectionPending = 0x08;
+    static constexpr int kModeJustDeleted = 0x20;
+    static constexpr int kModeBetweenNumberParts = 0x40;
+    static constexpr int kModeAutoSpaceOffOnce = 0x80;
+    static constexpr int kModeRestrictedField = 0x100;
+    static constexpr int kModePreeditReEdit = 0x200;
+
+    // Kinds of PostToUiThread's work.
+    enum UiWorkKind {
+        kUiWorkReleaseStickyKey = 1,  // first: the key, second: nonzero to send it
+        kUiWorkNotifyLayerListeners = 2,
+        kUiWorkMarkShiftedTrace = 3,
+    };
+
+    // What the constructor creates its object factory with (tests, tools); null restores the
+    // default, the Qt build's factory.
+    using FactoryMaker = std::function<ZVObjectFactory*()>;
+    static void SetFactoryMaker(FactoryMaker maker);
+
+    // Creates the factory, loads "config.dat" and the settings, reads the committed-word
+    // counters and opens the user database; installs itself as the engine host.
+    ZVStateMachine();
+    // Stops first; saves the committed-word counters; the services go with the factory.
     virtual ~ZVStateMachine();
     ZVStateMachine(const ZVStateMachine&) = delete;
     ZVStateMachine& operator=(const ZVStateMachine&) = delete;
@@ -55,54 +138,101 @@ public:
     static ZVStateMachine* GetInstance();
     ZVStateMachine* Self() { return this; }
 
+    // --- the engine host face ---
+
     ZVObjectFactory* GetObjectFactory() const override { return factory.get(); }
     int GetActiveDisplay() const override { return activeDisplay; }
-    int GetShiftDisplayState() const override { return shiftDisplayState.load(); }
-    int GetAutoCapsState() const override { return autoCapsState.load(); }
-    // With an analyzer of its own, whether its thread runs; else the value set here.
+    // 0..4 for key labels: 0 none, 1 shift, 2 caps lock, 3 alternate layer, 4 with shift.
+    int GetShiftDisplayState() const override;
+    // 1 while an automatic capital is engaged, else 0.
+    int GetAutoCapsState() const override { return IsAutoCapsPending() ? 1 : 0; }
+    // The host services exist and the back end's analyzer runs. Any thread.
     bool IsAnalyzerRunning() const override;
-    bool IsRecyclingMouseData() const override { return recyclingMouseData.load(); }
+    // Spent samples are pooled while input is enabled, deleted otherwise.
+    bool IsRecyclingMouseData() const override { return inputEnabled.load() != 0; }
     MouseDataPool& GetMouseDataPool() override { return mouseDataPool; }
+    // Event 134.
     void RecycleMouseData(Array<ZVCMouseData*>* samples) override;
     bool IsUiThread() const override { return std::this_thread::get_id() == uiThread; }
 
     // --- life ---
 
-    // The engine's start: the back end (RestartSearch), the navigation bar manager when
-    // "config.dat" boolean 21 asks for one, then ready.
-    void Start();
-    // Not ready; the navigation bar manager and the analyzer go. Nothing without a start.
+    // Binds the controllers, commits the databases, applies the settings and starts the back
+    // end. Without the host services, the dictionaries or the integration it stays unstarted;
+    // without an input-window or choice-list controller it stays started without input.
+    void Start(int argument = 0);
+    // Not started; the tentative word is committed, the back end stopped, the listeners
+    // emptied, the controllers unbound and the dictionaries and prediction released.
     void Stop();
-    // Tested by the timer entry: timers do nothing before the engine is ready.
-    bool IsReady() const { return ready.load() != 0; }
-    void SetReady(bool on) { ready.store(on ? 1 : 0); }
-    // With argument 1 only posts engine event 135. Otherwise, with host services and the
-    // back-end flag, builds the analyzer when missing and starts its thread. The word search and
-    // the inflection-point table come with their subsystems.
-    void RestartSearch(int argument);
+    bool IsStarted() const { return started.load() != 0; }
+    bool IsInputEnabled() const { return inputEnabled.load() != 0; }
+    // The keyboard was hidden: the highlights and the trace samples go, the integration hears of
+    // it, the back end stops (committing the tentative word) and input waits for the next show.
+    void Reset();
+
+    // With 1 only posts engine event 135. With 0 and the host services on a started machine,
+    // builds the analyzer when missing and starts its thread.
+    void RestartSearch(int onlyPost);
+    // With 1 only posts engine event 136. With 0 stops and deletes a running back end.
+    void StopTraceAnalysis(int onlyPost);
     ZVCIPAnalyzer* GetAnalyzer() const { return analyzer.get(); }
+    // The back end's objects while the analyzer runs, else null. Any thread.
+    ZVCIPAnalyzer* GetIPAnalyzer() const;
+    ZVCSearchDB* GetSearchDB() const;
     ZVNavBarManager* GetNavBarManager() const { return navBarManager.get(); }
 
-    // The dispatcher of engine events (id 101 to 179, a 32-bit value, a pointer whose handler
-    // takes it over), on the UI thread. The stand-in records the test samples of a replay
-    // (events 112 to 114) and recycles handed-over samples (134), then hands every event to its
-    // observer.
+    // --- events (StateMachineEvents.cpp) ---
+
+    // The dispatcher, on the UI thread. Drops every event while not started or without an
+    // application integration; a dropped event's payload is freed by its kind.
     void HandleEvent(int eventId, int value, void* pointer);
-    using EventObserver = std::function<void(int eventId, int value, void* pointer)>;
-    void SetEventObserver(EventObserver observer) { eventObserver = std::move(observer); }
+    // Whether the table has a handler for the id now (ids of later subsystems have none yet).
+    static bool HasEventHandler(int eventId);
+    // What the id's pointer carries.
+    static EngineEventPayload PayloadOf(int eventId);
+    // Hands the event to DeliverSMUIEvent: at once on the UI thread, queued from elsewhere.
+    void PostEvent(int eventId, int value, void* pointer);
+    // Thin posters; each does nothing before Start bound the input-window controller.
+    void PostKeyUnderTrace();
+    void PostTraceFinished();
+    void PostKeyPress(int key);
+    void PostKeyMove(int key);
+    // Work of another thread for the UI thread (event 175), in a heap record the handler frees.
+    // Any thread.
+    void PostToUiThread(int kind, int first, int second);
+
+    // --- search results (analyzer thread posts, UI thread installs) ---
+
+    // Posts 102 with the container (emptied first unless the result is a word: virtualKey 0),
+    // 103 with a copy of the result record, and 101 with the key code. Any thread.
+    void PostSearchResult(int keyCode, int virtualKey, int modifiers, bool shifted, bool special,
+                          WordArray* container, const EngineSearchResult* result);
+    // Every word of the list back to the word pool; the list is emptied. Any thread.
+    void RecycleWords(WordArray* words);
+    WordPool* GetWordPool() const { return wordPool.get(); }
+    // The words of the last trace search, 0 without them.
+    int GetCandidateCount() const;
+    const WordArray* GetCandidateList() const { return candidateList; }
+    const EngineSearchResult* GetLastSearchResult() const { return lastSearchResult; }
+    // Set when a trace had too many points or rows. Any thread.
+    void SetTraceOverflow(uint8_t value) { traceOverflow.store(value); }
+    uint8_t GetTraceOverflow() const { return traceOverflow.load(); }
+    // Engine time of the last tap (Start sets it to a second before the start).
+    int GetLastTapTime() const { return lastTapTime.load(); }
+    void SetLastTapTime(int time) { lastTapTime.store(time); }
 
     // --- pen input (screen units, pointer index, engine time in ms: 0 reads the clock) ---
 
-    // The pen-down's start marker, then its sample. Replay set: from the trace replay.
+    // Until the stroke rules arrive these feed the analyzer: the pen-down's start marker, then
+    // its sample; moves; the end marker, then the last sample. Replay set: from a trace replay.
     int PenDown(int pointer, const ZVPoint& point, int time, int replay);
     int PenMove(int pointer, const ZVPoint& point, int time);
-    // The end marker, then the last sample.
     int PenUp(int pointer, const ZVPoint& point, int time, int replay);
     // Posts a copy of the sample to a running analyzer, in keyboard design units unless
     // unscaled, after an end marker when asked; keep keeps a marker kind.
     void FeedAnalyzer(const ZVCMouseData& sample, bool unscaled, bool endMarker, bool keep);
 
-    // --- what the host services call (no effect in the stand-in but the observer) ---
+    // --- operations of later input handling; until it lands they report themselves only ---
 
     void CommitOnTimeout();
     void OnLongTimer();
@@ -114,64 +244,274 @@ public:
     void CommitTentativeWord(int reason, int a, int b, int c, int d);
     void RefreshInputWindow();
     void ShowHelpText(const Str& text);
+    void CloseChoiceList();
+    void FinishComposition(int how);
+    void ClearTentativeState();
 
     // The argument of the last command key handed to the host services.
     void SetCommandText(const Str& text) override { commandText = text; }
     const Str& GetCommandText() const override { return commandText; }
 
-    // Every operation above reports its name, and the pen operations their point and time
-    // (others (0, 0) and 0), on the calling thread.
+    // Each operation above and the pen operations report their name, and the pen operations
+    // their point and time (others (0, 0) and 0), on the calling thread: the lab tool times a
+    // replay by it.
     using OperationObserver =
         std::function<void(const char* operation, const ZVPoint& point, int time)>;
     void SetOperationObserver(OperationObserver observer) {
         operationObserver = std::move(observer);
     }
 
-    // --- keyboard layers ---
+    // --- mode flags (each write tells the auto-space listeners) ---
 
-    int GetKeyboardLayer() const { return keyboardLayer; }
-    // The stand-in's layer switch: stores the layer and tells the listeners when it changes.
-    void SetKeyboardLayer(int layer);
-    // Each listener once; told last registered first.
+    int GetModeFlags() const { return modeFlags; }
+    void SetModeFlags(int value);
+    // Keeps only the restricted-field bit, then sets the cursor-moved bit.
+    void SetModeBit0();
+    void SetSelectionPendingFlag(bool on);
+    void SetModeBit7();
+    void ToggleModeBit7();
+    void SetRestrictedFieldFlag();
+    void ClearRestrictedFieldFlag();
+    bool IsRestrictedFieldFlagSet() const { return (modeFlags & kModeRestrictedField) != 0; }
+    bool IsAutoCapsPending() const { return (keyStateFlags & kKeyAutoCapsEngaged) != 0; }
+    // Marks the key state reset; an engaged automatic capital is released without sending.
+    void ResetKeyState();
+
+    // --- listener lists: each listener once ---
+
     void AddLayerListener(LayerListener* listener);
     void RemoveLayerListener(LayerListener* listener);
+    void AddHighlightListener(HighlightListener* listener);
+    void RemoveHighlightListener(HighlightListener* listener);
+    void AddSettingsListener(SettingsListener* listener);
+    void RemoveSettingsListener(SettingsListener* listener);
+    void AddMouseDataListener(MouseDataListener* listener);
+    void RemoveMouseDataListener(MouseDataListener* listener);
+    void AddAutoSpaceOnOffListener(AutoSpaceOnOffListener* listener);
+    void RemoveAutoSpaceOnOffListener(AutoSpaceOnOffListener* listener);
     void NotifyLayerListeners();
+    void NotifySettingsListeners();
+    void NotifyAutoSpaceListeners();
+    void NotifyMouseDataListeners();
+    void NotifyHighlightSet(const _HiLight& highlight);
+    void NotifyHighlightRemoved(const _HiLight& highlight);
 
-    // The stand-in's answers, until the state machine's own state drives them.
-    void SetShiftDisplayState(int state) { shiftDisplayState.store(state); }
-    void SetAutoCapsState(int state) { autoCapsState.store(state); }
-    void SetAnalyzerRunning(bool running) { analyzerRunning.store(running); }
-    void SetRecyclingMouseData(bool recycling) { recyclingMouseData.store(recycling); }
-    // The back-end flag: without it RestartSearch builds no analyzer (set at construction).
-    void SetBackEndEnabled(bool on) { backEnd = on; }
-    // What RestartSearch builds the analyzer with (tests; a ZVCIPAnalyzer by default).
-    using AnalyzerMaker = std::function<ZVCIPAnalyzer*(ZVBackEndLinks* links)>;
-    void SetAnalyzerMaker(AnalyzerMaker maker) { analyzerMaker = std::move(maker); }
+    // --- highlights ---
+
+    // Mode 0 removes the key's highlight; keyId -1 replaces the -1 highlight; modes 1 and 2
+    // create or update it. The host may draw it itself; else the listeners hear of it.
+    void SetHighlight(int keyId, const ZVPoint* topLeft, const ZVPoint* bottomRight, int mode,
+                      int key);
+    void RemoveAllHighlights();
+    int GetHighlightCount() const { return highlights.GetCount(); }
+    const _HiLight* GetHighlight(int index) const;
+
+    // --- pointer ids, trace tracking ---
+
+    // The slot of a pointer id, taking the first free slot for a new one; -1 when all ten slots
+    // hold other ids. Slots are freed together at keyboard show.
+    int16_t MapPointerId(int id);
+    void ClearPointerIds();
+    // Records a sample of the trace in progress; the markers at (0,0) and (1,1) are appended but
+    // not tracked.
+    void TrackTracePoint(ZVCMouseData* sample);
+    const Array<ZVCMouseData*>& GetCurrentTrace() const { return currentTrace; }
+    // {min x, min y, max x, max y}; 0 = unset.
+    const int16_t* GetTraceBounds() const { return traceBounds; }
+    int16_t GetXReversals() const { return xReversals; }
+    ZVPoint GetLastTracePoint() const { return lastTracePoint; }
+    // Returns the trace's samples to the pool, unless a marked range is kept (for 60 s).
+    void ClearTraceSamples();
+
+    // --- small accessors ---
+
+    int GetKeyboardLayer() const { return keyboardLayer.load(); }
+    // The layer switch: stores the layer and tells the layer listeners when it changes.
+    void SetKeyboardLayer(int layer);
+    int GetKeyboardHPos() const { return keyboardHPos; }
+    bool IsChoiceListActive(int argument = 0) const;
+    uint8_t GetAutoSpaceSetting() const { return autoSpaceSetting; }
+    void SetAutoSpaceSetting(bool on);
+    void SetEditorOption(int option, int value);
+    // Takes a value in 100 .. 10000 ms for the next pen-down; ignores others.
+    void SetPendingGuardTime(int ms);
+    int GetPendingGuardTime() const { return pendingGuardTime; }
+    int GetGuardTime() const { return guardTime; }
+    void MarkKeyboardHidden();
+    int GetKeyboardHiddenTime() const { return keyboardHiddenTime; }
+    int GetSessionStartTime() const { return sessionStartTime; }
+    bool IsIdle() const;
+    // The modifier bits of the input-window model.
+    int GetModifierMask() const;
+    uint16_t GetCommittedTapWords() const { return committedTapWords; }
+    uint16_t GetCommittedTraceWords() const { return committedTraceWords; }
+    int GetChoiceListKind() const { return choiceListKind; }
+    int GetTentativeEntryType() const { return tentativeEntryType; }
+    const Str& GetTextStr() const { return textStr; }
+    uint8_t GetFieldAttributeFlag() const { return fieldAttributeFlag; }
 
 private:
-    void Report(const char* operation, const ZVPoint& point = ZVPoint(), int time = 0);
-    // Events 112 to 114: the sample at a packed design point (x low, y high) with its time.
-    void RecordTestSample(int eventId, int time, void* packedPoint);
+    friend class zorvo::test::StateMachineAccess;
 
+    static constexpr uint8_t kKeyStateReset = 0x01;
+    static constexpr uint8_t kKeyAutoCapsEngaged = 0x02;
+    static constexpr uint8_t kNoKey = 255;
+
+    using Handler = void (ZVStateMachine::*)(int value, void* pointer);
+    struct EventEntry {
+        int id;
+        Handler handler;  // null: the id does nothing yet
+        EngineEventPayload payload;
+    };
+    static const EventEntry* FindEvent(int eventId);
+
+    void Report(const char* operation, const ZVPoint& point = ZVPoint(), int time = 0);
+    void DropCandidates();
+    template <typename T>
+    static void AddListener(Array<T*>& list, T* listener);
+    template <typename T>
+    static void RemoveListener(Array<T*>& list, T* listener);
+    template <typename T, typename Call>
+    void Notify(const Array<T*>& list, Call call);
+
+    // Handlers of the event table (StateMachineEvents.cpp).
+    void SetPendingContainer(int value, void* pointer);
+    void SetPendingBuffer(int value, void* pointer);
+    void OnRecordedSample(int eventId, int value, void* pointer);
+    void OnRecordStartEvent(int value, void* pointer);
+    void OnRecordSampleEvent(int value, void* pointer);
+    void OnRecordEndEvent(int value, void* pointer);
+    void OnShowHelpEvent(int value, void* pointer);
+    void OnSuggestionOptionsEvent(int value, void* pointer);
+    void OnWindowCommandEvent(int value, void* pointer);
+    void OnRefreshFromEditorEvent(int value, void* pointer);
+    void OnResetEditorEvent(int value, void* pointer);
+    void OnResetTapEditorEvent(int value, void* pointer);
+    void OnFinishCompositionEvent(int value, void* pointer);
+    void OnCommitAndClearEvent(int value, void* pointer);
+    void OnAutoSpaceOnceEvent(int value, void* pointer);
+    void OnEndOfInputEvent(int value, void* pointer);
+    void OnTextCacheHookEvent(int value, void* pointer);
+    void OnRecycleSamplesEvent(int value, void* pointer);
+    void OnRestartSearchEvent(int value, void* pointer);
+    void OnStopTraceAnalysisEvent(int value, void* pointer);
+    void OnCommitDatabasesEvent(int value, void* pointer);
+    void OnFireTimerEvent(int value, void* pointer);
+    void OnPenEvent(int eventId, int value, void* pointer);
+    void OnPenDownEvent(int value, void* pointer);
+    void OnPenMoveEvent(int value, void* pointer);
+    void OnPenUpEvent(int value, void* pointer);
+    void OnChoicePenDownEvent(int value, void* pointer);
+    void OnChoicePenMoveEvent(int value, void* pointer);
+    void OnChoicePenUpEvent(int value, void* pointer);
+    void OnKeyboardHiddenEvent(int value, void* pointer);
+    void OnKeyboardShown(int value, void* pointer);
+    void OnActiveDisplayEvent(int value, void* pointer);
+    void OnKeyboardHPosEvent(int value, void* pointer);
+    void OnEditorFocusEvent(int value, void* pointer);
+    void OnEditorTextChangedEvent(int value, void* pointer);
+    void OnSelectionPendingEvent(int value, void* pointer);
+    void OnKeyboardLayerEvent(int value, void* pointer);
+    void OnEditorRefreshEvent(int value, void* pointer);
+    void OnUserWordsChangedEvent(int value, void* pointer);
+    void OnFlushDirtyRectEvent(int value, void* pointer);
+    void OnRedrawAllEvent(int value, void* pointer);
+    void OnLayoutAppliedEvent(int value, void* pointer);
+    void OnPaintChoiceListEvent(int value, void* pointer);
+    void OnReturnKeyLabelEvent(int value, void* pointer);
+    void OnGuardTimeEvent(int value, void* pointer);
+    void ShowPendingTip66(int value, void* pointer);
+    void OnUiWorkEvent(int value, void* pointer);
+    void OnChoiceActionEvent(int value, void* pointer);
+    void OnSearchRefusedEvent(int value, void* pointer);
+
+    // Construction order matters: the pool outlives the factory's services.
     MouseDataPool mouseDataPool;
     std::unique_ptr<ZVObjectFactory> factory;
+    std::unique_ptr<WordPool> wordPool;
     std::thread::id uiThread;
-    int activeDisplay = 0;
-    std::atomic<int> shiftDisplayState{0};
-    std::atomic<int> autoCapsState{0};
-    std::atomic<bool> analyzerRunning{true};
-    std::atomic<bool> recyclingMouseData{true};
-    std::atomic<uint8_t> ready{0};
-    bool started = false;
-    bool backEnd = true;
+
+    // Lifecycle.
+    std::atomic<uint8_t> started{0};
+    std::atomic<uint8_t> inputEnabled{0};
+    int keyboardHiddenTime = 0;
+    int sessionStartTime = 0;
+
+    // Back end and owned objects.
     ZVBackEndLinks links;
     std::unique_ptr<ZVCIPAnalyzer> analyzer;
     std::unique_ptr<ZVNavBarManager> navBarManager;
-    int keyboardLayer = kLetterLayer;
-    Array<LayerListener*> layerListeners;
+    WordArray* candidateList = nullptr;
+    EngineSearchResult* lastSearchResult = nullptr;
+    Array<_HiLight*> highlights;
+    ZVInputWindowController* inputWindowController = nullptr;
+    ZVChoiceListController* choiceListController = nullptr;
+    ChoiceManager* choiceManager = nullptr;
+
+    // Mode and state words.
+    int modeFlags = kModeCursorMoved;
+    uint8_t keyStateFlags = 0;
+    int tentativeEntryType = 0;
+    uint8_t tentativeEnforce = 1;
+    int choiceListKind = 0;
+    std::atomic<int> keyboardLayer{kLetterLayer};
+    int shiftDisplayOverride = 0;
+    uint8_t autoSpaceSetting = 1;
+    uint8_t editorTracking = 0;
+    uint8_t candidateReport = 0;
+    uint8_t fieldAttributeFlag = 0;
+    std::atomic<uint8_t> traceOverflow{0};
+    std::atomic<uint8_t> shiftedTrace{0};
+
+    // Input tracking.
+    int pointerIds[kPointerSlots];
+    uint8_t currentKey = kNoKey;
+    uint8_t pendingAlternateKey = kNoKey;
+    Array<ZVCMouseData*> currentTrace;
+    ZVPoint lastTracePoint;
+    int16_t traceBounds[4] = {0, 0, 0, 0};
+    int16_t xReversals = 0;
+    int16_t lastXStep = 0;
+    std::atomic<int> lastTapTime{0};
+    int previousPenDownTime = 0;
+    int referenceTimes[2] = {0, 0};
+    uint16_t pendingTapId = 0;
+    int guardTime = kDefaultGuardTimeMs;
+    int pendingGuardTime = 0;
+    int16_t idleTicks = 0;
+    int sampleMarker = 0;
     bool penIsDown = false;
-    EventObserver eventObserver;
+
+    // Candidates and learning.
+    int16_t selectedIndex = 0;
+    uint16_t committedTapWords = 0;
+    uint16_t committedTraceWords = 0;
+
+    // Composing state.
+    Str textStr;
+    uint8_t skipEditorReset = 0;
+    uint8_t choicePicked = 0;
+    Array<Str*> offeredWords;
+
+    // Screen.
+    int activeDisplay = 0;
+    int keyboardHPos = 0;
+
+    Array<HighlightListener*> highlightListeners;
+    Array<LayerListener*> layerListeners;
+    Array<SettingsListener*> settingsListeners;
+    Array<MouseDataListener*> mouseDataListeners;
+    Array<AutoSpaceOnOffListener*> autoSpaceListeners;
+
     OperationObserver operationObserver;
-    AnalyzerMaker analyzerMaker;
+    // What RestartSearch builds the analyzer with (tests); a ZVCIPAnalyzer without one.
+    std::function<ZVCIPAnalyzer*(ZVBackEndLinks* links)> analyzerMaker;
+    // Every event HandleEvent receives, before it is dispatched or dropped (tests).
+    std::function<void(int eventId, int value, void* pointer)> eventObserver;
     Str commandText;
 };
+
+namespace zorvo {
+// Milliseconds from one time-of-day reading to a later one, across midnight.
+int ElapsedSinceTimeOfDay(int earlier, int later);
+}  // namespace zorvo

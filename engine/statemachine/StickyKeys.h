@@ -25,4 +25,6 @@ public:
     static void Release(int i, bool send);
     // Every key off.
     static void ClearAll();
+    // Forgets the listeners (the stand-in has none).
+    static void ClearListeners() {}
 };

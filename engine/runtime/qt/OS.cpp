@@ -197,7 +197,7 @@ void ZVOS::SetTimerOwner(void* owner) {
 
 bool ZVOS::OnTimer(int id) {
     ZVStateMachine* machine = ZVStateMachine::GetInstance();
-    if (machine == nullptr || !machine->IsReady()) {
+    if (machine == nullptr || !machine->IsStarted()) {
         return false;
     }
     switch (id) {

@@ -147,8 +147,10 @@ TEST(WordPool, DestructionDeletesEveryPooledWord) {
 class WordListTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        FakeBridge::SetOSPresent(true);
         FakeBridge::StartStateMachine();
         FakeBridge::SetDbmPresent(true);
+        FakeBridge::SetAnalyzerRunning(true);
         for (int i = 0; i < 3; ++i) {
             words.Append(&records[i]);
         }

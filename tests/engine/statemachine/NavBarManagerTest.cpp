@@ -29,8 +29,8 @@ protected:
         WriteConfig(config);
         auto* factory = new TestFactory();
         factory->makeIntegration = [] { return new ApplicationIntegrationImpl(); };
+        factory->withChoiceList = true;
         StartEngine(factory);
-        Machine().SetBackEndEnabled(false);
     }
 
     static ZVStateMachine& Machine() { return *ZVStateMachine::GetInstance(); }

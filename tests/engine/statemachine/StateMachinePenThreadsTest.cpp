@@ -8,9 +8,11 @@
 #include "runtime/EngineServices.h"
 #include "runtime/MouseData.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/qt/ApplicationIntegrationImpl.h"
 #include "runtime/qt/OSImpl.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/StateMachine.h"
+#include "support/engine/StateMachineAccess.h"
 #include "support/engine/TestEngine.h"
 #include "trace/IPAnalyzer.h"
 
@@ -56,7 +58,7 @@ private:
     std::vector<Seen> seen;
 };
 
-// The stand-in's pen operations hand every sample to the analyzer thread in design units,
+// The machine's interim pen operations hand every sample to the analyzer thread in design units,
 // between the start marker and the end marker, as the state machine's feeding does; a replay
 // drives them.
 class StateMachinePenThreadsTest : public EngineTest {
@@ -64,13 +66,13 @@ protected:
     void SetUp() override {
         auto* factory = new TestFactory();
         factory->makeOS = [] { return new OSImplQt(); };
+        factory->makeIntegration = [] { return new ApplicationIntegrationImpl(); };
         StartEngine(factory);
-        ZVStateMachine& machine = *ZVStateMachine::GetInstance();
-        machine.SetAnalyzerMaker([this](ZVBackEndLinks* links) {
+        zorvo::test::StateMachineAccess::SetAnalyzerMaker([this](ZVBackEndLinks* links) {
             recorder = new RecordingAnalyzer(links);
             return recorder;
         });
-        machine.Start();
+        zorvo::test::StateMachineAccess::StartBackEnd();
         GetOS()->SetScreenRatios(480, 320, 240, 160);  // screen units are doubled design units
     }
     void TearDown() override { StopEngine(); }
@@ -96,7 +98,7 @@ TEST_F(StateMachinePenThreadsTest, PenSamplesReachTheAnalyzerInDesignUnits) {
 
 TEST_F(StateMachinePenThreadsTest, AReplayedTraceReachesTheAnalyzer) {
     ZVStateMachine& machine = *ZVStateMachine::GetInstance();
-    machine.SetReady(true);
+    zorvo::test::StateMachineAccess::SetStarted(true);
     GetObjectFactory()->GetInputWindowController()->SetReplaySwitch(1);
     auto record = [&machine](int eventId, int time, int x, int y) {
         const uintptr_t packed = static_cast<uint16_t>(x) | static_cast<uintptr_t>(y) << 16;

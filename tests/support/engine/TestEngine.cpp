@@ -54,6 +54,13 @@ HelpTextStore* TestFactory::CreateHelpTextStore() {
     return Make(makeHelpTextStore, [this] { return ObjectFactoryImpl::CreateHelpTextStore(); });
 }
 
+ZVChoiceListController* TestFactory::GetChoiceListController() {
+    if (withChoiceList && !choiceList) {
+        choiceList = std::make_unique<ZVChoiceListController>();
+    }
+    return choiceList.get();
+}
+
 void EngineTest::StartEngine(ZVObjectFactory* factory) {
     FakeBridge::StartStateMachine(factory != nullptr ? factory : new TestFactory());
 }

@@ -13,6 +13,7 @@
 #include "runtime/Utility.h"
 #include "runtime/qt/host/HostUtility.h"
 #include "statemachine/ApplicationIntegration.h"
+#include "statemachine/ChoiceListController.h"
 #include "statemachine/HelpTextStore.h"
 #include "statemachine/StatsReporter.h"
 #include "support/fakes/FakeBridge.h"
@@ -38,6 +39,9 @@ public:
     std::function<ZVCPropertiesDialogHandler*()> makePropertiesDialogHandler;
     std::function<HelpTextStore*()> makeHelpTextStore;
     int extensionRequests = 0;
+    // Hands out a choice-list controller that shows nothing (the factory's own makes none).
+    bool withChoiceList = false;
+    std::unique_ptr<ZVChoiceListController> choiceList;
 
     ZVDbm* CreateDbm() override;
     ICpManager* CreateCpManager() override;
@@ -48,9 +52,10 @@ public:
     ZVExtension* CreateExtension() override;
     ZVCPropertiesDialogHandler* CreatePropertiesDialogHandler() override;
     HelpTextStore* CreateHelpTextStore() override;
+    ZVChoiceListController* GetChoiceListController() override;
 };
 
-// The fake bridge's folders with helpers to fill them, and the fake state machine started on a
+// The fake bridge's folders with helpers to fill them, and the state machine built on a
 // TestFactory.
 class EngineTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 
 #include "runtime/Bridge.h"
 #include "runtime/Str.h"
+#include "runtime/qt/host/EngineEventQueue.h"
 #include "runtime/qt/host/EngineFileHost.h"
 #include "support/FakeResets.h"
 #include "support/TempDir.h"
@@ -33,6 +34,7 @@ std::mutex recordMutex;
 std::vector<FakeBridge::Event> events;
 std::vector<FakeBridge::LogCall> logCalls;
 std::atomic<bool> echoLog{false};
+std::atomic<bool> deliverEvents{false};
 
 // The other bridge calls and the answers the fake gives; calls arrive from the analyzer thread
 // too.
@@ -223,6 +225,14 @@ void SetEchoLog(bool echo) {
     echoLog.store(echo);
 }
 
+void SetEventDelivery(bool on) {
+    deliverEvents.store(on);
+}
+
+int PumpEvents() {
+    return zorvo::EngineEventQueue::Instance().Pump();
+}
+
 void Reset() {
     zorvo::test::ResetFakes();
 }
@@ -237,6 +247,8 @@ void ResetBridge() {
     tickStepMs.store(0);
     tickReads.store(0);
     echoLog.store(false);
+    deliverEvents.store(false);
+    zorvo::EngineEventQueue::Instance().Clear();
     {
         std::lock_guard<std::mutex> lock(recordMutex);
         events.clear();
@@ -279,8 +291,21 @@ void KillEngineTimer(int id) {
 }
 
 void DeliverSMUIEvent(int eventId, int value, void* pointer) {
-    std::lock_guard<std::mutex> lock(recordMutex);
-    events.push_back({eventId, value, pointer});
+    {
+        std::lock_guard<std::mutex> lock(recordMutex);
+        events.push_back({eventId, value, pointer});
+    }
+    if (deliverEvents.load()) {
+        zorvo::EngineEventQueue::Instance().Deliver(eventId, value, pointer);
+    }
+}
+
+void NotifyEngineStarted() {
+    Record("NotifyEngineStarted", {});
+}
+
+void NotifyEngineStopping() {
+    Record("NotifyEngineStopping", {});
 }
 
 int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {

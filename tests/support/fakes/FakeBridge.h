@@ -42,6 +42,11 @@ std::string UserDataDir();
 // only recorded: a test that receives an event carrying an object disposes of it.
 std::vector<Event> Events();
 void ClearEvents();
+// Also hands each event to the state machine (default off): at once on the thread that built
+// it, queued from other threads until PumpEvents runs them there, in order (the number run).
+// Events still queued at a reset are dropped with their payloads.
+void SetEventDelivery(bool on);
+int PumpEvents();
 
 // --- debug output ---
 

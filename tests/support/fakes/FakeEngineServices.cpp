@@ -1,5 +1,5 @@
 // Fakes of the engine services that are not built yet: the host-services object and a default
-// object factory over it, the state machine started on it, the engine assertions, and the help
+// object factory over it, the real state machine built on it, the engine assertions, and the help
 // texts of the flat engine interface. Controlled through FakeBridge.h.
 
 #include <atomic>
@@ -19,7 +19,9 @@
 #include "runtime/qt/OSImpl.h"
 #include "statemachine/EngineInterface.h"
 #include "statemachine/StateMachine.h"
+#include "statemachine/StickyKeys.h"
 #include "support/FakeResets.h"
+#include "support/engine/StateMachineAccess.h"
 #include "support/fakes/FakeEngineServices.h"
 
 namespace {
@@ -170,9 +172,14 @@ std::vector<Assertion> Assertions() {
 
 void StartStateMachine(ZVObjectFactory* factory) {
     StopStateMachine();
-    stateMachine =
-        std::make_unique<ZVStateMachine>(factory != nullptr ? factory : new FakeServicesFactory());
-    stateMachine->SetEventObserver([](int eventId, int value, void* pointer) {
+    ZVObjectFactory* made = factory != nullptr ? factory : new FakeServicesFactory();
+    ZVStateMachine::SetFactoryMaker([made] { return made; });
+    stateMachine = std::make_unique<ZVStateMachine>();
+    ZVStateMachine::SetFactoryMaker(nullptr);
+    using zorvo::test::StateMachineAccess;
+    // Spent samples are pooled as they are while input is enabled.
+    StateMachineAccess::SetInputEnabled(true);
+    StateMachineAccess::SetEventObserver([](int eventId, int value, void* pointer) {
         const FakeBridge::Event event{eventId, value, pointer};
         {
             std::lock_guard<std::mutex> lock(receivedMutex);
@@ -194,25 +201,44 @@ ZVOS* NewFakeOS() {
 
 void SetRecyclingMouseData(bool recycling) {
     if (stateMachine) {
-        stateMachine->SetRecyclingMouseData(recycling);
+        zorvo::test::StateMachineAccess::SetInputEnabled(recycling);
     }
 }
 
 void SetAnalyzerRunning(bool running) {
-    if (stateMachine) {
-        stateMachine->SetAnalyzerRunning(running);
+    if (!stateMachine) {
+        return;
+    }
+    if (running) {
+        zorvo::test::StateMachineAccess::StartBackEnd();
+    } else {
+        zorvo::test::StateMachineAccess::StopBackEnd();
     }
 }
 
+// The sticky keys and the override that give each state on the letter layer; other values
+// stand in the override, where they read as no shift.
 void SetShiftDisplayState(int state) {
-    if (stateMachine) {
-        stateMachine->SetShiftDisplayState(state);
+    if (!stateMachine) {
+        return;
     }
+    constexpr int kShift = 0;
+    constexpr int kAltLayer = 2;
+    ZVStickyKeys::ClearAll();
+    uint8_t states[ZVStickyKeys::kKeyCount] = {};
+    int shiftOverride = state;
+    if (state == 3 || state == 4) {
+        states[kAltLayer] = ZVStickyKeys::kOn;
+        states[kShift] = state == 4 ? ZVStickyKeys::kOn : ZVStickyKeys::kOff;
+        shiftOverride = 0;
+    }
+    ZVStickyKeys::SetStates(states, ZVStickyKeys::kKeyCount);
+    zorvo::test::StateMachineAccess::SetShiftDisplayOverride(shiftOverride);
 }
 
 void SetAutoCapsState(int state) {
     if (stateMachine) {
-        stateMachine->SetAutoCapsState(state);
+        zorvo::test::StateMachineAccess::SetAutoCapsEngaged(state != 0);
     }
 }
 
@@ -251,6 +277,8 @@ namespace {
 
 void ResetEngineServices() {
     StopStateMachine();
+    ZVStateMachine::SetFactoryMaker(nullptr);
+    ZVStickyKeys::ClearAll();
     SetDbmPresent(false);
     osPresent.store(false);
     threadIndex = kNoThreadIndex;

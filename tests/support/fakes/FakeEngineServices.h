@@ -26,17 +26,22 @@ std::vector<Assertion> Assertions();
 
 // --- state machine ---
 
-// Creates the state machine with empty sample pools, recycling on and the analyzer running, on
-// the given object factory (which it owns), or on a factory whose host services and dictionary
-// manager are those below. It starts the factory's services as the engine does ("config.dat",
-// then the settings store). Without a call (default) there is no state machine.
+// Creates the state machine, unstarted, on the given object factory (which it owns), or on a
+// factory whose host services and dictionary manager are those below; the factory starts its
+// services as the engine does ("config.dat", then the settings store). Its sample pools are
+// empty and recycle (input enabled); no back end runs. Without a call (default) there is no
+// state machine.
 void StartStateMachine(ZVObjectFactory* factory = nullptr);
-// Destroys its factory with every service, then the state machine with its pools.
+// Destroys the state machine: its factory with every service, then its pools.
 void StopStateMachine();
+// Whether spent samples are pooled: the machine's input-enabled flag.
 void SetRecyclingMouseData(bool recycling);
+// Starts the machine's back end (its analyzer thread; it needs the host services) or stops it.
 void SetAnalyzerRunning(bool running);
-// GetShiftDisplayState's and GetAutoCapsState's answers (default 0).
+// Makes GetShiftDisplayState answer the state through the sticky keys and the shift override:
+// 1 shift, 2 caps lock, 3 an alternate layer, 4 with shift; 0 and any other value none.
 void SetShiftDisplayState(int state);
+// Engages (nonzero) or releases the automatic capital that GetAutoCapsState reports.
 void SetAutoCapsState(int state);
 
 // The events ZVStateMachine::HandleEvent received since the last reset, oldest first.

@@ -28,11 +28,11 @@ protected:
 };
 
 TEST_F(ThreadTaskTest, TheValuesReachTheStateMachineInOrder) {
-    int payload = 0;
-    DeliverEngineEvent(sink, 141, 0x00120034, &payload);
+    int payload = 0;  // an argument that event 120 passes on, not a payload it owns
+    DeliverEngineEvent(sink, 120, 0x00120034, &payload);
     const std::vector<FakeBridge::Event> handled = FakeBridge::HandledEvents();
     ASSERT_EQ(handled.size(), 1u);  // at once, on the sink's thread
-    EXPECT_EQ(handled[0].id, 141);
+    EXPECT_EQ(handled[0].id, 120);
     EXPECT_EQ(handled[0].value, 0x00120034);
     EXPECT_EQ(handled[0].pointer, &payload);
 }

@@ -1,6 +1,6 @@
-// The rest of the bridge for the tools, and the engine hooks that the state machine's subsystem
-// will define: the clocks, debug output and assertions on standard error, engine timers and
-// events on the Qt event loop when the tool runs one, and a UI without controls or an editor:
+// The rest of the bridge for the tools, and the engine hooks: the clocks, debug output and
+// assertions on standard error, engine timers and events on the Qt event loop when the tool runs
+// one, and a UI without controls or an editor:
 // drawing does nothing and the editor answers as an empty one. The engine-file functions come
 // from EngineFileHost.cpp.
 
@@ -22,6 +22,7 @@
 #include "runtime/EngineServices.h"
 #include "runtime/Logger.h"
 #include "runtime/MouseData.h"
+#include "statemachine/EngineEvents.h"
 #include "statemachine/EngineInterface.h"
 #include "statemachine/StateMachine.h"
 
@@ -78,16 +79,14 @@ bool IsTimerId(int id) {
     return id >= 0 && id < ZVOS::kTimerCount;
 }
 
-// The receiving end of an engine event on the UI thread. A list of samples that no state
-// machine takes any more is freed.
+// The receiving end of an engine event on the UI thread. A payload that no state machine takes
+// any more is freed.
 void HandleOnUiThread(int eventId, int value, void* pointer) {
     ZVStateMachine* machine = ZVStateMachine::GetInstance();
     if (machine != nullptr) {
         machine->HandleEvent(eventId, value, pointer);
-    } else if (eventId == MouseDataPool::kRecycleMouseDataEvent && pointer != nullptr) {
-        auto* samples = static_cast<Array<ZVCMouseData*>*>(pointer);
-        samples->DeleteAll();
-        delete samples;
+    } else {
+        FreeEngineEventPayload(eventId, pointer);
     }
 }
 
@@ -173,6 +172,9 @@ void DeliverSMUIEvent(int eventId, int value, void* pointer) {
         HandleOnUiThread(eventId, value, pointer);
     }
 }
+
+void NotifyEngineStarted() {}
+void NotifyEngineStopping() {}
 
 int WriteEngineLog(int level, const wchar_t* tag, const wchar_t* format, ...) {
     if (tag != nullptr && *tag != L'\0') {

@@ -4,13 +4,21 @@
 
 namespace zorvo {
 
-HostEngine::HostEngine(ZVObjectFactory* factory)
-    : stateMachine(std::make_unique<ZVStateMachine>(factory)) {}
+HostEngine::HostEngine(ZVObjectFactory* factory) {
+    if (factory != nullptr) {
+        ZVStateMachine::SetFactoryMaker([factory] { return factory; });
+    }
+    stateMachine = std::make_unique<ZVStateMachine>();
+    ZVStateMachine::SetFactoryMaker(nullptr);
+}
 
 HostEngine::~HostEngine() = default;
 
 void HostEngine::Start() {
     stateMachine->Start();
+    // A tool has no keyboard window or choice list to bind, so the machine's start stops before
+    // the back end: the tool starts it itself.
+    stateMachine->RestartSearch(0);
 }
 
 }  // namespace zorvo

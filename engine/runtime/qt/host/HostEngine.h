@@ -12,13 +12,15 @@ namespace zorvo {
 // services go with it.
 class HostEngine {
 public:
-    // On the given factory (owned from now on), else on the Qt build's factory.
+    // On the given factory (owned from now on, through the machine's factory maker), else on
+    // the Qt build's factory.
     explicit HostEngine(ZVObjectFactory* factory = nullptr);
     ~HostEngine();
     HostEngine(const HostEngine&) = delete;
     HostEngine& operator=(const HostEngine&) = delete;
 
-    // The engine's start: the trace analyzer's thread runs and timers act (ZVStateMachine::Start).
+    // The engine's start (ZVStateMachine::Start), then the back end, which a tool's start does
+    // not reach without controllers: the trace analyzer's thread runs and timers act.
     void Start();
     ZVStateMachine& GetStateMachine() { return *stateMachine; }
 

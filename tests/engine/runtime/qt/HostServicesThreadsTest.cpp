@@ -13,6 +13,7 @@
 #include "runtime/qt/ApplicationIntegrationImpl.h"
 #include "runtime/qt/OSImpl.h"
 #include "statemachine/StateMachine.h"
+#include "support/engine/StateMachineAccess.h"
 #include "support/engine/TestEngine.h"
 #include "trace/Thread.h"
 
@@ -22,6 +23,8 @@ namespace {
 // operations are recorded with whether they ran on the UI thread.
 class HostServicesThreadsTest : public EngineTest {
 protected:
+    // The machine's stop reports to the operations, which go with the fixture.
+    void TearDown() override { StopEngine(); }
     template <typename Integration>
     void StartWith() {
         auto* factory = new TestFactory();
@@ -29,7 +32,7 @@ protected:
         factory->makeIntegration = [] { return new Integration(); };
         StartEngine(factory);
         ZVStateMachine& machine = *ZVStateMachine::GetInstance();
-        machine.SetReady(true);
+        zorvo::test::StateMachineAccess::SetStarted(true);
         machine.SetOperationObserver([this](const char* name, const ZVPoint&, int) {
             std::lock_guard<std::mutex> lock(mutex);
             operations.push_back({name, ZVStateMachine::GetInstance()->IsUiThread()});

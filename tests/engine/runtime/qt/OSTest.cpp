@@ -17,6 +17,7 @@
 #include "statemachine/HelpTextStore.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/StateMachine.h"
+#include "support/engine/StateMachineAccess.h"
 #include "support/engine/TestEngine.h"
 
 namespace {
@@ -28,13 +29,15 @@ struct Operation {
     int time;
 };
 
-// The host services of the Qt build on the fake bridge, with the stand-in state machine's
+// The host services of the Qt build on the fake bridge, with the state machine's
 // operations recorded.
 class OSTest : public EngineTest {
 protected:
     void SetUp() override {
         Start([](TestFactory&) {});
     }
+    // The machine's stop reports to the operations, which go with the fixture.
+    void TearDown() override { StopEngine(); }
 
     template <typename Prepare>
     void Start(Prepare prepare) {
@@ -159,7 +162,7 @@ TEST_F(OSTest, ControlCharactersMapToKeyCodes) {
     }
 }
 
-TEST_F(OSTest, TimersDoNothingBeforeTheStateMachineIsReady) {
+TEST_F(OSTest, TimersDoNothingBeforeTheStateMachineStarts) {
     for (int id = 0; id < ZVOS::kTimerCount; ++id) {
         EXPECT_FALSE(OS().OnTimer(id)) << id;
     }
@@ -169,7 +172,8 @@ TEST_F(OSTest, TimersDoNothingBeforeTheStateMachineIsReady) {
 }
 
 TEST_F(OSTest, EachTimerReachesItsOperation) {
-    Machine().SetReady(true);
+    zorvo::test::StateMachineAccess::SetStarted(true);
+    zorvo::test::StateMachineAccess::StartBackEnd();
     const struct {
         int id;
         const char* operation;  // null: none of the state machine's
@@ -199,7 +203,7 @@ TEST_F(OSTest, EachTimerReachesItsOperation) {
     EXPECT_EQ(Controller().GetBlinkStepCount(), 1);
 
     // Timer 1 only while the analyzer runs; timer 5 ends a deferred commit.
-    Machine().SetAnalyzerRunning(false);
+    zorvo::test::StateMachineAccess::StopBackEnd();
     operations.clear();
     EXPECT_TRUE(OS().OnTimer(1));
     EXPECT_TRUE(operations.empty());

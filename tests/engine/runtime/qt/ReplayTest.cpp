@@ -8,9 +8,11 @@
 #include "runtime/EngineServices.h"
 #include "runtime/MouseData.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/qt/ApplicationIntegrationImpl.h"
 #include "runtime/qt/OSImpl.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/StateMachine.h"
+#include "support/engine/StateMachineAccess.h"
 #include "support/engine/TestEngine.h"
 
 namespace {
@@ -29,21 +31,24 @@ std::ostream& operator<<(std::ostream& out, const Played& played) {
     return out << played.operation << "(" << played.x << ", " << played.y << ") at " << played.time;
 }
 
-// A recorded trace played by timer 3 into the stand-in state machine's pen operations, on the
+// A recorded trace played by timer 3 into the state machine's interim pen operations, on the
 // fake tick clock.
 class ReplayTest : public EngineTest {
 protected:
     void SetUp() override {
         auto* factory = new TestFactory();
         factory->makeOS = [] { return new OSImplQt(); };
+        factory->makeIntegration = [] { return new ApplicationIntegrationImpl(); };
         StartEngine(factory);
         ZVStateMachine& machine = *ZVStateMachine::GetInstance();
-        machine.SetReady(true);
+        zorvo::test::StateMachineAccess::SetStarted(true);
         machine.SetOperationObserver([this](const char* name, const ZVPoint& point, int time) {
             played.push_back({name, point.x, point.y, time});
         });
         GetObjectFactory()->GetInputWindowController()->SetReplaySwitch(1);
     }
+    // The machine's stop reports to the record, which goes with the fixture.
+    void TearDown() override { StopEngine(); }
 
     static void Record(int eventId, int time, int x, int y) {
         const uintptr_t packed = static_cast<uint16_t>(x) | static_cast<uintptr_t>(y & 0xFFFF)
@@ -79,7 +84,7 @@ TEST_F(ReplayTest, TheTestEventsRecordTheTraceBetweenItsMarkers) {
     } expected[] = {
         {ZVCMouseData::kPenDownMarker, 0, 0, 1},
         {ZVCMouseData::kFirstTime, 20, 40, 0},  // a time below 2 would read as a marker
-        {30, 24, -44, 0},
+        {30, 24, -43, 0},  // the dictionary's scaling rounds -43.5 toward zero
         {ZVCMouseData::kPenUpMarker, 1, 1, 1},
         {60, 28, 48, 0},
     };
@@ -101,13 +106,13 @@ TEST_F(ReplayTest, TheTestEventsRecordTheTraceBetweenItsMarkers) {
     EXPECT_EQ(OS().GetReplayIndex(), 0);
 }
 
-TEST_F(ReplayTest, NothingIsRecordedOrPlayedBeforeTheEngineIsReadyOrWithoutTheSwitch) {
-    ZVStateMachine::GetInstance()->SetReady(false);
+TEST_F(ReplayTest, NothingIsRecordedOrPlayedBeforeTheEngineStartsOrWithoutTheSwitch) {
+    zorvo::test::StateMachineAccess::SetStarted(false);
     Record(ZVStateMachine::kTestPenDownEvent, 100, 1, 2);
     EXPECT_EQ(OS().GetReplayList().GetCount(), 0);
     EXPECT_FALSE(OS().OnTimer(ZVOS::kReplayTimer));
 
-    ZVStateMachine::GetInstance()->SetReady(true);
+    zorvo::test::StateMachineAccess::SetStarted(true);
     Record(ZVStateMachine::kTestPenDownEvent, 100, 1, 2);
     Record(ZVStateMachine::kTestPenUpEvent, 110, 1, 2);
     GetObjectFactory()->GetInputWindowController()->SetReplaySwitch(0);

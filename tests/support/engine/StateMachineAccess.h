@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+
+#include "runtime/Str.h"
+#include "statemachine/StateMachine.h"
+#include "statemachine/StickyKeys.h"
+#include "trace/IPAnalyzer.h"
+
+namespace zorvo::test {
+
+// What tests set and read of the live state machine beyond its public operations: its own
+// members, reached as a friend. Every call needs a state machine (GetInstance).
+class StateMachineAccess {
+public:
+    static ZVStateMachine& Machine() { return *ZVStateMachine::GetInstance(); }
+
+    // The lifecycle flags, without Start's or Stop's work.
+    static void SetStarted(bool on) { Machine().started.store(on ? 1 : 0); }
+    static void SetInputEnabled(bool on) { Machine().inputEnabled.store(on ? 1 : 0); }
+
+    // Told of every event HandleEvent receives, before it is dispatched or dropped.
+    static void SetEventObserver(std::function<void(int, int, void*)> observer) {
+        Machine().eventObserver = std::move(observer);
+    }
+    // What the back end's analyzer is built with.
+    static void SetAnalyzerMaker(std::function<ZVCIPAnalyzer*(ZVBackEndLinks*)> maker) {
+        Machine().analyzerMaker = std::move(maker);
+    }
+    // Builds and starts the back end as RestartSearch does on a started machine (it needs the
+    // host services), leaving the started flag as it was.
+    static void StartBackEnd() {
+        ZVStateMachine& machine = Machine();
+        const uint8_t wasStarted = machine.started.load();
+        machine.started.store(1);
+        machine.RestartSearch(0);
+        machine.started.store(wasStarted);
+    }
+    static void StopBackEnd() { Machine().StopTraceAnalysis(0); }
+    static ZVBackEndLinks& Links() { return Machine().links; }
+
+    // The shift-display override (1 shift, 2 caps lock) and the automatic-capital bit.
+    static void SetShiftDisplayOverride(int value) { Machine().shiftDisplayOverride = value; }
+    static void SetAutoCapsEngaged(bool on) {
+        uint8_t& flags = Machine().keyStateFlags;
+        flags = on ? flags | ZVStateMachine::kKeyAutoCapsEngaged
+                   : flags & static_cast<uint8_t>(~ZVStateMachine::kKeyAutoCapsEngaged);
+    }
+    static uint8_t KeyStateFlags() { return Machine().keyStateFlags; }
+
+    // Input state that the input handling sets.
+    static void SetTentativeEntryType(int type) { Machine().tentativeEntryType = type; }
+    static void SetChoiceListKind(int kind) { Machine().choiceListKind = kind; }
+    static void SetTextStr(const Str& text) { Machine().textStr = text; }
+    static void SetSkipEditorReset(bool on) { Machine().skipEditorReset = on ? 1 : 0; }
+    static uint8_t SkipEditorReset() { return Machine().skipEditorReset; }
+    static uint8_t ChoicePicked() { return Machine().choicePicked; }
+    static int16_t SelectedIndex() { return Machine().selectedIndex; }
+    static uint8_t ShiftedTrace() { return Machine().shiftedTrace.load(); }
+    static void OfferWord(const Str& word) { Machine().offeredWords.Append(new Str(word)); }
+    static int OfferedWordCount() { return Machine().offeredWords.GetCount(); }
+    static void SetSampleMarker(int time) { Machine().sampleMarker = time; }
+    static void SetCommittedWords(uint16_t taps, uint16_t traces) {
+        Machine().committedTapWords = taps;
+        Machine().committedTraceWords = traces;
+    }
+    static void SetKeyboardHiddenTime(int time) { Machine().keyboardHiddenTime = time; }
+};
+
+}  // namespace zorvo::test
