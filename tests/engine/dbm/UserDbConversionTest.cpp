@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -267,10 +266,14 @@ TEST_F(UserDbConversionTest, OldImagesThatDoNotFitTheirLayoutAreRefused) {
         const std::string noWords = BuildOldUserDatabase(empty);
         const size_t entry1 = OldEntryOffset(version, 1);
         const size_t pastEnd = full.size() - 2 - (o.textFromFile ? 0 : o.entryTable);
-        std::string crowded = full;
-        crowded.resize(std::max(full.size(), o.entryTable + 5461 * kEntry));
+        // Every entry counted, the two words' texts on entry 0's zero bytes.
+        std::string crowded = full.substr(0, o.entryTable + 3 * kEntry);
+        crowded.resize(o.entryTable + 5461 * kEntry);
         PutU16(crowded, 8, 5461);
-        PutU16(crowded, entry1 + 2, uint16_t(o.textFromFile ? o.entryTable : 0));
+        for (unsigned i : {1u, 2u}) {
+            PutU16(crowded, OldEntryOffset(version, i) + 2,
+                   uint16_t(o.textFromFile ? o.entryTable : 0));
+        }
         const Row rows[] = {
             {"exactly the minimum, no words", image(noWords.substr(0, minimum[v])), nullptr, 0},
             {"one byte short of the minimum", image(noWords.substr(0, minimum[v] - 1)),
