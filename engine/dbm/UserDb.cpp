@@ -1,10 +1,12 @@
 #include "dbm/UserDb.h"
 
 #include <cstddef>
+#include <memory>
 
 #include "dbm/EditHistory.h"
 #include "dbm/FileAside.h"
 #include "dbm/HelpFlags.h"
+#include "dbm/UdbConversion.h"
 #include "dbm/UdbLanguageNames.h"
 #include "runtime/Bridge.h"
 #include "runtime/EngineServices.h"
@@ -192,19 +194,12 @@ Verdict CheckFile(ByteView file) {
                         {"shorter than a user database", uint32_t(file.Size())}};
             }
             return CheckCurrent(file);
-        // Older versions: each gets its conversion here; until then it is kept aside.
+        // Older versions: converted (dbm/UdbConversion.h), which checks their own layouts.
         case VersionWord(kVersion39):
-            return {Content::kKeepAside,
-                    {"older format version 0x39, not converted yet", kVersionOffset}};
         case VersionWord(kVersion3C):
-            return {Content::kKeepAside,
-                    {"older format version 0x3C, not converted yet", kVersionOffset}};
         case VersionWord(kVersion3E):
-            return {Content::kKeepAside,
-                    {"older format version 0x3E, not converted yet", kVersionOffset}};
         case VersionWord(kVersion3F):
-            return {Content::kKeepAside,
-                    {"older format version 0x3F, not converted yet", kVersionOffset}};
+            return {Content::kOlder, {}};
         case 0:
             if (IsBlank(file)) {
                 return {Content::kBlank, {}};
@@ -259,6 +254,8 @@ zorvo::UdbOpenResult ZVUserDb::Open(const Str& name) {
         return udbPtr != nullptr ? zorvo::UdbOpenResult::kOpened : zorvo::UdbOpenResult::kNone;
     }
     Close();
+    keptAside = Str();
+    convertedVersion = 0;
     if (!OpenFile(name)) {
         return zorvo::UdbOpenResult::kNone;
     }
@@ -283,6 +280,11 @@ zorvo::UdbOpenResult ZVUserDb::Open(const Str& name) {
                 return zorvo::UdbOpenResult::kNone;
             }
             break;
+        case Content::kOlder:
+            if (!ConvertUserDatabase(name, FileView().U16(zorvo::udb::kVersionOffset))) {
+                return zorvo::UdbOpenResult::kNone;
+            }
+            break;
     }
 
     if (!OpenFile(name)) {
@@ -291,8 +293,14 @@ zorvo::UdbOpenResult ZVUserDb::Open(const Str& name) {
     verdict = zorvo::udb::CheckFile(FileView());
     if (verdict.content == Content::kCurrent) {
         udbPtr = reinterpret_cast<UdbImage*>(file->GetData());
-        return zorvo::UdbOpenResult::kOpened;
+        if (convertedVersion == 0) {
+            return zorvo::UdbOpenResult::kOpened;
+        }
+        return convertedVersion <= zorvo::udb::kLastPurgedVersion
+                   ? zorvo::UdbOpenResult::kConvertedPurge
+                   : zorvo::UdbOpenResult::kConverted;
     }
+    convertedVersion = 0;
     if (verdict.content == Content::kBlank && file->GetLength() >= zorvo::udb::kImageSize) {
         CreateContent();
         return zorvo::UdbOpenResult::kCreated;
@@ -337,15 +345,72 @@ bool ZVUserDb::KeepAside(const zorvo::Refusal& refusal) {
     Str path = file->GetPath();
     Close();
     zorvo::LogRefusal(kLogSource, path, refusal);
-    Str aside;
-    if (zorvo::MoveFileAsideStamped(path, kAsideMark, &aside)) {
+    if (zorvo::MoveFileAsideStamped(path, kAsideMark, &keptAside)) {
         WriteEngineLog(kEngineLogWarning, kLogSource, L"%s kept as %s, creating a new one",
-                       static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(aside));
+                       static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(keptAside));
         return true;
     }
     WriteEngineLog(kEngineLogError, kLogSource, L"%s cannot be moved aside; left as it is",
                    static_cast<const wchar_t*>(path));
     return false;
+}
+
+bool ZVUserDb::ConvertUserDatabase(const Str& name, uint16_t version) {
+    using namespace zorvo::udb;
+    const std::unique_ptr<uint8_t[]> converted(new uint8_t[kImageSize]);
+    const zorvo::Refusal refusal = ConvertOlderImage(version, FileView(), converted.get());
+    if (refusal) {
+        return KeepAside(refusal);
+    }
+    // Nothing was written into the old image, so closing writes nothing.
+    const Str path = file->GetPath();
+    Close();
+    if (!zorvo::MoveFileAsideStamped(path, kAsideMark, &keptAside)) {
+        WriteEngineLog(kEngineLogError, kLogSource,
+                       L"%s of version 0x%X cannot be moved aside; left as it is",
+                       static_cast<const wchar_t*>(path), unsigned(version));
+        return false;
+    }
+    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s of version 0x%X kept as %s, converting",
+                   static_cast<const wchar_t*>(path), unsigned(version),
+                   static_cast<const wchar_t*>(keptAside));
+    if (!OpenFile(name)) {
+        return true;
+    }
+    if (!IsBlank(FileView()) || file->GetLength() < kImageSize) {
+        // Something else took the name meanwhile: the reopen judges it.
+        Close();
+        return true;
+    }
+    bool written = false;
+    {
+        // Through the checksummed writes and the commit that replaces the file only once the
+        // whole image is written. The new file holds zero bytes, so only the others are written;
+        // the lanes in bytes 0 to 3 are the commit's.
+        Locker lock(*this);
+        uint8_t* image = file->GetData();
+        for (uint32_t at = kChecksumLanes; at < kImageSize; at += 4) {
+            if (zorvo::ReadU32(converted.get() + at) != 0) {
+                file->WriteData(image + at, converted.get() + at, 4);
+            }
+        }
+        written = file->Commit();
+    }
+    if (!written) {
+        WriteEngineLog(kEngineLogError, kLogSource,
+                       L"the converted %s could not be written; the old file stays kept as %s",
+                       static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(keptAside));
+        // No second attempt: the reopen makes a new database over the empty file.
+        file->CloseAll();
+        delete file;
+        file = nullptr;
+        return true;
+    }
+    convertedVersion = version;
+    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s converted from version 0x%X",
+                   static_cast<const wchar_t*>(path), unsigned(version));
+    Close();
+    return true;
 }
 
 bool ZVUserDb::Commit() {

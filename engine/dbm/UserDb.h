@@ -15,6 +15,7 @@ namespace zorvo::udb {
 enum class Content {
     kCurrent,    // a current-format database: bound as it is
     kBlank,      // nothing but zero bytes: a new database is made over it
+    kOlder,      // a version that earlier releases wrote: converted, the old file kept aside
     kKeepAside,  // anything else: kept aside (renamed) and replaced, never emptied
 };
 struct Verdict {
@@ -24,8 +25,7 @@ struct Verdict {
 
 // Judges the content of a user database file once, up front: the version word read once and
 // one branch per version. Only the current version is bound, and only when its size and its
-// language-name table are sound; the older versions are kept aside until their conversion
-// exists.
+// language-name table are sound; the four older versions are converted (dbm/UdbConversion.h).
 Verdict CheckFile(ByteView file);
 
 }  // namespace zorvo::udb
@@ -34,9 +34,10 @@ namespace zorvo {
 
 // How an open ended.
 enum class UdbOpenResult {
-    kNone,     // no user database: the file could not be opened or judged safely
-    kOpened,   // an existing database of the current format
-    kCreated,  // a new database (the file was missing, empty, or its old content kept aside)
+    kNone,       // no user database: the file could not be opened or judged safely
+    kOpened,     // an existing database of the current format
+    kCreated,    // a new database (the file was missing, empty, or its old content kept aside)
+    kConverted,  // an old database converted; the old file kept aside
     // An old database converted whose version (61 or older) has its little-used words purged.
     kConvertedPurge,
 };
@@ -67,6 +68,10 @@ public:
     bool Commit();
 
     UdbImage* GetImage() const { return udbPtr; }
+    // The name the last open kept the old file under; empty when it kept nothing aside.
+    const Str& GetKeptAsideName() const { return keptAside; }
+    // The format version the last open converted from; 0 when it converted nothing.
+    uint16_t GetConvertedVersion() const { return convertedVersion; }
     ZVFileManager* GetFile() const { return file; }
 
     // Held around every sequence of writes into the image: the file object's own lock, which
@@ -92,7 +97,14 @@ private:
     zorvo::ByteView FileView() const;
     void CreateContent();
     bool KeepAside(const zorvo::Refusal& refusal);
+    // Converts the loaded old image of a version: the new image is built and checked in memory,
+    // the old file kept aside, then the new one written through the file object's commit. The
+    // old file is never changed: a refused image is kept aside as it is, and a failed write
+    // leaves it kept aside. False when the old file could not be moved aside (left as it is).
+    bool ConvertUserDatabase(const Str& name, uint16_t version);
 
     ZVFileManager* file = nullptr;
     UdbImage* udbPtr = nullptr;
+    Str keptAside;
+    uint16_t convertedVersion = 0;
 };

@@ -29,7 +29,7 @@ constexpr uint32_t VersionWord(uint16_t formatVersion) {
     return (uint32_t{formatVersion} << 16) | kEndian;
 }
 constexpr uint32_t kVersionWord = VersionWord(UDB_FORMAT_VERSION);
-// Older formats, converted by a later version of the engine; kept aside until then.
+// Older formats that earlier releases wrote; converted when opened (dbm/UdbConversion.h).
 constexpr uint16_t kVersion39 = 0x39;
 constexpr uint16_t kVersion3C = 0x3C;
 constexpr uint16_t kVersion3E = 0x3E;

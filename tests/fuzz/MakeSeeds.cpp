@@ -16,6 +16,7 @@
 #include "runtime/ConfigDatFormat.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
+#include "support/OldUserDatabase.h"
 
 using namespace zorvo::fuzz;
 namespace fs = std::filesystem;
@@ -127,18 +128,32 @@ void MakeUserDatabases(const fs::path& out) {
         const uint32_t ids[zorvo::eh::kSlots] = {1, 2};
         const uint16_t seconds[zorvo::eh::kSlots] = {};
         for (const char* word : {"I", "am", "here"}) {
-            dbm.AddEditHistoryEntry(2, ids, seconds, 0, 0, 0, 0, ByteString(word),
-                                    ByteString(word), 0, 8);
+            dbm.AddEditHistoryEntry(2, ids, seconds, 0, 0, 0, 0, ByteString(word), ByteString(word),
+                                    0, 8);
         }
     }
     ReleaseDbm();
     Copy(UserPath("UserData.udb"), out / "two-languages.udb");
 
-    // The header of an older version, which the engine keeps aside.
+    // The header of an older version, which its conversion refuses and keeps aside.
     Bytes old(zorvo::udb::kHeaderSize, 0);
     old[zorvo::udb::kEndianOffset] = 1;
     old[zorvo::udb::kVersionOffset] = zorvo::udb::kVersion3F;
     Write(out / "older-version.udb", old);
+    // Databases of every older version that convert: words of every kind a purge tells apart,
+    // chained, and a free entry; word areas just large enough, under the inputs' length limit.
+    for (uint16_t version : OldUdbVersions()) {
+        OldUdbContent content;
+        content.version = version;
+        content.words = {{"keep", 9, 0x03, 4, 0, 11},   {"once", 1, 0x03, 2, 0, 12},
+                         {"kin", 9, 0x43, 1, 0, 13},    {"kith", 2, 0x80, 0, 0, 14},
+                         {"gone", 4, 0x03, 0, 255, 15}, {"zero", 9, 0x00, 0, 0, 16}};
+        content.wordAreaSize = 160;
+        const std::string image = BuildOldUserDatabase(content);
+        char name[32];
+        std::snprintf(name, sizeof name, "version-%02X.udb", unsigned(version));
+        Write(out / name, Bytes(image.begin(), image.end()));
+    }
     RemoveFile(DataPath("languages.lst"));
 }
 

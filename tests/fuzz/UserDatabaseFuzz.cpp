@@ -7,8 +7,10 @@
 // Besides the sanitizers, what the engine must never do to a user's file: whatever the open
 // decided, the input's word area survives, byte for byte. A file that is kept aside is kept
 // whole and exactly once; a file that is opened keeps its words however the rest changes; only
-// a file of zero bytes alone may be replaced outright.
+// a file of zero bytes alone may be replaced outright. A converted older file keeps its words at
+// their indexes (all of them unless its version purges the little-used ones).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +19,7 @@
 #include "FuzzSupport.h"
 #include "dbm/Dbm.h"
 #include "dbm/UserDbFormat.h"
+#include "support/OldUserDatabase.h"
 
 using namespace zorvo::fuzz;
 
@@ -34,6 +37,33 @@ bool IsBlank(const uint8_t* data, size_t size) {
         }
     }
     return true;
+}
+
+// Every word of the converted image is the old entry's text at the same index, read by the
+// old layouts' own table; without a purge every old word is there.
+void CheckConvertedWords(const UdbImage& udb, const uint8_t* old, size_t size, uint16_t version) {
+    const OldUdbOffsets& o = OldUdbOffsetsOf(version);
+    const unsigned oldCount = unsigned(old[8] | old[9] << 8);
+    const bool purged = version <= zorvo::udb::kLastPurgedVersion;
+    for (unsigned i = 1; i < std::max<unsigned>(udb.idxLimit, oldCount); ++i) {
+        const size_t was = OldEntryOffset(version, i);
+        const bool oldUsed = i < oldCount && old[was + 10] != zorvo::udb::kFreeCharset;
+        const UdbWordEntry* entry = zorvo::udb::EntryAt(&udb, i);
+        const bool newUsed = i < udb.idxLimit && entry->charset != zorvo::udb::kFreeCharset;
+        FUZZ_CHECK(oldUsed || !newUsed, "converted entry " + std::to_string(i) + " was no word");
+        FUZZ_CHECK(purged || oldUsed == newUsed,
+                   "converted entry " + std::to_string(i) + " lost its word");
+        if (!oldUsed || !newUsed) {
+            continue;
+        }
+        const size_t length = old[was + 4];
+        const size_t offset = size_t(old[was + 2] | old[was + 3] << 8);
+        const size_t text = o.textFromFile ? offset : o.entryTable + offset;
+        FUZZ_CHECK(text + length <= size, "a converted word's old text past the input");
+        FUZZ_CHECK(entry->charCount == length && std::equal(old + text, old + text + length,
+                                                            zorvo::udb::EntryText(&udb, *entry)),
+                   "converted entry " + std::to_string(i) + " changed its text");
+    }
 }
 
 void UseDatabase(ZVDbm& dbm) {
@@ -105,6 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         ZVDbm& dbm = FreshDbm();
         dbm.OpenUserDatabase();
+        const uint16_t converted = dbm.GetUserDb().GetConvertedVersion();
+        if (converted != 0 && dbm.GetUdbImage() != nullptr) {
+            CheckConvertedWords(*dbm.GetUdbImage(), data, size, converted);
+        }
         if (dbm.GetUdbImage() != nullptr) {
             UseDatabase(dbm);
         }

@@ -47,6 +47,27 @@ void PrintKeyboard(const char* role, const Str& name, const ZVDbm::Keyboard& key
                 keyboard.GetDesignWidth(), keyboard.GetDesignHeight());
 }
 
+// Whether the database opened, its words, and what the open converted or kept aside.
+void PrintUserDatabase(const ZVUserDb& database) {
+    const UdbImage* image = database.GetImage();
+    if (image == nullptr) {
+        std::printf("user database: none\n");
+        return;
+    }
+    unsigned words = 0;
+    for (unsigned i = 1; i < image->idxLimit; ++i) {
+        words += udb::EntryAt(image, i)->charset != udb::kFreeCharset ? 1 : 0;
+    }
+    std::printf("user database: open, %u words", words);
+    if (database.GetConvertedVersion() != 0) {
+        std::printf(", converted from version 0x%X", unsigned(database.GetConvertedVersion()));
+    }
+    if (!database.GetKeptAsideName().IsEmpty()) {
+        std::printf(", the old file kept as %s", Utf8(database.GetKeptAsideName()).c_str());
+    }
+    std::printf("\n");
+}
+
 // Prints the languages, the current language and its keyboards for both orientations, with load
 // times; 1 with a message on standard error when the folders or the data are unusable.
 int RunInfo(const char* dataFolder, const char* userFolder) {
@@ -91,7 +112,7 @@ int RunInfo(const char* dataFolder, const char* userFolder) {
     std::printf("current language: %s (%s), database \"%s\", %u words, character set %s\n",
                 Utf8(language).c_str(), Utf8(LanguageCodeFromEnglishName(language)).c_str(),
                 dbm->GetQdbName(), words, GetCharsetName(CurrentCharset));
-    std::printf("user database: %s\n", dbm->GetUdbImage() != nullptr ? "open" : "none");
+    PrintUserDatabase(dbm->GetUserDb());
 
     double keyboardTimes[2] = {};
     for (int orientation : {kLandscape, kPortrait}) {

@@ -74,7 +74,7 @@ TEST_F(UserDbTest, UnusableFileIsKeptAsideAndANewOneCreated) {
     const UnusableCase cases[] = {
         {"current version, one byte short", CurrentImage(132339)},
         {"unknown version 64", WithVersion(64)},
-        {"older version 0x3F", WithVersion(0x3F)},
+        {"older version 0x3F, its count past the last entry", WithVersion(0x3F)},
         {"zero version word over content", zeroVersionWord},
         {"three bytes", "abc"},
     };
@@ -98,9 +98,9 @@ TEST_F(UserDbTest, UnusableFileIsKeptAsideAndANewOneCreated) {
     }
 }
 
-// One branch per version word: the current version is bound, every other content kept aside
-// with the offset of its fault (the version field, or the size of a file too short), and a
-// file of zero bytes only made new.
+// One branch per version word: the current version is bound, the four older ones go to their
+// conversion, every other content is kept aside with the offset of its fault (the version
+// field, or the size of a file too short), and a file of zero bytes only made new.
 TEST_F(UserDbTest, EveryVersionHasItsBranch) {
     using zorvo::udb::Content;
     std::string zeroVersionWord = WithVersion(0);
@@ -119,14 +119,10 @@ TEST_F(UserDbTest, EveryVersionHasItsBranch) {
         {"three bytes", "abc", Content::kKeepAside, "shorter than a user database", 3},
         {"seven zero bytes", std::string(7, '\0'), Content::kBlank, nullptr, 0},
         {"zero bytes only", std::string(kSize, '\0'), Content::kBlank, nullptr, 0},
-        {"older version 0x39", WithVersion(0x39), Content::kKeepAside,
-         "older format version 0x39, not converted yet", 6},
-        {"older version 0x3C", WithVersion(0x3C), Content::kKeepAside,
-         "older format version 0x3C, not converted yet", 6},
-        {"older version 0x3E", WithVersion(0x3E), Content::kKeepAside,
-         "older format version 0x3E, not converted yet", 6},
-        {"older version 0x3F", WithVersion(0x3F), Content::kKeepAside,
-         "older format version 0x3F, not converted yet", 6},
+        {"older version 0x39", WithVersion(0x39), Content::kOlder, nullptr, 0},
+        {"older version 0x3C", WithVersion(0x3C), Content::kOlder, nullptr, 0},
+        {"older version 0x3E", WithVersion(0x3E), Content::kOlder, nullptr, 0},
+        {"older version 0x3F", WithVersion(0x3F), Content::kOlder, nullptr, 0},
         {"unknown version 64", WithVersion(64), Content::kKeepAside, "unknown format version", 6},
         {"zero version word over content", zeroVersionWord, Content::kKeepAside,
          "unknown format version", 6},
@@ -145,10 +141,11 @@ TEST_F(UserDbTest, EveryVersionHasItsBranch) {
         EXPECT_EQ(verdict.refusal.offset, row.offset);
     }
 
+    // An older version whose own layout does not hold is refused by its conversion.
     TempDir::WriteAt(UdbPath(), WithVersion(0x3C));
     EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated);
     EXPECT_TRUE(FakeBridge::LogContains(
-        "UserData.udb refused: older format version 0x3C, not converted yet at offset 6"))
+        "UserData.udb refused: an old word count past the last word entry at offset 8"))
         << FakeBridge::LogText();
 }
 
