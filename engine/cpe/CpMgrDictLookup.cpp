@@ -123,7 +123,7 @@ int CpMgrDictLookup::LookupWord(const wchar_t* text, uint32_t* ids, int maxCount
         ids[0] = CPE::kSentenceStartId;
         return 1;
     }
-    ZVDbm* dbm = GetDbm();
+    ZVDbm* dbm = Dbm();
     if (dbm == nullptr) {
         ids[0] = CPE::kNoWordId;
         return 1;
@@ -173,6 +173,10 @@ int CpMgrDictLookup::LookupWord(const wchar_t* text, uint32_t* ids, int maxCount
     }
 }
 
+ZVDbm* CpMgrDictLookup::Dbm() const {
+    return fixedDbm != nullptr ? fixedDbm : GetDbm();
+}
+
 bool CpMgrDictLookup::FetchWord(uint32_t id, ZVDbm* dbm, ZVWordBase& word) {
     if (id < udbBase) {
         return dbm->GetWordById(id - qdbBase, 0, false, word) == 1;
@@ -181,7 +185,7 @@ bool CpMgrDictLookup::FetchWord(uint32_t id, ZVDbm* dbm, ZVWordBase& word) {
 }
 
 int CpMgrDictLookup::GetFrequencyClass(uint32_t id) {
-    ZVDbm* dbm = GetDbm();
+    ZVDbm* dbm = Dbm();
     if (dbm == nullptr) {
         return 0;
     }
@@ -202,7 +206,7 @@ int CpMgrDictLookup::GetFrequencyClass(uint32_t id) {
 }
 
 bool CpMgrDictLookup::GetWordById(uint32_t id, ZVWordBase& out) {
-    ZVDbm* dbm = GetDbm();
+    ZVDbm* dbm = Dbm();
     if (id == CPE::kNoWordId || dbm == nullptr || id < qdbBase) {
         return false;
     }

@@ -18,7 +18,9 @@ public:
     static constexpr uint32_t kQdbBase = 4;
     static constexpr uint32_t kInitialUdbBase = 1000004;
 
-    explicit CpMgrDictLookup(CPE::ILog* log) : log(log) {}
+    // Looks words up in dictionaryManager, or the engine's (GetDbm) when it is null.
+    explicit CpMgrDictLookup(CPE::ILog* log, ZVDbm* dictionaryManager = nullptr)
+        : log(log), fixedDbm(dictionaryManager) {}
 
     int LookupWord(const wchar_t* text, uint32_t* ids, int maxCount) override;
     int GetFrequencyClass(uint32_t id) override;
@@ -36,8 +38,10 @@ public:
 
 private:
     bool FetchWord(uint32_t id, ZVDbm* dbm, ZVWordBase& word);
+    ZVDbm* Dbm() const;
 
     CPE::ILog* log;
+    ZVDbm* fixedDbm;
     uint32_t qdbBase = kQdbBase;
     uint32_t udbBase = kInitialUdbBase;
 };
