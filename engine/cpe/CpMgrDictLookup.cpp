@@ -1,6 +1,8 @@
 #include "cpe/CpMgrDictLookup.h"
 
 #include "cpe/LM.h"
+#include <cstdlib>
+
 #include "cpe/Log.h"
 #include "dbm/Dbm.h"
 #include "runtime/CaseMap.h"
@@ -152,6 +154,12 @@ int CpMgrDictLookup::LookupWord(const wchar_t* text, uint32_t* ids, int maxCount
                     return 1;
                 }
                 continue;
+            }
+            // What is left may be a dictionary word that the record does not hold ("cat." of
+            // a pasted text): looked up whole rather than lost.
+            if (index > 0 && pieceEnd >= 0 &&
+                MulticaseDatabaseLookup(token.Left(pieceEnd + 1), dbm, ids, index)) {
+                return index + 1;
             }
             ids[index] = CPE::kNoWordId;
             return index + 1;

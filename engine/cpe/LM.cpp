@@ -31,21 +31,21 @@ float ClassProbability(uint32_t frequencyClass) {
 
 LM::LM(IDictLookup* dictLookup, uint32_t capacity)
     : slotCount(std::min(RoundUpToPowerOfTwo(capacity), kMaxSlots)),
-      slots(slotCount),
+      table(slotCount),
       lookup(dictLookup) {}
 
 LM::LM(IDictLookup* dictLookup, const std::vector<uint32_t>& keys, uint32_t used)
     : slotCount(std::min<uint32_t>(uint32_t(keys.size()), kMaxSlots)),
       usedCount(uint16_t(used)),
-      slots(slotCount),
+      table(slotCount),
       lookup(dictLookup) {
     for (uint32_t i = 0; i < slotCount; ++i) {
-        slots[i].key = keys[i];
+        table[i].key = keys[i];
     }
 }
 
 LM::~LM() {
-    for (WordSlot& slot : slots) {
+    for (WordSlot& slot : table) {
         delete slot.node;
     }
 }
@@ -62,7 +62,7 @@ uint16_t LM::HomeSlot(uint32_t id, uint32_t n) {
 uint16_t LM::Probe(uint32_t id, uint32_t n) const {
     uint32_t home = HomeSlot(id, n);
     for (uint32_t step = 0; step < n; ++step) {
-        const WordSlot& slot = slots[(home + step) & (n - 1)];
+        const WordSlot& slot = table[(home + step) & (n - 1)];
         if (slot.State() == WordSlot::kEmpty ||
             (slot.Id() == (id & 0xFFFFFF) && slot.State() != WordSlot::kInvalidated)) {
             return uint16_t((home + step) & (n - 1));
@@ -74,7 +74,7 @@ uint16_t LM::Probe(uint32_t id, uint32_t n) const {
 uint16_t LM::FindSlot(uint32_t id) const {
     for (int g = 0; g < growthCount; ++g) {
         uint16_t slot = Probe(id, previousSlotCounts[g]);
-        if (slots[slot].Id() == (id & 0xFFFFFF)) {
+        if (table[slot].Id() == (id & 0xFFFFFF)) {
             return slot;
         }
     }
@@ -83,7 +83,7 @@ uint16_t LM::FindSlot(uint32_t id) const {
 
 bool LM::FindWord(uint32_t id, uint16_t* slotOut) const {
     uint16_t slot = FindSlot(id);
-    const WordSlot& s = slots[slot];
+    const WordSlot& s = table[slot];
     if (s.Id() != (id & 0xFFFFFF) || s.State() == WordSlot::kEmpty ||
         s.State() == WordSlot::kInvalidated) {
         return false;
@@ -98,8 +98,8 @@ bool LM::GetSlotWord(uint16_t slot, uint32_t* id) const {
     if (slot >= slotCount) {
         return false;
     }
-    *id = slots[slot].Id();
-    uint32_t state = slots[slot].State();
+    *id = table[slot].Id();
+    uint32_t state = table[slot].State();
     return state != WordSlot::kEmpty && state != WordSlot::kInvalidated;
 }
 
@@ -109,7 +109,7 @@ bool LM::Grow() {
     }
     previousSlotCounts[growthCount++] = uint16_t(slotCount);
     slotCount *= 2;
-    slots.resize(slotCount);  // new slots are empty; the old ones keep their index and node
+    table.resize(slotCount);  // new table are empty; the old ones keep their index and node
     return true;
 }
 
@@ -118,11 +118,11 @@ bool LM::Insert(uint32_t id, uint16_t slot) {
         return false;
     }
     // A probe that found no free slot answers with the home slot: never overwrite a word.
-    if (slots[slot].State() != WordSlot::kEmpty) {
+    if (table[slot].State() != WordSlot::kEmpty) {
         return false;
     }
-    slots[slot].key = id & 0xFFFFFF;
-    slots[slot].node = new WordNode();
+    table[slot].key = id & 0xFFFFFF;
+    table[slot].node = new WordNode();
     ++usedCount;
     return true;
 }
@@ -135,7 +135,7 @@ bool LM::Enter(uint32_t id) {
 }
 
 WordNode* LM::NodeAt(uint16_t slot) {
-    WordSlot& s = slots[slot];
+    WordSlot& s = table[slot];
     if (s.State() != WordSlot::kPresent) {
         return nullptr;  // invalidated, empty, or a state we never make
     }
@@ -300,10 +300,10 @@ uint8_t LM::GetSuccessors(uint32_t h2, uint32_t h1, std::vector<uint32_t>& list,
     uint8_t best = successors->GetBest(keys, max);
     uint8_t count = 0;
     for (uint8_t i = 0; i < best; ++i) {
-        if (keys[i] >= slotCount || slots[keys[i]].State() == WordSlot::kInvalidated) {
+        if (keys[i] >= slotCount || table[keys[i]].State() == WordSlot::kInvalidated) {
             continue;
         }
-        list.push_back(slots[keys[i]].Id());
+        list.push_back(table[keys[i]].Id());
         ++count;
     }
     return count;
@@ -336,7 +336,7 @@ void LM::InvalidateWord(uint32_t id) {
     if (!FindWord(id, &slot)) {
         return;
     }
-    WordSlot& s = slots[slot];
+    WordSlot& s = table[slot];
     s.key = (WordSlot::kInvalidated << 24) | s.Id();
     delete s.node;
     s.node = nullptr;
@@ -348,7 +348,7 @@ void LM::ForEachNgram(INgramHandler& handler) {
         if (node == nullptr) {
             continue;
         }
-        uint32_t a = slots[i].Id();
+        uint32_t a = table[i].Id();
         handler.HandleNgram(1, 1, a, node->unigramCount, true);
         handler.HandleNgram(1, 1, a, node->frequencyClass, false);
         if (node->successors != nullptr) {
@@ -360,7 +360,7 @@ void LM::ForEachNgram(INgramHandler& handler) {
 void LM::CopySlots(std::vector<uint32_t>& keys, uint32_t* used) const {
     keys.resize(slotCount);
     for (uint32_t i = 0; i < slotCount; ++i) {
-        keys[i] = slots[i].key;
+        keys[i] = table[i].key;
     }
     *used = usedCount;
 }
@@ -394,10 +394,10 @@ void LM::LoadSuccessors(uint32_t slot, const uint16_t* keys, const uint16_t* cou
 
 void LM::SetFrequencyClass(uint32_t id, uint8_t frequencyClass) {
     uint16_t slot = FindSlot(id);
-    if (slots[slot].State() == WordSlot::kEmpty && !Insert(id, slot)) {
+    if (table[slot].State() == WordSlot::kEmpty && !Insert(id, slot)) {
         return;
     }
-    if (slots[slot].Id() != (id & 0xFFFFFF)) {
+    if (table[slot].Id() != (id & 0xFFFFFF)) {
         return;
     }
     if (WordNode* node = NodeAt(slot)) {

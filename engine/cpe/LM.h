@@ -114,7 +114,7 @@ private:
     uint16_t previousSlotCounts[kMaxGrowths] = {};
     uint32_t unigramTotal = 0;
     float unigramWeight = 1.0f;
-    std::vector<WordSlot> slots;
+    std::vector<WordSlot> table;
     IDictLookup* lookup = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <QFileInfo>
+#include <QString>
 
 #include "ToolCommand.h"
 #include "cpe/CpMgrDictLookup.h"
@@ -282,6 +286,8 @@ int RunModel(const std::vector<std::string>& args) {
         ngrams = out + ".ngrams.txt";
     }
     const Clock::time_point start = Clock::now();
+    EngineFileHost::Instance().SetFolders(QFileInfo(QString::fromStdString(db)).absolutePath(),
+                                          QString());
     HostEngine engine;
     Dictionary dictionary;
     std::string error;
@@ -343,9 +349,9 @@ int RunModel(const std::vector<std::string>& args) {
                    kept.end());
         wordUse.swap(top);
     }
-    uint32_t slots = 16;
-    while (slots < CPE::kMaxSlots && float(wordUse.size()) / float(slots) >= 0.75f) {
-        slots *= 2;
+    uint32_t slotCount = 16;
+    while (slotCount < CPE::kMaxSlots && float(wordUse.size()) / float(slotCount) >= 0.75f) {
+        slotCount *= 2;
     }
     {
         std::ofstream list(ngrams, std::ios::binary | std::ios::trunc);
@@ -364,7 +370,7 @@ int RunModel(const std::vector<std::string>& args) {
     ToolLog log;
     ToolFileSystem files;
     CPE::FileLoader loader({&log, &files, &dictionary.Lookup()});
-    CPE::LM model(&dictionary.Lookup(), slots);
+    CPE::LM model(&dictionary.Lookup(), slotCount);
     const Str ngramsName(ngrams.c_str());
     const Str outName(out.c_str());
     if (CPE::LoadTextModel(loader, model, ngramsName.GetBufferPointer(), false) != 1) {
@@ -424,6 +430,8 @@ int RunDumpModel(const std::vector<std::string>& args) {
         std::fprintf(stderr, "zorvo-data dump-model: %s: not a model file\n", file.c_str());
         return 1;
     }
+    EngineFileHost::Instance().SetFolders(QFileInfo(QString::fromStdString(db)).absolutePath(),
+                                          QString());
     HostEngine engine;
     Dictionary dictionary;
     std::string error;

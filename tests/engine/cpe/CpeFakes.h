@@ -2,6 +2,7 @@
 
 // In-memory stand-ins for the prediction's log, files and dictionary, for the model tests.
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <map>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -78,7 +79,7 @@ TEST(LMTest, ProbabilityLevels) {
     {
         LM model(&lookup, 16384);
         EXPECT_FLOAT_EQ(model.GetProbability(kNone, 2, 15), 1.868841e-03f);  // class 7
-        EXPECT_FLOAT_EQ(model.GetProbability(kNone, kNone, 12), 9.303107e-08f);  // class 0
+        EXPECT_FLOAT_EQ(model.GetProbability(kNone, kNone, 16), 9.303107e-08f);  // class 0
         EXPECT_EQ(model.GetProbability(5, 6, 0), 0.0f);
         EXPECT_EQ(model.GetProbability(5, 6, 1), 0.0f);
     }

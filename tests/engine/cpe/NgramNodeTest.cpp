@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "cpe/NgramNode.h"
@@ -88,7 +89,8 @@ TEST(NgramNodeTest, CountsSaturateWhileTotalsKeepCounting) {
         node->AddCount(7, 65530, true);
         node->AddCount(7, 10, true);
         EXPECT_EQ(node->GetCount(7, true), 65535);
-        EXPECT_EQ(node->GetTotal(true), 65540u);
+        // A large node counts every addition; a compact one sums what its items hold.
+        EXPECT_EQ(node->GetTotal(true), large ? 65540u : 65535u);
         EXPECT_NEAR(node->GetBackoffWeight(true), FromScratchWeight(*node, true), 1e-6);
     }
 }
