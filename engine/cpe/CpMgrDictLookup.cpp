@@ -1,7 +1,7 @@
 #include "cpe/CpMgrDictLookup.h"
 
-#include "cpe/LM.h"
 #include <cstdlib>
+#include "cpe/LM.h"
 
 #include "cpe/Log.h"
 #include "dbm/Dbm.h"

@@ -75,8 +75,8 @@ bool FileLoader::startLoad(const wchar_t* path, const uint8_t* identity, size_t 
         return false;
     }
     if (typeMin >= 0 && (foundType < typeMin || foundType > typeMax)) {
-        log.Log(0, "FileLoader::startLoad - expected file type: %d-%d, found: %d", typeMin,
-                typeMax, foundType);
+        log.Log(0, "FileLoader::startLoad - expected file type: %d-%d, found: %d", typeMin, typeMax,
+                foundType);
         bytes.clear();
         return false;
     }
@@ -133,9 +133,9 @@ LM* FileLoader::LoadImage(const wchar_t* path, const uint8_t* identity, size_t i
     return model;
 }
 
-bool FileLoader::LoadNgramList(ILanguageModel& model, const wchar_t* path,
-                               const uint8_t* identity, size_t identityLength, bool dynamic,
-                               uint32_t budgetMs, bool* stoppedEarly) {
+bool FileLoader::LoadNgramList(ILanguageModel& model, const wchar_t* path, const uint8_t* identity,
+                               size_t identityLength, bool dynamic, uint32_t budgetMs,
+                               bool* stoppedEarly) {
     if (stoppedEarly != nullptr) {
         *stoppedEarly = false;
     }
@@ -165,14 +165,13 @@ bool FileLoader::LoadNgramList(ILanguageModel& model, const wchar_t* path,
             continue;
         }
         uint32_t count = view.U32(at + 12);
-        model.AddNgram(view.U32(at) & 0xFFFFFF, view.U32(at + 4) & 0xFFFFFF, w3 & 0xFFFFFF,
-                       dynamic, uint16_t(count > 65535 ? 65535 : count));
+        model.AddNgram(view.U32(at) & 0xFFFFFF, view.U32(at + 4) & 0xFFFFFF, w3 & 0xFFFFFF, dynamic,
+                       uint16_t(count > 65535 ? 65535 : count));
     }
     return true;
 }
 
-void SaveNgramHandler::HandleNgram(uint32_t w1, uint32_t w2, uint32_t w3, int count,
-                                   bool dynamic) {
+void SaveNgramHandler::HandleNgram(uint32_t w1, uint32_t w2, uint32_t w3, int count, bool dynamic) {
     if (dynamic != kind || count == 0) {
         return;
     }
@@ -182,11 +181,10 @@ void SaveNgramHandler::HandleNgram(uint32_t w1, uint32_t w2, uint32_t w3, int co
     AppendU32(bytes, uint32_t(count));
 }
 
-bool FileLoader::SaveNgramList(ILanguageModel& model, const wchar_t* path,
-                               const uint8_t* identity, size_t identityLength) {
+bool FileLoader::SaveNgramList(ILanguageModel& model, const wchar_t* path, const uint8_t* identity,
+                               size_t identityLength) {
     SaveNgramHandler handler(true);
-    handler.Bytes() =
-        Header(fmt::kNgramListType, fmt::kNgramListVersion, identity, identityLength);
+    handler.Bytes() = Header(fmt::kNgramListType, fmt::kNgramListVersion, identity, identityLength);
     model.ForEachNgram(handler);
     return WriteWhole(*services.fileSystem, path, handler.Bytes());
 }
@@ -197,8 +195,8 @@ bool FileLoader::SaveImage(LM& model, const wchar_t* path, const uint8_t* identi
     uint32_t used = 0;
     model.CopySlots(keys, &used);
     uint32_t n = uint32_t(keys.size());
-    std::vector<uint8_t> bytes = Header(fmt::kImageType, fmt::kImageVersion, identity,
-                                        identityLength);
+    std::vector<uint8_t> bytes =
+        Header(fmt::kImageType, fmt::kImageVersion, identity, identityLength);
     AppendU32(bytes, n);
     AppendU32(bytes, used);
     bytes.resize(fmt::kSlotTableOffset + size_t(n) * fmt::kSlotSize);

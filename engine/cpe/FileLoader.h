@@ -19,9 +19,9 @@ public:
 
     // The whole file when its header is sound, of a type and version in range (a negative
     // minimum skips that check) and tied to the identity; empty with a logged reason otherwise.
-    bool startLoad(const wchar_t* path, const uint8_t* identity, size_t identityLength,
-                   int typeMin, int typeMax, int* type, int versionMin, int versionMax,
-                   int* version, std::vector<uint8_t>& bytes);
+    bool startLoad(const wchar_t* path, const uint8_t* identity, size_t identityLength, int typeMin,
+                   int typeMax, int* type, int versionMin, int versionMax, int* version,
+                   std::vector<uint8_t>& bytes);
 
     // A model from a checked image, or null.
     LM* LoadImage(const wchar_t* path, const uint8_t* identity, size_t identityLength);
@@ -35,8 +35,7 @@ public:
     bool SaveNgramList(ILanguageModel& model, const wchar_t* path, const uint8_t* identity,
                        size_t identityLength);
     // Writes an image of the model's static bigram counts.
-    bool SaveImage(LM& model, const wchar_t* path, const uint8_t* identity,
-                   size_t identityLength);
+    bool SaveImage(LM& model, const wchar_t* path, const uint8_t* identity, size_t identityLength);
 
 private:
     EngineServices services;

@@ -11,9 +11,8 @@ namespace {
 constexpr uint32_t kFnvPrime = 16777619u;
 constexpr uint32_t kMaxCount = 65535;
 
-const float kClassProbabilities[8] = {9.303107e-08f, 6.122249e-07f, 3.170988e-06f,
-                                      1.090892e-05f, 3.477762e-05f, 7.821728e-05f,
-                                      1.877759e-04f, 1.868841e-03f};
+const float kClassProbabilities[8] = {9.303107e-08f, 6.122249e-07f, 3.170988e-06f, 1.090892e-05f,
+                                      3.477762e-05f, 7.821728e-05f, 1.877759e-04f, 1.868841e-03f};
 
 uint32_t RoundUpToPowerOfTwo(uint32_t n) {
     uint32_t power = 1;
@@ -182,8 +181,8 @@ int LM::AddNgram(uint32_t w1, uint32_t w2, uint32_t w3, bool dynamic, uint16_t c
         if (node != nullptr) {
             uint32_t c0 = node->unigramCount;
             uint32_t c1 = std::min<uint32_t>(c0 + count, kMaxCount);
-            unigramWeight = UpdateBackoffWeight(c0, c1, unigramTotal, unigramTotal + count,
-                                                unigramWeight);
+            unigramWeight =
+                UpdateBackoffWeight(c0, c1, unigramTotal, unigramTotal + count, unigramWeight);
             unigramTotal += count;
             node->unigramCount = uint16_t(c1);
         }

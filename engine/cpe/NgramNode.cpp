@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "cpe/LM.h"
 #include "cpe/CpeParameters.h"
+#include "cpe/LM.h"
 
 namespace CPE {
 
@@ -408,7 +408,8 @@ uint8_t NgramNode::GetBest(uint16_t* keys, uint8_t max) const {
         uint32_t dynamicTotal = TotalOf(items, true);
         uint32_t staticTotal = TotalOf(items, false);
         float dynamicWeight = WeightFromScratch(items, true, dynamicTotal);
-        std::vector<size_t> best = BestIndexes(items, max, dynamicTotal, staticTotal, dynamicWeight);
+        std::vector<size_t> best =
+            BestIndexes(items, max, dynamicTotal, staticTotal, dynamicWeight);
         for (size_t i = 0; i < best.size(); ++i) {
             keys[i] = items[best[i]].key;
         }
@@ -539,9 +540,9 @@ NgramNode* NgramNode::Create(const uint16_t* keys, const uint16_t* counts, uint1
     node->staticTotal = TotalOf(node->sortedItems, false);
     node->dynamicWeight = WeightFromScratch(node->sortedItems, true, node->dynamicTotal);
     node->staticWeight = WeightFromScratch(node->sortedItems, false, node->staticTotal);
-    std::vector<size_t> best = BestIndexes(node->sortedItems, LargeNode::kBestMax,
-                                           node->dynamicTotal, node->staticTotal,
-                                           node->dynamicWeight);
+    std::vector<size_t> best =
+        BestIndexes(node->sortedItems, LargeNode::kBestMax, node->dynamicTotal, node->staticTotal,
+                    node->dynamicWeight);
     node->bestCount = uint8_t(best.size());
     for (size_t i = 0; i < best.size(); ++i) {
         node->bestInSorted[i] = 1;

@@ -42,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 kIdentity, 32);
     }
     const ExactCopy exact(file.data(), file.size());
-    const bool sound =
-        file.size() >= zorvo::cpe::kHeaderSize &&
-        !zorvo::cpe::CheckImage(zorvo::ByteView(exact.Data(), exact.Size()));
+    const bool sound = file.size() >= zorvo::cpe::kHeaderSize &&
+                       !zorvo::cpe::CheckImage(zorvo::ByteView(exact.Data(), exact.Size()));
 
     const std::string path = UserPath("Fuzz.cpe.bin");
     WriteFile(path, file);

@@ -336,8 +336,8 @@ protected:
         CPE::LM expected(nullptr, 4096);
         FillModelVersion(expected, *found);
         const std::string expectedPath = FakeBridge::UserDir() + "expected.bin";
-        loader.SaveNgramList(expected, Str(expectedPath.c_str()).GetBufferPointer(),
-                             kModelIdentity, 32);
+        loader.SaveNgramList(expected, Str(expectedPath.c_str()).GetBufferPointer(), kModelIdentity,
+                             32);
         const bool same = file == Bytes(ReadAll(expectedPath));
         std::remove(expectedPath.c_str());
         std::string fault = CheckVersion(*found, last, same);
@@ -350,7 +350,8 @@ protected:
             model.GetCount(1, 1, 5, true) != (*found & 0x7FFF) + 1) {
             return "the engine reads another model back";
         }
-        const std::vector<std::string> beside = LeftBeside(FakeBridge::UserDir(), kDynamicModelFile);
+        const std::vector<std::string> beside =
+            LeftBeside(FakeBridge::UserDir(), kDynamicModelFile);
         return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
     }
 

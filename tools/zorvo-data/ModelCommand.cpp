@@ -109,9 +109,7 @@ public:
         std::string path;
     };
 
-    bool FileExists(const wchar_t* name) override {
-        return bool(std::ifstream(Utf8Of(Str(name))));
-    }
+    bool FileExists(const wchar_t* name) override { return bool(std::ifstream(Utf8Of(Str(name)))); }
     IFileObject* Open(const wchar_t* name, bool forWriting) override {
         const std::string path = Utf8Of(Str(name));
         if (!forWriting && !FileExists(name)) {
@@ -385,12 +383,12 @@ int RunModel(const std::vector<std::string>& args) {
         std::fprintf(stderr, "zorvo-data model: cannot write %s\n", out.c_str());
         return 1;
     }
-    const double seconds =
-        std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%s: %u words in %u slots, %zu bigrams (of %zu counted, %llu tokens), "
-                "%d import failures, %.1f s\n",
-                out.c_str(), unsigned(model.GetUsedCount()), model.GetSlotCount(), kept.size(),
-                bigrams.size(), static_cast<unsigned long long>(tokens), log.unresolved, seconds);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "%s: %u words in %u slots, %zu bigrams (of %zu counted, %llu tokens), "
+        "%d import failures, %.1f s\n",
+        out.c_str(), unsigned(model.GetUsedCount()), model.GetSlotCount(), kept.size(),
+        bigrams.size(), static_cast<unsigned long long>(tokens), log.unresolved, seconds);
     return 0;
 }
 
@@ -412,8 +410,9 @@ int RunDumpModel(const std::vector<std::string>& args) {
         }
     }
     if (file.empty() || db.empty()) {
-        std::fprintf(stderr, "usage: zorvo-data dump-model FILE --db DB [--keyboard KBD] "
-                             "[WORD...]\n");
+        std::fprintf(stderr,
+                     "usage: zorvo-data dump-model FILE --db DB [--keyboard KBD] "
+                     "[WORD...]\n");
         return 2;
     }
     if (keyboard.empty()) {
@@ -439,8 +438,8 @@ int RunDumpModel(const std::vector<std::string>& args) {
         std::fprintf(stderr, "zorvo-data dump-model: %s\n", error.c_str());
         return 1;
     }
-    const bool same = std::memcmp(bytes.data() + zorvo::cpe::kIdentityOffset,
-                                  dictionary.Identity(), zorvo::cpe::kIdentitySize) == 0;
+    const bool same = std::memcmp(bytes.data() + zorvo::cpe::kIdentityOffset, dictionary.Identity(),
+                                  zorvo::cpe::kIdentitySize) == 0;
     std::printf("# type %d, version %d, %zu bytes, identity %s the database's\n", type, version,
                 bytes.size(), same ? "matches" : "differs from");
     ToolLog log;
@@ -479,7 +478,8 @@ int RunDumpModel(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_TOOL_COMMAND("model", "--db DB --keyboard KBD --out FILE [--ngrams FILE] [--min-count N] TEXT...",
+ZORVO_TOOL_COMMAND("model",
+                   "--db DB --keyboard KBD --out FILE [--ngrams FILE] [--min-count N] TEXT...",
                    "count the bigrams of running text into a static prediction model tied to a "
                    "language database",
                    RunModel);

@@ -21,8 +21,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        Bind({{"hello", 5, 0}, {"the", 7, 0}, {"paris", 3, 0}, {"cat", 4, 0}, {"a ", 7, 0}},
-             {"s"});
+        Bind({{"hello", 5, 0}, {"the", 7, 0}, {"paris", 3, 0}, {"cat", 4, 0}, {"a ", 7, 0}}, {"s"});
         OpenUserWords({{"zorvo", 2, 1}, {"qwix", 3, 1}});
         lookup = std::make_unique<CpMgrDictLookup>(&log, dbm.get());
         lookup->SetUdbBase(1000);
@@ -60,7 +59,7 @@ TEST_F(CpMgrDictLookupTest, TokensBecomeIds) {
         {L"qwix", {1000 + 2}},
         {L"blorft", {CPE::kNoWordId}},
         {L"blorft.", {CPE::kSentenceStartId, CPE::kNoWordId}},  // from the end
-        {L"cat.", {CPE::kSentenceStartId, Qdb("cat")}},  // the mark split off, nearest first
+        {L"cat.", {CPE::kSentenceStartId, Qdb("cat")}},         // the mark split off, nearest first
         {L"Cat!", {CPE::kSentenceStartId, Qdb("cat")}},
     };
     for (const auto& row : rows) {

@@ -31,8 +31,7 @@ std::vector<uint8_t> Header(int type, int version) {
     return bytes;
 }
 
-void AddRecord(std::vector<uint8_t>& bytes, uint32_t w1, uint32_t w2, uint32_t w3,
-               uint32_t count) {
+void AddRecord(std::vector<uint8_t>& bytes, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t count) {
     for (uint32_t v : {w1, w2, w3, count}) {
         uint8_t b[4];
         zorvo::WriteU32(b, v);
@@ -57,8 +56,8 @@ class FileLoaderTest : public ::testing::Test, public zorvo::test::CpeServicesFi
 protected:
     FileLoader loader{Services()};
 
-    bool LoadList(const std::vector<uint8_t>& bytes, RecordingModel& model,
-                  uint32_t budget = 0, bool* early = nullptr) {
+    bool LoadList(const std::vector<uint8_t>& bytes, RecordingModel& model, uint32_t budget = 0,
+                  bool* early = nullptr) {
         files.files[kPath] = bytes;
         return loader.LoadNgramList(model, kPath, kIdentity, 32, true, budget, early);
     }
@@ -108,17 +107,17 @@ TEST_F(FileLoaderTest, NgramListRecords) {
     EXPECT_TRUE(empty.added.empty());
 
     std::vector<uint8_t> bytes = Header(1, 1);
-    AddRecord(bytes, 1, 1, 500, 70000);        // clamped
-    AddRecord(bytes, 7, 8, 0, 5);              // no word: skipped
-    AddRecord(bytes, 0x1000001, 10, 11, 3);    // cut to 24 bits
+    AddRecord(bytes, 1, 1, 500, 70000);      // clamped
+    AddRecord(bytes, 7, 8, 0, 5);            // no word: skipped
+    AddRecord(bytes, 0x1000001, 10, 11, 3);  // cut to 24 bits
     AddRecord(bytes, 1, 10, 11, 2);
-    bytes.insert(bytes.end(), 10, 0xAB);       // a tail shorter than a record
+    bytes.insert(bytes.end(), 10, 0xAB);  // a tail shorter than a record
     RecordingModel model;
     EXPECT_TRUE(LoadList(bytes, model));
     using Added = std::tuple<uint32_t, uint32_t, uint32_t, bool, uint16_t>;
-    EXPECT_EQ(model.added, (std::vector<Added>{{1, 1, 500, true, 65535},
-                                               {1, 10, 11, true, 3},
-                                               {1, 10, 11, true, 2}}));
+    EXPECT_EQ(
+        model.added,
+        (std::vector<Added>{{1, 1, 500, true, 65535}, {1, 10, 11, true, 3}, {1, 10, 11, true, 2}}));
 }
 
 TEST_F(FileLoaderTest, LoadOverItsBudgetStopsAndSaysSo) {
@@ -199,7 +198,7 @@ std::unique_ptr<LM> StaticModel(CPE::IDictLookup* lookup) {
         model->AddNgram(kNone, w, 10, false, 2);
     }
     model->AddNgram(kNone, 11, 12, false, 65535);
-    model->AddNgram(kNone, 11, 13, true, 4);  // dynamic: not in an image
+    model->AddNgram(kNone, 11, 13, true, 4);          // dynamic: not in an image
     model->IncrementNgram(kNone, kNone, 500, false);  // a word without successors
     return model;
 }
@@ -229,9 +228,8 @@ TEST_F(FileLoaderTest, ImageGivesTheSameProbabilities) {
     loaded->GetSuccessors(kNone, 10, bestLoaded, 8);
     EXPECT_EQ(bestLoaded, best);
 
-    std::unique_ptr<LM> other(loader.LoadImage(kPath, reinterpret_cast<const uint8_t*>(
-                                                         "another database's identity....."),
-                                               32));
+    std::unique_ptr<LM> other(loader.LoadImage(
+        kPath, reinterpret_cast<const uint8_t*>("another database's identity....."), 32));
     EXPECT_EQ(other, nullptr);
 }
 
@@ -279,8 +277,8 @@ TEST_F(FileLoaderTest, DamagedImagesAreRefused) {
          "successor list outside the file"},
         {"a list longer than the file", set16(list, 0xFFFF), "successor list past the end"},
         {"a key that is no slot", set16(list + 2, uint16_t(n)), "successor key not a slot"},
-        {"an image cut short",
-         std::vector<uint8_t>(good.begin(), good.end() - 2), "successor list past the end"},
+        {"an image cut short", std::vector<uint8_t>(good.begin(), good.end() - 2),
+         "successor list past the end"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -334,9 +332,7 @@ TEST_F(FileLoaderTest, RandomDamageNeverCrashesTheImageLoad) {
 
 class TextModelTest : public FileLoaderTest {
 protected:
-    void SetUp() override {
-        lookup.words = {{L"a", 10}, {L"b", 11}, {L"c", 12}, {L"d", 13}};
-    }
+    void SetUp() override { lookup.words = {{L"a", 10}, {L"b", 11}, {L"c", 12}, {L"d", 13}}; }
     std::vector<std::tuple<uint32_t, uint32_t, uint32_t, bool, uint16_t>> Import(
         const std::string& text, size_t cacheSize = 0) {
         files.files[L"/text.txt"].assign(text.begin(), text.end());
@@ -359,8 +355,9 @@ TEST_F(TextModelTest, LinesBecomeNgrams) {
         {"four words", "a b c d 4\n", {}},
         {"a comment line", "# a 4\na 2\n", {{1, 1, 10, false, 2}}},
         {"no final line break", "a 4\nb 5", {{1, 1, 10, false, 4}}},
-        {"CR LF and CR", "a 1\r\nb 2\rc 3\r\n", {{1, 1, 10, false, 1}, {1, 1, 11, false, 2},
-                                               {1, 1, 12, false, 3}}},
+        {"CR LF and CR",
+         "a 1\r\nb 2\rc 3\r\n",
+         {{1, 1, 10, false, 1}, {1, 1, 11, false, 2}, {1, 1, 12, false, 3}}},
         {"an unknown word is left out", "a zz b 6\n", {{1, 10, 11, false, 6}}},
         {"a count kept to 16 bits", "a 65537\n", {{1, 1, 10, false, 1}}},
     };

@@ -78,7 +78,7 @@ TEST(LMTest, ProbabilityLevels) {
     zorvo::test::TableLookup lookup;
     {
         LM model(&lookup, 16384);
-        EXPECT_FLOAT_EQ(model.GetProbability(kNone, 2, 15), 1.868841e-03f);  // class 7
+        EXPECT_FLOAT_EQ(model.GetProbability(kNone, 2, 15), 1.868841e-03f);      // class 7
         EXPECT_FLOAT_EQ(model.GetProbability(kNone, kNone, 16), 9.303107e-08f);  // class 0
         EXPECT_EQ(model.GetProbability(5, 6, 0), 0.0f);
         EXPECT_EQ(model.GetProbability(5, 6, 1), 0.0f);
@@ -132,7 +132,9 @@ TEST(LMTest, TrainingCountsEveryLevel) {
           {{2, 10, 11, true}, 1}}},
         {"a number is history only",
          {10, 3, 11},
-         {{{1, 1, 10, true}, 1}, {{1, 1, 11, true}, 1}, {{1, 3, 11, true}, 1},
+         {{{1, 1, 10, true}, 1},
+          {{1, 1, 11, true}, 1},
+          {{1, 3, 11, true}, 1},
           {{10, 3, 11, true}, 1}}},
         {"a sentence mark further on counts like a word",
          {10, 2, 0, 11},
@@ -166,7 +168,9 @@ TEST(LMTest, InvalidatedWordIsForgottenButStaysInOtherWordsCounts) {
     EXPECT_EQ(successors, std::vector<uint32_t>{30});
     EXPECT_EQ(model.GetSuccessors(kNone, 20, successors, 8), 0);
     EXPECT_FLOAT_EQ(model.GetProbability(kNone, 20, 30), model.GetProbability(kNone, 2, 30));
-    EXPECT_FLOAT_EQ(model.GetProbability(kNone, 10, 20), ClassOf(20) * model.GetBackoffWeight(kNone, 10, true) * model.GetUnigramWeight());
+    EXPECT_FLOAT_EQ(
+        model.GetProbability(kNone, 10, 20),
+        ClassOf(20) * model.GetBackoffWeight(kNone, 10, true) * model.GetUnigramWeight());
 
     Collector collector;
     model.ForEachNgram(collector);
@@ -305,8 +309,7 @@ TEST(LMTest, RandomAdditionsAgreeWithANaiveCounter) {
     }
     for (uint32_t h1 : {10u, 5u, 40u}) {
         for (uint32_t w = 4; w < 460; w += 7) {
-            ASSERT_NEAR(model.GetProbability(kNone, h1, w), naive.Probability(kNone, h1, w),
-                        2e-4)
+            ASSERT_NEAR(model.GetProbability(kNone, h1, w), naive.Probability(kNone, h1, w), 2e-4)
                 << h1 << " " << w;
             ASSERT_NEAR(model.GetProbability(10, h1, w), naive.Probability(10, h1, w), 2e-4);
         }

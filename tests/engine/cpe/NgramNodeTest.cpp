@@ -171,7 +171,8 @@ TEST(NgramNodeTest, IncrementalWeightEqualsTheFromScratchOne) {
     uint32_t seed = 12345;
     for (int i = 0; i < 3000; ++i) {
         seed = seed * 1103515245u + 12345u;
-        node->AddCount(uint16_t((seed >> 8) % 700), uint16_t(1 + (seed >> 20) % 9), (seed & 1) != 0);
+        node->AddCount(uint16_t((seed >> 8) % 700), uint16_t(1 + (seed >> 20) % 9),
+                       (seed & 1) != 0);
     }
     EXPECT_NEAR(node->GetBackoffWeight(true), FromScratchWeight(*node, true), 1e-4);
     EXPECT_NEAR(node->GetBackoffWeight(false), FromScratchWeight(*node, false), 1e-4);
@@ -239,7 +240,8 @@ TEST(NgramNodeTest, TiesKeepTheirOrderOfArrival) {
         }
         uint16_t keys[8];
         ASSERT_EQ(node->GetBest(keys, 8), 4);
-        EXPECT_EQ(std::vector<uint16_t>(keys, keys + 4), std::vector<uint16_t>(arrival, arrival + 4));
+        EXPECT_EQ(std::vector<uint16_t>(keys, keys + 4),
+                  std::vector<uint16_t>(arrival, arrival + 4));
         ASSERT_EQ(node->GetBest(keys, 2), 2);
         EXPECT_EQ(keys[1], 4);
     }
