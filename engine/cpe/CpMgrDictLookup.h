@@ -13,7 +13,7 @@ struct ZVWordBase;
 
 // The prediction's word ids over the dictionary manager: 0 no word, 1 a missing history word,
 // 2 a sentence start, 3 a number, qdbBase + i language-database word i, udbBase + j user word j.
-class CpMgrDictLookup : public CPE::IDictLookup {
+class CpMgrDictLookup final : public CPE::IDictLookup {
 public:
     static constexpr uint32_t kQdbBase = 4;
     static constexpr uint32_t kInitialUdbBase = 1000004;

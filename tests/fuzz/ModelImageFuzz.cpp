@@ -15,6 +15,7 @@
 #include "cpe/FileLoader.h"
 #include "cpe/LM.h"
 #include "cpe/ModelFormat.h"
+#include "runtime/Str.h"
 
 using namespace zorvo::fuzz;
 
