@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "cpe/CpMgrFileSystem.h"
+#include "cpe/FileLoader.h"
+#include "cpe/LM.h"
 #include "dbm/Dbm.h"
 #include "dbm/UserDbFormat.h"
 #include "engine/dbm/QdbFixtures.h"
@@ -25,7 +28,7 @@ namespace {
 
 const char* const kReaders[] = {"config-dat",     "keyboard-database",  "language-database",
                                 "language-lists", "screen-description", "settings-ini",
-                                "user-database",  "ui-config"};
+                                "user-database",  "ui-config",          "model-image"};
 
 // The generated files each reader starts from: reader and a file name pattern's suffix.
 struct GeneratedSeed {
@@ -169,6 +172,31 @@ void MakeSettings(const fs::path& out) {
     Copy(UserPath(kSettingsFileName), out / "saved.ini");
 }
 
+// Images the engine's own writer makes: an empty model, and one of small and large nodes with
+// an invalidated word.
+void MakeModelImages(const fs::path& out) {
+    const uint8_t identity[33] = "fuzz-model-identity-0123456789ab";
+    struct QuietLog : CPE::ILog {
+        void Log(int, const char*, ...) override {}
+    } log;
+    CpMgrFileSystem files;
+    CPE::FileLoader loader({&log, &files, nullptr});
+    CPE::LM empty(nullptr, 16);
+    CPE::LM words(nullptr, 256);
+    for (uint32_t w = 4; w < 40; ++w) {
+        words.AddNgram(CPE::kMissingWordId, 4 + w % 3, w, false, uint16_t(w));
+    }
+    for (uint32_t w = 100; w < 400; w += 7) {
+        words.AddNgram(CPE::kMissingWordId, 10, w, false, 1);  // keeps the table under 3/4
+    }
+    words.InvalidateWord(6);
+    for (auto& [model, name] : {std::pair{&empty, "empty.cpe.bin"}, {&words, "words.cpe.bin"}}) {
+        const Str path(UserPath(name).c_str());
+        loader.SaveImage(*model, path.GetBufferPointer(), identity, 32);
+        Copy(UserPath(name), out / name);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +217,7 @@ int main(int argc, char** argv) {
     MakeConfig(out / "config-dat");
     MakeUserDatabases(out / "user-database");
     MakeSettings(out / "settings-ini");
+    MakeModelImages(out / "model-image");
     ReleaseDbm();
     return 0;
 }

@@ -24,6 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "cpe/CpMgrFileSystem.h"
+#include "cpe/CpMgrLog.h"
+#include "cpe/FileLoader.h"
 #include "dbm/UserDb.h"
 #include "kill/KillVersions.h"
 #include "runtime/Array.h"
@@ -248,6 +251,8 @@ protected:
             writer.check = CheckInstalledLanguages;
         } else if (name == kInactiveLanguages) {
             writer.check = CheckInactiveLanguages;
+        } else if (name == kDynamicModel) {
+            writer.check = CheckDynamicModel;
         }
         return writer;
     }
@@ -320,6 +325,36 @@ protected:
         return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
     }
 
+    static std::string CheckDynamicModel(uint32_t last, uint32_t* found) {
+        const std::string path = FakeBridge::UserDir() + kDynamicModelFile;
+        const std::vector<uint8_t> file = Bytes(ReadAll(path));
+        *found = ModelVersionOf(file);
+        CpMgrLog log;
+        CpMgrFileSystem files;
+        CPE::FileLoader loader({&log, &files, nullptr});
+        // Version found as the writer writes it, for comparison.
+        CPE::LM expected(nullptr, 4096);
+        FillModelVersion(expected, *found);
+        const std::string expectedPath = FakeBridge::UserDir() + "expected.bin";
+        loader.SaveNgramList(expected, Str(expectedPath.c_str()).GetBufferPointer(), kModelIdentity,
+                             32);
+        const bool same = file == Bytes(ReadAll(expectedPath));
+        std::remove(expectedPath.c_str());
+        std::string fault = CheckVersion(*found, last, same);
+        if (!fault.empty()) {
+            return fault;
+        }
+        CPE::LM model(nullptr, 4096);
+        if (!loader.LoadNgramList(model, Str(path.c_str()).GetBufferPointer(), kModelIdentity, 32,
+                                  true, 0) ||
+            model.GetCount(1, 1, 5, true) != (*found & 0x7FFF) + 1) {
+            return "the engine reads another model back";
+        }
+        const std::vector<std::string> beside =
+            LeftBeside(FakeBridge::UserDir(), kDynamicModelFile);
+        return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
+    }
+
     int defaults[kSettingCount] = {};
     std::vector<uint8_t> base;
 };
@@ -337,7 +372,7 @@ TEST_P(KillWriterTest, TheFileIsWholeAfterAKillAtAnyMoment) {
 
 INSTANTIATE_TEST_SUITE_P(UserFiles, KillWriterTest,
                          ::testing::Values(kUserDatabase, kSettings, kInstalledLanguages,
-                                           kInactiveLanguages),
+                                           kInactiveLanguages, kDynamicModel),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != 0; ++c) {

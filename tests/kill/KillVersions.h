@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cpe/LM.h"
+#include "cpe/ModelFormat.h"
 #include "dbm/UserDbFormat.h"
 #include "runtime/ByteView.h"
 #include "runtime/FileManager.h"
@@ -21,6 +23,7 @@ constexpr char kUserDatabase[] = "user-database";
 constexpr char kSettings[] = "settings-ini";
 constexpr char kInstalledLanguages[] = "languages-lst";
 constexpr char kInactiveLanguages[] = "inactivelang-txt";
+constexpr char kDynamicModel[] = "cpe-dynamic-bin";
 // Test only: settings.ini truncated and rewritten in place, which a kill can leave cut short.
 constexpr char kSettingsInPlace[] = "settings-ini-in-place";
 
@@ -112,6 +115,36 @@ inline uint32_t ListVersionOf(const std::string& text) {
     return text.size() < 2 || text[0] != 'V'
                ? 0
                : uint32_t(std::strtoul(text.c_str() + 1, nullptr, 10));
+}
+
+// --- the learned prediction model: version v is a model of many bigrams, its version in the
+// unigram counts of words 5 and 6 ---
+constexpr char kDynamicModelFile[] = "EnglishUS.cpe.dynamic.bin";
+constexpr uint8_t kModelIdentity[33] = "kill-test-model-identity-0123456";
+inline void FillModelVersion(CPE::LM& model, uint32_t version) {
+    model.AddNgram(1, 1, 5, true, uint16_t((version & 0x7FFF) + 1));
+    model.AddNgram(1, 1, 6, true, uint16_t((version >> 15) + 1));
+    for (uint32_t i = 0; i < 3000; ++i) {
+        model.AddNgram(1, 10 + i % 7, 100 + i, true, uint16_t(1 + (version + i) % 50));
+    }
+}
+// The version of a model file; 0 when it holds none.
+inline uint32_t ModelVersionOf(const std::vector<uint8_t>& file) {
+    uint32_t low = 0;
+    uint32_t high = 0;
+    for (size_t at = zorvo::cpe::kHeaderSize; at + zorvo::cpe::kRecordSize <= file.size();
+         at += zorvo::cpe::kRecordSize) {
+        if (zorvo::ReadU32(file.data() + at) == 1 && zorvo::ReadU32(file.data() + at + 4) == 1) {
+            const uint32_t w = zorvo::ReadU32(file.data() + at + 8);
+            const uint32_t count = zorvo::ReadU32(file.data() + at + 12);
+            if (w == 5) {
+                low = count - 1;
+            } else if (w == 6) {
+                high = count - 1;
+            }
+        }
+    }
+    return (high << 15) | low;
 }
 
 }  // namespace zorvo::kill

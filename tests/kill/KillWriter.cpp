@@ -14,6 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include "cpe/CpMgrFileSystem.h"
+#include "cpe/CpMgrLog.h"
+#include "cpe/FileLoader.h"
 #include "dbm/UserDb.h"
 #include "kill/KillVersions.h"
 #include "runtime/Array.h"
@@ -143,6 +146,18 @@ int WriteInactiveLanguages(uint32_t first) {
     });
 }
 
+int WriteDynamicModel(uint32_t first) {
+    CpMgrLog log;
+    CpMgrFileSystem files;
+    CPE::FileLoader loader({&log, &files, nullptr});
+    const Str path = GetUserDirectory() + Str(kDynamicModelFile);
+    return Loop(first, [&](uint32_t version) {
+        CPE::LM model(nullptr, 4096);
+        FillModelVersion(model, version);
+        return loader.SaveNgramList(model, path.GetBufferPointer(), kModelIdentity, 32);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +185,9 @@ int main(int argc, char** argv) {
     }
     if (writer == kInactiveLanguages) {
         return WriteInactiveLanguages(first);
+    }
+    if (writer == kDynamicModel) {
+        return WriteDynamicModel(first);
     }
     std::fprintf(stderr, "zorvo-kill-writer: no writer %s\n", writer.c_str());
     return 2;
