@@ -1,5 +1,6 @@
 #include "statemachine/StateMachine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -7,15 +8,25 @@
 #include "runtime/Bridge.h"
 #include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/KeyCodes.h"
 #include "runtime/SettingsManager.h"
+#include "search/SearchDB.h"
 #include "statemachine/NavBarManager.h"
 #include "trace/IPAnalyzer.h"
+#include "trace/IPTable.h"
 
 namespace {
 
 std::atomic<ZVStateMachine*> instance{nullptr};
 
 constexpr int kRestartSearchEvent = 135;
+constexpr int kSearchKeyEvent = 101;
+constexpr int kSearchCandidatesEvent = 102;
+constexpr int kSearchTapTimingEvent = 103;
+// Event 101's value for a trace on the edit keyboard.
+constexpr int kEditTraceValue = 2989;
+constexpr int kFlaggedKeyOffset = 256;
+constexpr int kTapTimingValues = 3;
 // The analyzer thread's priority at engine start.
 constexpr int kAnalyzerPriority = 0;
 
@@ -78,6 +89,10 @@ void ZVStateMachine::Stop() {
         analyzer.reset();
         links.analyzer = nullptr;
     }
+    table.reset();
+    links.table = nullptr;
+    searchDB.reset();
+    links.searchDB = nullptr;
 }
 
 void ZVStateMachine::RestartSearch(int argument) {
@@ -89,6 +104,14 @@ void ZVStateMachine::RestartSearch(int argument) {
         return;
     }
     links.stateMachine = this;
+    if (!searchDB) {
+        searchDB = std::make_unique<ZVCSearchDB>(&links);
+        links.searchDB = searchDB.get();
+    }
+    if (!table) {
+        table = std::make_unique<ZVCIPTable>(&links);
+        links.table = table.get();
+    }
     if (!analyzer) {
         analyzer.reset(analyzerMaker ? analyzerMaker(&links) : new ZVCIPAnalyzer(&links));
         links.analyzer = analyzer.get();
@@ -111,6 +134,16 @@ void ZVStateMachine::HandleEvent(int eventId, int value, void* pointer) {
             break;
         case MouseDataPool::kRecycleMouseDataEvent:
             RecycleMouseData(static_cast<Array<ZVCMouseData*>*>(pointer));
+            break;
+        case kSearchCandidatesEvent:
+            // The stand-in shows no candidates: they go back to the pool.
+            RecycleWords(static_cast<WordArray*>(pointer));
+            delete static_cast<WordArray*>(pointer);
+            pointer = nullptr;
+            break;
+        case kSearchTapTimingEvent:
+            delete[] static_cast<uint32_t*>(pointer);
+            pointer = nullptr;
             break;
         default:
             break;
@@ -256,13 +289,41 @@ void ZVStateMachine::ShowHelpText(const Str& /*text*/) {
     Report("ShowHelpText");
 }
 
+// --- the trace search's results ---
+
+void ZVStateMachine::PostSearchResult(int key, int keyCode, int layer, bool flag, bool editFlag,
+                                      WordArray* candidates, const uint32_t* tapRecord) {
+    if (candidates != nullptr) {
+        // A replaced key code makes the candidates moot: their words go back to the pool and the
+        // list goes out empty, so that no one reads a recycled word.
+        if (keyCode != GetSpecialKeyCode(0)) {
+            RecycleWords(candidates);
+        }
+        DeliverSMUIEvent(kSearchCandidatesEvent, 0, candidates);
+    }
+    if (tapRecord != nullptr) {
+        auto* copy = new uint32_t[kTapTimingValues];
+        std::copy(tapRecord, tapRecord + kTapTimingValues, copy);
+        DeliverSMUIEvent(kSearchTapTimingEvent, 0, copy);
+    }
+    const int value = editFlag ? kEditTraceValue : flag ? key + kFlaggedKeyOffset : key;
+    const auto packed = static_cast<uintptr_t>(static_cast<uint32_t>(keyCode | layer << 8));
+    DeliverSMUIEvent(kSearchKeyEvent, value, reinterpret_cast<void*>(packed));
+}
+
+void ZVStateMachine::RecycleWords(WordArray* words) {
+    if (words != nullptr) {
+        wordPool.ReturnWords(*words);
+    }
+}
+
 // --- keyboard layers ---
 
 void ZVStateMachine::SetKeyboardLayer(int layer) {
-    if (layer == keyboardLayer) {
+    if (layer == keyboardLayer.load()) {
         return;
     }
-    keyboardLayer = layer;
+    keyboardLayer.store(layer);
     NotifyLayerListeners();
 }
 

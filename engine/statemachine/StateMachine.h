@@ -9,10 +9,13 @@
 #include "runtime/EngineHost.h"
 #include "runtime/Geometry.h"
 #include "runtime/MouseData.h"
+#include "runtime/Word.h"
 #include "trace/BackEndLinks.h"
 
 class ZVObjectFactory;
 class ZVCIPAnalyzer;
+class ZVCIPTable;
+class ZVCSearchDB;
 class ZVNavBarManager;
 class Str;
 
@@ -75,8 +78,8 @@ public:
     bool IsReady() const { return ready.load() != 0; }
     void SetReady(bool on) { ready.store(on ? 1 : 0); }
     // With argument 1 only posts engine event 135. Otherwise, with host services and the
-    // back-end flag, builds the analyzer when missing and starts its thread. The word search and
-    // the inflection-point table come with their subsystems.
+    // back-end flag, builds the word search, the inflection-point table and the analyzer when
+    // missing, in that order, and starts the analyzer's thread.
     void RestartSearch(int argument);
     ZVCIPAnalyzer* GetAnalyzer() const { return analyzer.get(); }
     ZVNavBarManager* GetNavBarManager() const { return navBarManager.get(); }
@@ -121,9 +124,23 @@ public:
         operationObserver = std::move(observer);
     }
 
+    // --- the trace search's results (analyzer thread) ---
+
+    // Search results go out as engine events through the bridge.
+    void PostSearchResult(int key, int keyCode, int layer, bool flag, bool editFlag,
+                          WordArray* candidates, const uint32_t* tapRecord) override;
+    void RecycleWords(WordArray* words) override;
+    void SetTraceOverflow(int value) override { traceOverflow.store(value); }
+    int GetTraceOverflow() const { return traceOverflow.load(); }
+    void SetLastTapTime(uint32_t time) override { lastTapTime.store(time); }
+    uint32_t GetLastTapTime() const override { return lastTapTime.load(); }
+    WordPool& GetWordPool() { return wordPool; }
+    ZVCSearchDB* GetSearchDB() const { return searchDB.get(); }
+    ZVCIPTable* GetIPTable() const { return table.get(); }
+
     // --- keyboard layers ---
 
-    int GetKeyboardLayer() const { return keyboardLayer; }
+    int GetKeyboardLayer() const override { return keyboardLayer.load(); }
     // The stand-in's layer switch: stores the layer and tells the listeners when it changes.
     void SetKeyboardLayer(int layer);
     // Each listener once; told last registered first.
@@ -159,9 +176,14 @@ private:
     bool started = false;
     bool backEnd = true;
     ZVBackEndLinks links;
+    WordPool wordPool;
+    std::atomic<int> traceOverflow{0};
+    std::atomic<uint32_t> lastTapTime{0};
+    std::unique_ptr<ZVCSearchDB> searchDB;
+    std::unique_ptr<ZVCIPTable> table;
     std::unique_ptr<ZVCIPAnalyzer> analyzer;
     std::unique_ptr<ZVNavBarManager> navBarManager;
-    int keyboardLayer = kLetterLayer;
+    std::atomic<int> keyboardLayer{kLetterLayer};
     Array<LayerListener*> layerListeners;
     bool penIsDown = false;
     EventObserver eventObserver;
