@@ -136,22 +136,25 @@ void ZVCIPTable::InsertImpliedRows(ZVCIPTableRow* previous, int start, int sourc
     int greatest = s;
     int32_t greatestCurvature = analyzer->GetPointCurvature(s);
     if (start - 3 >= s + 1) {
+        // Resampled steps are whole units, often 0: a sign holds until a step has another.
+        int bx = Sign(analyzer->GetPoint(s)->dx);
+        int by = Sign(analyzer->GetPoint(s)->dy);
         for (int i = s + 1; i <= start - 3; ++i) {
             ZVFixedData* before = analyzer->GetPoint(i - 1);
             const ZVFixedData* here = analyzer->GetPoint(i);
             const int sx = Sign(here->dx);
-            const int bx = Sign(before->dx);
             if (sx != 0 && bx != 0 && sx != bx) {
                 stretchPoints.push_back(static_cast<int16_t>(i - 1));
                 before->mark = bx < 0 ? 2 : 1;
             }
             const int sy = Sign(here->dy);
-            const int by = Sign(before->dy);
             if (sy != 0 && by != 0 && sy != by) {
                 stretchPoints.push_back(static_cast<int16_t>(i - 1));
                 before->mark = static_cast<uint8_t>((before->mark != 0 ? 0x10 : 0) |
                                                     (by < 0 ? 8 : 4));
             }
+            bx = sx != 0 ? sx : bx;
+            by = sy != 0 ? sy : by;
             if (here->curvature > greatestCurvature) {
                 greatestCurvature = here->curvature;
                 greatest = i;
