@@ -10,8 +10,7 @@ ZVCSearchDB::~ZVCSearchDB() = default;
 
 int ZVCSearchDB::SearchProfile() const {
     const ZVDbm* dbm = GetDbm();
-    return dbm != nullptr && dbm->GetExtraSections() > 0 ? kProfileTwoSections
-                                                          : kProfileOneSection;
+    return dbm != nullptr && dbm->GetExtraSections() > 0 ? kProfileTwoSections : kProfileOneSection;
 }
 
 void ZVCSearchDB::SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) {

@@ -86,8 +86,8 @@ public:
 
     // The dispatcher of engine events (id 101 to 179, a 32-bit value, a pointer whose handler
     // takes it over), on the UI thread. The stand-in records the test samples of a replay
-    // (events 112 to 114) and recycles handed-over samples (134), then hands every event to its
-    // observer.
+    // (events 112 to 114), recycles handed-over samples (134) and frees search results (102,
+    // 103), then hands every event to its observer (with a null pointer for those freed).
     void HandleEvent(int eventId, int value, void* pointer);
     using EventObserver = std::function<void(int eventId, int value, void* pointer)>;
     void SetEventObserver(EventObserver observer) { eventObserver = std::move(observer); }

@@ -115,7 +115,8 @@ void ZVCIPTable::LoadRowBoundaries() {
         rowBoundaries[i - 1] = dbm->GetRowPosition(i);
     }
     if (count > 0) {
-        rowBoundaries[count - 1] = static_cast<int16_t>(rowBoundaries[count - 1] + kLastBoundaryDrop);
+        rowBoundaries[count - 1] =
+            static_cast<int16_t>(rowBoundaries[count - 1] + kLastBoundaryDrop);
     }
     rowBoundaryCount = count;
 }
@@ -467,7 +468,8 @@ int ZVCIPTable::IsNearKeyRow(int16_t& y, int16_t y2, int slack, bool average) co
         const int lower = a < b ? y2 : y;
         // A value below every boundary is never within the slack.
         const bool lowerInside = std::max(a, b) < rowBoundaryCount;
-        near = upper >= rowBoundaries[k] - slack || (lowerInside && lower <= rowBoundaries[k] + slack);
+        near =
+            upper >= rowBoundaries[k] - slack || (lowerInside && lower <= rowBoundaries[k] + slack);
     }
     if (near && average) {
         y = static_cast<int16_t>((y + y2) / 2);
@@ -499,7 +501,8 @@ int ZVCIPTable::FindNearestKey(const ZVPoint& point) const {
 
 bool ZVCIPTable::ReadsSearchPoints(int i, int pass) const {
     ZVCIPAnalyzer* analyzer = Analyzer();
-    return Search() != nullptr && (pass == 1 || analyzer == nullptr || i >= analyzer->GetPointCount());
+    return Search() != nullptr &&
+           (pass == 1 || analyzer == nullptr || i >= analyzer->GetPointCount());
 }
 
 int ZVCIPTable::GetTracePointCount(int pass) const {

@@ -13,19 +13,32 @@ namespace {
 
 const char* TypeName(int type) {
     switch (type) {
-        case PenDown: return "PenDown";
-        case PenUp: return "PenUp";
-        case Turn: return "Turn";
-        case DoubleLetter: return "DoubleLetter";
-        case MergedPenUp: return "MergedPenUp";
-        case Pause: return "Pause";
-        case WeakTurn: return "WeakTurn";
-        case Exit: return "Exit";
-        case Entry: return "Entry";
-        case DoubleMember: return "DoubleMember";
-        case Implied: return "Implied";
-        case Tap: return "Tap";
-        default: return "?";
+        case PenDown:
+            return "PenDown";
+        case PenUp:
+            return "PenUp";
+        case Turn:
+            return "Turn";
+        case DoubleLetter:
+            return "DoubleLetter";
+        case MergedPenUp:
+            return "MergedPenUp";
+        case Pause:
+            return "Pause";
+        case WeakTurn:
+            return "WeakTurn";
+        case Exit:
+            return "Exit";
+        case Entry:
+            return "Entry";
+        case DoubleMember:
+            return "DoubleMember";
+        case Implied:
+            return "Implied";
+        case Tap:
+            return "Tap";
+        default:
+            return "?";
     }
 }
 

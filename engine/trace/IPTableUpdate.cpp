@@ -24,8 +24,8 @@ constexpr float kImpliedPathRatio = 2.0f;
 constexpr int kImpliedCornerReach = 48;  // keyWidth16 units
 
 // Closeness of neighbouring rows (whole units) and point gaps of the neighbour rules.
-constexpr int kNearPenDown = 19;       // within 18
-constexpr int kNearTurnPenUp = 19;     // within 18
+constexpr int kNearPenDown = 19;    // within 18
+constexpr int kNearTurnPenUp = 19;  // within 18
 constexpr int kWeakenTurnPenUp = 25;
 constexpr int kNearPause = 16;
 constexpr int kMergeTurns = 7;
@@ -150,8 +150,8 @@ void ZVCIPTable::InsertImpliedRows(ZVCIPTableRow* previous, int start, int sourc
             const int sy = Sign(here->dy);
             if (sy != 0 && by != 0 && sy != by) {
                 stretchPoints.push_back(static_cast<int16_t>(i - 1));
-                before->mark = static_cast<uint8_t>((before->mark != 0 ? 0x10 : 0) |
-                                                    (by < 0 ? 8 : 4));
+                before->mark =
+                    static_cast<uint8_t>((before->mark != 0 ? 0x10 : 0) | (by < 0 ? 8 : 4));
             }
             bx = sx != 0 ? sx : bx;
             by = sy != 0 ? sy : by;
@@ -174,8 +174,8 @@ void ZVCIPTable::InsertImpliedRows(ZVCIPTableRow* previous, int start, int sourc
     for (int i = 0; i <= f - 3; ++i) {
         for (int g = i + 2; g < f;) {
             ZVPoint corner;
-            const int code =
-                ComputeCornerGeometry(corner, pointAt(i), pointAt(i + 1), pointAt(g), pointAt(g + 1));
+            const int code = ComputeCornerGeometry(corner, pointAt(i), pointAt(i + 1), pointAt(g),
+                                                   pointAt(g + 1));
             bool make = code == kCornerOnBothSegments;
             if (code >= kCornerNearP1 && code <= kCornerNearP4) {
                 const int cornerEntry = code == kCornerNearP1   ? i
@@ -201,8 +201,8 @@ void ZVCIPTable::InsertImpliedRows(ZVCIPTableRow* previous, int start, int sourc
                 ++g;
                 continue;
             }
-            ZVCIPTableRow* implied =
-                MakeImpliedRow(*analyzer->GetPoint(stretchPoints[g]), source + kImpliedCornerSource);
+            ZVCIPTableRow* implied = MakeImpliedRow(*analyzer->GetPoint(stretchPoints[g]),
+                                                    source + kImpliedCornerSource);
             InsertRow(implied);
             inserted = true;
             i = g;
@@ -348,7 +348,8 @@ void ZVCIPTable::StretchMeasures(ZVCIPTableRow* v, const ZVCIPTableRow* previous
     v->curvatureFactor = 1;
     if (straight > 0 && straight < path) {
         v->pathRatio = static_cast<float>(path) / static_cast<float>(straight);
-        float s = static_cast<float>(straight) / float(24 * std::max(GetKeyboardBounds().keyWidth8, 1));
+        float s =
+            static_cast<float>(straight) / float(24 * std::max(GetKeyboardBounds().keyWidth8, 1));
         if (s > 3) {
             s = 3;
         } else if (s < 1) {
@@ -367,10 +368,10 @@ void ZVCIPTable::RecomputeFollower(ZVCIPTableRow* follower, const ZVCIPTableRow*
 void ZVCIPTable::MergeIntoPenDown(ZVCIPTableRow* penDown, const ZVCIPTableRow* v) {
     const int n = penDown->mergeCount;
     auto average = [n](int old, int value) { return (n * old + value + n) / (n + 1); };
-    penDown->point = ZVPoint(average(penDown->point.x, v->point.x),
-                             average(penDown->point.y, v->point.y));
-    penDown->time = static_cast<uint32_t>(
-        (uint64_t{penDown->time} * n + v->time + n) / uint64_t(n + 1));
+    penDown->point =
+        ZVPoint(average(penDown->point.x, v->point.x), average(penDown->point.y, v->point.y));
+    penDown->time =
+        static_cast<uint32_t>((uint64_t{penDown->time} * n + v->time + n) / uint64_t(n + 1));
     penDown->mergeCount = static_cast<uint8_t>(std::min(n + 1, 255));
     penDown->endIndex = v->endIndex;
     penDown->midIndex = v->midIndex;
@@ -492,7 +493,7 @@ int ZVCIPTable::InsertRow(ZVCIPTableRow* v) {
         follower = pos < size ? m_aIPTable[pos] : nullptr;
         if (previous != nullptr && previous->m_IPType == Entry) {
             v->exitRowIndex = followers == 0 && lastExitRow != nullptr ? lastExitRow->m_IPIndex
-                                                                        : previous->exitRowIndex;
+                                                                       : previous->exitRowIndex;
         }
         if (follower != nullptr && u != nullptr) {
             if (follower->m_IPIndex != pos) {
@@ -545,9 +546,11 @@ int ZVCIPTable::InsertRow(ZVCIPTableRow* v) {
         // 7: the first row's path ratio once the pen is up.
         if (v->m_IPType == PenUp && !skipFirstRowRatio && size > 0 && analyzer != nullptr) {
             ZVCIPTableRow* first = m_aIPTable[0];
-            const unsigned straight = analyzer->CopyPoint(0).Distance8(analyzer->CopyPoint(v->startIndex));
+            const unsigned straight =
+                analyzer->CopyPoint(0).Distance8(analyzer->CopyPoint(v->startIndex));
             const unsigned path = analyzer->GetPathLength8(0, v->startIndex);
-            first->pathRatio = straight > 0 && straight < path ? float(path) / float(straight) : 1.0f;
+            first->pathRatio =
+                straight > 0 && straight < path ? float(path) / float(straight) : 1.0f;
         }
 
         // 8: drops at the keyboard's edges.
@@ -611,9 +614,8 @@ int ZVCIPTable::InsertRow(ZVCIPTableRow* v) {
                     previous->weight2 = 1.6f;
                     std::copy(std::begin(v->box), std::end(v->box), previous->box);
                     previous->calcBits = 0;
-                    ZVCIPTableRow* beforeIt = previous->m_IPIndex > 0
-                                                  ? m_aIPTable[previous->m_IPIndex - 1]
-                                                  : nullptr;
+                    ZVCIPTableRow* beforeIt =
+                        previous->m_IPIndex > 0 ? m_aIPTable[previous->m_IPIndex - 1] : nullptr;
                     TryDoubleMerge(previous, u, beforeIt, kDoubleMergeDistance);
                     lock.Unlock();
                     ReleaseRow(v);
@@ -658,8 +660,8 @@ int ZVCIPTable::InsertRow(ZVCIPTableRow* v) {
         if (previous != nullptr) {
             const int vt = v->m_IPType;
             const bool vFree = v->groupId == 0;
-            if (previous->m_IPType == Entry && vFree && (vt == Turn || vt == Pause || vt == WeakTurn) &&
-                v->point.y <= kEntryTop) {
+            if (previous->m_IPType == Entry && vFree &&
+                (vt == Turn || vt == Pause || vt == WeakTurn) && v->point.y <= kEntryTop) {
                 return dropV();
             }
             if (vFree && previous->groupId == 0 && IsTurn(vt) && IsTurn(previous->m_IPType) &&
@@ -688,8 +690,8 @@ int ZVCIPTable::InsertRow(ZVCIPTableRow* v) {
                 const int cv = v->mergeCount;
                 const int cf = follower->mergeCount;
                 auto mix = [cv, cf](int a, int b) { return (cv * a + cf * b + 1) / (cv + cf); };
-                follower->point = ZVPoint(mix(v->point.x, follower->point.x),
-                                          mix(v->point.y, follower->point.y));
+                follower->point =
+                    ZVPoint(mix(v->point.x, follower->point.x), mix(v->point.y, follower->point.y));
                 follower->midIndex = static_cast<int16_t>(mix(v->midIndex, follower->midIndex));
                 follower->time = static_cast<uint32_t>(
                     (uint64_t{v->time} * cv + uint64_t{follower->time} * cf) / uint64_t(cv + cf));
@@ -700,7 +702,8 @@ int ZVCIPTable::InsertRow(ZVCIPTableRow* v) {
                 follower->calcBits = 0;
                 return dropV();
             }
-            if (distance < kNearPause && ((vt == Pause && IsTurn(ft)) || (ft == Pause && IsTurn(vt)))) {
+            if (distance < kNearPause &&
+                ((vt == Pause && IsTurn(ft)) || (ft == Pause && IsTurn(vt)))) {
                 if (vt == Pause) {
                     WeakenTurn(follower, 0.67f);
                     return dropV();
@@ -739,7 +742,7 @@ int ZVCIPTable::InsertRow(ZVCIPTableRow* v) {
         if (previous != nullptr && v->m_IPType != Exit &&
             (previous->m_IPType == Entry || previous->exitRowIndex >= 0)) {
             v->exitRowIndex = followers == 0 && lastExitRow != nullptr ? lastExitRow->m_IPIndex
-                                                                        : previous->exitRowIndex;
+                                                                       : previous->exitRowIndex;
         }
         if (follower != nullptr) {
             RecomputeFollower(follower, v);
@@ -885,7 +888,8 @@ int ZVCIPTable::StartSearch(int go) {
     const uint32_t* record = nullptr;
     ZVCIPTableRow* first = m_aIPTable[0];
     if (first->m_IPType == Tap) {
-        key = analyzer != nullptr ? analyzer->KeyAtPoint(first->point) : FindNearestKey(first->point);
+        key =
+            analyzer != nullptr ? analyzer->KeyAtPoint(first->point) : FindNearestKey(first->point);
         layer = host->GetKeyboardLayer();
         flag = first->key != kNoKey && os->IsRubbing();
         if (dbm->IsKeyChar(key, GetSpecialKeyCode(kCharacterKeyCode))) {

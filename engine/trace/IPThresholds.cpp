@@ -149,7 +149,8 @@ void ZVCIPTable::CalcInitialDistances(ZVCIPTableRow* r) {
     for (int k = 0; k < keys; ++k) {
         const ZVPoint centre = KeyCentre(*dbm, k);
         const ZVPoint& reference = UsesInnerPoint(*r, centre) ? r->innerPoint : r->point;
-        r->initialDistance[k] = r->adjustedDistance[k] = StoredDistance(centre.Distance8(reference));
+        r->initialDistance[k] = r->adjustedDistance[k] =
+            StoredDistance(centre.Distance8(reference));
     }
     r->calcBits |= INITIAL_DISTANCES;
 }
@@ -422,7 +423,8 @@ void ZVCIPTable::CalcKeyDistance(ZVCIPTableRow* r, ZVCIPTableRow* p, ZVCIPTableR
     int a = r->initialDistance[k];
 
     if ((r->matchBits & kMatchNeighbourStretch) != 0) {
-        const int g = int(SmallerNonZero(r->segmentDistance[k], n != nullptr ? n->segmentDistance[k] : 0));
+        const int g =
+            int(SmallerNonZero(r->segmentDistance[k], n != nullptr ? n->segmentDistance[k] : 0));
         if (g > 0 && g < ThresholdValue(T17, pass) && g < d && r->segmentPoint[k] >= 0 &&
             r->segmentPoint[k] < r->midIndex) {
             if (a <= ThresholdValue(T16, pass)) {
@@ -491,15 +493,13 @@ int ZVCIPTable::CountMultipleRun(int a) {
     const int kw8 = bounds.keyWidth8;
     const int kh8 = bounds.keyHeight8;
     const bool compact = a == 0 && search->traceWidth <= 2 * kw8 &&
-                         search->traceHeight * 3 <= 5 * kh8 &&
-                         search->rowCentreDistance * 3 <= kh8;
+                         search->traceHeight * 3 <= 5 * kh8 && search->rowCentreDistance * 3 <= kh8;
     ZVCIPTableRow* start = rows[a];
     ZVCIPTableRow* first = rows[a + 1];
     const bool sameGroup = start->groupId != 0 && start->groupId == first->groupId;
-    const ZVPoint reference =
-        sameGroup ? first->doublePoint
-                  : ZVPoint((start->point.x + first->point.x) / 2,
-                            (start->point.y + first->point.y) / 2);
+    const ZVPoint reference = sameGroup ? first->doublePoint
+                                        : ZVPoint((start->point.x + first->point.x) / 2,
+                                                  (start->point.y + first->point.y) / 2);
     int16_t runY = start->point.y;
     int runGroup = start->groupId;
     const ZVCIPTableRow* previous = start;

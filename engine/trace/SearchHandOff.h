@@ -75,14 +75,14 @@ public:
 
     // --- flags the table reads and writes ---
 
-    uint8_t busy = 0;                  // during PrepareSearch
-    uint8_t multipleRunsCounted = 0;   // once per search
-    uint8_t wholeTraceRun = 0;         // one multiple-IP run covers the trace
-    int16_t traceWidth = 0;            // of the PenUp row's box
+    uint8_t busy = 0;                 // during PrepareSearch
+    uint8_t multipleRunsCounted = 0;  // once per search
+    uint8_t wholeTraceRun = 0;        // one multiple-IP run covers the trace
+    int16_t traceWidth = 0;           // of the PenUp row's box
     int16_t traceHeight = 0;
-    int16_t rowCentreDistance = 0;     // vertical centre to the nearest key-row boundary
-    uint8_t statisticsFlag = 0;        // cleared by the table before it posts a result
-    uint8_t stickyRelease = 0;         // set when a tap phase released sticky key 0
+    int16_t rowCentreDistance = 0;      // vertical centre to the nearest key-row boundary
+    uint8_t statisticsFlag = 0;         // cleared by the table before it posts a result
+    uint8_t stickyRelease = 0;          // set when a tap phase released sticky key 0
     uint32_t letterMask = 0xFFFFFFFFu;  // engine-wide letter mask of the enumeration
 
 protected:

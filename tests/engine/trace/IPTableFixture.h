@@ -104,8 +104,20 @@ private:
 };
 
 // Letter keys of the generated English keyboard (QWERTY, letters first).
-enum EnglishKey { kQ = 0, kW = 1, kE = 2, kR = 3, kT = 4, kA = 10, kS = 11, kD = 12, kZ = 19,
-                  kX = 20, kC = 21, kV = 22 };
+enum EnglishKey {
+    kQ = 0,
+    kW = 1,
+    kE = 2,
+    kR = 3,
+    kT = 4,
+    kA = 10,
+    kS = 11,
+    kD = 12,
+    kZ = 19,
+    kX = 20,
+    kC = 21,
+    kV = 22
+};
 
 // The generated English keyboards loaded into the engine's dictionary manager, and a table
 // with a scripted analyzer and a recording search over it.

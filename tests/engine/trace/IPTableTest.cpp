@@ -92,8 +92,8 @@ TEST_F(IPTableRowsTest, RemoveRowRenumbersIndexesRunsExitIndexesAndMemberRanges)
                                       4 * i + 1, 1));
     }
     table->Unlock();
-    rows[1]->forwardMultipleCount = 2;  // covers rows 2 and 3
-    rows[0]->forwardMultipleCount = 1;  // ends before row 3
+    rows[1]->forwardMultipleCount = 2;     // covers rows 2 and 3
+    rows[0]->forwardMultipleCount = 1;     // ends before row 3
     rows[4]->m_BackwardMultipleCount = 1;  // its run starts at row 3
     rows[5]->m_BackwardMultipleCount = 3;  // covers row 3
     rows[4]->exitRowIndex = 2;

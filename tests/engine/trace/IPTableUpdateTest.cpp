@@ -79,9 +79,9 @@ TEST_F(IPTableUpdateTest, APenUpNearATurnTakesItOver) {
         ASSERT_EQ(Insert(PenDown, 0), 0);
         ASSERT_EQ(Insert(Turn, 20), 0);
         const float turnWeight = Row(1)->weight;
-        ZVCIPTableRow* up = table->CreateRow(analyzer->CopyPoint(20 + c.gap), PenUp,
-                                             table->GetIPTableSize(), analyzer->TimeOf(20 + c.gap),
-                                             20 + c.gap, 20 + c.gap, 6, true);
+        ZVCIPTableRow* up =
+            table->CreateRow(analyzer->CopyPoint(20 + c.gap), PenUp, table->GetIPTableSize(),
+                             analyzer->TimeOf(20 + c.gap), 20 + c.gap, 20 + c.gap, 6, true);
         up->box[0] = 12;
         up->box[1] = 120;
         up->box[2] = 18;
@@ -138,9 +138,8 @@ TEST_F(IPTableUpdateTest, APenUpAfterAnExitMakesTheExitTheTraceEnd) {
     EXPECT_TRUE(table->GetStraightExit());
     // Outside, a turn is dropped.
     EXPECT_EQ(Insert(Turn, 9), -1);
-    ZVCIPTableRow* up = table->CreateRow(analyzer->CopyPoint(at[1]), PenUp,
-                                         table->GetIPTableSize(), analyzer->TimeOf(at[1]), at[1],
-                                         at[1], 6, true);
+    ZVCIPTableRow* up = table->CreateRow(analyzer->CopyPoint(at[1]), PenUp, table->GetIPTableSize(),
+                                         analyzer->TimeOf(at[1]), at[1], at[1], 6, true);
     up->box[0] = 58;
     up->box[1] = 62;
     up->box[2] = -30;

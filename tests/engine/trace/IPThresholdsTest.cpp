@@ -16,8 +16,8 @@ TEST_F(IPTableThresholdsTest, TriplesScaleWithKeyWidth16AndTheTwoFactors) {
         int t;
         uint16_t base;
         uint16_t limit;
-    } english[] = {{1, 20, 28}, {2, 20, 31}, {13, 15, 31}, {9, 0, 0},   {12, 0, 0},
-                   {15, 14, 19}, {16, 23, 31}, {19, 6, 11}, {22, 14, 16}};
+    } english[] = {{1, 20, 28},  {2, 20, 31},  {13, 15, 31}, {9, 0, 0},   {12, 0, 0},
+                   {15, 14, 19}, {16, 23, 31}, {19, 6, 11},  {22, 14, 16}};
     for (const auto& c : english) {
         SCOPED_TRACE(testing::Message() << "T" << c.t);
         EXPECT_EQ(table->GetThreshold(c.t).base, c.base);
@@ -159,8 +159,8 @@ TEST_F(IPTableDistancesTest, ALoopOverAKeyMovesThePointToTheRunCentreAndDividesT
     analyzer->AddPath({{12, 20}, {44, 60}});
     // Six points within 1.5 units of s (48, 60).
     const int loop = analyzer->AddPoint(49, 60);
-    for (const ZVPoint& p : {ZVPoint(48, 61), ZVPoint(47, 60), ZVPoint(48, 59), ZVPoint(49, 61),
-                             ZVPoint(47, 59)}) {
+    for (const ZVPoint& p :
+         {ZVPoint(48, 61), ZVPoint(47, 60), ZVPoint(48, 59), ZVPoint(49, 61), ZVPoint(47, 59)}) {
         analyzer->AddPoint(p.x, p.y);
     }
     const std::vector<int> end = analyzer->AddPath({{36, 20}});
