@@ -88,7 +88,6 @@ ZVCIPTable::ZVCIPTable(ZVBackEndLinks* links)
     doubleCount = 0;
     displayingTable = 0;
     if (GetDbm() != nullptr) {
-        LoadRowBoundaries();
         InitThresholds(kDefaultNearFactor, kDefaultFarFactor);
     }
 }

@@ -199,6 +199,7 @@ public:
 
     // --- thresholds and key distances (IPThresholds.cpp) ---
 
+    // Also reads the current keyboard's key-row boundaries again.
     void InitThresholds(float nearFactor, float farFactor);
     void UpdateThresholds(int profile);
     void CalcInitialDistances(ZVCIPTableRow* row);

@@ -103,6 +103,8 @@ int LetterKeys(const ZVDbm& dbm) {
 // --- thresholds ---
 
 void ZVCIPTable::InitThresholds(float nearFactor, float farFactor) {
+    // The keyboard may have changed since the table was built: its rows with it.
+    LoadRowBoundaries();
     const KeyboardBounds& bounds = GetKeyboardBounds();
     const int c = bounds.keyWidth16;
     auto scaled = [c](uint16_t multiple, float factor) {

@@ -1,6 +1,9 @@
 #include "trace/SearchHandOff.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
 
 #include "trace/IPAnalyzer.h"
 
@@ -80,6 +83,9 @@ ZVCIPTableRow* ZVSearchHandOff::FindIPEntry(int16_t id, int kind) const {
 }
 
 void ZVSearchHandOff::TakeRowsOver(ZVCIPTable& table, int profile) {
+    // A new search: its runs are counted anew.
+    multipleRunsCounted = 0;
+    wholeTraceRun = 0;
     Array<ZVCIPTableRow*>& tableRows = table.Lock();
     for (int i = 0; i < tableRows.GetCount(); ++i) {
         ZVCIPTableRow* row = tableRows[i];
@@ -96,8 +102,41 @@ void ZVSearchHandOff::TakeRowsOver(ZVCIPTable& table, int profile) {
     exitGaps = table.GetExitGaps();
     doubleSeen = table.GetDoubleSeen() ? 1 : 0;
     straightExit = table.GetStraightExit() ? 1 : 0;
+    MeasureTrace(table);
     table.Unlock();
     table.PrepareSearch(profile);
+}
+
+void ZVSearchHandOff::MeasureTrace(const ZVCIPTable& table) {
+    // The box of the trace end; a trace end without one is measured over the points.
+    int16_t box[4] = {0, 0, 0, 0};
+    for (int i = rows.GetCount() - 1; i >= 0; --i) {
+        const ZVCIPTableRow* row = rows[i];
+        if (row->m_IPType == PenUp || row->m_IPType == MergedPenUp) {
+            std::copy(std::begin(row->box), std::end(row->box), box);
+            break;
+        }
+    }
+    const int n = GetPointCount();
+    if (box[0] == 0 && box[1] == 0 && box[2] == 0 && box[3] == 0 && n > 0) {
+        box[0] = box[1] = (*heldPoints)[0]->x;
+        box[2] = box[3] = (*heldPoints)[0]->y;
+        for (int i = 1; i < n; ++i) {
+            const ZVFixedData* p = (*heldPoints)[i];
+            box[0] = std::min(box[0], p->x);
+            box[1] = std::max(box[1], p->x);
+            box[2] = std::min(box[2], p->y);
+            box[3] = std::max(box[3], p->y);
+        }
+    }
+    traceWidth = static_cast<int16_t>(box[1] - box[0]);
+    traceHeight = static_cast<int16_t>(box[3] - box[2]);
+    const int centre = (box[2] + box[3]) / 2;
+    int nearest = INT16_MAX;
+    for (int r = 0; r < table.GetRowBoundaryCount(); ++r) {
+        nearest = std::min(nearest, std::abs(centre - table.GetRowBoundary(r)));
+    }
+    rowCentreDistance = static_cast<int16_t>(nearest);
 }
 
 void ZVSearchHandOff::ReleaseRows(ZVCIPTable& table) {
@@ -115,8 +154,6 @@ void ZVSearchHandOff::ReleaseRows(ZVCIPTable& table) {
     rows.Clear();
     exitRows.Clear();
     doubleRows.Clear();
-    multipleRunsCounted = 0;
-    wholeTraceRun = 0;
 }
 
 void ZVSearchHandOff::SwapPointList(ZVBackEndLinks* links) {

@@ -58,7 +58,8 @@ public:
     ZVCIPTableRow* FindIPEntry(int16_t id, int kind) const;
     // Under the table lock: moves every row of the table into the row lists (Entry rows only
     // into the exit list), the double-letter rows into the double list, and copies the exit
-    // gaps and flags; the table is left empty. Then, unlocked, the table's search-time pass.
+    // gaps and flags, and measures the trace; the table is left empty. Then, unlocked, the
+    // table's search-time pass. Take the point list over first: the pass reads it.
     void TakeRowsOver(ZVCIPTable& table, int profile);
     // Hands every row held back to the table and empties the lists.
     void ReleaseRows(ZVCIPTable& table);
@@ -88,6 +89,9 @@ public:
 protected:
     // For the first pass of a trace search: the analyzer's finished list becomes the held one.
     void SwapPointList(ZVBackEndLinks* links);
+    // The trace's width, height and the distance of its vertical centre from the nearest key-row
+    // boundary, from the trace end's box.
+    void MeasureTrace(const ZVCIPTable& table);
 
     PointList* heldPoints = nullptr;
 };

@@ -215,3 +215,73 @@ TEST_F(IPTableDistancesTest, BelowTheKeyboardLowerRowKeysAreMeasuredFromTheInner
 
 }  // namespace
 }  // namespace zorvo::test
+
+namespace zorvo::test {
+namespace {
+
+using IPTableRunsTest = IPTableTest;
+
+TEST_F(IPTableRunsTest, RowsThatStayOnTheSpotFormAMultipleRun) {
+    struct Placed {
+        int type;
+        int index;
+    };
+    const struct {
+        const char* name;
+        int y;
+        int points;
+        int width;  // the points spread evenly over this many units from x = 14
+        std::vector<Placed> rows;
+        std::vector<int> forward;
+        std::vector<int> backward;
+        bool wholeTrace;
+    } cases[] = {
+        {"a small trace on a row boundary runs from its start",
+         40,
+         9,
+         2,
+         {{PenDown, 0}, {Turn, 4}, {PenUp, 8}},
+         {2, 1, 0},
+         {0, 1, 2},
+         false},
+        {"rows 24 apart: each run ends more than 30 from its reference",
+         60,
+         49,
+         48,
+         {{PenDown, 0}, {Turn, 24}, {PenUp, 48}},
+         {1, 1, 0},
+         {0, 1, 1},
+         false},
+        {"six rows on the spot cover the whole trace",
+         40,
+         22,
+         6,
+         {{PenDown, 0}, {Pause, 4}, {Pause, 8}, {Pause, 12}, {Pause, 16}, {PenUp, 21}},
+         {5, 4, 3, 2, 1, 0},
+         {0, 1, 2, 3, 4, 5},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->StartSearch(0);
+        table->Clear();
+        analyzer->ResetTrace();
+        for (int i = 0; i < c.points; ++i) {
+            analyzer->AddPoint(14 + i * c.width / (c.points - 1), c.y);
+        }
+        for (const Placed& row : c.rows) {
+            ASSERT_EQ(Insert(row.type, row.index), 0) << table->Dump();
+        }
+        ASSERT_EQ(search->handed.size(), c.forward.size()) << search->dump;
+        for (size_t r = 0; r < c.forward.size(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(search->handed[r].forwardMultipleCount, c.forward[r]);
+            EXPECT_EQ(search->handed[r].m_BackwardMultipleCount, c.backward[r]);
+        }
+        EXPECT_EQ(search->wholeTraceRun != 0, c.wholeTrace);
+    }
+    EXPECT_TRUE(FakeBridge::Assertions().empty());
+}
+
+}  // namespace
+}  // namespace zorvo::test
