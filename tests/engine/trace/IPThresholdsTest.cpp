@@ -127,6 +127,12 @@ TEST_F(IPTableStraightStrokeTest, KeyDistancesMatchHandValues) {
               ADJ_IP_DISTANCES1 | ADJ_IP_DISTANCES2 | KEY_DISTANCES);
 }
 
+TEST_F(IPTableStraightStrokeTest, TheRowDumpShowsTheNearestKeysWithTheirDistances) {
+    EXPECT_EQ(ZVCIPTable::DumpRow(search->beforePrepare[1], dbm->GetLetterKeyCount(), 2),
+              "#1 PenUp (62,20) points 10..10 mid 10 merge 1 key 255 group 0 exit -1 "
+              "weight 5.00: k2=50/16 k3=-1/176");
+}
+
 TEST_F(IPTableStraightStrokeTest, KeysOutsideTheEllipseAreSearchedAlongTheWholeStretch) {
     const ZVCIPTableRow& up = search->beforePrepare[1];
     // e lies inside the ellipse of the two IPs: the proportional search names a point even
