@@ -159,6 +159,37 @@ TEST_F(IPTableUpdateTest, APenUpAfterAnExitMakesTheExitTheTraceEnd) {
     EXPECT_EQ(EventsWithId(kKeyEvent).size(), 1u);
 }
 
+TEST_F(IPTableUpdateTest, APenUpThatJoinsTheLastDoubleBecomesAMergedPenUp) {
+    // To e, a small circle on it, and a little further.
+    analyzer->AddPath({{12, 20}, {60, 20}});
+    for (const ZVPoint& p : {ZVPoint(62, 21), ZVPoint(60, 22), ZVPoint(58, 21), ZVPoint(60, 20)}) {
+        analyzer->AddPoint(p.x, p.y);
+    }
+    const int end = analyzer->AddPath({{64, 20}}, 2).back();
+    ASSERT_EQ(Insert(PenDown, 0), 0);
+    ZVCIPTableRow* gesture = table->AcquireRow(ZVPoint(60, 21), DoubleLetter, 0, 0, 10, 14, 3);
+    ASSERT_EQ(table->AddDoubleRow(gesture), 0);
+    ASSERT_EQ(Insert(Turn, 12), 0);
+    EXPECT_EQ(Row(1)->groupId, 1);
+    EXPECT_EQ(Row(1)->doublePoint, ZVPoint(60, 21));
+    ASSERT_LE(end - 12, 5);
+    ASSERT_EQ(Insert(PenUp, end), 0);
+
+    ASSERT_EQ(search->searches, 1);
+    ASSERT_EQ(search->beforePrepare.size(), 3u) << search->dump;
+    const ZVCIPTableRow& merged = search->beforePrepare[2];
+    EXPECT_EQ(merged.m_IPType, MergedPenUp);
+    EXPECT_FLOAT_EQ(merged.weight, 5.0f * 0.67f);
+    EXPECT_FLOAT_EQ(merged.weight2, 1.6f * 0.67f);
+    EXPECT_EQ(merged.groupId, 1);
+    EXPECT_EQ(merged.gestureIn, 10);
+    EXPECT_EQ(merged.gestureOut, 14);
+    ASSERT_EQ(search->handedDoubles.size(), 1u);
+    EXPECT_EQ(search->handedDoubles[0].firstMember, 1);
+    EXPECT_EQ(search->handedDoubles[0].lastMember, 2);
+    EXPECT_EQ(search->handedDoubles[0].memberCount, 2);
+}
+
 TEST_F(IPTableUpdateTest, AStretchWithExtremesButNoCornerGetsOneImpliedRow) {
     // Up to the right, a sharp bend at (95, 22), then down and back to the left: the lines into
     // the first extreme and out of the last are parallel, so no corner is accepted.
