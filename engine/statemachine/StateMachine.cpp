@@ -10,6 +10,7 @@
 #include "runtime/KeyCodes.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
+#include "runtime/Word.h"
 #include "search/SearchDB.h"
 #include "statemachine/NavBarManager.h"
 #include "trace/IPAnalyzer.h"
@@ -35,6 +36,7 @@ constexpr int kAnalyzerPriority = 0;
 ZVStateMachine::ZVStateMachine(ZVObjectFactory* factory)
     : factory(factory != nullptr ? factory : new ObjectFactoryImplQt()),
       uiThread(std::this_thread::get_id()),
+      wordPool(std::make_unique<WordPool>()),
       layerListeners(Array<LayerListener*>::kDefaultCapacity) {
     instance.store(this);
     SetEngineHost(this);
@@ -313,7 +315,7 @@ void ZVStateMachine::PostSearchResult(int key, int keyCode, int layer, bool flag
 
 void ZVStateMachine::RecycleWords(WordArray* words) {
     if (words != nullptr) {
-        wordPool.ReturnWords(*words);
+        wordPool->ReturnWords(*words);
     }
 }
 

@@ -9,10 +9,11 @@
 #include "runtime/EngineHost.h"
 #include "runtime/Geometry.h"
 #include "runtime/MouseData.h"
-#include "runtime/Word.h"
 #include "trace/BackEndLinks.h"
 
 class ZVObjectFactory;
+class WordArray;
+class WordPool;
 class ZVCIPAnalyzer;
 class ZVCIPTable;
 class ZVCSearchDB;
@@ -134,7 +135,7 @@ public:
     int GetTraceOverflow() const { return traceOverflow.load(); }
     void SetLastTapTime(uint32_t time) override { lastTapTime.store(time); }
     uint32_t GetLastTapTime() const override { return lastTapTime.load(); }
-    WordPool& GetWordPool() { return wordPool; }
+    WordPool& GetWordPool() { return *wordPool; }
     ZVCSearchDB* GetSearchDB() const { return searchDB.get(); }
     ZVCIPTable* GetIPTable() const { return table.get(); }
 
@@ -176,7 +177,7 @@ private:
     bool started = false;
     bool backEnd = true;
     ZVBackEndLinks links;
-    WordPool wordPool;
+    std::unique_ptr<WordPool> wordPool;
     std::atomic<int> traceOverflow{0};
     std::atomic<uint32_t> lastTapTime{0};
     std::unique_ptr<ZVCSearchDB> searchDB;
