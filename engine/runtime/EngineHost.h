@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/Array.h"
 
 class MouseDataPool;
+class WordArray;
 class ZVCMouseData;
 class ZVObjectFactory;
 
@@ -35,6 +38,25 @@ public:
     // Engine event 134: a whole list of analyzer samples handed to the UI thread. Its samples
     // join pool 0 (or are deleted when recycling is off); the array is deleted.
     virtual void RecycleMouseData(Array<ZVCMouseData*>* samples) = 0;
+
+    // --- what the trace analysis asks, on the analyzer thread ---
+
+    // The keyboard layer: 0 letters, 1 numbers, 2 edit.
+    virtual int GetKeyboardLayer() const = 0;
+    // A search result: event 102 with the candidates (taken over; their words go back to the
+    // word pool first when keyCode is not the default key code), event 103 with a copy of the
+    // three tap-timing values, then event 101 with 2989 for the edit flag, else key + 256 with
+    // flag, else key, and the pointer keyCode | layer << 8. Null candidates or tap record post
+    // no event of their own.
+    virtual void PostSearchResult(int key, int keyCode, int layer, bool flag, bool editFlag,
+                                  WordArray* candidates, const uint32_t* tapRecord) = 0;
+    // Hands every word of the list back to the word pool; null is ignored.
+    virtual void RecycleWords(WordArray* words) = 0;
+    // Set when a trace had too many points or rows.
+    virtual void SetTraceOverflow(int value) = 0;
+    // The time of the last tap on a character key (engine ms, never 0 once set).
+    virtual void SetLastTapTime(uint32_t time) = 0;
+    virtual uint32_t GetLastTapTime() const = 0;
 
 protected:
     ~ZVEngineHost() = default;

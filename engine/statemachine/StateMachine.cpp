@@ -11,6 +11,7 @@
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/Word.h"
+#include "search/SearchDB.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/ChoiceListController.h"
 #include "statemachine/InputWindowController.h"
@@ -18,6 +19,7 @@
 #include "statemachine/StateMachineParameters.h"
 #include "statemachine/StickyKeys.h"
 #include "trace/IPAnalyzer.h"
+#include "trace/IPTable.h"
 
 namespace {
 
@@ -174,7 +176,7 @@ ZVCIPAnalyzer* ZVStateMachine::GetIPAnalyzer() const {
 }
 
 ZVCSearchDB* ZVStateMachine::GetSearchDB() const {
-    return IsAnalyzerRunning() ? links.searchDB : nullptr;
+    return IsAnalyzerRunning() ? searchDB.get() : nullptr;
 }
 
 void ZVStateMachine::RecycleMouseData(Array<ZVCMouseData*>* samples) {
@@ -200,7 +202,7 @@ void ZVStateMachine::Start(int argument) {
     keyboardLayer.store(kLetterLayer);
     shiftDisplayOverride = 0;
     ZVStickyKeys::ClearAll();
-    lastTapTime.store(now - kStartTapTimeOffsetMs);
+    lastTapTime.store(static_cast<uint32_t>(now - kStartTapTimeOffsetMs));
     previousPenDownTime = now - kStartPenDownTimeOffsetMs;
 
     ZVInputWindowController* controller = factory->GetInputWindowController();
@@ -314,7 +316,16 @@ void ZVStateMachine::RestartSearch(int onlyPost) {
     if (analyzer && analyzer->IsRunning()) {
         return;
     }
-    // The word search and the inflection-point table come with their subsystems.
+    // The word search, the inflection-point table and the analyzer, in that order: each reaches
+    // the ones before it through the links.
+    if (!searchDB) {
+        searchDB = std::make_unique<ZVCSearchDB>(&links);
+        links.searchDB = searchDB.get();
+    }
+    if (!table) {
+        table = std::make_unique<ZVCIPTable>(&links);
+        links.table = table.get();
+    }
     if (!analyzer) {
         analyzer.reset(analyzerMaker ? analyzerMaker(&links) : new ZVCIPAnalyzer(&links));
         links.analyzer = analyzer.get();
@@ -338,10 +349,12 @@ void ZVStateMachine::StopTraceAnalysis(int onlyPost) {
         analyzer->Stop();
         os->Sleep(kBackEndStopSleepMs);
     }
-    links.table = nullptr;
     links.analyzer = nullptr;
     analyzer.reset();
+    links.table = nullptr;
+    table.reset();
     links.searchDB = nullptr;
+    searchDB.reset();
 }
 
 // --- search results ---
@@ -364,6 +377,18 @@ void ZVStateMachine::PostSearchResult(int keyCode, int virtualKey, int modifiers
     const auto modifierWord = static_cast<uintptr_t>(static_cast<uint32_t>(virtualKey) |
                                                      static_cast<uint32_t>(modifiers) << 8);
     PostEvent(kEventKeyCode, value, reinterpret_cast<void*>(modifierWord));
+}
+
+void ZVStateMachine::PostSearchResult(int key, int keyCode, int layer, bool flag, bool editFlag,
+                                      WordArray* candidates, const uint32_t* tapRecord) {
+    EngineSearchResult result{};
+    if (tapRecord != nullptr) {
+        for (int i = 0; i < 3; ++i) {
+            result.values[i] = static_cast<int32_t>(tapRecord[i]);
+        }
+    }
+    PostSearchResult(key, keyCode, layer, flag, editFlag, candidates,
+                     tapRecord != nullptr ? &result : nullptr);
 }
 
 void ZVStateMachine::RecycleWords(WordArray* words) {

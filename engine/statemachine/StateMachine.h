@@ -17,6 +17,8 @@
 
 class ZVObjectFactory;
 class ZVCIPAnalyzer;
+class ZVCIPTable;
+class ZVCSearchDB;
 class ZVNavBarManager;
 class ZVInputWindowController;
 class ZVChoiceListController;
@@ -207,19 +209,23 @@ public:
     // 103 with a copy of the result record, and 101 with the key code. Any thread.
     void PostSearchResult(int keyCode, int virtualKey, int modifiers, bool shifted, bool special,
                           WordArray* container, const EngineSearchResult* result);
+    // The table's form: the tap record is the result record's three values.
+    void PostSearchResult(int key, int keyCode, int layer, bool flag, bool editFlag,
+                          WordArray* candidates, const uint32_t* tapRecord) override;
     // Every word of the list back to the word pool; the list is emptied. Any thread.
-    void RecycleWords(WordArray* words);
+    void RecycleWords(WordArray* words) override;
     WordPool* GetWordPool() const { return wordPool.get(); }
+    ZVCIPTable* GetIPTable() const { return links.table; }
     // The words of the last trace search, 0 without them.
     int GetCandidateCount() const;
     const WordArray* GetCandidateList() const { return candidateList; }
     const EngineSearchResult* GetLastSearchResult() const { return lastSearchResult; }
     // Set when a trace had too many points or rows. Any thread.
-    void SetTraceOverflow(uint8_t value) { traceOverflow.store(value); }
-    uint8_t GetTraceOverflow() const { return traceOverflow.load(); }
+    void SetTraceOverflow(int value) override { traceOverflow.store(value); }
+    int GetTraceOverflow() const { return traceOverflow.load(); }
     // Engine time of the last tap (Start sets it to a second before the start).
-    int GetLastTapTime() const { return lastTapTime.load(); }
-    void SetLastTapTime(int time) { lastTapTime.store(time); }
+    uint32_t GetLastTapTime() const override { return lastTapTime.load(); }
+    void SetLastTapTime(uint32_t time) override { lastTapTime.store(time); }
 
     // --- pen input (screen units, pointer index, engine time in ms: 0 reads the clock) ---
 
@@ -325,7 +331,7 @@ public:
 
     // --- small accessors ---
 
-    int GetKeyboardLayer() const { return keyboardLayer.load(); }
+    int GetKeyboardLayer() const override { return keyboardLayer.load(); }
     // The layer switch: stores the layer and tells the layer listeners when it changes.
     void SetKeyboardLayer(int layer);
     int GetKeyboardHPos() const { return keyboardHPos; }
@@ -439,6 +445,8 @@ private:
 
     // Back end and owned objects.
     ZVBackEndLinks links;
+    std::unique_ptr<ZVCSearchDB> searchDB;
+    std::unique_ptr<ZVCIPTable> table;
     std::unique_ptr<ZVCIPAnalyzer> analyzer;
     std::unique_ptr<ZVNavBarManager> navBarManager;
     WordArray* candidateList = nullptr;
@@ -460,7 +468,7 @@ private:
     uint8_t editorTracking = 0;
     uint8_t candidateReport = 0;
     uint8_t fieldAttributeFlag = 0;
-    std::atomic<uint8_t> traceOverflow{0};
+    std::atomic<int> traceOverflow{0};
     std::atomic<uint8_t> shiftedTrace{0};
 
     // Input tracking.
@@ -472,7 +480,7 @@ private:
     int16_t traceBounds[4] = {0, 0, 0, 0};
     int16_t xReversals = 0;
     int16_t lastXStep = 0;
-    std::atomic<int> lastTapTime{0};
+    std::atomic<uint32_t> lastTapTime{0};
     int previousPenDownTime = 0;
     int referenceTimes[2] = {0, 0};
     uint16_t pendingTapId = 0;

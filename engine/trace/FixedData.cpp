@@ -27,4 +27,5 @@ void ZVFixedData::Set(int x, int y, uint32_t time, ZVFixedData* previous, int in
     ddx = 0;
     ddy = 0;
     curvature = 0;
+    mark = 0;
 }

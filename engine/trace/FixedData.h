@@ -24,4 +24,7 @@ public:
     int16_t ddy = 0;
     int32_t curvature = 0;  // ddx * ddx + ddy * ddy
     int16_t index = 0;      // position in the list when appended
+    // Direction extremes found by the table between two IPs: 1/2 x step sign change (2 from
+    // negative), 4/8 y (8 from negative), 0x10 both.
+    uint8_t mark = 0;
 };

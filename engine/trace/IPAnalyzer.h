@@ -20,6 +20,8 @@ class ZVCMouseData;
 // markers: kind 0 at (0, 0) before the first sample of a trace, kind 1 at (1, 1) before its last.
 class ZVCIPAnalyzer : public ZVThread {
 public:
+    static constexpr int kNominalSpeed = 100;
+
     explicit ZVCIPAnalyzer(ZVBackEndLinks* links);
     // Stop first.
     ~ZVCIPAnalyzer() override;
@@ -38,11 +40,44 @@ public:
     void RecycleSamples();
     // Starts a new point list for the next trace; an empty current list stays in use.
     void ResetTrace();
-    // For the word search when a trace search starts: the list it held goes back to the pool,
-    // it receives the finished trace's list, and the analyzer records into a fresh one, which is
-    // returned.
-    PointList* SwapPointList(PointList*& heldList);
+    // For the word search when a trace search starts: the list the search holds goes back to
+    // the pool, it receives the finished trace's list, and the analyzer records into a fresh one,
+    // which is returned. Without a search in the links nothing changes.
+    PointList* SwapPointList();
     PointList* TakePooledPointList();
+
+    // --- the current point list ---
+
+    // Point i clamped into the list; an empty list first gets a point (0, 0) at the engine time.
+    ZVFixedData* GetPoint(int i);
+    int GetPointCount() const;
+    // (0, 0) and 0 when there is no point.
+    ZVPoint CopyPoint(int i);
+    int32_t GetPointCurvature(int i);
+    // From the earlier to the later point, the later one clamped to the list: 1/8 units rounded,
+    // and whole units.
+    uint16_t GetPathLength8(int a, int b) const;
+    uint16_t GetPathLength(int a, int b) const;
+    // The key that contains the point or, when nearest allows it, the nearest one; with fallback
+    // the last point's key, then the nearest key centre to the table's first row. 255 without a
+    // dictionary manager.
+    int KeyAtPoint(const ZVPoint& point, bool fallback = true, bool check = false,
+                   bool nearest = true);
+
+    // --- trace state the table reads ---
+
+    // The trace's speed against the user's history, 50 to 175; until the speed is recorded the
+    // nominal 100.
+    int GetSpeedFactor() const { return speedFactor; }
+    void SetSpeedFactor(int value) { speedFactor = value; }
+    bool IsTraceAborted() const { return traceAborted; }
+    void SetTraceAborted(bool on) { traceAborted = on; }
+    bool IsInStartKey() const { return inStartKey; }
+    bool GetHoldFlag() const { return holdFlag; }
+    // The key state and the tap phase come with the trace-point analysis: until then there is
+    // no tap phase and the key state is left alone.
+    virtual void SetKeyState(int state, bool force);
+    virtual void EndTapPhase();
 
     PointList* GetCurrentPointList() { return currentList; }
     PointListPool& GetPointListPool() { return pool; }
@@ -91,6 +126,10 @@ private:
     bool endPending = false;
     bool traceActive = false;
     ZVFixedData* lastAppended = nullptr;
+    int speedFactor = kNominalSpeed;
+    bool traceAborted = false;
+    bool inStartKey = false;
+    bool holdFlag = false;
 
     PointListPool pool;
     ZVBackEndLinks* links;

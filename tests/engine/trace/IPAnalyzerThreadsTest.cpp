@@ -12,6 +12,7 @@
 #include "statemachine/StateMachine.h"
 #include "support/fakes/FakeBridge.h"
 #include "support/fakes/FakeEngineServices.h"
+#include "trace/SearchHandOff.h"
 
 namespace {
 
@@ -26,12 +27,9 @@ struct Seen {
 // does, and keeps the point pointers of every trace.
 class RecordingAnalyzer : public ZVCIPAnalyzer {
 public:
-    RecordingAnalyzer() : ZVCIPAnalyzer(&links) { links.analyzer = this; }
-    ~RecordingAnalyzer() override {
-        if (held != nullptr) {
-            held->DeleteAll();
-            delete held;
-        }
+    RecordingAnalyzer() : ZVCIPAnalyzer(&links) {
+        links.analyzer = this;
+        links.searchDB = &search;
     }
 
     // Blocks the analysis of the first sample until the analyzer is told to stop.
@@ -80,7 +78,8 @@ protected:
     }
 
     void StartTraceSearch() override {
-        SwapPointList(held);
+        SwapPointList();
+        PointList* held = search.HeldPointList();
         std::vector<ZVFixedData*> points;
         std::vector<ZVFixedData> copies;
         for (int i = 0; i < held->GetCount(); ++i) {
@@ -96,8 +95,14 @@ protected:
     }
 
 private:
+    // A word search that only holds the point list; only the analyzer thread touches it.
+    class HoldingSearch : public ZVSearchHandOff {
+    public:
+        void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {}
+    };
+
+    HoldingSearch search;
     ZVBackEndLinks links;
-    PointList* held = nullptr;  // the search's list; only the analyzer thread touches it
     bool holdFirst = false;
     bool analyse = false;
     std::mutex mutex;

@@ -6,6 +6,7 @@
 
 #include "trace/FixedData.h"
 #include "trace/IPAnalyzer.h"
+#include "trace/SearchHandOff.h"
 
 namespace {
 
@@ -71,8 +72,17 @@ TEST(GetThreadPriority, MapsTheEngineRangeAndFallsBackToNormal) {
 }
 
 // A pool of an analyzer that is never started.
+// A word search that only holds the point list it is handed.
+class HoldingSearch : public ZVSearchHandOff {
+public:
+    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {}
+};
+
 class PointListPoolTest : public ::testing::Test {
 protected:
+    PointListPoolTest() { links.searchDB = &search; }
+
+    HoldingSearch search;
     ZVBackEndLinks links;
     ZVCIPAnalyzer analyzer{&links};
     PointListPool& pool = analyzer.GetPointListPool();
@@ -168,19 +178,26 @@ TEST_F(PointListPoolTest, SwapHandsTheTraceToTheSearchAndTakesItsOldListBack) {
     auto* p = new ZVFixedData();
     trace->Append(p);
 
-    PointList* held = nullptr;
-    PointList* next = analyzer.SwapPointList(held);
+    PointList*& held = search.HeldPointList();
+    PointList* next = analyzer.SwapPointList();
     EXPECT_EQ(held, trace);
     EXPECT_EQ(next, analyzer.GetCurrentPointList());
     EXPECT_NE(next, trace);
+    EXPECT_EQ(search.GetPointCount(), 1);
 
     // At the next search the finished list goes back with its point.
-    analyzer.SwapPointList(held);
+    analyzer.SwapPointList();
     EXPECT_EQ(held, next);
     EXPECT_EQ(pool.TakePoint(), p);
     delete p;
-    held->DeleteAll();
-    delete held;
+}
+
+TEST_F(PointListPoolTest, WithoutASearchTheSwapKeepsTheTrace) {
+    analyzer.ResetTrace();
+    PointList* trace = analyzer.GetCurrentPointList();
+    links.searchDB = nullptr;
+    EXPECT_EQ(analyzer.SwapPointList(), trace);
+    EXPECT_EQ(analyzer.GetCurrentPointList(), trace);
 }
 
 }  // namespace
