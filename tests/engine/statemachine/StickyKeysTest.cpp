@@ -59,14 +59,16 @@ protected:
 TEST_F(StickyKeysTest, PressingTwiceSendsOnePressAndNotifiesOnce) {
     ZVStickyKeys::Press(0, true);
     ZVStickyKeys::Press(0, true);
-    EXPECT_EQ(Sends(), std::vector<std::string>{"SendKeyEvent 16 1"});
+    // The press goes out with shift already held.
+    EXPECT_EQ(Sends(), std::vector<std::string>{"SendKeyEvent 16 1 shift"});
     EXPECT_EQ(heard.size(), 1u);
     EXPECT_TRUE(ZVStickyKeys::IsShiftActive());
     EXPECT_TRUE(ZVStickyKeys::IsChanged());
 
     ZVStickyKeys::Release(0, true);
     ZVStickyKeys::Release(0, true);
-    EXPECT_EQ(Sends(), (std::vector<std::string>{"SendKeyEvent 16 1", "SendKeyEvent 16 2"}));
+    EXPECT_EQ(Sends(),
+              (std::vector<std::string>{"SendKeyEvent 16 1 shift", "SendKeyEvent 16 2"}));
     EXPECT_EQ(heard.size(), 2u);
 }
 
@@ -110,8 +112,8 @@ TEST_F(StickyKeysTest, ReleaseLatchedTurnsKeysZeroToSixOffAndSendsOnlyForLatched
     EXPECT_EQ(State(1), ZVStickyKeys::kOff);
     EXPECT_EQ(State(7), ZVStickyKeys::kOn);
     EXPECT_EQ(State(11), ZVStickyKeys::kLocked);
-    // The locked shift goes silently; control was on, so its release is sent.
-    EXPECT_EQ(Sends(), std::vector<std::string>{"SendKeyEvent 17 2"});
+    // The locked shift goes silently (after control, whose release it still modifies).
+    EXPECT_EQ(Sends(), std::vector<std::string>{"SendKeyEvent 17 2 shift"});
 }
 
 TEST_F(StickyKeysTest, ToggleSwitchLockAndClearMoveBetweenTheStates) {
