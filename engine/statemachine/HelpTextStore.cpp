@@ -173,8 +173,7 @@ Str HelpTextStore::GetTextForChar(wchar_t code, const Str* insertion, bool cache
 }
 
 Str HelpTextStore::GetTextForCode(const Str& code, const Str* insertion, bool cache) {
-    if (code.GetLength() < 2 || code[0] <= 0 || code[0] > 0x7F || code[1] <= 0 ||
-        code[1] > 0x7F) {
+    if (code.GetLength() < 2 || code[0] <= 0 || code[0] > 0x7F || code[1] <= 0 || code[1] > 0x7F) {
         return Str();
     }
     const auto a = static_cast<uint8_t>(code[0]);

@@ -52,8 +52,8 @@ private:
     void LoadIfRequested();
     // The position right after the tag's last byte, searching from `from`; -1 when none.
     long FindTag(uint32_t code, size_t from) const;
-    Str GetSectionText(uint32_t startCode, uint32_t endCode, int endTagLength,
-                       const Str* insertion, bool cache);
+    Str GetSectionText(uint32_t startCode, uint32_t endCode, int endTagLength, const Str* insertion,
+                       bool cache);
 
     ZVMutex lock;
     Loader loader;

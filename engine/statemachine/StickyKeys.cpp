@@ -20,9 +20,8 @@ std::atomic<uint8_t> changed{0};
 // Key-code table position of each key's editor code (position 0: no key).
 constexpr int kCodePositions[Keys::kKeyCount] = {4, 5, 0, 23, 6, 0, 0, 0, 37, 8, 0, 0, 0};
 // The caps latch goes to the editor as a press and release both ways.
-constexpr bool kPressAndRelease[Keys::kKeyCount] = {false, false, false, false, false,
-                                                    false, false, false, false, true,
-                                                    false, false, false};
+constexpr bool kPressAndRelease[Keys::kKeyCount] = {false, false, false, false, false, false, false,
+                                                    false, false, true,  false, false, false};
 
 // Listeners are added, removed and notified on the UI thread; the lock keeps a stray call from
 // another thread from tearing the list.

@@ -43,8 +43,7 @@ int RunHelpText(const std::vector<std::string>& args) {
     const std::string path = data + "/" + kHelpPage;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "zorvo-lab help-text: cannot open the help page '%s'\n",
-                     path.c_str());
+        std::fprintf(stderr, "zorvo-lab help-text: cannot open the help page '%s'\n", path.c_str());
         return 1;
     }
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -244,7 +244,7 @@ TEST_F(ApplicationIntegrationTest, SendKeyMapsWordKeysInKoreanAndThaiAndEnterInH
         const char* sent;
     };
     const Case cases[] = {
-        {L"Korean", 1, 244, "key 8 3"},  {L"Thai", 1, 253, "key 46 3"},
+        {L"Korean", 1, 244, "key 8 3"},    {L"Thai", 1, 253, "key 46 3"},
         {L"English", 1, 244, "key 244 3"}, {L"English", 1, 253, "key 253 3"},
         {L"English", 3, 13, "key 204 3"},  {L"English", 1, 13, "key 13 3"},
     };
@@ -263,8 +263,8 @@ TEST_F(ApplicationIntegrationTest, InsertAndReplaceNearTheCursorGoCharacterByCha
     EXPECT_EQ(editor->InsertText(Str()), 1);
     EXPECT_TRUE(editor->log.empty());
     editor->ReplaceNearCursor(-3, Str(L"ab"));
-    EXPECT_EQ(editor->log, (std::vector<std::string>{"key 8 3", "key 8 3", "key 8 3", "char 97",
-                                                     "char 98"}));
+    EXPECT_EQ(editor->log,
+              (std::vector<std::string>{"key 8 3", "key 8 3", "key 8 3", "char 97", "char 98"}));
     editor->log.clear();
     editor->ReplaceNearCursor(0, Str(L"c"));
     EXPECT_EQ(editor->log, std::vector<std::string>{"char 99"});

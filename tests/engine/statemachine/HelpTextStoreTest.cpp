@@ -54,11 +54,11 @@ TEST_F(HelpTextStoreTest, SectionsAreFoundByTheirOneAndTwoCharacterTags) {
     HelpTextStore& help = Store();
     EXPECT_EQ(Text(help.GetTextForChar(L'A')), "general help");
     EXPECT_EQ(Text(help.GetTextForCode(Str(L"HR"))), "word prompt");
-    EXPECT_EQ(Text(help.GetText(Str(L"HRX"))), "");  // neither length
+    EXPECT_EQ(Text(help.GetText(Str(L"HRX"))), "");                    // neither length
     EXPECT_EQ(Text(help.GetTextForCode(Str(L"HRX"))), "word prompt");  // the first two only
-    EXPECT_EQ(Text(help.GetText(Str(L"H"))), "");  // "HR" is no section "H"
-    EXPECT_EQ(Text(help.GetTextForChar(L'B')), "first");  // the first match wins
-    EXPECT_EQ(Text(help.GetTextForChar(L'E')), "caf\xC3\xA9");  // decoded as UTF-8
+    EXPECT_EQ(Text(help.GetText(Str(L"H"))), "");                      // "HR" is no section "H"
+    EXPECT_EQ(Text(help.GetTextForChar(L'B')), "first");               // the first match wins
+    EXPECT_EQ(Text(help.GetTextForChar(L'E')), "caf\xC3\xA9");         // decoded as UTF-8
     EXPECT_EQ(Text(help.GetTextForChar(L'Q')), "before");
     EXPECT_EQ(Text(help.GetTextForChar(L'Z')), "");  // behind the end-of-text byte
     EXPECT_EQ(Text(help.GetTextForChar(L'C')), "");
@@ -77,8 +77,7 @@ TEST_F(HelpTextStoreTest, AMissingEndTagYieldsTheEmptyText) {
 }
 
 TEST_F(HelpTextStoreTest, InsertionsFillTheMarkersPieceByPiece) {
-    files["English"] =
-        "<~w>word <^^> word</~w><~m><^^>text<^^></~m><~a>a<^^>b</~a><~n>none</~n>";
+    files["English"] = "<~w>word <^^> word</~w><~m><^^>text<^^></~m><~a>a<^^>b</~a><~n>none</~n>";
     HelpTextStore& help = Store();
     struct Case {
         wchar_t code;
@@ -86,12 +85,9 @@ TEST_F(HelpTextStoreTest, InsertionsFillTheMarkersPieceByPiece) {
         const char* expected;
     };
     const Case cases[] = {
-        {L'w', L"X", "word X word"},
-        {L'w', L"", "word  word"},
-        {L'w', nullptr, "word <^^> word"},
-        {L'm', L"x<^^>y", "xtexty"},
-        {L'a', L"1<^^>2<^^>3", "a1b23"},
-        {L'a', L"1", "a1b"},
+        {L'w', L"X", "word X word"},       {L'w', L"", "word  word"},
+        {L'w', nullptr, "word <^^> word"}, {L'm', L"x<^^>y", "xtexty"},
+        {L'a', L"1<^^>2<^^>3", "a1b23"},   {L'a', L"1", "a1b"},
         {L'n', L"1<^^>2", "none12"},
     };
     for (const Case& c : cases) {
@@ -150,9 +146,9 @@ TEST(GeneratedHelpFileTest, EveryCodeTheEngineLooksUpHasASection) {
             return true;
         },
         Str(L"English"));
-    std::set<std::string> codes = {"A", "s", "R", "B", "C", "D", "E", "F", "G", "H", "N",
-                                   "O", "P", "S", "U", "_", "$", "#", "@", "JN", "JP", "GL",
-                                   "GM", "HR", "HQ", "HP"};
+    std::set<std::string> codes = {"A", "s",  "R",  "B",  "C",  "D",  "E",  "F", "G",
+                                   "H", "N",  "O",  "P",  "S",  "U",  "_",  "$", "#",
+                                   "@", "JN", "JP", "GL", "GM", "HR", "HQ", "HP"};
     for (const char* code : KeyLabelCodes) {
         if (code[0] != 0) {
             codes.insert(code);

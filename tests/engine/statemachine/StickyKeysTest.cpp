@@ -67,8 +67,7 @@ TEST_F(StickyKeysTest, PressingTwiceSendsOnePressAndNotifiesOnce) {
 
     ZVStickyKeys::Release(0, true);
     ZVStickyKeys::Release(0, true);
-    EXPECT_EQ(Sends(),
-              (std::vector<std::string>{"SendKeyEvent 16 1 shift", "SendKeyEvent 16 2"}));
+    EXPECT_EQ(Sends(), (std::vector<std::string>{"SendKeyEvent 16 1 shift", "SendKeyEvent 16 2"}));
     EXPECT_EQ(heard.size(), 2u);
 }
 
