@@ -7,6 +7,7 @@
 #include "dbm/DbmServices.h"
 #include "runtime/EngineServices.h"
 #include "runtime/FileManager.h"
+#include "runtime/KeyCodes.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/PropertiesController.h"
 #include "runtime/SettingsManager.h"
@@ -150,10 +151,21 @@ ZVFileManager* ZVObjectFactory::NewFileManager() {
     return new ZVFileManager();
 }
 
-// The help-text store, the prediction manager (enabled by kConfigEnablePrediction) and the
-// statistics reporter come with their subsystems.
+namespace {
+
+// The labels of special keys come from the help-text store, cached.
+Str LookUpLabelText(const Str& code) {
+    HelpTextStore* store = GetHelpTextStore();
+    return store != nullptr ? store->GetText(code, nullptr, true) : Str();
+}
+
+}  // namespace
+
+// The prediction manager (enabled by kConfigEnablePrediction) and the statistics reporter come
+// with their subsystems.
 HelpTextStore* ZVObjectFactory::CreateHelpTextStore() {
-    return nullptr;
+    SetHelpTextLookup(LookUpLabelText);
+    return new HelpTextStore();
 }
 
 ZVDbm* ZVObjectFactory::CreateDbm() {

@@ -1,5 +1,14 @@
 #include "statemachine/ApplicationIntegration.h"
 
+#include <algorithm>
+
+#include "dbm/Dbm.h"
+#include "dbm/UdbLanguageCodes.h"
+#include "runtime/Bridge.h"
+#include "runtime/EngineServices.h"
+#include "runtime/LanguageTable.h"
+#include "runtime/ObjectFactory.h"
+#include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
 
 namespace {
@@ -10,19 +19,369 @@ constexpr int kControlKey = 1;
 constexpr int kSelectionModeKey = 11;
 constexpr int kWordModeKey = 12;
 
+// Key codes of the special-key table.
+constexpr int kNoKeyCode = 0;
+constexpr int kBackspace = 8;
+constexpr int kEnter = 13;
+constexpr int kDelete = 46;
+constexpr int kEditorKey = 204;
+constexpr int kWordBackspace = 244;
+constexpr int kWordDelete = 253;
+
+// A cursor mark older than this starts a new one.
+constexpr int64_t kCursorMarkMs = 668;
+// Pauses before the editor is asked again.
+constexpr int kReplacePauseMs = 50;
+constexpr int kCursorQueryPauseMs = 23;
+// The return-key mode whose enter hides the keyboard.
+constexpr int kReturnModeHide = 3;
+
+// ZVDbm::SetLanguage's answers that matter here beyond switched (0) and unchanged (1).
+constexpr int kLanguageSwitchedOther = 2;
+constexpr int kLanguageUnavailable = 5;
+
 int OffFlag(int stickyKey) {
     return ZVStickyKeys::IsActive(stickyKey) ? 0 : 1;
 }
 
+ZVStateMachine* StartedMachine() {
+    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    return machine != nullptr && machine->IsStarted() ? machine : nullptr;
+}
+
 }  // namespace
 
+int ZVApplicationIntegration::InsertText(const Str& text) {
+    int result = 1;
+    const int shiftOff = ZVStickyKeys::IsShiftActive() ? 0 : 1;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        result &= CommitCharacter(text[i], shiftOff, 0) != 0 ? 1 : 0;
+    }
+    InvalidateTextCache();
+    return result;
+}
+
+int ZVApplicationIntegration::ReplaceText(int start, int count, const Str& text) {
+    if (GetEditorId() != editorId) {
+        return start;
+    }
+    InvalidateTextCache();
+    SetSelectionInEditor(start, count);
+    commitFlag = 1;
+    InsertTextInEditor(editorId, text);
+    const int delta = text.GetLength() - count;
+    if (commitPosition >= 0 && start < commitPosition) {
+        commitPosition += delta;
+    }
+    if (recent.position >= 0 && start < recent.position) {
+        recent.position += delta;
+    }
+    MoveCursorInEditor(start + text.GetLength(), 0);
+    return start + text.GetLength();
+}
+
+int ZVApplicationIntegration::ReplaceNearCursor(int count, const Str& text) {
+    const int code = count < 0 ? kBackspace : kDelete;
+    for (int i = 0; i < std::abs(count); ++i) {
+        SendKey(code, kKeyPressAndRelease);
+    }
+    if (ZVOS* os = GetOS()) {
+        os->Sleep(kReplacePauseMs);
+    }
+    return InsertText(text);
+}
+
+void ZVApplicationIntegration::SetSelectionInEditor(int start, int length) {
+    InvalidateTextCache();
+    if (editorId != 0) {
+        SetSelection(editorId, start, length, 1);
+    }
+}
+
+void ZVApplicationIntegration::MoveCursorInEditor(int start, int length) {
+    InvalidateTextCache();
+    if (editorId != 0) {
+        SetSelection(editorId, start, length, 0);
+    }
+}
+
+void ZVApplicationIntegration::GetSelectionInEditor(int& start, int& end) {
+    if (editorId != 0) {
+        GetSelection(editorId, start, end);
+    }
+}
+
+// --- keys ---
+
 bool ZVApplicationIntegration::SendKey(int code, int kind) {
-    if (code == 0) {
+    if (code == kNoKeyCode) {
         return false;
     }
     InvalidateTextCache();
-    SendKeyEvent(code, OffFlag(kShiftKey), OffFlag(kControlKey),
-                 ZVStickyKeys::IsActive(kSelectionModeKey) ? 1 : 0,
+    const int shiftOff = OffFlag(kShiftKey);
+    const int controlOff = OffFlag(kControlKey);
+    ZVDbm* dbm = GetDbm();
+    if (dbm == nullptr) {
+        return false;
+    }
+    const Str language = LanguageCodeFromEnglishName(dbm->GetLanguageName());
+    if (language == L"ko" || language == L"th") {
+        code = code == kWordBackspace ? kBackspace : code == kWordDelete ? kDelete : code;
+    }
+    if (code == kEnter && GetReturnKeyMode() == kReturnModeHide) {
+        code = kEditorKey;
+    }
+    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    if (machine != nullptr && machine->IsChoiceListActive(1) && code == kWordBackspace) {
+        SetPreEditText(nullptr, nullptr, 0);
+    }
+    SendKeyEvent(code, shiftOff, controlOff, ZVStickyKeys::IsActive(kSelectionModeKey) ? 1 : 0,
                  ZVStickyKeys::IsActive(kWordModeKey) ? 1 : 0, kind);
     return true;
+}
+
+void ZVApplicationIntegration::SendKeyOrChar(int character, int code) {
+    InvalidateTextCache();
+    ZVOS* os = GetOS();
+    if (os == nullptr) {
+        return;
+    }
+    if (code == kNoKeyCode) {
+        code = os->MapControlChar(character);
+    }
+    if (!SendKey(code, kKeyPressAndRelease)) {
+        CommitCharacter(character, ZVStickyKeys::IsShiftActive() ? 0 : 1, code);
+    }
+}
+
+void ZVApplicationIntegration::SendClipboardCommand(int command) {
+    InvalidateTextCache();
+    ClipboardCommand(command, OffFlag(kControlKey));
+}
+
+// --- the commit position ---
+
+void ZVApplicationIntegration::RecordCommit(int position) {
+    commitPosition = position;
+    commitFlag = 1;
+    commitEditorId = editorId;
+    commitTime = GetEngineTickMs();
+    ZVDbm* dbm = GetDbm();
+    commitLanguage = dbm != nullptr ? dbm->GetLanguageName() : Str();
+}
+
+bool ZVApplicationIntegration::RestoreCommitPosition(int& position) {
+    int candidate = -1;
+    if (editorId == commitEditorId && commitPosition >= 0 && commitTime > recent.time) {
+        candidate = commitPosition;
+    }
+    if (editorId == lastEditorId && recent.position >= 0 && commitTime < recent.time) {
+        commitPosition = -1;
+        candidate = recent.position;
+    }
+    if (candidate < 0 || GetEditorId() != editorId) {
+        commitLanguage = Str();
+        return false;
+    }
+    SetSelection(editorId, candidate, 0, 0);
+    position = candidate;
+    ZVDbm* dbm = GetDbm();
+    if (commitLanguage.IsEmpty() || dbm == nullptr) {
+        return true;
+    }
+    const Str language = commitLanguage;
+    const int answer = dbm->SetLanguage(language, true);
+    if (answer == ZVDbm::kLanguageUnchanged) {
+        return true;
+    }
+    if (answer == ZVDbm::kLanguageSwitched || answer == kLanguageSwitchedOther) {
+        SwitchUdbLanguage(language, 0);
+        if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
+            machine->NotifyLayerListeners();
+        }
+        return true;
+    }
+    if (ZVOS* os = GetOS()) {
+        if (answer == kLanguageUnavailable) {
+            os->HandleCommandKey(1, 's', NativeNameFromEnglishName(language));
+        } else {
+            os->HandleCommandKey(1, 'R', Str());
+        }
+    }
+    return true;
+}
+
+// --- cursor tracking ---
+
+void ZVApplicationIntegration::OnEditorActivated() {
+    cursorCopy = anchor;
+    if (GetEngineTickMs() - recent.time < kCursorMarkMs) {
+        recent = earlier;
+    }
+}
+
+void ZVApplicationIntegration::RememberCursor(int start, int end) {
+    if (StartedMachine() == nullptr || GetOS() == nullptr) {
+        return;
+    }
+    const int id = GetEditorId();
+    if (id != lastEditorId) {
+        lastEditorId = id;
+        recent = Mark();
+        commitFlag = 0;
+        anchor = start;
+    }
+    editorId = id;
+    previousAnchor = anchor;
+    if (start == end || start > anchor || end < anchor) {
+        anchor = start;
+    }
+    const int64_t now = GetEngineTickMs();
+    if (now - recent.time >= kCursorMarkMs) {
+        earlier = recent;
+        recent = Mark{now, end};
+    } else {
+        recent = earlier.position < start || earlier.position > end ? earlier : Mark();
+        earlier = Mark();
+    }
+}
+
+int ZVApplicationIntegration::QueryCursor(int& start, int& end, bool useCached) {
+    if (useCached) {
+        start = end = cursorCopy;
+    } else {
+        ZVOS* os = GetOS();
+        if (os == nullptr) {
+            return -1;
+        }
+        os->Sleep(kCursorQueryPauseMs);
+        editorId = GetEditorId();
+        int s = -1;
+        int e = -1;
+        if (editorId == 0 || !GetSelection(editorId, s, e)) {
+            return -1;
+        }
+        start = s;
+        end = e;
+    }
+    return start;
+}
+
+bool ZVApplicationIntegration::LoadTextAroundCursor(int /*flag*/) {
+    if (StartedMachine() == nullptr) {
+        return false;
+    }
+    cachedOffset = cachedCursor = cachedSelectionEnd = -1;
+    textCacheValid = 0;
+    cachedSelection = 0;
+    int start = -1;
+    int end = -1;
+    if (QueryCursor(start, end, false) < 0) {
+        cachedText = Str();
+        return false;
+    }
+    cachedSelection = start < end ? 1 : 0;
+    editorId = GetEditorId();
+    if (editorId == 0) {
+        return true;
+    }
+    int textEnd = -1;
+    GetSurroundingText(editorId, cachedText, textEnd);
+    if (textEnd < 0) {
+        textEnd = cachedText.GetLength();
+    }
+    textEnd = std::min(textEnd, cachedText.GetLength());
+    if (textEnd < end) {
+        cachedText = Str();
+        return false;
+    }
+    cachedOffset = 0;
+    if (end < textEnd) {
+        int cut = cachedText.Find(L'\r', end);
+        if (cut < 0) {
+            cut = cachedText.Find(L'\n', end);
+        }
+        if (cut >= 0 && cut < textEnd) {
+            cachedText = cachedText.Left(cut);
+            textEnd = cut;
+        }
+    }
+    end = std::min(end, textEnd);
+    const int from = std::min(start, textEnd - 1);
+    int lineStart = from >= 0 ? cachedText.ReverseFind(L'\n', from) : -1;
+    if (lineStart < 0 && from >= 0) {
+        lineStart = cachedText.ReverseFind(L'\r', from);
+    }
+    if (lineStart >= 0 && lineStart < start) {
+        cachedText = cachedText.Mid(lineStart);
+        cachedOffset = lineStart;
+    }
+    cachedCursor = start - cachedOffset;
+    cachedSelectionEnd = end - cachedOffset;
+    return true;
+}
+
+bool ZVApplicationIntegration::GetTextAroundCursor(Str& text, int& offset, int& cursor,
+                                                   int& selectionEnd, int flag) {
+    if (!textCacheValid) {
+        LoadTextAroundCursor(flag);
+        textCacheValid = 1;
+    }
+    text = cachedText;
+    offset = cachedOffset;
+    cursor = cachedCursor;
+    selectionEnd = cachedSelectionEnd;
+    return cachedSelection != 0;
+}
+
+int ZVApplicationIntegration::GetCursorPosition() {
+    Str text;
+    int offset = -1;
+    int cursor = -1;
+    int selectionEnd = -1;
+    GetTextAroundCursor(text, offset, cursor, selectionEnd, 0);
+    // The cursor in the editor, not the offset of the line it is on.
+    return offset < 0 || cursor < 0 ? -1 : offset + cursor;
+}
+
+// --- the field ---
+
+void ZVApplicationIntegration::RefreshFromEditor(int closeList) {
+    InvalidateTextCache();
+    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    if (GetOS() == nullptr || machine == nullptr) {
+        return;
+    }
+    machine->CommitTentativeWord(0, 0, 0, 0, 0);
+    if (closeList != 0) {
+        machine->CloseChoiceList();
+    }
+    if (IsRestrictedField()) {
+        machine->SetRestrictedFieldFlag();
+    } else {
+        machine->ClearRestrictedFieldFlag();
+    }
+    webField = QueryFieldAttribute(kFieldUrl) != 0 || QueryFieldAttribute(kFieldEmail) != 0 ? 1 : 0;
+}
+
+void ZVApplicationIntegration::ResetFromEditor() {
+    ZVStateMachine* machine = StartedMachine();
+    if (machine == nullptr) {
+        return;
+    }
+    RefreshFromEditor(0);
+    int start = -1;
+    int end = -1;
+    if (QueryCursor(start, end, false) >= 0) {
+        RememberCursor(start, end);
+    }
+    ZVStickyKeys::Clear(kSelectionModeKey);
+    ZVStickyKeys::Clear(kWordModeKey);
+    if (QueryFieldAttribute(kFieldNumber) != 0) {
+        machine->SetKeyboardLayer(1);
+        numberLayer = 1;
+    } else if (numberLayer != 0) {
+        machine->SetKeyboardLayer(0);
+        numberLayer = 0;
+    }
 }

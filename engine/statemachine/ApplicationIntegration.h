@@ -16,10 +16,10 @@ struct KeyPressRecord {
     int y = -1;
 };
 
-// Stand-in for the application integration's base until it lands: the operations of the editor
-// integration in the order the host implementations override them, with the base's answers
-// where it has one and no effect elsewhere, and the answers the dictionaries need of the field.
-// The base's text cache, cursor tracking and commit positions come with it.
+// The engine's bridge to the focused text field. The host implements the editor operations; the
+// base keeps the line of text around the cursor, tracks the editor and its cursor, remembers
+// where the last word was committed (and in which language), sends keys with the sticky modifier
+// states and rereads the field when it changes. UI thread.
 class ZVApplicationIntegration : public ZVFieldQueries {
 public:
     // Field attributes of QueryFieldAttribute.
@@ -35,11 +35,12 @@ public:
     ZVApplicationIntegration() = default;
     virtual ~ZVApplicationIntegration() = default;
 
-    virtual int InsertText(const Str& /*text*/) { return 0; }
-    // The new cursor: start + the text's length.
-    virtual int ReplaceText(int start, int /*count*/, const Str& text) {
-        return start + text.GetLength();
-    }
+    // Each character through CommitCharacter; the AND of the results (1 for the empty text).
+    virtual int InsertText(const Str& text);
+    // In the remembered editor: replaces the range, shifts the commit position and the recent
+    // cursor mark behind it, puts the cursor behind the new text and answers its position. In
+    // another editor nothing changes and the answer is start.
+    virtual int ReplaceText(int start, int count, const Str& text);
     virtual void OnDictionaryQueryResult(int /*first*/, int /*second*/) {}
     virtual void OnUserWordsAdded(int /*first*/, int /*second*/) {}
     virtual void OnUserWordRemoved(int /*value*/) {}
@@ -47,10 +48,12 @@ public:
     virtual bool OnUserWordDeleted() { return false; }
     // 1: the keyboard hides, 0: it is shown.
     virtual void NotifyKeyboardHidden(int /*hidden*/) {}
-    // Rereads the editor's text and selection, and forgets them (the text cache and cursor
-    // tracking come with the base).
-    virtual void RefreshFromEditor(int /*flag*/) {}
-    virtual void ResetFromEditor() {}
+    // The field changed: the tentative word is committed (the choice list closed when asked),
+    // the restricted-field mark and the web-field flag follow the field.
+    virtual void RefreshFromEditor(int closeList);
+    // RefreshFromEditor, then the cursor is re-read, the selection and word modes go off and a
+    // number field gets the number layer (left again for another field).
+    virtual void ResetFromEditor();
     virtual int GetEditorId() { return 0; }
     virtual bool GetSelection(int /*editor*/, int& /*start*/, int& /*end*/) { return false; }
     virtual int SetSelection(int /*editor*/, int /*start*/, int /*end*/, int /*flag*/) { return 0; }
@@ -83,7 +86,8 @@ public:
     virtual void SetReturnKeyMode(int /*mode*/) {}
     virtual Str GetReturnKeyLabel() { return Str(); }
     virtual void SetReturnKeyLabel(const Str& /*label*/) {}
-    virtual int ReplaceNearCursor(int /*count*/, const Str& /*text*/) { return 0; }
+    // Backspaces (count < 0) or deletes (count > 0), a 50 ms pause, then the text.
+    virtual int ReplaceNearCursor(int count, const Str& text);
     virtual int SetPreEditText(const Str* texts, const int* kinds, int count) {
         const int result = SetPreEdit(texts, kinds, count);
         InvalidateTextCache();
@@ -113,17 +117,84 @@ public:
         return QueryFieldAttribute(kFieldPassword) != 0 || QueryFieldAttribute(kFieldUrl) != 0 ||
                QueryFieldAttribute(kFieldEmail) != 0;
     }
+    bool UsesFieldLanguage() const { return fieldLanguage != 0; }
+    bool IsWebField() const { return webField != 0; }
+    bool IsNumberLayerSet() const { return numberLayer != 0; }
+
     void InvalidateTextCache() { textCacheValid = 0; }
     bool IsTextCacheValid() const { return textCacheValid != 0; }
-    // One key code with the sticky modifier states; nothing (false) for the no-key code 0.
+    void SetSelectionInEditor(int start, int length);
+    void MoveCursorInEditor(int start, int length);
+    void GetSelectionInEditor(int& start, int& end);
+
+    // One key code with the sticky modifier states; nothing (false) for the no-key code 0 or
+    // without the dictionaries. Word backspace and word delete are plain in Korean and Thai;
+    // enter is the editor key 204 in return-key mode 3.
     bool SendKey(int code, int kind);
+    // The key of the code (of the character's control mapping for the no-key code), else the
+    // character itself.
+    void SendKeyOrChar(int character, int code);
+    void SendClipboardCommand(int command);
+
+    // --- the commit position ---
+
+    int GetCommitPosition() const { return commitPosition; }
+    const Str& GetCommitLanguage() const { return commitLanguage; }
+    void RecordCommit(int position);
+    // Puts the cursor back where the last word was committed, or at the remembered cursor when
+    // the user moved it since, and switches back to the language of the commit. Whether the
+    // cursor was placed.
+    bool RestoreCommitPosition(int& position);
+
+    // --- cursor tracking ---
+
+    void OnEditorActivated();
+    // After the editor reported its cursor and selection.
+    void RememberCursor(int start, int end);
+    // The editor's selection (the copy kept at activation with useCached); start, or -1 without
+    // an editor or a selection.
+    int QueryCursor(int& start, int& end, bool useCached);
+    // Reads the line around the cursor into the cache: from the line break before the cursor
+    // (kept) to the line break after the selection (not kept).
+    bool LoadTextAroundCursor(int flag);
+    // The cached line (loaded when the cache is stale), its editor offset and the cursor and
+    // selection end within it; whether there is a selection.
+    bool GetTextAroundCursor(Str& text, int& offset, int& cursor, int& selectionEnd, int flag);
+    // The cursor as an editor offset (the cached line's offset plus the cursor within it).
+    int GetCursorPosition();
+
     // 1 after construction; read by the state machine's key handling.
     uint8_t GetCommitFlag() const { return commitFlag; }
+    int GetEditorIdSeen() const { return editorId; }
 
 protected:
     uint8_t textCacheValid = 0;
 
 private:
+    struct Mark {
+        int64_t time = 0;
+        int position = -1;
+    };
+
     uint8_t commitFlag = 1;
+    uint8_t webField = 0;
+    int64_t commitTime = 0;
+    int cursorCopy = -1;
+    int lastEditorId = 0;
+    int commitPosition = -1;
+    Str commitLanguage;
+    Mark recent;
+    Mark earlier;
+    int anchor = -1;
+    int previousAnchor = -1;
+    uint8_t fieldLanguage = 0;
+    int editorId = 0;
+    int commitEditorId = 0;
+    uint8_t numberLayer = 0;
+    Str cachedText;
+    int cachedOffset = -1;
+    int cachedCursor = -1;
+    int cachedSelectionEnd = -1;
+    uint8_t cachedSelection = 0;
     int fieldSetting = 0;
 };

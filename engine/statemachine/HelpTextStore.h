@@ -1,32 +1,66 @@
 #pragma once
 
-#include <map>
-#include <string>
-#include <utility>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
+#include "runtime/Mutex.h"
 #include "runtime/Str.h"
 
-// Stand-in for the help-text store until it lands: the object factory's creator makes none yet;
-// one made by a derived factory answers the texts set on it, by section code.
+class ZVFileManager;
+
+// The help file of one language in memory, and the text of its sections by code. A section of a
+// one-character code c lies between "<~c>" and "</~c"; of a two-character code ab between "~ab>"
+// and "</~ab". A byte 0x1A ends the searchable text. "<^^>" in a section marks where a caller's
+// insertion goes. The file of a requested language is loaded at the next lookup. Every lookup
+// runs under the store's lock: a language switch replaces the image it reads.
 class HelpTextStore {
 public:
-    ~HelpTextStore() = default;
+    // Reads the help file of a language whole into the image; false when it cannot.
+    using Loader = std::function<bool(const Str& language, std::vector<uint8_t>& image)>;
 
-    // The text of a one-character code with an argument: the text set for the character.
-    Str GetTextForChar(wchar_t code, const Str& /*argument*/) const { return Find(Str(&code, 1)); }
-    // The text of a two-character code.
-    Str GetTextForCode(const Str& code) const { return Find(code); }
+    // Over the data folder's help pages, in the first language of the user database; without
+    // the host utility the store never loads.
+    HelpTextStore();
+    // Over a loader of its own (tools, tests), in the language given (none when empty).
+    explicit HelpTextStore(Loader loader, const Str& language = Str());
+    ~HelpTextStore();
+    HelpTextStore(const HelpTextStore&) = delete;
+    HelpTextStore& operator=(const HelpTextStore&) = delete;
 
-    void SetText(const Str& code, const Str& text) { texts[Key(code)] = text; }
+    // The section of a one-character code. With an insertion (an empty one too) the markers take
+    // its pieces; without one they stay. Cache keeps the section's place for the next lookup.
+    Str GetTextForChar(wchar_t code, const Str* insertion = nullptr, bool cache = false);
+    // The section of the first two characters of the code.
+    Str GetTextForCode(const Str& code, const Str* insertion = nullptr, bool cache = false);
+    // By the code's length: 1 or 2; the empty text for other lengths.
+    Str GetText(const Str& code, const Str* insertion = nullptr, bool cache = false);
+
+    // Loaded at the next lookup; the same language as the loaded one loads nothing.
+    void SetLanguage(const Str& name);
+    // The language whose file is in memory; empty when none.
+    Str GetLanguage();
 
 private:
-    static std::wstring Key(const Str& code) {
-        return std::wstring(code.GetBufferPointer(), static_cast<size_t>(code.GetLength()));
-    }
-    Str Find(const Str& code) const {
-        const auto found = texts.find(Key(code));
-        return found != texts.end() ? found->second : Str();
-    }
+    struct CachedSection {
+        uint32_t code;
+        size_t start;
+        size_t end;
+    };
 
-    std::map<std::wstring, Str> texts;
+    void LoadIfRequested();
+    // The position right after the tag's last byte, searching from `from`; -1 when none.
+    long FindTag(uint32_t code, size_t from) const;
+    Str GetSectionText(uint32_t startCode, uint32_t endCode, int endTagLength, const Str* insertion,
+                       bool cache);
+
+    ZVMutex lock;
+    Loader loader;
+    std::unique_ptr<ZVFileManager> fileManager;
+    Str loadedLanguage;
+    Str requestedLanguage;
+    std::vector<uint8_t> image;
+    bool loaded = false;
+    std::vector<CachedSection> sections;
 };

@@ -121,6 +121,7 @@ public:
         kUiWorkReleaseStickyKey = 1,  // first: the key, second: nonzero to send it
         kUiWorkNotifyLayerListeners = 2,
         kUiWorkMarkShiftedTrace = 3,
+        kUiWorkStickyKeyChanged = 4,  // first: the key, second: the kind to send (0 none)
     };
 
     // What the constructor creates its object factory with (tests, tools); null restores the

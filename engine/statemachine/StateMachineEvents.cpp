@@ -637,6 +637,9 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
         case kUiWorkReleaseStickyKey:
             ZVStickyKeys::Release(work->first, work->second != 0);
             break;
+        case kUiWorkStickyKeyChanged:
+            ZVStickyKeys::DeliverPosted(work->first, work->second);
+            break;
         case kUiWorkNotifyLayerListeners:
             NotifyLayerListeners();
             break;

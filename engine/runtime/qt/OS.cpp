@@ -381,7 +381,8 @@ void ZVOS::HandleCommandKey(int mode, int id, const Str& argument) {
                 }
                 dbm->SetCshPending(keyHelp, false);
             }
-            Str text = help->GetTextForChar(static_cast<wchar_t>(id), argument);
+            Str text = help->GetTextForChar(static_cast<wchar_t>(id),
+                                            argument.IsEmpty() ? nullptr : &argument);
             text.Trim();
             HandleUiRequest(text, kKeyTipRequestKind);
             return;

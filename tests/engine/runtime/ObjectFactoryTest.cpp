@@ -229,8 +229,9 @@ TEST_F(ObjectFactoryTest, FreeAccessorsAnswerNullWithoutAFactory) {
     StartEngine(factory);
     EXPECT_NE(GetApplicationIntegration(), nullptr);
     EXPECT_EQ(GetApplicationIntegration(), factory->GetApplicationIntegration());
+    EXPECT_NE(GetHelpTextStore(), nullptr);
+    EXPECT_EQ(GetHelpTextStore(), factory->GetHelpTextStore());
     // Their services come with the state machine's subsystem.
-    EXPECT_EQ(GetHelpTextStore(), nullptr);
     EXPECT_EQ(GetHelpDlg(), nullptr);
     EXPECT_EQ(GetHelpPages(), nullptr);
 }

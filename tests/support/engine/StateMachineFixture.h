@@ -31,6 +31,12 @@ public:
         const auto found = attributes.find(attribute);
         return found != attributes.end() ? found->second : 0;
     }
+    int SendKeyEvent(int code, int shiftOff, int /*controlOff*/, int /*selectionMode*/,
+                     int /*wordMode*/, int kind) override {
+        calls.push_back("SendKeyEvent " + std::to_string(code) + " " + std::to_string(kind) +
+                        (shiftOff == 0 ? " shift" : ""));
+        return 1;
+    }
     int HandleKeyHighlight(int kind, int /*label*/, int /*topLeft*/, int /*bottomRight*/) override {
         calls.push_back("HandleKeyHighlight " + std::to_string(kind));
         return drawsHighlights;

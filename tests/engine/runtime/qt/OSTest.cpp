@@ -300,11 +300,14 @@ protected:
         Start([](TestFactory& factory) {
             factory.makeIntegration = [] { return new ApplicationIntegrationImpl(); };
             factory.makeHelpTextStore = [] {
-                auto* store = new HelpTextStore();
-                store->SetText(Str(L"C"), Str(L"  the C key  "));
-                store->SetText(Str(L"N"), Str(L"the N key"));
-                store->SetText(Str(L"JP"), Str(L"choice help"));
-                return store;
+                return new HelpTextStore(
+                    [](const Str&, std::vector<uint8_t>& image) {
+                        const std::string file =
+                            "<~C>  the C key  </~C><~N>the N key</~N><~JP>choice help</~JP>";
+                        image.assign(file.begin(), file.end());
+                        return true;
+                    },
+                    Str(L"English"));
             };
         });
         GetDbm()->OpenUserDatabase();  // a new one: tips 2 and 5 are pending
