@@ -6,6 +6,7 @@
 
 class MouseDataPool;
 class WordArray;
+class WordPool;
 class ZVCMouseData;
 class ZVObjectFactory;
 
@@ -38,6 +39,20 @@ public:
     // Engine event 134: a whole list of analyzer samples handed to the UI thread. Its samples
     // join pool 0 (or are deleted when recycling is off); the array is deleted.
     virtual void RecycleMouseData(Array<ZVCMouseData*>* samples) = 0;
+
+    // --- what the word search asks (any thread) ---
+
+    // The word pool from which the searches take their words and to which they hand them back;
+    // null while there is none.
+    virtual WordPool* GetWordPool() const = 0;
+    // The state machine's copy of setting 2 (InflectionFlag).
+    virtual void SetInflectionFlag(int value) = 0;
+    virtual int GetInflectionFlag() const = 0;
+    // The start and end of the last trace search, engine clock ms.
+    virtual void SetSearchStartTime(uint32_t time) = 0;
+    virtual void SetSearchEndTime(uint32_t time) = 0;
+    virtual uint32_t GetSearchStartTime() const = 0;
+    virtual uint32_t GetSearchEndTime() const = 0;
 
     // --- what the trace analysis asks, on the analyzer thread ---
 

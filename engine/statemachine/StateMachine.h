@@ -215,7 +215,13 @@ public:
                           WordArray* candidates, const uint32_t* tapRecord) override;
     // Every word of the list back to the word pool; the list is emptied. Any thread.
     void RecycleWords(WordArray* words) override;
-    WordPool* GetWordPool() const { return wordPool.get(); }
+    WordPool* GetWordPool() const override { return wordPool.get(); }
+    void SetInflectionFlag(int value) override { inflectionFlag.store(value); }
+    int GetInflectionFlag() const override { return inflectionFlag.load(); }
+    void SetSearchStartTime(uint32_t time) override { searchStartTime.store(time); }
+    void SetSearchEndTime(uint32_t time) override { searchEndTime.store(time); }
+    uint32_t GetSearchStartTime() const override { return searchStartTime.load(); }
+    uint32_t GetSearchEndTime() const override { return searchEndTime.load(); }
     ZVCIPTable* GetIPTable() const { return links.table; }
     // The words of the last trace search, 0 without them.
     int GetCandidateCount() const;
@@ -493,6 +499,9 @@ private:
 
     // Candidates and learning.
     int16_t selectedIndex = 0;
+    std::atomic<int> inflectionFlag{0};
+    std::atomic<uint32_t> searchStartTime{0};
+    std::atomic<uint32_t> searchEndTime{0};
     uint16_t committedTapWords = 0;
     uint16_t committedTraceWords = 0;
 

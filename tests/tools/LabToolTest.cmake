@@ -78,6 +78,34 @@ elseif(CASE STREQUAL "lab-words")
         message(FATAL_ERROR "expected one deletion:\n${run_output}")
     endif()
     expect_failure("give add WORD..., delete WORD... or list" words ${folders} add)
+elseif(CASE STREQUAL "lab-params")
+    # A device speed kept from an earlier calibration: factor 1.0, the parameters of the values.
+    file(WRITE ${WORK}/kept/settings.ini "CPUSpeedTestTime = 6\nQ7OperationDefault = 500\n")
+    expect_success(params --data ${DATA} --user ${WORK}/kept --value 333 --value 700 --value 1000)
+    foreach(line
+            "device speed: 6 ms \\(setting CPUSpeedTestTime\\)"
+            "default speed/accuracy 500, time factor 1\n"
+            "speed/accuracy 333: passes 2, levels 333 666 1000, suffix limits 52 72 116, word limits 50 515 1023, watchdog 4\n"
+            "speed/accuracy 700: passes 2, levels 700 925 1000, suffix limits 63 88 116, word limits 191 659 1023, watchdog 6\n"
+            "speed/accuracy 1000: passes 1, levels 1000 1000 1000, suffix limits 116 116 0, word limits 1023 1023 0, watchdog 6\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    # A new user folder: the benchmark runs and the settings keep what the calibration decided.
+    expect_success(params --data ${DATA} --user ${WORK}/user)
+    if(NOT run_out MATCHES "device speed: [1-9][0-9]* ms \\(measured\\)")
+        message(FATAL_ERROR "expected a measured device speed in:\n${run_output}")
+    endif()
+    file(READ ${WORK}/user/settings.ini settings)
+    foreach(line "CPUSpeedTestTime = [1-9]" "InflectionFlag = 0" "Q7OperationDefault = [1-5]"
+            "Q7Operation = [0-9]")
+        if(NOT settings MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in settings.ini:\n${settings}")
+        endif()
+    endforeach()
+    expect_failure("--value takes 0 to 1000, not 'fast'"
+        params --data ${DATA} --user ${WORK}/user --value fast)
 else()
     message(FATAL_ERROR "unknown case ${CASE}")
 endif()
