@@ -76,6 +76,10 @@ public:
         }
         links->table->Unlock();
         SwapPointList(links);
+        points.clear();
+        for (int i = 0; i < GetPointCount(); ++i) {
+            points.push_back(CopyPoint(i));
+        }
         TakeRowsOver(*links->table, profile);
         handed.clear();
         handedDoubles.clear();
@@ -98,6 +102,8 @@ public:
     std::vector<ZVCIPTableRow> beforePrepare;
     std::vector<ZVCIPTableRow> handed;
     std::vector<ZVCIPTableRow> handedDoubles;
+    // The resampled points of the trace the search took over.
+    std::vector<ZVFixedData> points;
     std::string dump;
 
 private:
