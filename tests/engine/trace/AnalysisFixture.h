@@ -19,6 +19,10 @@ namespace zorvo::test {
 class AnalyzerAccess {
 public:
     static void CompleteDoubleGroups(ZVCIPAnalyzer& analyzer) { analyzer.CompleteDoubleGroups(); }
+    // A resampled point appended as it is, without the analysis.
+    static void AddPoint(ZVCIPAnalyzer& analyzer, int x, int y, int time) {
+        analyzer.AppendPoint(ZVCMouseData(ZVPoint(x, y), time, MouseDataPool::kUiPool));
+    }
 };
 
 // The generated English keyboards loaded, the machine's back end running (the table works only
