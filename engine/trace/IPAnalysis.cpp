@@ -137,8 +137,8 @@ void ZVCIPAnalyzer::StartTrace(const ZVCMouseData& sample, ZVDbm& dbm, ZVOS& os)
     rubSeen = false;
     inside = true;
     outside = false;
-    maxPoints = static_cast<uint32_t>((bounds.keyboardWidth / kPointsWidthDivisor)
-                                      << kPointsPerWidthShift);
+    maxPoints =
+        static_cast<uint32_t>((bounds.keyboardWidth / kPointsWidthDivisor) << kPointsPerWidthShift);
     if (host != nullptr) {
         host->SetFirstPress(1);
         host->SetKeyRepeat(0);
@@ -243,7 +243,9 @@ void ZVCIPAnalyzer::ContinueTrace(const ZVCMouseData& sample) {
 // --- resampling ---
 
 uint32_t ZVCIPAnalyzer::FeedTimeRing(uint32_t time) {
-    auto at = [this](int i) { return pointTimes[((i % kTimeRingSize) + kTimeRingSize) % kTimeRingSize]; };
+    auto at = [this](int i) {
+        return pointTimes[((i % kTimeRingSize) + kTimeRingSize) % kTimeRingSize];
+    };
     const uint32_t before = at(timeRead);
     const uint32_t middle = at(timeRead + 1);
     const uint32_t after = at(timeRead + 2);
@@ -266,8 +268,8 @@ void ZVCIPAnalyzer::Resample() {
             carried -= kResampleStep;
             const int64_t c = carried;
             const uint32_t t = static_cast<uint32_t>(
-                newest.time - (uint64_t(d / 2) + uint64_t(c) * (newest.time - previous.time)) /
-                                  uint64_t(d));
+                newest.time -
+                (uint64_t(d / 2) + uint64_t(c) * (newest.time - previous.time)) / uint64_t(d));
             const int x = static_cast<int>(Interpolate(newest.point.x, previous.point.x, c, d));
             const int y = static_cast<int>(Interpolate(newest.point.y, previous.point.y, c, d));
             const int n = GetPointCount();
@@ -421,9 +423,8 @@ ZVFixedData* ZVCIPAnalyzer::AppendPoint(int x, int y, uint32_t time, ZVFixedData
             }
             table->Unlock();
             if (afterExit) {
-                ZVCIPTableRow* row = table->CreateRow(*point, Entry, table->GetIPTableSize(),
-                                                      time, count - 1, count - 1, kSourceEntry,
-                                                      false);
+                ZVCIPTableRow* row = table->CreateRow(*point, Entry, table->GetIPTableSize(), time,
+                                                      count - 1, count - 1, kSourceEntry, false);
                 table->InsertRow(row);
                 if (ZVEngineHost* host = GetEngineHost()) {
                     host->ClearHelpTraceFlag();
@@ -643,9 +644,8 @@ void ZVCIPAnalyzer::EndTrace(const ZVCMouseData& sample) {
     ZVCIPTableRow* row = nullptr;
     if (hook >= 0) {
         const ZVFixedData* hookPoint = GetPoint(hook);
-        row = table->CreateRow(ZVPoint(hookPoint->x, hookPoint->y), PenUp,
-                               table->GetIPTableSize(), hookPoint->time, hook, hook,
-                               kSourceHookPenUp, true);
+        row = table->CreateRow(ZVPoint(hookPoint->x, hookPoint->y), PenUp, table->GetIPTableSize(),
+                               hookPoint->time, hook, hook, kSourceHookPenUp, true);
         table->SetTraceLength(GetPathLength(0, hook));
     } else {
         row = table->CreateRow(at, PenUp, table->GetIPTableSize(), time, last, last, kSourcePenUp,
@@ -696,9 +696,8 @@ int ZVCIPAnalyzer::FindHook(const ZVPoint& sample) {
         hook = i;
         found = true;
     }
-    for (int step = 0; step < kHookSteps && (off || found) && i > lastRowEnd + kHookRowGap &&
-                       i >= 2;
-         ++step) {
+    for (int step = 0;
+         step < kHookSteps && (off || found) && i > lastRowEnd + kHookRowGap && i >= 2; ++step) {
         --i;
         a = b;
         b = Direction(CopyPoint(i - 1), CopyPoint(i));
@@ -718,8 +717,8 @@ int ZVCIPAnalyzer::FindHook(const ZVPoint& sample) {
 bool ZVCIPAnalyzer::CheckRubbing(uint32_t time) {
     ZVOS* os = GetOS();
     ZVDbm* dbm = GetDbm();
-    if (os == nullptr || dbm == nullptr || !os->IsRubbing() ||
-        maxReversals <= kRubMinReversals || time - penDownTime < kRubMinMs || !rubPhase) {
+    if (os == nullptr || dbm == nullptr || !os->IsRubbing() || maxReversals <= kRubMinReversals ||
+        time - penDownTime < kRubMinMs || !rubPhase) {
         return false;
     }
     if (savedCount <= kRubMinSavedPoints) {
@@ -818,8 +817,8 @@ int ZVCIPAnalyzer::RecordSpeed(uint32_t value, bool record) {
         const int m = speedStats[0];
         const int s = speedStats[1];
         upperSpeed = static_cast<uint16_t>(std::min(m + 2 * s, int(kFastestSpeed)));
-        lowerSpeed = static_cast<uint16_t>(2 * s + int(kSlowestSpeed) < m ? m - 2 * s
-                                                                           : int(kSlowestSpeed));
+        lowerSpeed =
+            static_cast<uint16_t>(2 * s + int(kSlowestSpeed) < m ? m - 2 * s : int(kSlowestSpeed));
     }
     const int m = speedStats[0];
     const int upper = upperSpeed;

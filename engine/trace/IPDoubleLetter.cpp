@@ -126,8 +126,8 @@ void ZVCIPAnalyzer::CheckDoubleGesture(int a, int b, bool end) {
 
     if (turnCount > 0 && !closed) {
         const int d = firstTurnPoint.Distance(p);
-        if (d < lastDistance &&
-            std::min<int>(secondCentre.Distance(p), d) <= std::max<int>(meanRadius, kClosedMinRadius)) {
+        if (d < lastDistance && std::min<int>(secondCentre.Distance(p), d) <=
+                                    std::max<int>(meanRadius, kClosedMinRadius)) {
             closed = true;
             turnBox[0] = std::min(turnBox[0], p.x);
             turnBox[1] = std::max(turnBox[1], p.x);
@@ -156,8 +156,7 @@ void ZVCIPAnalyzer::CheckDoubleGesture(int a, int b, bool end) {
         const int lastCode = turnRing[turnCount - 1].code;
         const bool alternates =
             Axis(a) != Axis(lastCode) &&
-            (turnCount < 2 ||
-             (turnRing[turnCount - 2].code == -a && (b == 0 || lastCode == -b)));
+            (turnCount < 2 || (turnRing[turnCount - 2].code == -a && (b == 0 || lastCode == -b)));
         if (inBand && alternates) {
             pathA = true;
             if (!outside) {
@@ -325,8 +324,7 @@ void ZVCIPAnalyzer::EvaluateGesture(bool qualifies, bool end) {
     }
 }
 
-void ZVCIPAnalyzer::PlaceDouble(bool valid, int extent, const float* values, bool above,
-                                bool end) {
+void ZVCIPAnalyzer::PlaceDouble(bool valid, int extent, const float* values, bool above, bool end) {
     ZVCIPTable* table = Table();
     const int s0 = gestureStart;
     const int s1 = lastTurnIndex;
@@ -424,10 +422,9 @@ void ZVCIPAnalyzer::JoinRowsToDouble(ZVCIPTableRow* doubleRow, int start, int en
         }
         const int type = row->m_IPType;
         const int distance = row->point.Distance(doubleRow->doublePoint);
-        const bool onLoop = (type == Turn || type == WeakTurn || type == Pause ||
-                             type == DoubleMember) &&
-                            row->startIndex >= start - 2 && row->endIndex <= end + 3 &&
-                            distance <= reach;
+        const bool onLoop =
+            (type == Turn || type == WeakTurn || type == Pause || type == DoubleMember) &&
+            row->startIndex >= start - 2 && row->endIndex <= end + 3 && distance <= reach;
         const bool atStart =
             type == PenDown && row->startIndex > start - 3 && distance <= kJoinPenDownDistance;
         if (!onLoop && !atStart) {
@@ -450,9 +447,9 @@ void ZVCIPAnalyzer::JoinRowsToDouble(ZVCIPTableRow* doubleRow, int start, int en
 void ZVCIPAnalyzer::AddDoubleMember(ZVCIPTableRow* doubleRow, int at, int source) {
     ZVCIPTable* table = Table();
     const ZVFixedData* point = GetPoint(at);
-    ZVCIPTableRow* row = table->CreateRow(ZVPoint(point->x, point->y), DoubleMember,
-                                          table->GetIPTableSize(), point->time, at, at, source,
-                                          false);
+    ZVCIPTableRow* row =
+        table->CreateRow(ZVPoint(point->x, point->y), DoubleMember, table->GetIPTableSize(),
+                         point->time, at, at, source, false);
     row->doublePoint = doubleRow->point;
     row->gestureIn = doubleRow->startIndex;
     row->gestureOut = doubleRow->endIndex;

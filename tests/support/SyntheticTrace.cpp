@@ -125,8 +125,8 @@ std::vector<TraceSample> SyntheticTrace::Samples() const {
     auto addSample = [&](double x, double y, double t, bool exact) {
         const double nx = exact ? 0 : jitter();
         const double ny = exact ? 0 : jitter();
-        out.push_back({int(std::lround(x + nx)), int(std::lround(y + ny)),
-                       startTime + int(std::lround(t))});
+        out.push_back(
+            {int(std::lround(x + nx)), int(std::lround(y + ny)), startTime + int(std::lround(t))});
     };
     addSample(steps[0].x, steps[0].y, 0, true);
     double t = 0;

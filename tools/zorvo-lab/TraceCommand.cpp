@@ -51,8 +51,8 @@ public:
         dump = Dump(rows, keys);
         SwapPointList(links);
         points = GetPointCount();
-        const int profile =
-            dbm != nullptr && dbm->GetExtraSections() > 0 ? kProfileTwoSections : kProfileOneSection;
+        const int profile = dbm != nullptr && dbm->GetExtraSections() > 0 ? kProfileTwoSections
+                                                                          : kProfileOneSection;
         TakeRowsOver(table, profile);
         doubles = doubleRows.GetCount();
         for (int i = 0; i < doubleRows.GetCount(); ++i) {

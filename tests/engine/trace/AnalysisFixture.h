@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "dbm/Keyboard.h"
+#include "engine/trace/IPTableFixture.h"
 #include "support/SyntheticTrace.h"
 #include "support/WordListDatabase.h"
 #include "support/engine/RecordingHost.h"
 #include "support/engine/StateMachineAccess.h"
-#include "engine/trace/IPTableFixture.h"
 
 namespace zorvo::test {
 
@@ -48,8 +48,8 @@ protected:
         dbm->SetMainKeyboardNames(L"EnglishUS-PT", L"EnglishUS-LS");
         ASSERT_TRUE(dbm->LoadKeyboards());
         // The analysis needs a bound language database; a few words do.
-        languageImage = WordListDatabase::Build({{"as"}, {"sad"}, {"dad"}, {"add"}}, {"s"})
-                            .fixture.Build();
+        languageImage =
+            WordListDatabase::Build({{"as"}, {"sad"}, {"dad"}, {"add"}}, {"s"}).fixture.Build();
         dbm->AttachLanguageImage(languageImage.data(), uint32_t(languageImage.size()));
         ASSERT_EQ(dbm->BindLanguageDatabase(), 1) << dbm->GetBindFailure();
         ASSERT_FALSE(dbm->IsKeyboardUnloaded());

@@ -107,9 +107,9 @@ TEST_F(DoubleLetterTest, AGroupThatCannotBeCompletedIsDroppedAndTheLaterOnesRenu
         AnalyzerAccess::AddPoint(*analyzer, 10 + i % 60 * 3, 20 + i / 60 * 20, 1000 + 10 * i);
     }
     auto insert = [&](int type, int at) {
-        ZVCIPTableRow* row = table->CreateRow(analyzer->CopyPoint(at), type,
-                                              table->GetIPTableSize(), 1000 + 10 * at, at, at, 1,
-                                              type != PenDown);
+        ZVCIPTableRow* row =
+            table->CreateRow(analyzer->CopyPoint(at), type, table->GetIPTableSize(), 1000 + 10 * at,
+                             at, at, 1, type != PenDown);
         return table->InsertRow(row);
     };
     ASSERT_EQ(insert(PenDown, 0), 0);

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/EngineServices.h"
 #include "engine/trace/AnalysisFixture.h"
+#include "runtime/EngineServices.h"
 
 namespace zorvo::test {
 namespace {
@@ -83,9 +83,8 @@ TEST_F(ZVCIPAnalyzerTest, APauseMidwayMakesAPauseRowAndIsLeftOutOfTheSpeed) {
     const std::vector<ZVCIPTableRow> rows = Rows();
     const std::vector<int> types = TypesOf(rows);
     ASSERT_EQ(std::count(types.begin(), types.end(), int(Pause)), 1) << Dump(rows);
-    const ZVCIPTableRow& pause = *std::find_if(rows.begin(), rows.end(), [](const auto& r) {
-        return r.m_IPType == Pause;
-    });
+    const ZVCIPTableRow& pause =
+        *std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.m_IPType == Pause; });
     EXPECT_LE(std::abs(pause.point.x - middle.x), 5) << Dump(rows);
     EXPECT_GE(analyzer->GetPauseTime(), 400);
     EXPECT_NEAR(double(analyzer->GetSpeed()), double(steady), steady * 0.1);
@@ -100,7 +99,8 @@ TEST_F(ZVCIPAnalyzerTest, ATraceAboveTheKeyboardGivesAnExitAndAnEntry) {
             .LineTo(to));
     const std::vector<ZVCIPTableRow> rows = Rows();
     const std::vector<ZVFixedData>& points = search->points;
-    auto exitRow = std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.m_IPType == Exit; });
+    auto exitRow =
+        std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.m_IPType == Exit; });
     auto entryRow =
         std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.m_IPType == Entry; });
     ASSERT_NE(exitRow, rows.end()) << Dump(rows);
@@ -124,8 +124,8 @@ TEST_F(ZVCIPAnalyzerTest, ALayerChangeIgnoresTheRestOfTheTrace) {
     const std::vector<TraceSample> samples =
         SyntheticTrace(CentreOf('a'), 0.5, 10).LineTo(CentreOf('l')).Samples();
     const size_t half = samples.size() / 2;
-    analyzer->PostPoint(NewMouseData(ZVCMouseData::kPenDownMarker, ZVPoint(0, 0),
-                                     MouseDataPool::kUiPool, true));
+    analyzer->PostPoint(
+        NewMouseData(ZVCMouseData::kPenDownMarker, ZVPoint(0, 0), MouseDataPool::kUiPool, true));
     for (size_t i = 0; i < half; ++i) {
         analyzer->PostPoint(NewMouseData(samples[i].time, ZVPoint(samples[i].x, samples[i].y),
                                          MouseDataPool::kUiPool, false));
@@ -137,8 +137,8 @@ TEST_F(ZVCIPAnalyzerTest, ALayerChangeIgnoresTheRestOfTheTrace) {
         analyzer->PostPoint(NewMouseData(samples[i].time, ZVPoint(samples[i].x, samples[i].y),
                                          MouseDataPool::kUiPool, false));
     }
-    analyzer->PostPoint(NewMouseData(ZVCMouseData::kPenUpMarker, ZVPoint(1, 1),
-                                     MouseDataPool::kUiPool, true));
+    analyzer->PostPoint(
+        NewMouseData(ZVCMouseData::kPenUpMarker, ZVPoint(1, 1), MouseDataPool::kUiPool, true));
     analyzer->PostPoint(NewMouseData(samples.back().time,
                                      ZVPoint(samples.back().x, samples.back().y),
                                      MouseDataPool::kUiPool, false));
