@@ -563,8 +563,8 @@ void ZVCIPAnalyzer::EndTrace(const ZVCMouseData& sample) {
         row->tapTiming[1] = GetPoint(last - 1)->time;
         row->tapTiming[2] = time;
         lastTapTime = row->time;
-        endAsKey();
         table->InsertRow(row);
+        endAsKey();
         return;
     }
 
