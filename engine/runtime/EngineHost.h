@@ -73,6 +73,29 @@ public:
     virtual void SetLastTapTime(uint32_t time) = 0;
     virtual uint32_t GetLastTapTime() const = 0;
 
+    // The input handling's part of a trace, asked on the analyzer thread. The state machine
+    // does on the UI thread whatever touches UI-thread state: at once there, posted there from
+    // any other thread.
+    //
+    // The automatic-capitalisation state (0, 1, 2; GetAutoCapsState); a nonzero state needs a
+    // keyboard with letter case. A change tells the layer listeners on the UI thread.
+    virtual void SetAutoCapsState(int state) = 0;
+    // Engine event 131 with the key under the trace, and event 104: the tap phase is over.
+    virtual void PostKeyUnderTrace() = 0;
+    virtual void PostTraceFinished() = 0;
+    // The key under the trace that the key-hold handling found; 255 none.
+    virtual int GetKeyUnderTrace() const = 0;
+    // The held-key flags of the key-hold handling, set anew at every trace start.
+    virtual void SetFirstPress(int value) = 0;
+    virtual void SetKeyRepeat(int value) = 0;
+    virtual void SetKeyAlternate(int value) = 0;
+    // Sticky key i (0 shift) is on or locked; its release, with send a key event to the editor.
+    virtual bool IsStickyKeyActive(int i) const = 0;
+    virtual void ReleaseStickyKey(int i, bool send) = 0;
+    // The help manager's language tip count after a shifted trace, and its per-trace tip flag.
+    virtual void RunLanguageTipCheck() = 0;
+    virtual void ClearHelpTraceFlag() = 0;
+
 protected:
     ~ZVEngineHost() = default;
 };

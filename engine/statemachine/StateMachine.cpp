@@ -575,9 +575,9 @@ void ZVStateMachine::ClearRestrictedFieldFlag() {
 
 void ZVStateMachine::ResetKeyState() {
     keyStateFlags |= kKeyStateReset;
-    if ((keyStateFlags & kKeyAutoCapsEngaged) != 0) {
+    if (IsAutoCapsPending()) {
         ZVStickyKeys::Release(kStickyCaps, false);
-        keyStateFlags &= static_cast<uint8_t>(~kKeyAutoCapsEngaged);
+        autoCapsState.store(0);
     }
 }
 

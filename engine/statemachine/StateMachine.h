@@ -122,6 +122,8 @@ public:
         kUiWorkNotifyLayerListeners = 2,
         kUiWorkMarkShiftedTrace = 3,
         kUiWorkStickyKeyChanged = 4,  // first: the key, second: the kind to send (0 none)
+        kUiWorkLanguageTip = 5,
+        kUiWorkClearHelpTraceFlag = 6,
     };
 
     // What the constructor creates its object factory with (tests, tools); null restores the
@@ -147,8 +149,11 @@ public:
     int GetActiveDisplay() const override { return activeDisplay; }
     // 0..4 for key labels: 0 none, 1 shift, 2 caps lock, 3 alternate layer, 4 with shift.
     int GetShiftDisplayState() const override;
-    // 1 while an automatic capital is engaged, else 0.
-    int GetAutoCapsState() const override { return IsAutoCapsPending() ? 1 : 0; }
+    // 0 off, 1 an automatic capital for the next letter is engaged, 2 capitals. Any thread.
+    int GetAutoCapsState() const override { return autoCapsState.load(); }
+    // A nonzero state only on a keyboard with letter case; a change tells the layer listeners
+    // (posted to the UI thread from another one). Any thread.
+    void SetAutoCapsState(int state) override;
     // The host services exist and the back end's analyzer runs. Any thread.
     bool IsAnalyzerRunning() const override;
     // Spent samples are pooled while input is enabled, deleted otherwise.
@@ -196,8 +201,8 @@ public:
     // Hands the event to DeliverSMUIEvent: at once on the UI thread, queued from elsewhere.
     void PostEvent(int eventId, int value, void* pointer);
     // Thin posters; each does nothing before Start bound the input-window controller.
-    void PostKeyUnderTrace();
-    void PostTraceFinished();
+    void PostKeyUnderTrace() override;
+    void PostTraceFinished() override;
     void PostKeyPress(int key);
     void PostKeyMove(int key);
     // Work of another thread for the UI thread (event 175), in a heap record the handler frees.
@@ -286,7 +291,7 @@ public:
     void SetRestrictedFieldFlag();
     void ClearRestrictedFieldFlag();
     bool IsRestrictedFieldFlagSet() const { return (modeFlags & kModeRestrictedField) != 0; }
-    bool IsAutoCapsPending() const { return (keyStateFlags & kKeyAutoCapsEngaged) != 0; }
+    bool IsAutoCapsPending() const { return autoCapsState.load() == 1; }
     // Marks the key state reset; an engaged automatic capital is released without sending.
     void ResetKeyState();
 
@@ -339,6 +344,22 @@ public:
     // --- small accessors ---
 
     int GetKeyboardLayer() const override { return keyboardLayer.load(); }
+
+    // --- what the trace analysis asks on its thread (any thread) ---
+
+    int GetKeyUnderTrace() const override { return currentKey.load(); }
+    void SetFirstPress(int value) override { firstPress.store(value != 0 ? 1 : 0); }
+    void SetKeyRepeat(int value) override { keyRepeat.store(value != 0 ? 1 : 0); }
+    void SetKeyAlternate(int value) override { keyAlternate.store(value != 0 ? 1 : 0); }
+    bool GetFirstPress() const { return firstPress.load() != 0; }
+    bool GetKeyRepeat() const { return keyRepeat.load() != 0; }
+    bool GetKeyAlternate() const { return keyAlternate.load() != 0; }
+    // Sticky keys change atomically; what a release sends runs on the UI thread.
+    bool IsStickyKeyActive(int i) const override;
+    void ReleaseStickyKey(int i, bool send) override;
+    // The help manager's work, on the UI thread; until it lands they report themselves only.
+    void RunLanguageTipCheck() override;
+    void ClearHelpTraceFlag() override;
     // The layer switch: stores the layer and tells the layer listeners when it changes.
     void SetKeyboardLayer(int layer);
     int GetKeyboardHPos() const { return keyboardHPos; }
@@ -367,7 +388,6 @@ private:
     friend class zorvo::test::StateMachineAccess;
 
     static constexpr uint8_t kKeyStateReset = 0x01;
-    static constexpr uint8_t kKeyAutoCapsEngaged = 0x02;
     static constexpr uint8_t kNoKey = 255;
 
     using Handler = void (ZVStateMachine::*)(int value, void* pointer);
@@ -466,6 +486,7 @@ private:
     // Mode and state words.
     int modeFlags = kModeCursorMoved;
     uint8_t keyStateFlags = 0;
+    std::atomic<int> autoCapsState{0};
     int tentativeEntryType = 0;
     uint8_t tentativeEnforce = 1;
     int choiceListKind = 0;
@@ -480,7 +501,11 @@ private:
 
     // Input tracking.
     int pointerIds[kPointerSlots];
-    uint8_t currentKey = kNoKey;
+    // Read by the trace analysis on its thread.
+    std::atomic<uint8_t> currentKey{kNoKey};
+    std::atomic<uint8_t> firstPress{0};
+    std::atomic<uint8_t> keyRepeat{0};
+    std::atomic<uint8_t> keyAlternate{0};
     uint8_t pendingAlternateKey = kNoKey;
     Array<ZVCMouseData*> currentTrace;
     ZVPoint lastTracePoint;

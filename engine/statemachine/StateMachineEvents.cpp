@@ -254,6 +254,49 @@ void ZVStateMachine::PostToUiThread(int kind, int first, int second) {
     PostEvent(kEventUiWork, kind, new EngineUiWork{kind, first, second});
 }
 
+// --- the trace analysis's calls ---
+
+void ZVStateMachine::SetAutoCapsState(int state) {
+    if (state != 0) {
+        const ZVDbm* keyboards = GetDbm();
+        if (keyboards == nullptr || !keyboards->GetKeyboardCaseFlag()) {
+            state = 0;
+        }
+    }
+    if (autoCapsState.exchange(state) == state) {
+        return;
+    }
+    if (IsUiThread()) {
+        NotifyLayerListeners();
+    } else {
+        PostToUiThread(kUiWorkNotifyLayerListeners, 0, 0);
+    }
+}
+
+bool ZVStateMachine::IsStickyKeyActive(int i) const {
+    return ZVStickyKeys::IsActive(i);
+}
+
+void ZVStateMachine::ReleaseStickyKey(int i, bool send) {
+    ZVStickyKeys::Release(i, send);
+}
+
+void ZVStateMachine::RunLanguageTipCheck() {
+    if (IsUiThread()) {
+        Report("RunLanguageTipCheck");
+    } else {
+        PostToUiThread(kUiWorkLanguageTip, 0, 0);
+    }
+}
+
+void ZVStateMachine::ClearHelpTraceFlag() {
+    if (IsUiThread()) {
+        Report("ClearHelpTraceFlag");
+    } else {
+        PostToUiThread(kUiWorkClearHelpTraceFlag, 0, 0);
+    }
+}
+
 // --- search results ---
 
 void ZVStateMachine::SetPendingContainer(int /*value*/, void* pointer) {
@@ -642,6 +685,12 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
             break;
         case kUiWorkNotifyLayerListeners:
             NotifyLayerListeners();
+            break;
+        case kUiWorkLanguageTip:
+            RunLanguageTipCheck();
+            break;
+        case kUiWorkClearHelpTraceFlag:
+            ClearHelpTraceFlag();
             break;
         case kUiWorkMarkShiftedTrace:
             shiftedTrace.store(1);

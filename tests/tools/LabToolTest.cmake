@@ -32,6 +32,22 @@ if(CASE STREQUAL "lab-replay")
     if(run_out MATCHES "not read")
         message(FATAL_ERROR "--first 2 replayed a third trace:\n${run_output}")
     endif()
+elseif(CASE STREQUAL "lab-trace")
+    # On the swipe keyboard's frame: a slide from a along the middle row to l, and a tap on s.
+    file(WRITE ${WORK}/swipes.jsonl
+        "{\"word\": \"all\", \"points\": [[36,104,0],[100,104,100],[180,104,200],[260,104,300],[324,104,400]]}\n"
+        "{\"word\": \"s\", \"points\": [[72,104,0]]}\n")
+    expect_success(trace --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    foreach(line
+            "trace 0 word all: [0-9]+ points, [2-9] rows, speed [1-9][0-9]*\n  #0 PenDown"
+            "PenUp [^\n]*\ntrace 1 word s: 2 points, 1 rows, speed 0\n  #0 Tap"
+            "2 traces: 1 slides \\(1 from PenDown to PenUp or MergedPenUp, 0 with a double letter\\), 1 taps, 0 other")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    expect_failure("--first takes a count"
+        trace --first many --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
 elseif(CASE STREQUAL "lab-replay-no-keyboard")
     write_swipes()
     file(REMOVE ${WORK}/keyboard.json)

@@ -291,9 +291,14 @@ void KillEngineTimer(int id) {
 }
 
 void DeliverSMUIEvent(int eventId, int value, void* pointer) {
+    bool offThread = false;
+    {
+        std::lock_guard<std::mutex> lock(callMutex);
+        offThread = std::this_thread::get_id() != resetThread;
+    }
     {
         std::lock_guard<std::mutex> lock(recordMutex);
-        events.push_back({eventId, value, pointer});
+        events.push_back({eventId, value, pointer, offThread});
     }
     if (deliverEvents.load()) {
         zorvo::EngineEventQueue::Instance().Deliver(eventId, value, pointer);
