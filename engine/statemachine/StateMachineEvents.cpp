@@ -343,6 +343,7 @@ void ZVStateMachine::OnRefreshFromEditorEvent(int /*value*/, void* /*pointer*/) 
 
 void ZVStateMachine::OnResetEditorEvent(int /*value*/, void* /*pointer*/) {
     GetApplicationIntegration()->ResetFromEditor();
+    cshManager.OnEditorReset();
     textStr = Str();
     ClearTentativeState();
 }
@@ -493,6 +494,7 @@ void ZVStateMachine::OnKeyboardShown(int /*value*/, void* /*pointer*/) {
             PostEvent(kEventPendingTip66, 0, nullptr);
         }
     }
+    cshManager.OnEditorReset();
     if (inputWindowController != nullptr) {
         inputWindowController->UpdateTipIndicator();
     }
@@ -646,6 +648,9 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
         case kUiWorkMarkShiftedTrace:
             shiftedTrace.store(1);
             break;
+        case kUiWorkLanguageTip:
+            cshManager.OnLanguageTip();
+            break;
         default:
             break;
     }
@@ -656,7 +661,11 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
 
 void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
     ZVChoiceListController* controller = choiceListController;
-    if (controller == nullptr || controller->IsLocked()) {
+    if (controller == nullptr) {
+        return;
+    }
+    if (controller->IsLocked()) {
+        cshManager.OnLockedListPick();
         return;
     }
     switch (controller->GetMode()) {
