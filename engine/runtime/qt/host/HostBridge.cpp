@@ -21,8 +21,10 @@
 #include "runtime/EngineServices.h"
 #include "runtime/Logger.h"
 #include "runtime/MouseData.h"
+#include "runtime/ObjectFactory.h"
 #include "statemachine/EngineEvents.h"
 #include "statemachine/EngineInterface.h"
+#include "statemachine/HelpTextStore.h"
 #include "statemachine/StateMachine.h"
 
 namespace {
@@ -197,9 +199,12 @@ int ReportAssertion(const char* file, int line, const char* expression) {
     return ReportAssertionMessage(file, line, expression, nullptr);
 }
 
-// A tool has no help-text store.
-Str GetHelpText(const Str& /*code*/) {
-    return Str();
+// The help-text store of the tool's engine while it is started.
+Str GetHelpText(const Str& code) {
+    const ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    HelpTextStore* store =
+        machine != nullptr && machine->IsStarted() ? GetHelpTextStore() : nullptr;
+    return store != nullptr ? store->GetText(code) : Str();
 }
 
 // --- host services ---
