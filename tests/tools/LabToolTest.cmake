@@ -1,4 +1,4 @@
-# One case of the tests of "zorvo-lab replay" and "zorvo-lab info": TOOL, CASE, DATA (the
+# One case of the tests of "zorvo-lab replay", "info", "words" and "help-text": TOOL, CASE, DATA (the
 # generated data folder), SWIPE_DATA (the swipe keyboard's data folder) and WORK (a scratch
 # folder) come from the command line.
 file(REMOVE_RECURSE ${WORK})
@@ -68,6 +68,25 @@ elseif(CASE STREQUAL "lab-info-swipe")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
     endforeach()
+elseif(CASE STREQUAL "lab-help-text")
+    # The generated English help page, read by the engine's help-text store.
+    set(folders --data ${DATA} --user ${WORK}/user)
+    expect_success(help-text ${folders} JN)
+    if(NOT run_out STREQUAL "The trace could not be searched. Please try again.\n")
+        message(FATAL_ERROR "expected the section JN:\n${run_output}")
+    endif()
+    expect_success(help-text ${folders} s Deutsch)
+    if(NOT run_out MATCHES "^The language Deutsch is not available")
+        message(FATAL_ERROR "expected the section s with the name inserted:\n${run_output}")
+    endif()
+    expect_failure("no section 'Q9' in the help page" help-text ${folders} Q9)
+    expect_failure("no section 'ABC'" help-text ${folders} ABC)
+elseif(CASE STREQUAL "lab-help-text-missing")
+    # A data folder without a help page.
+    file(MAKE_DIRECTORY ${WORK}/data)
+    file(COPY ${DATA}/languages.lst DESTINATION ${WORK}/data)
+    expect_failure("cannot open the help page \"English.htm\""
+        help-text --data ${WORK}/data --user ${WORK}/user JN)
 elseif(CASE STREQUAL "lab-words")
     set(folders --data ${DATA} --user ${WORK}/user)
     expect_success(words ${folders} add zorvo the)
