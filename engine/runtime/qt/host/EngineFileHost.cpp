@@ -225,6 +225,10 @@ EngineFile* OpenEngineFile(const Str& name, int access, bool create, bool trunca
     }
     if (disposition == kTruncate) {
         mode |= QIODevice::Truncate;
+    } else if (mode == QIODevice::WriteOnly) {
+        // Qt empties a file opened write-only; without truncate it must stay as it is until it is
+        // written (a writer that replaces it whole would otherwise leave it empty when killed).
+        mode = QIODevice::ReadWrite;
     }
     if (!exists && (mode & QIODevice::WriteOnly)) {
         CreateOwnerOnly(path);

@@ -122,7 +122,9 @@ TEST_F(EngineFileHostTest, DispositionsFollowTheFlags) {
         {"create a missing file", kEngineFileReadWrite, true, false, false, true, ""},
         {"open an existing file", kEngineFileReadWrite, true, false, true, true, "old"},
         {"truncate an existing file", kEngineFileReadWrite, false, true, true, true, ""},
-        {"write only empties the file", kEngineFileWrite, true, false, true, true, ""},
+        {"write keeps the content until it is written", kEngineFileWrite, true, false, true, true,
+         "old"},
+        {"write with truncate empties the file", kEngineFileWrite, true, true, true, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
