@@ -641,7 +641,7 @@ int ZVCSearchDB::AdvanceTapAlignment() {
                 continue;
             }
         }
-        if (undoTried) {
+        if (undoTried || r->Rejected()) {
             break;
         }
         undoTried = true;
