@@ -1,6 +1,5 @@
 #include "runtime/qt/host/EngineFileHost.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "runtime/Bridge.h"
+#include "runtime/SaveTemporaries.h"
 
 // The host's file handle.
 struct EngineFile {
@@ -31,35 +31,9 @@ enum Disposition { kTruncate, kOpenOrCreate, kOpenExisting };
 constexpr mode_t kOwnerOnlyMode = 0600;
 constexpr wchar_t kLogSource[] = L"EngineFiles";
 
-// QSaveFile's temporaries: the file's name, '.', then this many random ASCII letters.
-constexpr int kSaveTemporaryLetters = 6;
-
 // Held around every replacement and every removal of stale temporaries, so that a removal never
 // takes the temporary of a replacement still running in this process.
 std::mutex replacementMutex;
-
-bool IsAsciiLetter(QChar c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// Whether entry is named as a temporary of a save of the file called target: its random part
-// has letters of both cases, as nearly every one QSaveFile draws has.
-bool IsSaveTemporaryName(const QString& entry, const QString& target) {
-    if (entry.size() != target.size() + 1 + kSaveTemporaryLetters || !entry.startsWith(target) ||
-        entry[target.size()] != '.') {
-        return false;
-    }
-    bool lower = false;
-    bool upper = false;
-    for (int i = target.size() + 1; i < entry.size(); ++i) {
-        if (!IsAsciiLetter(entry[i])) {
-            return false;
-        }
-        lower = lower || entry[i].isLower();
-        upper = upper || entry[i].isUpper();
-    }
-    return lower && upper;
-}
 
 // Makes a rename in the folder of path survive a power loss.
 void SyncFolderOf(const QString& path) {
@@ -223,29 +197,8 @@ void EngineFileHost::RemoveStaleTemporaries(const QString& path) const {
     if (path.isEmpty() || IsFactoryDataPath(path)) {
         return;
     }
-    const QFileInfo info(path);
-    const QString target = info.fileName();
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
     std::lock_guard<std::mutex> lock(replacementMutex);
-    DIR* dir = ::opendir(folder.constData());
-    if (dir == nullptr) {
-        return;
-    }
-    QList<QByteArray> stale;
-    while (dirent* entry = ::readdir(dir)) {
-        if (IsSaveTemporaryName(QFile::decodeName(entry->d_name), target)) {
-            stale.append(folder + QByteArray("/") + QByteArray(entry->d_name));
-        }
-    }
-    ::closedir(dir);
-    for (const QByteArray& candidate : stale) {
-        // Only a plain file of ours with no other name: never a link to something else.
-        struct stat status {};
-        if (::lstat(candidate.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-            status.st_uid == ::geteuid() && status.st_nlink == 1) {
-            ::unlink(candidate.constData());
-        }
-    }
+    RemoveSaveTemporaries(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
 }
 
 QStringList EngineFileHost::FoldersOf(const QString& folder) const {
@@ -372,19 +325,57 @@ bool EngineFileExists(const Str& name) {
     return !path.isEmpty() && QFile::exists(path);
 }
 
-bool MoveEngineFileAside(const Str& name, const Str& asideName) {
+namespace {
+
+// The file a name stands for and the place of its aside name beside it (beside the user's copy
+// of a data file); false when there is no such file, it is a factory file, or asideName lies in
+// another folder.
+bool LocateAside(const Str& name, const Str& asideName, QByteArray& from, QByteArray& to) {
     const zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
     const QString given = ToQString(name);
     const QString givenAside = ToQString(asideName);
-    QString path = host.Resolve(given);
+    const QString path = host.Resolve(given);
     if (path.isEmpty() || !QFileInfo::exists(path) || host.IsFactoryFile(path) ||
         QFileInfo(givenAside).absolutePath() != QFileInfo(given).absolutePath()) {
         return false;
     }
-    // Beside the file the name stands for: the user's copy of a data file.
-    const QString aside = QFileInfo(path).absolutePath() + "/" + QFileInfo(givenAside).fileName();
-    QByteArray from = QFile::encodeName(path);
-    QByteArray to = QFile::encodeName(aside);
+    from = QFile::encodeName(path);
+    to = QFile::encodeName(QFileInfo(path).absolutePath() + "/" + QFileInfo(givenAside).fileName());
+    return true;
+}
+
+// A new owner-only file at to with the bytes of from; a partial one is removed.
+bool CopyToNewFile(const QByteArray& from, const QByteArray& to) {
+    QFile source(QFile::decodeName(from));
+    if (!source.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnlyMode);
+    if (fd < 0) {
+        return false;
+    }
+    QFile target;
+    bool copied = target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    while (copied && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
+        copied = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+    }
+    copied = copied && target.flush();
+    target.close();
+    if (!copied) {
+        ::unlink(to.constData());
+    }
+    return copied;
+}
+
+}  // namespace
+
+bool MoveEngineFileAside(const Str& name, const Str& asideName) {
+    QByteArray from;
+    QByteArray to;
+    if (!LocateAside(name, asideName, from, to)) {
+        return false;
+    }
     // A hard link fails when the target exists, so nothing is ever replaced. Where the file
     // system has no links, a rename after a check has to do.
     if (::link(from.constData(), to.constData()) == 0) {
@@ -392,12 +383,26 @@ bool MoveEngineFileAside(const Str& name, const Str& asideName) {
             ::unlink(to.constData());
             return false;
         }
-    } else if (errno == EEXIST || QFileInfo::exists(aside) ||
+    } else if (errno == EEXIST || QFileInfo::exists(QFile::decodeName(to)) ||
                ::rename(from.constData(), to.constData()) != 0) {
         return false;
     }
     ::chmod(to.constData(), kOwnerOnlyMode);
     return true;
+}
+
+bool CopyEngineFileAside(const Str& name, const Str& asideName) {
+    QByteArray from;
+    QByteArray to;
+    if (!LocateAside(name, asideName, from, to)) {
+        return false;
+    }
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::chmod(to.constData(), kOwnerOnlyMode);
+        return true;
+    }
+    // Without links, a copy that never replaces a file either (O_EXCL).
+    return errno != EEXIST && CopyToNewFile(from, to);
 }
 
 EngineFile* OpenFactoryDataFile(const Str& name) {
