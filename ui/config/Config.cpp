@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "runtime/SaveTemporaries.h"
 #include "ui/config/ConfigDefaults.h"
 #include "ui/config/ConfigObserver.h"
 #include "ui/files/File.h"
@@ -51,7 +52,8 @@ int ZvConfig::Load(const QString& dataFolder, const QString& userFolder) {
     if (!NeedsSync()) {
         return kOk;
     }
-    if (!WaitForNonEmptyFile(filePath, kFileWaitIntervalMs, kFileWaitTries)) {
+    RemoveStaleTemporaries();
+    if (!WaitForNonEmptyFile(filePath, fileWaitIntervalMs, kFileWaitTries)) {
         return kFailed;
     }
     QFile file(filePath);
@@ -74,6 +76,7 @@ int ZvConfig::Save() {
     if (!dirty) {
         return kOk;
     }
+    RemoveStaleTemporaries();
     const bool isNew = !QFileInfo::exists(filePath);
     QSaveFile file(filePath);
     // Unbuffered, so that a failed write is seen by the stream and by the commit.
@@ -88,9 +91,19 @@ int ZvConfig::Save() {
         return kFailed;
     }
     dirty = false;
-    WaitForNonEmptyFile(filePath, kFileWaitIntervalMs, kFileWaitTries);
+    WaitForNonEmptyFile(filePath, fileWaitIntervalMs, kFileWaitTries);
     UpdateFileTime();
     return kOk;
+}
+
+void ZvConfig::RemoveStaleTemporaries() const {
+    // The data folder's factory copy is not ours to tidy, as the engine leaves its own there.
+    const QString data = GetValue(kDataDirKey);
+    if (!data.isEmpty() && IsPathInside(filePath, data)) {
+        return;
+    }
+    zorvo::RemoveSaveTemporaries(
+        QFile::encodeName(QFileInfo(filePath).absoluteFilePath()).toStdString());
 }
 
 void ZvConfig::SetFilePath(const QString& path) {
@@ -124,8 +137,9 @@ int64_t ZvConfig::GetFileTime() const {
 QString ZvConfig::ResolvePath(const QString& path) const {
     if (QDir::isRelativePath(path)) {
         // The file's own folder made absolute, so that a relative file path still gives an
-        // absolute folder.
-        return JoinPath(QFileInfo(filePath).absolutePath(), path, true);
+        // absolute folder; cleaned like an absolute one, so that a ".." in it does not change
+        // the value again at the next load of a saved table.
+        return NormalisePath(JoinPath(QFileInfo(filePath).absolutePath(), path, true), true);
     }
     return NormalisePath(path, true);
 }
