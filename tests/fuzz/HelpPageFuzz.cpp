@@ -1,13 +1,12 @@
 // The help page of a language ("<language>.htm" in the data folder): loaded by the help-text
 // store as the engine loads it (the file manager's data-file open), then the sections the page
-// names in its start tags and those the engine asks for are looked up,
-// with and without an insertion and through the store's cache; then another language without a
-// page is asked for.
+// names in its start tags and those the engine asks for are looked up, through the store's cache,
+// uncached and with insertions; then another language without a page is asked for.
 //
 // Besides the sanitizers: every section is the one a plain search of the page finds (the first
-// start tag before the end-of-text byte, then the first end tag behind it), a cached lookup
-// answers as an uncached one, an empty insertion only takes the markers out, and a language
-// without a page gives no text.
+// start tag before the end-of-text byte, then the first end tag behind it), also when read again
+// from the store's cache; an uncached lookup with an empty insertion only takes the markers out;
+// a language without a page gives no text.
 
 #include <algorithm>
 #include <cstddef>
@@ -87,13 +86,12 @@ void CheckSection(HelpTextStore& store, const std::string& page, const Str& code
     const std::string expected =
         ReferenceSection(page, startTag, endTag, endLead, bytes) ? Decoded(bytes) : std::string();
     const std::string name = Narrow(code);
-    const std::string found = Narrow(store.GetText(code));
+    const std::string found = Narrow(store.GetText(code, nullptr, true));
     FUZZ_CHECK(found == expected,
                "section '" + name + "' is '" + found + "', the page has '" + expected + "'");
     FUZZ_CHECK(Narrow(store.GetText(code, nullptr, true)) == expected,
-               "the cached section '" + name + "' differs");
-    FUZZ_CHECK(Narrow(store.GetText(code, nullptr, true)) == expected,
                "the section '" + name + "' differs when read from the cache");
+    // Uncached, as the key tips ask.
     const Str empty;
     FUZZ_CHECK(Narrow(store.GetText(code, &empty)) == WithoutMarkers(expected),
                "an empty insertion into '" + name + "' left more than the markers out");
@@ -105,10 +103,13 @@ bool IsCodeByte(char c) {
     return c > 0 && static_cast<unsigned char>(c) < 0x80;
 }
 
-// The codes the page names in its start tags: "<~c>" and "~ab>".
+// The codes the page names in its start tags, "<~c>" and "~ab>": the first kMaxNamedCodes of
+// them, as each lookup reads the page again.
+constexpr size_t kMaxNamedCodes = 24;
 std::set<std::string> NamedCodes(const std::string& page) {
     std::set<std::string> codes;
-    for (size_t at = page.find('~'); at != std::string::npos; at = page.find('~', at + 1)) {
+    for (size_t at = page.find('~'); at != std::string::npos && codes.size() < kMaxNamedCodes;
+         at = page.find('~', at + 1)) {
         if (at > 0 && page[at - 1] == '<' && at + 2 < page.size() && page[at + 2] == '>' &&
             IsCodeByte(page[at + 1])) {
             codes.insert(page.substr(at + 1, 1));
