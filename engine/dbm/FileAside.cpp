@@ -21,9 +21,8 @@ Str TimeStamp() {
     return Str(text);
 }
 
-}  // namespace
-
-bool MoveFileAsideStamped(const Str& name, const wchar_t* mark, Str* aside) {
+bool KeepAsideStamped(const Str& name, const wchar_t* mark, Str* aside,
+                      bool (*keep)(const Str& name, const Str& asideName)) {
     const Str stamp = TimeStamp();
     for (int n = 0; n < kAsideNameTries; ++n) {
         Str candidate = name + mark + stamp;
@@ -34,7 +33,7 @@ bool MoveFileAsideStamped(const Str& name, const wchar_t* mark, Str* aside) {
         if (EngineFileExists(candidate)) {
             continue;
         }
-        if (MoveEngineFileAside(name, candidate)) {
+        if (keep(name, candidate)) {
             if (aside != nullptr) {
                 *aside = candidate;
             }
@@ -42,6 +41,16 @@ bool MoveFileAsideStamped(const Str& name, const wchar_t* mark, Str* aside) {
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool MoveFileAsideStamped(const Str& name, const wchar_t* mark, Str* aside) {
+    return KeepAsideStamped(name, mark, aside, MoveEngineFileAside);
+}
+
+bool CopyFileAsideStamped(const Str& name, const wchar_t* mark, Str* aside) {
+    return KeepAsideStamped(name, mark, aside, CopyEngineFileAside);
 }
 
 }  // namespace zorvo

@@ -1,6 +1,7 @@
 #include "dbm/UserDb.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "dbm/EditHistory.h"
@@ -281,7 +282,7 @@ zorvo::UdbOpenResult ZVUserDb::Open(const Str& name) {
             }
             break;
         case Content::kOlder:
-            if (!ConvertUserDatabase(name, FileView().U16(zorvo::udb::kVersionOffset))) {
+            if (!ConvertUserDatabase(FileView().U16(zorvo::udb::kVersionOffset))) {
                 return zorvo::UdbOpenResult::kNone;
             }
             break;
@@ -355,61 +356,46 @@ bool ZVUserDb::KeepAside(const zorvo::Refusal& refusal) {
     return false;
 }
 
-bool ZVUserDb::ConvertUserDatabase(const Str& name, uint16_t version) {
+bool ZVUserDb::ConvertUserDatabase(uint16_t version) {
     using namespace zorvo::udb;
     const std::unique_ptr<uint8_t[]> converted(new uint8_t[kImageSize]);
     const zorvo::Refusal refusal = ConvertOlderImage(version, FileView(), converted.get());
     if (refusal) {
         return KeepAside(refusal);
     }
-    // Nothing was written into the old image, so closing writes nothing.
+    uint8_t lanes[kChecksumLanes];
+    ComputeLaneChecksum(converted.get(), kImageSize, lanes);
+    std::memcpy(converted.get(), lanes, kChecksumLanes);
+    // The old file keeps its name until the new image replaces it whole: a stop at any moment
+    // leaves the old file (converted again at the next open) or the new one, never neither.
     const Str path = file->GetPath();
-    Close();
-    if (!zorvo::MoveFileAsideStamped(path, kAsideMark, &keptAside)) {
+    if (!zorvo::CopyFileAsideStamped(path, kAsideMark, &keptAside)) {
         WriteEngineLog(kEngineLogError, kLogSource,
-                       L"%s of version 0x%X cannot be moved aside; left as it is",
+                       L"%s of version 0x%X cannot be kept aside; left as it is",
                        static_cast<const wchar_t*>(path), unsigned(version));
-        return false;
-    }
-    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s of version 0x%X kept as %s, converting",
-                   static_cast<const wchar_t*>(path), unsigned(version),
-                   static_cast<const wchar_t*>(keptAside));
-    if (!OpenFile(name)) {
-        return true;
-    }
-    if (!IsBlank(FileView()) || file->GetLength() < kImageSize) {
-        // Something else took the name meanwhile: the reopen judges it.
         Close();
-        return true;
+        return false;
     }
     bool written = false;
     {
-        // Through the checksummed writes and the commit that replaces the file only once the
-        // whole image is written. The new file holds zero bytes, so only the others are written;
-        // the lanes in bytes 0 to 3 are the commit's.
         Locker lock(*this);
-        uint8_t* image = file->GetData();
-        for (uint32_t at = kChecksumLanes; at < kImageSize; at += 4) {
-            if (zorvo::ReadU32(converted.get() + at) != 0) {
-                file->WriteData(image + at, converted.get() + at, 4);
-            }
-        }
-        written = file->Commit();
+        written = file->WriteImage(converted.get(), kImageSize);
     }
+    // Nothing was written into the old image, so closing writes nothing.
+    Close();
     if (!written) {
         WriteEngineLog(kEngineLogError, kLogSource,
-                       L"the converted %s could not be written; the old file stays kept as %s",
-                       static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(keptAside));
-        // No second attempt: the reopen makes a new database over the empty file.
-        file->CloseAll();
-        delete file;
-        file = nullptr;
-        return true;
+                       L"the converted %s could not be written; it stays in version 0x%X",
+                       static_cast<const wchar_t*>(path), unsigned(version));
+        // The old file is still in its place: the copy kept aside is not needed.
+        DeleteEngineFile(keptAside);
+        keptAside = Str();
+        return false;
     }
     convertedVersion = version;
-    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s converted from version 0x%X",
-                   static_cast<const wchar_t*>(path), unsigned(version));
-    Close();
+    WriteEngineLog(kEngineLogWarning, kLogSource, L"%s converted from version 0x%X, kept as %s",
+                   static_cast<const wchar_t*>(path), unsigned(version),
+                   static_cast<const wchar_t*>(keptAside));
     return true;
 }
 

@@ -98,10 +98,12 @@ private:
     void CreateContent();
     bool KeepAside(const zorvo::Refusal& refusal);
     // Converts the loaded old image of a version: the new image is built and checked in memory,
-    // the old file kept aside, then the new one written through the file object's commit. The
-    // old file is never changed: a refused image is kept aside as it is, and a failed write
-    // leaves it kept aside. False when the old file could not be moved aside (left as it is).
-    bool ConvertUserDatabase(const Str& name, uint16_t version);
+    // the old file kept aside under a second name while it stays in its place, then replaced
+    // whole by the new image. The old file is never changed: a refused image is kept aside as it
+    // is (moved), and after a failed write it stays in its place, in its old version, and the
+    // aside name goes again. False, the file closed, when it could not be kept aside or the new
+    // image not written.
+    bool ConvertUserDatabase(uint16_t version);
 
     ZVFileManager* file = nullptr;
     UdbImage* udbPtr = nullptr;

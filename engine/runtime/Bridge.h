@@ -88,6 +88,10 @@ bool EngineFileExists(const Str& name);
 // copy; the data folder's own files are never moved. Never replaces an existing file: false then,
 // or when the rename fails, and the file stays where it was.
 bool MoveEngineFileAside(const Str& name, const Str& asideName);
+// Keeps a file also under asideName in the same folder, leaving it where it is, by the rules of
+// MoveEngineFileAside: a second name for the same file where the file system has links, else a
+// copy; false when it could not, or when asideName exists.
+bool CopyEngineFileAside(const Str& name, const Str& asideName);
 // Opens the data folder's own file of a name under the data folder for reading, passing over
 // the user's copy of it. Null when the data folder has no such file or the name lies elsewhere.
 EngineFile* OpenFactoryDataFile(const Str& name);

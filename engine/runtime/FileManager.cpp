@@ -125,11 +125,12 @@ void ZVFileManager::CloseStream() {
     streamFile = nullptr;
 }
 
-bool ZVFileManager::WriteImage(const void* /*buffer*/, uint32_t count) {
-    if (normalFile == nullptr || image == nullptr || length > std::numeric_limits<int>::max()) {
+bool ZVFileManager::WriteImage(const void* buffer, uint32_t count) {
+    if (normalFile == nullptr || buffer == nullptr ||
+        count > uint32_t(std::numeric_limits<int>::max())) {
         return false;
     }
-    return ReplaceEngineFileContent(normalFile, image, static_cast<int>(length)) && count == length;
+    return ReplaceEngineFileContent(normalFile, buffer, static_cast<int>(count));
 }
 
 bool ZVFileManager::WriteText(const Str& text) {

@@ -60,8 +60,9 @@ public:
     virtual int ReadStream(void* buffer, int count, int position = -1);
     virtual int WriteStream(const void* buffer, int count, int position = -1);
     virtual void CloseStream();
-    // Writes the whole image (count bytes) to the normal file, replacing its content only once
-    // all of it is written; true when it was.
+    // Writes count bytes from buffer (the image, or another image of the file) as the normal
+    // file's whole content, replacing the old content only once all of it is written; true when
+    // it was. The image in memory stays as it is.
     virtual bool WriteImage(const void* buffer, uint32_t count);
     // Writes the text as UTF-8, without terminator, at the stream's current position; true when
     // every byte was written.

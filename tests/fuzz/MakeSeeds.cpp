@@ -20,6 +20,7 @@
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "support/OldUserDatabase.h"
+#include "support/WordListDatabase.h"
 
 using namespace zorvo::fuzz;
 namespace fs = std::filesystem;
@@ -28,7 +29,11 @@ namespace {
 
 const char* const kReaders[] = {"config-dat",     "keyboard-database",  "language-database",
                                 "language-lists", "screen-description", "settings-ini",
-                                "user-database",  "ui-config",          "model-image"};
+                                "user-database",  "ui-config",          "model-image",
+                                "help-page"};
+
+// Words of 32 bytes that leave 4 bytes between the entries and their texts.
+constexpr unsigned kFullDatabaseWords = 1489;
 
 // The generated files each reader starts from: reader and a file name pattern's suffix.
 struct GeneratedSeed {
@@ -38,7 +43,7 @@ struct GeneratedSeed {
 const GeneratedSeed kGenerated[] = {
     {"keyboard-database", ".qkb.le"}, {"screen-description", "ZorvoScreen.ini"},
     {"config-dat", "config.dat"},     {"language-lists", "languages.lst"},
-    {"ui-config", "ZorvoConfig.ini"},
+    {"ui-config", "ZorvoConfig.ini"}, {"help-page", ".htm"},
 };
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -137,6 +142,19 @@ void MakeUserDatabases(const fs::path& out) {
     }
     ReleaseDbm();
     Copy(UserPath("UserData.udb"), out / "two-languages.udb");
+
+    // A full database: the next word needs room from eviction and compaction.
+    std::vector<UserWordSpec> full;
+    for (unsigned k = 0; k < kFullDatabaseWords; ++k) {
+        std::string text(32, 'a');
+        text[0] = 'w';
+        for (unsigned d = 0, v = k; d < 4; ++d, v /= 26) {
+            text[1 + d] = char('a' + v % 26);
+        }
+        full.push_back({text, uint8_t(k % 3 == 0 ? 0x43 : 0x03)});
+    }
+    const std::string fullImage = BuildUserDatabase(full);
+    Write(out / "full.udb", Bytes(fullImage.begin(), fullImage.end()));
 
     // The header of an older version, which its conversion refuses and keeps aside.
     Bytes old(zorvo::udb::kHeaderSize, 0);

@@ -1,14 +1,17 @@
 // The user database ("UserData.udb" in the user folder): opened through the dictionary manager as
 // the engine opens it, so that the language switch it makes interns the language in the name
 // table; then its language codes, help tips and speed history are read and written as the engine
-// does, its edit history is walked and a record added, another language is switched to, and the
-// database is committed and closed.
+// does, its edit history is walked and a record added, another language is switched to; then, on
+// the generated main keyboard, its user words are listed, added (finding room by eviction and
+// compaction when it is full), deleted, hidden and counted; and the database is committed and
+// closed.
 //
 // Besides the sanitizers, what the engine must never do to a user's file: whatever the open
-// decided, the input's word area survives, byte for byte. A file that is kept aside is kept
-// whole and exactly once; a file that is opened keeps its words however the rest changes; only
-// a file of zero bytes alone may be replaced outright. A converted older file keeps its words at
-// their indexes (all of them unless its version purges the little-used ones).
+// decided, the input's word area survives the open, byte for byte. A file that is kept aside is
+// kept whole and exactly once; a file that is opened keeps its words through everything but the
+// user-word operations; only a file of zero bytes alone may be replaced outright. A converted
+// older file keeps its words at their indexes (all of them unless its version purges the
+// little-used ones). What the engine committed opens again as it is.
 
 #include <algorithm>
 #include <cstddef>
@@ -18,7 +21,11 @@
 
 #include "FuzzSupport.h"
 #include "dbm/Dbm.h"
+#include "dbm/Keyboard.h"
+#include "dbm/UserDb.h"
 #include "dbm/UserDbFormat.h"
+#include "runtime/Array.h"
+#include "runtime/Word.h"
 #include "support/OldUserDatabase.h"
 
 using namespace zorvo::fuzz;
@@ -28,7 +35,6 @@ namespace {
 constexpr char kFileName[] = "UserData.udb";
 constexpr char kAsidePrefix[] = "UserData.udb.bad-";
 constexpr size_t kWordArea = offsetof(UdbImage, wordArea);
-constexpr size_t kWordAreaEnd = kWordArea + zorvo::udb::kWordAreaSize;
 
 bool IsBlank(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
@@ -118,6 +124,64 @@ void UseDatabase(ZVDbm& dbm) {
     dbm.SetLanguage(Str(L"French"), false);
 }
 
+// The generated American English main keyboard, on which every Latin letter has a key.
+const Bytes& MainKeyboard() {
+    static const Bytes image =
+        ReadFile(std::string(ZORVO_FUZZ_DATA_DIR) + "/EnglishUS-LS-Latin1.qkb.le");
+    return image;
+}
+
+// The user-word walks, under the dictionary mutex as the state machine holds it: the listing,
+// the chain lookups and insertions of new, learned, contact and gesture words (with eviction and
+// compaction when the database is full), deletions and hidings, and the use counts.
+void UseUserWords(ZVDbm& dbm) {
+    ZVDbm::Keyboard& main = dbm.GetKeyboard(ZVDbm::kMainKeyboard);
+    if (!main.LoadImage(MainKeyboard().data(), MainKeyboard().size())) {
+        Fail("the generated main keyboard loads", main.GetLoadError());
+    }
+    dbm.SetCurrentKeyboard(ZVDbm::kMainKeyboard);
+    ZVMutexLocker lock(dbm.GetMutex());
+    Array<Str*> listed;
+    dbm.ListUserWords(Str(), listed);
+    dbm.ListUserWords(Str(L"a"), listed);
+    listed.DeleteAll();
+    // Each stored answer commits the whole image, so most are only tried.
+    const struct {
+        const wchar_t* word;
+        uint8_t flags;
+        bool learned;
+        bool contact;
+        bool store;
+    } additions[] = {
+        {L"zorvo", 3, false, false, true},
+        {L"swipe\x1B"
+         L"x",
+         0x23, false, false, true},
+        {L"Quixotic", 5, true, false, false},
+        {L"Ada", 2, false, true, false},
+        {L"zz", 7, false, false, false},
+    };
+    for (const auto& addition : additions) {
+        Str word(addition.word);
+        dbm.AddUserWord(word, addition.learned, addition.flags, addition.contact, addition.store);
+    }
+    const UdbImage& udb = *dbm.GetUdbImage();
+    for (unsigned i = 1; i < std::min<unsigned>(udb.idxLimit, 6); ++i) {
+        dbm.DeleteUserWord(i, i % 2 == 0);
+    }
+    ZVWordBase used;
+    used.kind = ZVWordBase::kKindUser;
+    used.wordId = int32_t(udb.idxLimit) - 1;
+    dbm.IncrementWordUseCount(&used);
+    dbm.CompactUserStrings();
+    Str again(L"zorvo");
+    dbm.AddUserWord(again, false, 3, false, true);
+}
+
+bool WordAreaIs(const UdbImage& udb, const uint8_t* data) {
+    return std::equal(udb.wordArea, udb.wordArea + zorvo::udb::kWordAreaSize, data + kWordArea);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -135,12 +199,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         ZVDbm& dbm = FreshDbm();
         dbm.OpenUserDatabase();
-        const uint16_t converted = dbm.GetUserDb().GetConvertedVersion();
+        const ZVUserDb& opened = dbm.GetUserDb();
+        const uint16_t converted = opened.GetConvertedVersion();
         if (converted != 0 && dbm.GetUdbImage() != nullptr) {
             CheckConvertedWords(*dbm.GetUdbImage(), data, size, converted);
         }
+        // Bound as it was: neither kept aside, converted nor made anew over zero bytes.
+        const bool asItWas = dbm.GetUdbImage() != nullptr && converted == 0 &&
+                             opened.GetKeptAsideName().IsEmpty() && !IsBlank(data, size);
+        if (asItWas) {
+            FUZZ_CHECK(WordAreaIs(*dbm.GetUdbImage(), data), "the open changed the word area");
+        }
         if (dbm.GetUdbImage() != nullptr) {
             UseDatabase(dbm);
+            if (asItWas) {
+                FUZZ_CHECK(WordAreaIs(*dbm.GetUdbImage(), data),
+                           "the word area changed outside the user-word operations");
+            }
+            UseUserWords(dbm);
         }
         ReleaseDbm();
     }
@@ -166,9 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(size >= zorvo::udb::kImageSize, "a short file neither kept aside nor blank");
     const Bytes now = ReadFile(UserPath(kFileName));
     FUZZ_CHECK(now.size() == size, "the opened file changed its size");
-    for (size_t i = kWordArea; i < kWordAreaEnd; ++i) {
-        FUZZ_CHECK(now[i] == data[i], "word area byte " + std::to_string(i - kWordArea) +
-                                          " of an opened file changed");
-    }
+    ZVUserDb reopened;
+    FUZZ_CHECK(reopened.Open(Str(L"UserData")) == zorvo::UdbOpenResult::kOpened,
+               "what the engine committed is not opened as it is");
     return 0;
 }

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -33,9 +36,12 @@
 #include "runtime/LanguageList.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsStore.h"
+#include "runtime/qt/FileReplacement.h"
 #include "support/TempDir.h"
 #include "support/Utf8.h"
 #include "support/engine/TestEngine.h"
+#include "ui/config/Config.h"
+#include "ui/runtime/RefCounted.h"
 
 extern char** environ;
 
@@ -253,6 +259,10 @@ protected:
             writer.check = CheckInactiveLanguages;
         } else if (name == kDynamicModel) {
             writer.check = CheckDynamicModel;
+        } else if (name == kUiConfig) {
+            writer.check = CheckUiConfig;
+        } else if (name == kUdbConversion) {
+            writer.check = CheckUdbConversion;
         }
         return writer;
     }
@@ -355,6 +365,75 @@ protected:
         return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
     }
 
+    static std::string CheckUiConfig(uint32_t last, uint32_t* found) {
+        const std::string path = FakeBridge::UserDir() + kUiConfigFile;
+        const std::string text = ReadAll(path);
+        *found = UiConfigVersionOf(text);
+        std::string fault = CheckVersion(*found, last, text == UiConfigText(*found));
+        if (!fault.empty()) {
+            return fault;
+        }
+        RefPtr<ZvConfig> config;
+        if (ZvConfig::LoadFromFile(
+                QString::fromStdString(path), config, QString::fromStdString(FakeBridge::DataDir()),
+                QString::fromStdString(FakeBridge::UserDir())) != ZvConfig::kOk ||
+            config->GetValue(kUiConfigVersionKey) != QString::number(*found)) {
+            return "the UI reads another configuration back";
+        }
+        const std::vector<std::string> beside = LeftBeside(FakeBridge::UserDir(), kUiConfigFile);
+        return beside.empty() ? "" : "left beside it after the next load: " + beside[0];
+    }
+
+    // The database is the last converted version, or the next one, old or converted. A copy
+    // kept aside is the next version's old file, which a conversion cut short kept aside; the
+    // reopen converts an old file, keeping it aside once more.
+    static std::string CheckUdbConversion(uint32_t last, uint32_t* found) {
+        const std::string folder = FakeBridge::UserDir();
+        const std::string path = folder + "UserData.udb";
+        const std::vector<uint8_t> file = Bytes(ReadAll(path));
+        const std::vector<uint8_t> next = OldUdbVersion(last + 1);
+        const bool old = file == next;
+        if (file == ConvertedUdbVersion(last)) {
+            *found = last;
+        } else if (old || file == ConvertedUdbVersion(last + 1)) {
+            *found = last + 1;
+        } else {
+            return "the file is not a version the writer wrote (" + std::to_string(file.size()) +
+                   " bytes, last written " + std::to_string(last) + ")";
+        }
+        // Before the reopen a killed replacement's temporary may still lie there; the reopen
+        // removes it.
+        const auto checkAside = [&](bool reopened) -> std::string {
+            for (const std::string& name : LeftBeside(folder, "UserData.udb")) {
+                if (!reopened && zorvo::IsReplacementTemporaryName(QString::fromStdString(name),
+                                                                   "UserData.udb")) {
+                    continue;
+                }
+                if (name.rfind("UserData.udb.bad-", 0) != 0) {
+                    return "left beside it: " + name;
+                }
+                if (Bytes(ReadAll(folder + name)) != next) {
+                    return "kept aside, but not the old file: " + name;
+                }
+                std::remove((folder + name).c_str());
+            }
+            return "";
+        };
+        std::string fault = checkAside(false);
+        if (!fault.empty()) {
+            return fault;
+        }
+        ZVUserDb udb;
+        const zorvo::UdbOpenResult opened = udb.Open(Str(L"UserData"));
+        udb.Close();
+        if (opened != (old ? zorvo::UdbOpenResult::kConverted : zorvo::UdbOpenResult::kOpened) ||
+            Bytes(ReadAll(path)) != ConvertedUdbVersion(*found)) {
+            return "the engine did not reopen it as the converted version " +
+                   std::to_string(*found);
+        }
+        return checkAside(true);
+    }
+
     int defaults[kSettingCount] = {};
     std::vector<uint8_t> base;
 };
@@ -372,7 +451,8 @@ TEST_P(KillWriterTest, TheFileIsWholeAfterAKillAtAnyMoment) {
 
 INSTANTIATE_TEST_SUITE_P(UserFiles, KillWriterTest,
                          ::testing::Values(kUserDatabase, kSettings, kInstalledLanguages,
-                                           kInactiveLanguages, kDynamicModel),
+                                           kInactiveLanguages, kDynamicModel, kUiConfig,
+                                           kUdbConversion),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != 0; ++c) {

@@ -2,16 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cpe/LM.h"
 #include "cpe/ModelFormat.h"
+#include "dbm/UdbConversion.h"
 #include "dbm/UserDbFormat.h"
 #include "runtime/ByteView.h"
 #include "runtime/FileManager.h"
 #include "runtime/SettingsStore.h"
+#include "support/OldUserDatabase.h"
 
 // The versions that the kill writer (KillWriter.cpp) writes through the engine, one after the
 // other, and that the kill tests (KillTest.cpp) expect to find after a kill: version v of each
@@ -24,6 +28,8 @@ constexpr char kSettings[] = "settings-ini";
 constexpr char kInstalledLanguages[] = "languages-lst";
 constexpr char kInactiveLanguages[] = "inactivelang-txt";
 constexpr char kDynamicModel[] = "cpe-dynamic-bin";
+constexpr char kUiConfig[] = "ui-config";
+constexpr char kUdbConversion[] = "udb-conversion";
 // Test only: settings.ini truncated and rewritten in place, which a kill can leave cut short.
 constexpr char kSettingsInPlace[] = "settings-ini-in-place";
 
@@ -145,6 +151,64 @@ inline uint32_t ModelVersionOf(const std::vector<uint8_t>& file) {
         }
     }
     return (high << 15) | low;
+}
+
+// --- the UI configuration: version v in one key and in the values of many others ---
+
+constexpr char kUiConfigFile[] = "ZorvoConfig.ini";
+constexpr char kUiConfigVersionKey[] = "kill.version";
+constexpr int kUiConfigKeys = 1500;
+
+inline std::string UiConfigKey(int i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "kill.fill.%04d", i);
+    return key;
+}
+inline std::string UiConfigValue(int i, uint32_t version) {
+    return "value" + std::to_string(i) + "_" + std::to_string(version);
+}
+
+// The whole file of version v as the store saves it: "key=value" lines in key order.
+inline std::string UiConfigText(uint32_t version) {
+    std::string text;
+    for (int i = 0; i < kUiConfigKeys; ++i) {
+        text += UiConfigKey(i) + "=" + UiConfigValue(i, version) + "\n";
+    }
+    return text + kUiConfigVersionKey + "=" + std::to_string(version) + "\n";
+}
+
+inline uint32_t UiConfigVersionOf(const std::string& text) {
+    const std::string key = std::string("\n") + kUiConfigVersionKey + "=";
+    const size_t at = text.find(key);
+    return at == std::string::npos
+               ? 0
+               : uint32_t(std::strtoul(text.c_str() + at + key.size(), nullptr, 10));
+}
+
+// --- the conversion of an older user database: version v of the old file holds a word that
+// names v; its converted form is what the engine's conversion makes of it ---
+
+inline std::vector<uint8_t> OldUdbVersion(uint32_t version) {
+    OldUdbContent content;
+    content.version = zorvo::udb::kVersion3F;
+    content.words = {{"kill" + std::to_string(version), 5}, {"keep", 9}, {"words", 3}};
+    const std::string image = BuildOldUserDatabase(content);
+    return std::vector<uint8_t>(image.begin(), image.end());
+}
+
+// The converted image with its checksum lanes set, as the conversion writes it; empty when the
+// conversion refuses it.
+inline std::vector<uint8_t> ConvertedUdbVersion(uint32_t version) {
+    const std::vector<uint8_t> old = OldUdbVersion(version);
+    std::vector<uint8_t> image(zorvo::udb::kImageSize);
+    if (zorvo::udb::ConvertOlderImage(zorvo::udb::kVersion3F,
+                                      zorvo::ByteView(old.data(), old.size()), image.data())) {
+        return {};
+    }
+    uint8_t lanes[kChecksumLanes];
+    ComputeLaneChecksum(image.data(), uint32_t(image.size()), lanes);
+    std::memcpy(image.data(), lanes, kChecksumLanes);
+    return image;
 }
 
 }  // namespace zorvo::kill

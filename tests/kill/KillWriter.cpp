@@ -1,17 +1,21 @@
 // zorvo-kill-writer WRITER DATA USER FIRST: starts the engine on the tools' host over the data
 // folder DATA and the user folder USER, then writes versions FIRST, FIRST + 1, ... of one user
-// file through the engine's own paths (KillVersions.h), and after each completed write prints its
-// version on a line of its own. It runs until it is killed, which is what the kill tests do; it
-// dies with its parent, and stops by itself after a while in any case.
+// file through the engine's own paths or the UI configuration's store (KillVersions.h), and after
+// each completed write prints its version on a line of its own. It runs until it is killed, which
+// is what the kill tests do; it dies with its parent, and stops by itself after a while in any
+// case.
 
 #include <sys/prctl.h>
 #include <unistd.h>
+
+#include <QString>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "cpe/CpMgrFileSystem.h"
@@ -29,6 +33,8 @@
 #include "runtime/qt/host/EngineFileHost.h"
 #include "runtime/qt/host/HostEngine.h"
 #include "runtime/qt/host/HostUtility.h"
+#include "ui/config/Config.h"
+#include "ui/runtime/RefCounted.h"
 
 namespace {
 
@@ -158,6 +164,47 @@ int WriteDynamicModel(uint32_t first) {
     });
 }
 
+// The UI's configuration store saving its table, as the settings pages do.
+int WriteUiConfig(uint32_t first, const std::string& user) {
+    RefPtr<ZvConfig> config(new ZvConfig(QString::fromStdString(user + kUiConfigFile)));
+    return Loop(first, [&config](uint32_t version) {
+        for (int i = 0; i < kUiConfigKeys; ++i) {
+            config->SetValue(QString::fromStdString(UiConfigKey(i)),
+                             QString::fromStdString(UiConfigValue(i, version)));
+        }
+        config->SetValue(kUiConfigVersionKey, QString::number(version));
+        return config->Save() == ZvConfig::kOk;
+    });
+}
+
+// An older release's database put in place whole, then opened, which converts it; the copy the
+// conversion keeps aside goes, so that they do not pile up over the loop.
+int ConvertUserDatabases(uint32_t first, const std::string& user) {
+    const std::string path = user + "UserData.udb";
+    const std::string staged = user + "old-image.tmp";
+    return Loop(first, [&](uint32_t version) {
+        const std::vector<uint8_t> old = OldUdbVersion(version);
+        {
+            std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(old.data()), std::streamsize(old.size()));
+            if (!out) {
+                return false;
+            }
+        }
+        if (std::rename(staged.c_str(), path.c_str()) != 0) {
+            return false;
+        }
+        ZVUserDb udb;
+        if (udb.Open(Str(L"UserData")) != zorvo::UdbOpenResult::kConverted) {
+            return false;
+        }
+        const Str aside = udb.GetKeptAsideName();
+        udb.Close();
+        DeleteEngineFile(aside);
+        return true;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,6 +235,13 @@ int main(int argc, char** argv) {
     }
     if (writer == kDynamicModel) {
         return WriteDynamicModel(first);
+    }
+    const std::string user = zorvo::EngineFileHost::Instance().UserFolder().toStdString();
+    if (writer == kUiConfig) {
+        return WriteUiConfig(first, user);
+    }
+    if (writer == kUdbConversion) {
+        return ConvertUserDatabases(first, user);
     }
     std::fprintf(stderr, "zorvo-kill-writer: no writer %s\n", writer.c_str());
     return 2;

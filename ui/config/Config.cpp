@@ -1,15 +1,16 @@
 #include "ui/config/Config.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 
 #include <algorithm>
 
+#include "runtime/qt/FileReplacement.h"
 #include "ui/config/ConfigDefaults.h"
 #include "ui/config/ConfigObserver.h"
 #include "ui/files/File.h"
@@ -51,7 +52,8 @@ int ZvConfig::Load(const QString& dataFolder, const QString& userFolder) {
     if (!NeedsSync()) {
         return kOk;
     }
-    if (!WaitForNonEmptyFile(filePath, kFileWaitIntervalMs, kFileWaitTries)) {
+    RemoveStaleTemporaries();
+    if (!WaitForNonEmptyFile(filePath, fileWaitIntervalMs, kFileWaitTries)) {
         return kFailed;
     }
     QFile file(filePath);
@@ -74,23 +76,25 @@ int ZvConfig::Save() {
     if (!dirty) {
         return kOk;
     }
-    const bool isNew = !QFileInfo::exists(filePath);
-    QSaveFile file(filePath);
-    // Unbuffered, so that a failed write is seen by the stream and by the commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return kFailed;
-    }
-    if (isNew) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    if (!WriteText(file) || !file.commit()) {
-        file.cancelWriting();
+    RemoveStaleTemporaries();
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
+    if (!WriteText(text) || !zorvo::ReplaceFileWhole(filePath, text.data())) {
         return kFailed;
     }
     dirty = false;
-    WaitForNonEmptyFile(filePath, kFileWaitIntervalMs, kFileWaitTries);
+    WaitForNonEmptyFile(filePath, fileWaitIntervalMs, kFileWaitTries);
     UpdateFileTime();
     return kOk;
+}
+
+void ZvConfig::RemoveStaleTemporaries() const {
+    // The data folder's factory copy is not ours to tidy, as the engine leaves its own there.
+    const QString data = GetValue(kDataDirKey);
+    if (!data.isEmpty() && IsPathInside(filePath, data)) {
+        return;
+    }
+    zorvo::RemoveStaleReplacements(filePath);
 }
 
 void ZvConfig::SetFilePath(const QString& path) {
@@ -124,8 +128,9 @@ int64_t ZvConfig::GetFileTime() const {
 QString ZvConfig::ResolvePath(const QString& path) const {
     if (QDir::isRelativePath(path)) {
         // The file's own folder made absolute, so that a relative file path still gives an
-        // absolute folder.
-        return JoinPath(QFileInfo(filePath).absolutePath(), path, true);
+        // absolute folder; cleaned like an absolute one, so that a ".." in it does not change
+        // the value again at the next load of a saved table.
+        return NormalisePath(JoinPath(QFileInfo(filePath).absolutePath(), path, true), true);
     }
     return NormalisePath(path, true);
 }

@@ -56,20 +56,25 @@ public:
     static int LoadFromFile(const QString& filePath, RefPtr<ZvConfig>& out,
                             const QString& dataFolder, const QString& userFolder);
     // Sets "dir.data" and "dir.user" to the folders; then, unless NeedsSync is false (nothing is
-    // read), waits for the file (up to 5 times 100 ms) and replaces the table by the file's
-    // entries, adds the built-in defaults the file lacks and resolves the folder keys
-    // (ResolveDirs). kFailed, the table otherwise as it was, when the file stays missing or
-    // empty or cannot be read. Blocks for at least 100 ms when it reads.
+    // read), removes what killed saves left beside the file (RemoveStaleTemporaries), waits for
+    // the file (up to 5 times the wait interval) and replaces the table by the file's entries,
+    // adds the built-in defaults the file lacks and resolves the folder keys (ResolveDirs).
+    // kFailed, the table otherwise as it was, when the file stays missing or empty or cannot be
+    // read. Blocks for at least the wait interval when it reads.
     int Load(const QString& dataFolder, const QString& userFolder);
     // Load with the current "dir.data" and "dir.user".
     int Reload();
     // Writes a dirty table (else kOk at once, also when the file changed on disk: the reload
-    // takes that edit over). The text goes into a temporary beside the file that replaces it
-    // only when complete, keeping the file's permissions (a new file is its owner's only).
-    // kFailed when the temporary cannot be made, written or renamed: the file stays as it was,
-    // the table dirty. Blocks for at least 100 ms after a write, then remembers the file's time,
-    // so that the watcher's report of the write is no change.
+    // takes that edit over). What killed saves left beside the file goes first; then the text
+    // goes into a temporary beside the file that replaces it only when complete, keeping the
+    // file's permissions (a new file is its owner's only). kFailed when the temporary cannot be
+    // made, written or renamed: the file stays as it was, the table dirty. Blocks for at least
+    // the wait interval after a write, then remembers the file's time, so that the watcher's
+    // report of the write is no change.
     int Save();
+    // The interval of the waits of Load and Save, kFileWaitIntervalMs unless set; tools and
+    // tests that load many files shorten it (a negative interval counts as 0).
+    void SetFileWaitInterval(int ms) { fileWaitIntervalMs = ms < 0 ? 0 : ms; }
     // Runs after the first load; nothing to do.
     void OnLoaded() {}
 
@@ -87,8 +92,8 @@ public:
     int64_t GetFileTime() const;
 
     // Replaces an empty "dir.data" or "dir.user" by the folder given for it, then makes both
-    // absolute folder paths ending with "/": a relative one lies in the configuration file's
-    // folder, an absolute one is normalised.
+    // absolute, normalised folder paths ending with "/"; a relative one lies in the
+    // configuration file's folder.
     void ResolveDirs(const QString& dataFolder, const QString& userFolder);
     // With a nameKey: the value of nameKey (normalised, no trailing "/") made absolute inside
     // the folder of dirKey; an absolute value as it is. Without one: the folder of dirKey,
@@ -190,13 +195,19 @@ public:
     int SetDouble(const QString& key, double value);
 
 private:
-    // An absolute folder path ending with "/"; a relative one in the configuration file's folder.
+    // Removes what saves of the file that were killed before their rename left beside it
+    // (the temporaries of zorvo::ReplaceFileWhole, as the engine's saves); nothing when
+    // the file lies in the data folder of "dir.data", whose factory copy is not ours.
+    void RemoveStaleTemporaries() const;
+    // An absolute, normalised folder path ending with "/"; a relative one in the configuration
+    // file's folder.
     QString ResolvePath(const QString& path) const;
 
     QString filePath;
     QHash<QString, QString> values;
     bool dirty = true;
     int64_t fileTime = 0;
+    int fileWaitIntervalMs = kFileWaitIntervalMs;
     QTextCodec* codec;
     RefPtr<ZvFileWatcher> watcher;
     QList<IZvConfigObserver*> observers;

@@ -4,10 +4,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
+#include "runtime/qt/FileReplacement.h"
 #include "ui/util/Time.h"
 
 namespace {
@@ -59,17 +59,8 @@ QString ReadFirstWord(const QString& path) {
 }
 
 void WriteTextFile(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return;
-    }
-    if (!text.isEmpty()) {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        stream << text;
-        stream.flush();
-    }
-    file.commit();
+    zorvo::RemoveStaleReplacements(path);
+    zorvo::ReplaceFileWhole(path, text.toUtf8());
 }
 
 int CheckFileAccess(const QString& path, int access) {

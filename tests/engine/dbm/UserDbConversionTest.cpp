@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -318,11 +319,16 @@ TEST_F(UserDbConversionTest, OldImagesThatDoNotFitTheirLayoutAreRefused) {
     }
 }
 
-// A file manager whose whole-image writes fail while the flag is set, as on a full disk.
+// A file manager whose whole-image writes fail while the flag is set, as on a full disk, and
+// that calls the hook as a write begins.
 bool failWrites = false;
+std::function<void()> onWrite;
 class FailingFileManager : public ZVFileManager {
 public:
     bool WriteImage(const void* buffer, uint32_t count) override {
+        if (onWrite) {
+            onWrite();
+        }
         return !failWrites && ZVFileManager::WriteImage(buffer, count);
     }
 };
@@ -331,7 +337,30 @@ public:
     ZVFileManager* NewFileManager() override { return new FailingFileManager(); }
 };
 
-TEST_F(UserDbConversionTest, AFailedWriteLeavesTheOldFileKeptAndReadable) {
+// The old file keeps its place until the converted image replaces it whole, so that a stop at
+// any moment leaves the old file or the new one in place, never an empty database.
+TEST_F(UserDbConversionTest, TheOldFileStaysInPlaceUntilTheNewOneReplacesIt) {
+    StopEngine();
+    StartEngine(new FailingWriteFactory());
+    OldUdbContent content;
+    content.words = MixedWords();
+    const std::string old = BuildOldUserDatabase(content);
+    TempDir::WriteAt(UdbPath(), old);
+    int writes = 0;
+    onWrite = [&] {
+        ++writes;
+        EXPECT_TRUE(ReadUdb() == old) << "in place as the write begins";
+        const std::vector<std::string> aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadFile(aside[0]) == old) << "and kept aside already";
+    };
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kConverted);
+    onWrite = nullptr;
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(U16At(ReadUdb(), 8), content.words.size() + 1);
+}
+
+TEST_F(UserDbConversionTest, AFailedWriteLeavesTheOldFileInPlaceForTheNextOpen) {
     StopEngine();
     StartEngine(new FailingWriteFactory());
     OldUdbContent content;
@@ -340,21 +369,17 @@ TEST_F(UserDbConversionTest, AFailedWriteLeavesTheOldFileKeptAndReadable) {
     TempDir::WriteAt(UdbPath(), old);
 
     failWrites = true;
-    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kCreated) << "a new database in memory";
-    udb.Close();
+    EXPECT_EQ(Open(), zorvo::UdbOpenResult::kNone) << "no database rather than an empty one";
     failWrites = false;
-    EXPECT_TRUE(FakeBridge::LogContains("could not be written; the old file stays kept as"))
+    EXPECT_EQ(udb.GetImage(), nullptr);
+    EXPECT_TRUE(FakeBridge::LogContains("could not be written; it stays in version 0x3F"))
         << FakeBridge::LogText();
-    std::vector<std::string> aside = AsideFiles();
-    ASSERT_EQ(aside.size(), 1u);
-    ASSERT_TRUE(ReadFile(aside[0]) == old);
+    EXPECT_TRUE(ReadUdb() == old);
+    EXPECT_TRUE(AsideFiles().empty()) << "the copy kept aside goes with the failed write";
 
-    // Put back, it converts.
-    std::filesystem::remove(UdbPath());
-    std::filesystem::rename(aside[0], UdbPath());
     EXPECT_EQ(Open(), zorvo::UdbOpenResult::kConverted);
     EXPECT_EQ(U16At(ReadUdb(), 8), content.words.size() + 1);
-    aside = AsideFiles();
+    const std::vector<std::string> aside = AsideFiles();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(ReadFile(aside[0]) == old);
 }

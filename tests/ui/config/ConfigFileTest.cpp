@@ -141,6 +141,8 @@ TEST_F(ConfigFileTest, FolderKeysBecomeAbsoluteFoldersEndingWithASeparator) {
         std::string userDir;
     } rows[] = {
         {"relative to the file's folder", "dir.data=data\n", data, user, cfg + "data/", user},
+        {"relative, cleaned too", "dir.data=../up/./x/..\ndir.user=..\n", data, user,
+         temp.File("up") + "/", temp.Path() + "/"},
         {"absolute, normalised", "dir.user=/tmp//x/../y\n", data, user, data, "/tmp/y/"},
         {"empty in the file and as arguments", "dir.data=\ndir.user=\n", "", "", cfg, cfg},
         {"absent: the arguments, normalised", "own=1\n", "/d//a/../b", "rel", "/d/b/",
@@ -300,6 +302,57 @@ TEST_F(ConfigFileTest, ASaveCutShortLeavesTheOldFileWhole) {
     EXPECT_EQ(TempDir::ReadAt(path), old);
     EXPECT_THAT(FolderEntries(folder), ElementsAre("ZorvoConfig.ini")) << "no temporary";
     EXPECT_EQ(config->Save(), ZvConfig::kOk) << "and the next save goes through";
+}
+
+// A save killed between the naming of its temporary and the rename leaves the temporary beside
+// the file; the next load or save removes it, and nothing else beside the file. The data
+// folder's factory copy is left as it is.
+TEST_F(ConfigFileTest, TheTemporariesOfKilledSavesGoAtTheNextLoadOrSave) {
+    const char* const kept[] = {
+        "ZorvoConfig.ini.backup",          // a name a person chose
+        "ZorvoConfig.ini.AbCdEf",          // another program's temporary
+        "ZorvoConfig.ini.zvsave-AbCdEfG",  // seven letters
+        "ZorvoConfig.ini-zvsave-AbCdEf",   // another separator
+        "other.ini.zvsave-AbCdEf",         // another file's
+    };
+    const std::string factory = data + "ZorvoConfig.ini";
+    const struct {
+        const char* name;
+        std::string folder;
+        std::function<void()> trigger;
+        bool removed;
+    } rows[] = {
+        {"load", folder, [&] { ASSERT_TRUE(Load("a=1\n")); }, true},
+        {"save", folder,
+         [&] {
+             config->SetValue("a", "2");
+             ASSERT_EQ(config->Save(), ZvConfig::kOk);
+         },
+         true},
+        {"load of the data folder's copy", data,
+         [&] {
+             TempDir::WriteAt(factory, "a=1\n");
+             ASSERT_EQ(ZvConfig::LoadFromFile(Q(factory), config, Q(data), Q(user)), ZvConfig::kOk);
+         },
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string stale = row.folder + "/ZorvoConfig.ini.zvsave-qWeRtY";
+        TempDir::WriteAt(stale, "a killed save's text");
+        for (const char* name : kept) {
+            TempDir::WriteAt(row.folder + "/" + name, "keep");
+        }
+        fs::remove(row.folder + "/ZorvoConfig.ini.zvsave-LiNkEd");
+        fs::create_symlink(path, row.folder + "/ZorvoConfig.ini.zvsave-LiNkEd");
+
+        row.trigger();
+        EXPECT_EQ(fs::exists(stale), !row.removed);
+        for (const char* name : kept) {
+            EXPECT_TRUE(fs::exists(row.folder + "/" + name)) << name;
+        }
+        EXPECT_TRUE(fs::is_symlink(row.folder + "/ZorvoConfig.ini.zvsave-LiNkEd"));
+    }
 }
 
 TEST_F(ConfigFileTest, ObserversAreToldOverACopyOfTheList) {

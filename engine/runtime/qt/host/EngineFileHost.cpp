@@ -297,19 +297,57 @@ bool EngineFileExists(const Str& name) {
     return !path.isEmpty() && QFile::exists(path);
 }
 
-bool MoveEngineFileAside(const Str& name, const Str& asideName) {
+namespace {
+
+// The file a name stands for and the place of its aside name beside it (beside the user's copy
+// of a data file); false when there is no such file, it is a factory file, or asideName lies in
+// another folder.
+bool LocateAside(const Str& name, const Str& asideName, QByteArray& from, QByteArray& to) {
     const zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
     const QString given = ToQString(name);
     const QString givenAside = ToQString(asideName);
-    QString path = host.Resolve(given);
+    const QString path = host.Resolve(given);
     if (path.isEmpty() || !QFileInfo::exists(path) || host.IsFactoryFile(path) ||
         QFileInfo(givenAside).absolutePath() != QFileInfo(given).absolutePath()) {
         return false;
     }
-    // Beside the file the name stands for: the user's copy of a data file.
-    const QString aside = QFileInfo(path).absolutePath() + "/" + QFileInfo(givenAside).fileName();
-    QByteArray from = QFile::encodeName(path);
-    QByteArray to = QFile::encodeName(aside);
+    from = QFile::encodeName(path);
+    to = QFile::encodeName(QFileInfo(path).absolutePath() + "/" + QFileInfo(givenAside).fileName());
+    return true;
+}
+
+// A new owner-only file at to with the bytes of from; a partial one is removed.
+bool CopyToNewFile(const QByteArray& from, const QByteArray& to) {
+    QFile source(QFile::decodeName(from));
+    if (!source.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnlyMode);
+    if (fd < 0) {
+        return false;
+    }
+    QFile target;
+    bool copied = target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    while (copied && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
+        copied = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+    }
+    copied = copied && target.flush();
+    target.close();
+    if (!copied) {
+        ::unlink(to.constData());
+    }
+    return copied;
+}
+
+}  // namespace
+
+bool MoveEngineFileAside(const Str& name, const Str& asideName) {
+    QByteArray from;
+    QByteArray to;
+    if (!LocateAside(name, asideName, from, to)) {
+        return false;
+    }
     // A hard link fails when the target exists, so nothing is ever replaced. Where the file
     // system has no links, a rename after a check has to do.
     if (::link(from.constData(), to.constData()) == 0) {
@@ -317,12 +355,26 @@ bool MoveEngineFileAside(const Str& name, const Str& asideName) {
             ::unlink(to.constData());
             return false;
         }
-    } else if (errno == EEXIST || QFileInfo::exists(aside) ||
+    } else if (errno == EEXIST || QFileInfo::exists(QFile::decodeName(to)) ||
                ::rename(from.constData(), to.constData()) != 0) {
         return false;
     }
     ::chmod(to.constData(), kOwnerOnlyMode);
     return true;
+}
+
+bool CopyEngineFileAside(const Str& name, const Str& asideName) {
+    QByteArray from;
+    QByteArray to;
+    if (!LocateAside(name, asideName, from, to)) {
+        return false;
+    }
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::chmod(to.constData(), kOwnerOnlyMode);
+        return true;
+    }
+    // Without links, a copy that never replaces a file either (O_EXCL).
+    return errno != EEXIST && CopyToNewFile(from, to);
 }
 
 EngineFile* OpenFactoryDataFile(const Str& name) {

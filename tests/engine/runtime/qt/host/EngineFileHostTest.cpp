@@ -285,6 +285,34 @@ TEST_F(EngineFileHostTest, MovingAsideKeepsTheFileOwnerOnlyAndNeverReplaces) {
     EXPECT_EQ(FileMode(User("a.bad")), 0600u);
 }
 
+// The conversion of an old file keeps it aside first and replaces it whole afterwards: the
+// aside name must keep the old content through the replacement.
+TEST_F(EngineFileHostTest, CopyingAsideLeavesTheFileInPlaceAndSurvivesItsReplacement) {
+    TempDir::WriteAt(User("a.udb"), "old");
+    TempDir::WriteAt(User("taken"), "taken");
+
+    EXPECT_FALSE(CopyEngineFileAside(Name(User("a.udb")), Name(User("taken"))));
+    EXPECT_FALSE(CopyEngineFileAside(Name(User("a.udb")), Name(UserData("a.bad"))))
+        << "another folder";
+    EXPECT_FALSE(CopyEngineFileAside(Name(User("missing")), Name(User("b.bad"))));
+    TempDir::WriteAt(Data("English.qdb.le"), "factory");
+    EXPECT_FALSE(CopyEngineFileAside(Name(Data("English.qdb.le")), Name(Data("English.old"))))
+        << "the data folder's own file";
+    EXPECT_EQ(TempDir::ReadAt(User("taken")), "taken");
+
+    ASSERT_TRUE(CopyEngineFileAside(Name(User("a.udb")), Name(User("a.bad"))));
+    EXPECT_EQ(TempDir::ReadAt(User("a.udb")), "old");
+    EXPECT_EQ(TempDir::ReadAt(User("a.bad")), "old");
+    EXPECT_EQ(FileMode(User("a.bad")), 0600u);
+
+    EngineFile* file = OpenEngineFile(Name(User("a.udb")), kEngineFileReadWrite, false, false);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(ReplaceEngineFileContent(file, "new", 3));
+    CloseEngineFile(file);
+    EXPECT_EQ(TempDir::ReadAt(User("a.udb")), "new");
+    EXPECT_EQ(TempDir::ReadAt(User("a.bad")), "old");
+}
+
 TEST_F(EngineFileHostTest, ADataFilesCopyIsMovedAsideBesideItAndTheFactoryFileReadPastIt) {
     TempDir::WriteAt(Data("English.qdb.le"), "factory");
     // Without a copy the factory file is what the name stands for; it is never moved.
