@@ -22,6 +22,7 @@
 #include "runtime/EngineServices.h"
 #include "runtime/Logger.h"
 #include "runtime/MouseData.h"
+#include "runtime/qt/host/EngineEventQueue.h"
 #include "statemachine/EngineEvents.h"
 #include "statemachine/EngineInterface.h"
 #include "statemachine/StateMachine.h"
@@ -152,9 +153,10 @@ void KillEngineTimer(int id) {
     }
 }
 
-// With an event loop, an event from another thread waits for the loop; without one, only the
-// hand-over of analyzer samples is taken at once (the sample pools have their own lock), and the
-// other events from other threads have no receiver.
+// With an event loop, an event from another thread waits for the loop. Without one, the
+// hand-over of analyzer samples is taken at once (the sample pools have their own lock); other
+// events from other threads wait in the engine-event queue, which frees what is left of them
+// when the tool's engine goes (HostEngine).
 void DeliverSMUIEvent(int eventId, int value, void* pointer) {
     if (HasEventLoopThread()) {
         if (OnEventLoopThread()) {
@@ -168,9 +170,9 @@ void DeliverSMUIEvent(int eventId, int value, void* pointer) {
     ZVEngineHost* host = GetEngineHost();
     if (eventId == MouseDataPool::kRecycleMouseDataEvent && host != nullptr) {
         host->RecycleMouseData(static_cast<Array<ZVCMouseData*>*>(pointer));
-    } else if (host != nullptr && host->IsUiThread()) {
-        HandleOnUiThread(eventId, value, pointer);
+        return;
     }
+    zorvo::EngineEventQueue::Instance().Deliver(eventId, value, pointer);
 }
 
 void NotifyEngineStarted() {}

@@ -1,5 +1,6 @@
 #include "runtime/qt/host/HostEngine.h"
 
+#include "runtime/qt/host/EngineEventQueue.h"
 #include "statemachine/StateMachine.h"
 
 namespace zorvo {
@@ -12,7 +13,11 @@ HostEngine::HostEngine(ZVObjectFactory* factory) {
     ZVStateMachine::SetFactoryMaker(nullptr);
 }
 
-HostEngine::~HostEngine() = default;
+HostEngine::~HostEngine() {
+    stateMachine.reset();
+    // Events of other threads that no event loop took: their payloads are freed.
+    EngineEventQueue::Instance().Clear();
+}
 
 void HostEngine::Start() {
     stateMachine->Start();
