@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -74,10 +75,6 @@ protected:
         ASSERT_EQ(GetDbm()->AddUserWord(word, false, 3, false, true), ZVDbm::kUserWordAdded);
     }
 
-    std::vector<uint8_t> keyboardImage;
-    WordListDatabase language;
-    std::vector<uint8_t> languageImage;
-
     static std::vector<int> PostedIds() {
         std::vector<int> ids;
         for (const FakeBridge::Event& event : FakeBridge::Events()) {
@@ -120,6 +117,10 @@ protected:
         }
         return nullptr;
     }
+
+    std::vector<uint8_t> keyboardImage;
+    WordListDatabase language;
+    std::vector<uint8_t> languageImage;
 };
 
 // Every id of the table takes over what its pointer carries, handled or dropped: the leak and
@@ -603,7 +604,8 @@ TEST_F(EngineEventsTest, AnOfferAddsOrDeletesUserWords) {
         {"delete user word 12", 8, {L"zam", L"12"}, true, withoutTwelfth},
         {"an index that is not decimal", 8, {L"zam", L"1x2"}, true, all},
         {"index 0", 8, {L"zam", L"0"}, true, all},
-        {"an index past the last word", 8, {L"zam", L"4294967296"}, true, all},
+        {"an index past the last word", 8, {L"zam", L"500"}, true, all},
+        {"an index beyond 32 bits", 8, {L"zam", L"4294967308"}, true, all},
         {"no second word", 8, {L"12"}, true, all},
     };
     for (const auto& row : rows) {
@@ -630,6 +632,19 @@ TEST_F(EngineEventsTest, AnOfferAddsOrDeletesUserWords) {
         EXPECT_EQ(made.choices.mode, 0);
         StopEngine();
     }
+}
+
+// A change of the user database reaches its file at the commit of event 138.
+TEST_F(EngineEventsTest, TheCommitEventWritesTheDatabases) {
+    ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    StartMachine();
+    BindLanguage();
+    const std::string file = FakeBridge::UserDir() + "UserData.udb";
+    const std::string before = ReadFile(file);
+    GetDbm()->SetCshPending(40, !GetDbm()->IsCshPending(40));
+    ASSERT_EQ(ReadFile(file), before);
+    Machine().HandleEvent(kEventCommitDatabases, 0, nullptr);
+    EXPECT_NE(ReadFile(file), before);
 }
 
 TEST_F(EngineEventsTest, EditorFocusIsIgnoredWhenTheConfigurationSaysSo) {

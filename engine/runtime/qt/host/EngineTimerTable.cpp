@@ -23,6 +23,7 @@ void EngineTimerTable::Apply(const Request& request, int64_t now) {
     entry.running = true;
     entry.due = now + request.ms;
     entry.order = ++starts;
+    entry.deferred = firing && entry.due <= fireTime;
 }
 
 void EngineTimerTable::ApplyWaiting(int64_t now) {
@@ -58,17 +59,30 @@ void EngineTimerTable::Kill(int id) {
     }
 }
 
+void EngineTimerTable::TakeWaiting(int64_t now) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ApplyWaiting(now);
+}
+
 int EngineTimerTable::FireDue(int64_t from, int64_t to, const Fire& fire) {
     int fired = 0;
     int64_t now = from;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (Entry& entry : entries) {
+            entry.deferred = false;
+        }
+        firing = false;  // until the first timer fires
+    }
     for (;;) {
         int next = -1;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            fireTime = now;
             ApplyWaiting(now);
             for (int id = 0; id < kTimerCount; ++id) {
                 const Entry& entry = entries[id];
-                if (!entry.running || entry.due > to) {
+                if (!entry.running || entry.deferred || entry.due > to) {
                     continue;
                 }
                 if (next < 0 || entry.due < entries[next].due ||
@@ -77,11 +91,14 @@ int EngineTimerTable::FireDue(int64_t from, int64_t to, const Fire& fire) {
                 }
             }
             if (next < 0) {
+                firing = false;
                 return fired;
             }
             entries[next].running = false;
             // A timer overdue before the clock moved fires at the start.
             now = entries[next].due > now ? entries[next].due : now;
+            fireTime = now;
+            firing = true;
         }
         // Without the lock: the timer's work may start and kill timers.
         if (fire) {
@@ -102,6 +119,18 @@ bool EngineTimerTable::IsRunning(int id, int64_t* due) const {
     return entries[id].running;
 }
 
+bool EngineTimerTable::NextDue(int64_t* due) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    bool found = false;
+    for (const Entry& entry : entries) {
+        if (entry.running && (!found || entry.due < *due)) {
+            *due = entry.due;
+            found = true;
+        }
+    }
+    return found;
+}
+
 void EngineTimerTable::Clear() {
     std::lock_guard<std::mutex> lock(mutex);
     for (Entry& entry : entries) {
@@ -109,6 +138,8 @@ void EngineTimerTable::Clear() {
     }
     waiting.clear();
     starts = 0;
+    firing = false;
+    fireTime = 0;
 }
 
 }  // namespace zorvo

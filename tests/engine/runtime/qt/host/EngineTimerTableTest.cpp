@@ -135,4 +135,19 @@ TEST_F(EngineTimerTableTest, ATimerStartedWhileFiringFiresInTheSameAdvance) {
     EXPECT_EQ(due, 210);
 }
 
+// A timer restarting itself at once fires again at the next call, not in the same one.
+TEST_F(EngineTimerTableTest, ATimerRestartedAtOnceWaitsForTheNextCall) {
+    zorvo::EngineTimerTable& table = zorvo::EngineTimerTable::Instance();
+    table.Start(9, 0, 50);
+    int fires = 0;
+    const auto restart = [&](int id, int64_t due) {
+        ++fires;
+        table.Start(id, 0, due);
+    };
+    EXPECT_EQ(table.FireDue(50, 100, restart), 1);
+    EXPECT_EQ(table.FireDue(100, 100, restart), 1);
+    EXPECT_EQ(fires, 2);
+    EXPECT_TRUE(table.IsRunning(9));
+}
+
 }  // namespace
