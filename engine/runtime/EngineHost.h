@@ -6,6 +6,7 @@
 
 class MouseDataPool;
 class WordArray;
+class WordPool;
 class ZVCMouseData;
 class ZVObjectFactory;
 
@@ -39,6 +40,20 @@ public:
     // join pool 0 (or are deleted when recycling is off); the array is deleted.
     virtual void RecycleMouseData(Array<ZVCMouseData*>* samples) = 0;
 
+    // --- what the word search asks (any thread) ---
+
+    // The word pool from which the searches take their words and to which they hand them back;
+    // null while there is none.
+    virtual WordPool* GetWordPool() const = 0;
+    // The state machine's copy of setting 2 (InflectionFlag).
+    virtual void SetInflectionFlag(int value) = 0;
+    virtual int GetInflectionFlag() const = 0;
+    // The start and end of the last trace search, engine clock ms.
+    virtual void SetSearchStartTime(uint32_t time) = 0;
+    virtual void SetSearchEndTime(uint32_t time) = 0;
+    virtual uint32_t GetSearchStartTime() const = 0;
+    virtual uint32_t GetSearchEndTime() const = 0;
+
     // --- what the trace analysis asks, on the analyzer thread ---
 
     // The keyboard layer: 0 letters, 1 numbers, 2 edit.
@@ -57,6 +72,29 @@ public:
     // The time of the last tap on a character key (engine ms, never 0 once set).
     virtual void SetLastTapTime(uint32_t time) = 0;
     virtual uint32_t GetLastTapTime() const = 0;
+
+    // The input handling's part of a trace, asked on the analyzer thread. The state machine
+    // does on the UI thread whatever touches UI-thread state: at once there, posted there from
+    // any other thread.
+    //
+    // The automatic-capitalisation state (0, 1, 2; GetAutoCapsState); a nonzero state needs a
+    // keyboard with letter case. A change tells the layer listeners on the UI thread.
+    virtual void SetAutoCapsState(int state) = 0;
+    // Engine event 131 with the key under the trace, and event 104: the tap phase is over.
+    virtual void PostKeyUnderTrace() = 0;
+    virtual void PostTraceFinished() = 0;
+    // The key under the trace that the key-hold handling found; 255 none.
+    virtual int GetKeyUnderTrace() const = 0;
+    // The held-key flags of the key-hold handling, set anew at every trace start.
+    virtual void SetFirstPress(int value) = 0;
+    virtual void SetKeyRepeat(int value) = 0;
+    virtual void SetKeyAlternate(int value) = 0;
+    // Sticky key i (0 shift) is on or locked; its release, with send a key event to the editor.
+    virtual bool IsStickyKeyActive(int i) const = 0;
+    virtual void ReleaseStickyKey(int i, bool send) = 0;
+    // The help manager's language tip count after a shifted trace, and its per-trace tip flag.
+    virtual void RunLanguageTipCheck() = 0;
+    virtual void ClearHelpTraceFlag() = 0;
 
 protected:
     ~ZVEngineHost() = default;

@@ -35,7 +35,8 @@ struct ZVWordBase {
     uint16_t keyDistance = 0;
     uint16_t secondDistance = 0;
     int32_t kind = 0;  // see the kind constants below
-    uint8_t searchBlock[kSearchBlockBytes] = {};
+    // The search block: the trace point matched by each key position.
+    int16_t letterPoints[kSearchBlockBytes / sizeof(int16_t)] = {};
     int32_t cursor = 0;
     uint16_t step = 0;
     uint8_t currentClass = 0;
@@ -83,26 +84,39 @@ struct ZVWordBase {
 };
 
 // The working data of the word search and the context prediction that a full word record
-// carries behind its common part. Plain values: copied whole.
+// carries behind its common part. Plain values: copied whole. Smaller scores are better.
 struct ZVWordSearchData {
     uint32_t reserved = 0;
     uint32_t editKind = 0;  // kEdit* of the tap correction
     uint8_t editByte = 0;
-    float searchValue = 0;
+    float meanKeyDistance = 0;  // key distance per distinct key position
     uint16_t searchCount = 0;
     // Running id given by the pool when the record was made; survives reuse.
     int32_t poolId = 0;
-    float FinalScore = 0;
-    float rankingScore = 0;  // orders the search's best-candidate list
-    float searchScores[2] = {};
-    float CombinedScore = 0;  // combined with the context prediction
-    float contextScores[2] = {};
-    float CombinedScorePathMatch = 0;
-    uint16_t searchUnsigned = 0;
-    int16_t searchSigned[3] = {};
-    uint8_t searchBytes[4] = {};
+    // The trace scorer's path term with the frequency-class weight; the context rescoring
+    // overwrites it with its own score and orders the list by it.
+    float pathScore = 0;
+    float distanceScore = 0;
+    float penaltyScore = 0;
+    float penaltyTotal = 0;
+    // The trace score, by which the search's ranked lists are ordered.
+    float score = 0;
+    float meanSegmentFactor = 0;
+    float plainPathScore = 0;  // the path term without the frequency-class weight
+    float plainScore = 0;      // the score computed with plainPathScore
+    uint16_t tapScore = 0;     // the tap search's cost; bit 15 marks an inexact candidate
+    int16_t suffixIndex = 0;   // the word's entry in the trace search's accepted suffixes
+    int16_t learnable = 0;     // 1 for a tap candidate the learning may use
+    int16_t searchSigned = 0;
+    uint8_t dropEnds[4] = {};  // cumulative end of the trace scorer's drops 0..3
     void* searchPointer = nullptr;
-    int16_t pathValues[6] = {};
+    // Counts of the trace scorer.
+    int16_t matchClass = 0;
+    int16_t missedKeyCount = 0;
+    int16_t dropCount = 0;
+    int16_t droppedKeyCount = 0;
+    int16_t gapCount = 0;
+    int16_t extraRowCount = 0;
     void* searchPointers[2] = {};
     int16_t lastValue = 0;
 

@@ -1,13 +1,36 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "dbm/BitBuffer.h"
+#include "runtime/Array.h"
+#include "runtime/Mutex.h"
+#include "runtime/Str.h"
+#include "runtime/Word.h"
+#include "search/SearchParameters.h"
+#include "search/TypingStatistics.h"
 #include "trace/BackEndLinks.h"
+#include "trace/IPTable.h"
 #include "trace/SearchHandOff.h"
 
-class WordArray;
+class ZVApplicationIntegration;
+class ZVDbm;
+class ZVOS;
 
-// The word search. For now it holds only what the trace analysis shares with it: at the end of
-// a trace it takes the table's rows and the finished point list over, runs the table's
-// search-time pass and hands the rows back, offering no candidates yet.
+// The engine's one word search: the state of the trace search and of the tap search, the
+// tolerance learned from the user, the speed and accuracy parameters, the per-layout key tables
+// and the links to the other back-end objects. The state machine builds it at every search
+// restart, refreshes it after each language or layout change and destroys it at the next restart
+// or the engine's stop.
+//
+// Threads: construction, destruction, RefreshParameters, the calibration, SetSpeedAccuracy and
+// the static setters run on the UI thread; the trace search on the analyzer thread. The
+// speed/accuracy parameters are the settings path's (parameters, written under parametersLock);
+// a trace search works on a copy of them taken when it starts (TraceSearchScope), so that a
+// setting changed meanwhile takes effect with the next trace. The process-wide values are
+// atomic.
 class ZVCSearchDB : public ZVSearchHandOff {
 public:
     // The search profile of the table's search-time pass: 3 for a language database with a
@@ -15,15 +38,310 @@ public:
     static constexpr int kProfileOneSection = 1;
     static constexpr int kProfileTwoSections = 3;
 
+    static constexpr int kKeyCount = kIPKeyCount;
+    static constexpr int kNeighbourSlots = 10;  // the key itself and up to 9 neighbours
+    static constexpr int kMaskKeys = 32;        // keys 0..31 have a bit in the masks
+    static constexpr uint8_t kNoKey = 255;
+
+    // The candidate lists of the trace search, in order.
+    enum CandidateList {
+        kRankedList = 0,
+        kMissedList = 1,
+        kThirdList = 2,
+        kRescoredList = 3,
+        kPenaltyList = 4,
+        kCandidateListCount = 5,
+    };
+    static constexpr int kThresholdCacheCount = 4;  // ranked, missed, rescored, penalty
+
+    // Release codes of the word pool's bookkeeping.
+    static constexpr int kReleaseHeldCandidate = 2;
+    static constexpr int kReleaseSectionEntry = 77;
+
+    // The character-relation table's cells: relation kinds and class flags.
+    static constexpr uint8_t kRelationSameKey = 0x80;
+    static constexpr uint8_t kRelationNearKey = 0x40;
+    static constexpr uint8_t kRelationFarKey = 0x20;
+    static constexpr uint8_t kRelationNone = 0xFF;
+    static constexpr uint8_t kClassWordMark = 0x80;  // apostrophe and hyphen
+    static constexpr uint8_t kClassListedKey = 0x60;
+    static constexpr uint8_t kClassNearListedKey = 0x20;
+    static constexpr uint8_t kClassLetter = 0x10;
+    static constexpr uint8_t kClassDigit = 0x08;
+    static constexpr uint8_t kClassPrimaryMark = 0x04;
+    static constexpr uint8_t kClassLetterOrDigitBits = 0x1C;
+
+    // The benchmark's bounds.
+    static constexpr int kBenchmarkDeadlineMs = 70;
+    static constexpr int kBenchmarkRuns = 10;
+    static constexpr int kBenchmarkRounds = 4000;
+
+    // Initial values of the process-wide values.
+    static constexpr int32_t kInitialSpeedAccuracy = 333;
+    static constexpr int32_t kInitialWordChoiceDelay = 400;
+    static constexpr int32_t kInitialSearchVariant = 3;
+    static constexpr int32_t kInitialWatchdogTicks = 10;
+    static constexpr int32_t kInitialFreqRangeRatio = 11000;
+    static constexpr float kInitialNearFactor = 0.65f;
+    static constexpr float kInitialFarFactor = 0.8f;
+
+    // The two records of the second-section tables.
+    struct SectionEntry {
+        uint32_t packed;  // entry offset | character count << 24 | continuation flag << 29
+        uint8_t firstLetter;
+        uint8_t secondLetter;  // 0 for a one-character entry
+        uint8_t pad[2];
+    };
+    static_assert(sizeof(SectionEntry) == 8, "an entry record is 8 bytes");
+    static constexpr uint32_t kSectionContinuationBit = 1u << 29;
+    static constexpr int kSectionCountShift = 24;
+    static constexpr uint32_t kSectionOffsetMask = (1u << kSectionCountShift) - 1;
+    // A record pool of the second-section search: count records of recordSize bytes.
+    struct RecordPool {
+        std::unique_ptr<uint8_t[]> records;
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+        uint32_t recordSize = 0;
+    };
+    static constexpr uint32_t kPoolRecords = 1000;
+    static constexpr uint32_t kCombinationRecordSize = 6;
+    static constexpr uint32_t kWideRecordSize = 64;
+
+    // While a trace search of this object runs on the calling thread: the search's copy of the
+    // parameters, taken at the start, is what GetParameters answers and DerivePassParameters
+    // derives. One per search, on the analyzer thread.
+    class TraceSearchScope {
+    public:
+        explicit TraceSearchScope(ZVCSearchDB& search);
+        ~TraceSearchScope();
+        TraceSearchScope(const TraceSearchScope&) = delete;
+        TraceSearchScope& operator=(const TraceSearchScope&) = delete;
+
+    private:
+        const ZVCSearchDB* previous;
+    };
+
+    // Takes the dictionary manager, the host services and the application integration from the
+    // object factory; reads no dictionary data (the layout tables come with the first refresh).
     explicit ZVCSearchDB(ZVBackEndLinks* links);
     ~ZVCSearchDB() override;
 
+    // The trace word search (for now: the rows taken over, measured and handed back).
     void SearchTrace(int& keyCode, WordArray& candidates) override;
 
+    // After a language or layout change: the key tables, the character-relation table and the
+    // second-section tables of the current language and keyboard; the first refresh of an
+    // object also sets the key costs and calibrates (once per object). Hands the
+    // inflection-point table its threshold factors. Always 1.
+    int RefreshParameters();
+
     ZVBackEndLinks* GetLinks() const { return links; }
+
+    // --- process-wide values (the settings path; any thread reads them) ---
+
+    static void SetSpeedAccuracyDefault(int32_t value);
+    // Stores the value and 1000 minus it, clamped to 0..1000.
+    static void SetWordChoiceDelay(int32_t value);
+    // 3 at or above eight tenths of the default, 1 below four tenths, else 2.
+    static int32_t SpeedAccuracyClass();
+    // Every process-wide value back to its initial value (tests).
+    static void ResetProcessWideValues();
+
+    static std::atomic<int32_t> speedAccuracyDefault;
+    static std::atomic<int32_t> speedAccuracyValue;
+    static std::atomic<int32_t> wordChoiceDelay;
+    static std::atomic<int32_t> wordChoiceDelayComplement;
+    static std::atomic<int32_t> searchVariant;
+    static std::atomic<float> ipThresholdFactorNear;
+    static std::atomic<float> ipThresholdFactorFar;
+    static std::atomic<float> timeFactor;
+    static std::atomic<float> timeFactorCopy;
+    // One-second ticks after which the state machine's watchdog restarts the search.
+    static std::atomic<int32_t> searchWatchdogTicks;
+    static std::atomic<int32_t> freqRangeRatioValue;
+    static std::atomic<uint8_t> statsTracking;
+
+    // --- the time meter (engine tick clock, so that no wall-clock jump can charge a pass) ---
+
+    // A pass's start: the mark is now and the pass effort 0.
+    void StartPassMeter();
+    // Adds the time since the last checkpoint, at most cap ms, to the pass effort. The
+    // checkpoint names the call site only.
+    void MeterStep(uint32_t cap, int checkpoint);
+
+    // --- words and lists ---
+
+    // Hands the word back to the state machine's word pool (deleted there with deleteWord);
+    // without a pool the word is deleted. The code is the pool's bookkeeping only.
+    void ReleaseWord(ZVWord* word, int deleteWord, int releaseCode);
+    // Releases the words of the first four candidate lists (and of the penalty list unless it
+    // is kept), empties the lists and zeroes their threshold caches.
+    void ClearCandidateLists(bool keepPenaltyList, int deleteWords);
+    // Releases the held candidate; then takes the list's first word out as the new one (a kind-3
+    // word gets the id kWordIdKnownTyped). Null for an empty or no list.
+    ZVWord* HoldFirstCandidate(WordArray* list);
+    // With releaseRows the rows held go back: to the table's spare pool under its lock with
+    // lockTable, else they are destroyed. Then the three row lists are empty.
+    void ClearRowLists(bool releaseRows, bool lockTable);
+
+    // --- second-section tables ---
+
+    void FreeSectionTables();
+    void FailSectionTables();
+    // The entry table, the combination table, the single-key bit set, the key-count array and
+    // the two record pools of the current language; a failed allocation frees them all and
+    // sets sectionTablesFailed.
+    void BuildSectionTables();
+
+    // --- calibration and parameters (SearchParameters.cpp) ---
+
+    // Once per object, at the first refresh: the device speed, the default speed/accuracy
+    // value and the time factor, settings 2, 4, 5 and 22, the fixed weights, the tolerance
+    // tables, the speed/accuracy parameters and the typing-statistics block.
+    void Calibrate();
+    // The benchmark: the smallest of at most ten timed runs, at least 1 ms.
+    uint32_t MeasureDeviceSpeed();
+    // The pass levels and effort limits of a speed/accuracy value, then DerivePassParameters.
+    void SetSpeedAccuracy(int32_t value);
+    // The per-pass parameters from the pass levels; the table's threshold factors.
+    void DerivePassParameters();
+    void BuildToleranceTables(int column, bool longForm, float tolerance);
+    // The parameters as the calling thread sees them: a trace search's own copy inside its
+    // scope, else the settings path's.
+    const zorvo::search::SearchParameters& GetParameters() const;
+
+    // --- tap search state (the tap search comes later) ---
+
+    // The typed word and its tables back to empty.
+    void ResetTapSearch();
+
+    // --- the typing statistics (the recorder comes with the state machine's statistics) ---
+
+    // Reads the block from "Zorvo_Saved_Data.bin" in the user folder: true when the file holds
+    // exactly size bytes and all were read; otherwise the block is zero-filled. False, leaving
+    // the block as it is, without the utility services.
+    bool LoadSavedStats(void* block, int size);
+    // Writes the block as the file's whole content (beside it, then renamed over it); true when
+    // it was written.
+    bool SaveStats(const void* block, int size);
+    // A change of the tracking state asks the recorder to toggle.
+    void SetTracking(bool on);
+    // The period statistics and totals back to a fresh start; the magic, the histograms, the
+    // mean gap, the search time per search and the saved tracking flag stay.
+    void ResetTypingStats();
+
+    // --- members ---
+
+    ZVDbm* dbm = nullptr;
+    bool calibrated = false;
+    uint32_t deviceSpeed = 0;        // the benchmark time (or its stand-in) the calibration used
+    uint8_t* searchState = nullptr;  // the dictionary's character-relation table
+
+    // Key relation costs and three further tuning values; set at the first refresh.
+    uint8_t sameKeyCost = 0;
+    uint8_t nearKeyCost = 0;
+    uint8_t farKeyCost = 0;
+    uint8_t tuningValues[3] = {};
+    uint8_t letterKeyCount = 0;
+
+    int64_t meterNow = 0;
+    int64_t meterMark = 0;
+    uint32_t passEffort = 0;
+    uint32_t totalEffort = 0;
+
+    // Walk and enumeration flags, set by the passes before they are read.
+    uint8_t forwardWalk = 0;
+    uint8_t extendEnumeration = 0;
+    uint8_t scoredAsGiven = 0;
+
+    float acceptLimit = 0;
+    float bestCost = 0;
+
+    zorvo::search::TypingStatistics stats = {};
+
+    ZVWord* heldCandidate = nullptr;
+    ZVOS* os = nullptr;
+    bool refreshPending = true;
+    uint32_t effortMark = 0;
+
+    // The settings path's parameters and the current trace search's copy.
+    zorvo::search::SearchParameters parameters;
+    zorvo::search::SearchParameters traceParameters;
+    mutable ZVMutex parametersLock;
+
+    // Candidate lists: own their words until they are released.
+    WordArray candidateLists[kCandidateListCount];
+    float thresholdCaches[kThresholdCacheCount] = {};
+    // The ids of the accepted suffixes.
+    Array<uint16_t> acceptedSuffixIds{Array<uint16_t>::kDefaultCapacity};
+
+    // Second-section tables.
+    uint16_t sectionEntryCount = 0;
+    uint16_t sectionKeyCount = 0;
+    std::unique_ptr<SectionEntry[]> sectionEntries;
+    int16_t combinationLimits[3] = {};
+    int16_t combinationSlots = 0;
+    std::unique_ptr<uint8_t[]> combinationTable;  // 6-byte records
+    uint32_t combinationRecords = 0;
+    std::unique_ptr<uint16_t[]> sectionKeyCounts;
+    RecordPool combinationPool;
+    RecordPool widePool;
+    uint16_t sectionSearchCounters[2] = {};
+    uint8_t sectionSearchFlags[2] = {};
+    // The first holds the single-key entries of the second section.
+    BitBuffer bitSets[3];
+    bool sectionTablesFailed = false;
+
+    Str languageName;
+    uint8_t keyHasPrintableLabel[kKeyCount] = {};
+    // Per key: the key itself then its neighbours (255 unused), their count and near count, and
+    // the neighbour masks of the keys below kMaskKeys.
+    uint8_t keyNeighbours[kKeyCount][kNeighbourSlots] = {};
+    uint8_t neighbourCount[kKeyCount] = {};
+    uint8_t nearNeighbourCount[kKeyCount] = {};
+    uint32_t nearMask[kKeyCount] = {};
+    uint32_t farMask[kKeyCount] = {};
+
+    // The tap search's layout markers, the tables-busy marker and its word state.
+    uint8_t tapLayoutMarkers[2] = {};
+    uint8_t tablesBusy = 0;
+    int16_t tapTypedLength = 0;
+    int16_t tapDigitRun = 0;
+    int16_t tapEnumeratedLength = 0;
+    ByteString tapLetters;
+    ByteString tapTypedLetters;
+    Str tapText;
+
+    bool secondSection = false;
+    float passWeight[8] = {};
+    uint8_t passWeightMode = 0;
+
+    ZVApplicationIntegration* appIntegration = nullptr;
+    ByteString statsCommandWord;
 
 protected:
     int SearchProfile() const;
 
     ZVBackEndLinks* links;
+
+private:
+    // The refresh's tables (SearchTables.cpp).
+    void BuildKeyLabelFlags();
+    void BuildNeighbourMasks();
+    void BuildRelationTable();
+    void BuildCombinationTable();
+    void FillRowBoundaries(zorvo::search::SearchParameters& target) const;
+    // The words still held go back to the word pool; the lists are empty.
+    void ReleaseSearchTables();
+
+    // Whether the calling thread runs a trace search of this object.
+    bool InTraceSearch() const;
+    // The table may take new thresholds: during a trace search, or while no analyzer thread
+    // reads it.
+    bool MayInitTableThresholds() const;
+    void DeriveParameters(zorvo::search::SearchParameters& target);
+    // The calibration's statistics step: the saved block resumed, or a fresh one.
+    void LoadTypingStatistics();
+    // The settings path's derivation, under its lock, with what the tap search shares.
+    void DeriveSettings();
 };

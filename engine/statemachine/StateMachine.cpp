@@ -546,6 +546,17 @@ void ZVStateMachine::FinishComposition(int /*how*/) {
     Report("FinishComposition");
 }
 
+// The automatic capital and the no-resume mark come with the text output.
+void ZVStateMachine::OnEditorRefreshed() {
+    Report("OnEditorRefreshed");
+    SetModeBit0();
+    editorRefresh = 0;
+}
+
+void ZVStateMachine::OnLanguageChanged() {
+    Report("OnLanguageChanged");
+}
+
 void ZVStateMachine::ClearTentativeState() {
     tentativeEntryType = 0;
     tentativeEnforce = 1;
@@ -586,9 +597,9 @@ void ZVStateMachine::ClearRestrictedFieldFlag() {
 
 void ZVStateMachine::ResetKeyState() {
     keyStateFlags |= kKeyStateReset;
-    if ((keyStateFlags & kKeyAutoCapsEngaged) != 0) {
+    if (IsAutoCapsPending()) {
         ZVStickyKeys::Release(kStickyCaps, false);
-        keyStateFlags &= static_cast<uint8_t>(~kKeyAutoCapsEngaged);
+        autoCapsState.store(0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/Geometry.h"
 #include "runtime/MouseData.h"
 #include "runtime/Str.h"
+#include "statemachine/CSHManager.h"
 #include "statemachine/EngineEvents.h"
 #include "trace/BackEndLinks.h"
 
@@ -122,6 +123,7 @@ public:
         kUiWorkNotifyLayerListeners = 2,
         kUiWorkMarkShiftedTrace = 3,
         kUiWorkStickyKeyChanged = 4,  // first: the key, second: the kind to send (0 none)
+        kUiWorkLanguageTip = 5,       // the help manager's count of a shifted trace
     };
 
     // What the constructor creates its object factory with (tests, tools); null restores the
@@ -147,8 +149,11 @@ public:
     int GetActiveDisplay() const override { return activeDisplay; }
     // 0..4 for key labels: 0 none, 1 shift, 2 caps lock, 3 alternate layer, 4 with shift.
     int GetShiftDisplayState() const override;
-    // 1 while an automatic capital is engaged, else 0.
-    int GetAutoCapsState() const override { return IsAutoCapsPending() ? 1 : 0; }
+    // 0 off, 1 an automatic capital for the next letter is engaged, 2 capitals. Any thread.
+    int GetAutoCapsState() const override { return autoCapsState.load(); }
+    // A nonzero state only on a keyboard with letter case; a change tells the layer listeners
+    // (posted to the UI thread from another one). Any thread.
+    void SetAutoCapsState(int state) override;
     // The host services exist and the back end's analyzer runs. Any thread.
     bool IsAnalyzerRunning() const override;
     // Spent samples are pooled while input is enabled, deleted otherwise.
@@ -183,6 +188,8 @@ public:
     ZVCIPAnalyzer* GetIPAnalyzer() const;
     ZVCSearchDB* GetSearchDB() const;
     ZVNavBarManager* GetNavBarManager() const { return navBarManager.get(); }
+    // The context-help tip counters. Their analysis-thread operations may be called from there.
+    CSHManager& GetCSHManager() { return cshManager; }
 
     // --- events (StateMachineEvents.cpp) ---
 
@@ -196,8 +203,8 @@ public:
     // Hands the event to DeliverSMUIEvent: at once on the UI thread, queued from elsewhere.
     void PostEvent(int eventId, int value, void* pointer);
     // Thin posters; each does nothing before Start bound the input-window controller.
-    void PostKeyUnderTrace();
-    void PostTraceFinished();
+    void PostKeyUnderTrace() override;
+    void PostTraceFinished() override;
     void PostKeyPress(int key);
     void PostKeyMove(int key);
     // Work of another thread for the UI thread (event 175), in a heap record the handler frees.
@@ -215,7 +222,13 @@ public:
                           WordArray* candidates, const uint32_t* tapRecord) override;
     // Every word of the list back to the word pool; the list is emptied. Any thread.
     void RecycleWords(WordArray* words) override;
-    WordPool* GetWordPool() const { return wordPool.get(); }
+    WordPool* GetWordPool() const override { return wordPool.get(); }
+    void SetInflectionFlag(int value) override { inflectionFlag.store(value); }
+    int GetInflectionFlag() const override { return inflectionFlag.load(); }
+    void SetSearchStartTime(uint32_t time) override { searchStartTime.store(time); }
+    void SetSearchEndTime(uint32_t time) override { searchEndTime.store(time); }
+    uint32_t GetSearchStartTime() const override { return searchStartTime.load(); }
+    uint32_t GetSearchEndTime() const override { return searchEndTime.load(); }
     ZVCIPTable* GetIPTable() const { return links.table; }
     // The words of the last trace search, 0 without them.
     int GetCandidateCount() const;
@@ -254,6 +267,9 @@ public:
     void CloseChoiceList();
     void FinishComposition(int how);
     void ClearTentativeState();
+    // After the editor was re-read; and after every language switch.
+    void OnEditorRefreshed();
+    void OnLanguageChanged();
 
     // The argument of the last command key handed to the host services.
     void SetCommandText(const Str& text) override { commandText = text; }
@@ -280,7 +296,7 @@ public:
     void SetRestrictedFieldFlag();
     void ClearRestrictedFieldFlag();
     bool IsRestrictedFieldFlagSet() const { return (modeFlags & kModeRestrictedField) != 0; }
-    bool IsAutoCapsPending() const { return (keyStateFlags & kKeyAutoCapsEngaged) != 0; }
+    bool IsAutoCapsPending() const { return autoCapsState.load() == 1; }
     // Marks the key state reset; an engaged automatic capital is released without sending.
     void ResetKeyState();
 
@@ -350,6 +366,22 @@ public:
     // --- small accessors ---
 
     int GetKeyboardLayer() const override { return keyboardLayer.load(); }
+
+    // --- what the trace analysis asks on its thread (any thread) ---
+
+    int GetKeyUnderTrace() const override { return currentKey.load(); }
+    void SetFirstPress(int value) override { firstPress.store(value != 0 ? 1 : 0); }
+    void SetKeyRepeat(int value) override { keyRepeat.store(value != 0 ? 1 : 0); }
+    void SetKeyAlternate(int value) override { keyAlternate.store(value != 0 ? 1 : 0); }
+    bool GetFirstPress() const { return firstPress.load() != 0; }
+    bool GetKeyRepeat() const { return keyRepeat.load() != 0; }
+    bool GetKeyAlternate() const { return keyAlternate.load() != 0; }
+    // Sticky keys change atomically; what a release sends runs on the UI thread.
+    bool IsStickyKeyActive(int i) const override;
+    void ReleaseStickyKey(int i, bool send) override;
+    // The help manager's work, on the UI thread; until it lands they report themselves only.
+    void RunLanguageTipCheck() override;
+    void ClearHelpTraceFlag() override;
     // The layer switch: stores the layer and tells the layer listeners when it changes.
     void SetKeyboardLayer(int layer);
     int GetKeyboardHPos() const { return keyboardHPos; }
@@ -380,6 +412,14 @@ public:
     uint16_t GetCommittedTapWords() const { return committedTapWords; }
     uint16_t GetCommittedTraceWords() const { return committedTraceWords; }
     int GetChoiceListKind() const { return choiceListKind; }
+    // The editor's cursor as the integration last queried it; -1 before.
+    int GetCursorPosition() const { return cursorPosition; }
+    void SetCursorPosition(int position) { cursorPosition = position; }
+    // Set by every field refresh of the integration.
+    void MarkEditorRefresh() { editorRefresh = 1; }
+    bool IsEditorRefreshMarked() const { return editorRefresh != 0; }
+    // No key waits for its alternative any more.
+    void ClearPendingKey() { pendingAlternateKey = kNoKey; }
     int GetTentativeEntryType() const { return tentativeEntryType; }
     const Str& GetTextStr() const { return textStr; }
     uint8_t GetFieldAttributeFlag() const { return fieldAttributeFlag; }
@@ -388,7 +428,6 @@ private:
     friend class zorvo::test::StateMachineAccess;
 
     static constexpr uint8_t kKeyStateReset = 0x01;
-    static constexpr uint8_t kKeyAutoCapsEngaged = 0x02;
     static constexpr uint8_t kNoKey = 255;
 
     using Handler = void (ZVStateMachine::*)(int value, void* pointer);
@@ -482,6 +521,7 @@ private:
     std::unique_ptr<ZVCIPTable> table;
     std::unique_ptr<ZVCIPAnalyzer> analyzer;
     std::unique_ptr<ZVNavBarManager> navBarManager;
+    CSHManager cshManager;
     WordArray* candidateList = nullptr;
     EngineSearchResult* lastSearchResult = nullptr;
     Array<_HiLight*> highlights;
@@ -492,6 +532,7 @@ private:
     // Mode and state words.
     int modeFlags = kModeCursorMoved;
     uint8_t keyStateFlags = 0;
+    std::atomic<int> autoCapsState{0};
     int tentativeEntryType = 0;
     uint8_t tentativeEnforce = 1;
     int choiceListKind = 0;
@@ -506,10 +547,16 @@ private:
 
     // Input tracking.
     int pointerIds[kPointerSlots];
-    uint8_t currentKey = kNoKey;
+    // Read by the trace analysis on its thread.
+    std::atomic<uint8_t> currentKey{kNoKey};
+    std::atomic<uint8_t> firstPress{0};
+    std::atomic<uint8_t> keyRepeat{0};
+    std::atomic<uint8_t> keyAlternate{0};
     uint8_t pendingAlternateKey = kNoKey;
     uint8_t penDownKey = kNoKey;
     ZVPoint penDownKeyRect[2];  // top-left, bottom-right
+    int cursorPosition = -1;
+    uint8_t editorRefresh = 0;
     Array<ZVCMouseData*> currentTrace;
     ZVPoint lastTracePoint;
     int16_t traceBounds[4] = {0, 0, 0, 0};
@@ -532,6 +579,9 @@ private:
 
     // Candidates and learning.
     int16_t selectedIndex = 0;
+    std::atomic<int> inflectionFlag{0};
+    std::atomic<uint32_t> searchStartTime{0};
+    std::atomic<uint32_t> searchEndTime{0};
     uint16_t committedTapWords = 0;
     uint16_t committedTraceWords = 0;
 

@@ -259,6 +259,50 @@ void ZVStateMachine::PostToUiThread(int kind, int first, int second) {
     PostEvent(kEventUiWork, kind, new EngineUiWork{kind, first, second});
 }
 
+// --- the trace analysis's calls ---
+
+void ZVStateMachine::SetAutoCapsState(int state) {
+    if (state != 0) {
+        const ZVDbm* keyboards = GetDbm();
+        if (keyboards == nullptr || !keyboards->GetKeyboardCaseFlag()) {
+            state = 0;
+        }
+    }
+    if (autoCapsState.exchange(state) == state) {
+        return;
+    }
+    if (IsUiThread()) {
+        NotifyLayerListeners();
+    } else {
+        PostToUiThread(kUiWorkNotifyLayerListeners, 0, 0);
+    }
+}
+
+bool ZVStateMachine::IsStickyKeyActive(int i) const {
+    return ZVStickyKeys::IsActive(i);
+}
+
+void ZVStateMachine::ReleaseStickyKey(int i, bool send) {
+    ZVStickyKeys::Release(i, send);
+}
+
+void ZVStateMachine::RunLanguageTipCheck() {
+    if (IsUiThread()) {
+        Report("RunLanguageTipCheck");
+        cshManager.OnLanguageTip();
+    } else {
+        PostToUiThread(kUiWorkLanguageTip, 0, 0);
+    }
+}
+
+void ZVStateMachine::ClearHelpTraceFlag() {
+    // The flag is atomic: cleared at once on any thread.
+    cshManager.ClearFlag7();
+    if (IsUiThread()) {
+        Report("ClearHelpTraceFlag");
+    }
+}
+
 // --- search results ---
 
 void ZVStateMachine::SetPendingContainer(int /*value*/, void* pointer) {
@@ -348,6 +392,7 @@ void ZVStateMachine::OnRefreshFromEditorEvent(int /*value*/, void* /*pointer*/) 
 
 void ZVStateMachine::OnResetEditorEvent(int /*value*/, void* /*pointer*/) {
     GetApplicationIntegration()->ResetFromEditor();
+    cshManager.OnEditorReset();
     textStr = Str();
     ClearTentativeState();
 }
@@ -495,6 +540,7 @@ void ZVStateMachine::OnKeyboardShown(int /*value*/, void* /*pointer*/) {
             PostEvent(kEventPendingTip66, 0, nullptr);
         }
     }
+    cshManager.OnEditorReset();
     if (inputWindowController != nullptr) {
         inputWindowController->UpdateTipIndicator();
     }
@@ -645,6 +691,9 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
         case kUiWorkNotifyLayerListeners:
             NotifyLayerListeners();
             break;
+        case kUiWorkLanguageTip:
+            RunLanguageTipCheck();
+            break;
         case kUiWorkMarkShiftedTrace:
             shiftedTrace.store(1);
             break;
@@ -712,7 +761,11 @@ void ZVStateMachine::ApplyOfferedWords(int mode) {
 
 void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
     ZVChoiceListController* controller = choiceListController;
-    if (controller == nullptr || controller->IsLocked()) {
+    if (controller == nullptr) {
+        return;
+    }
+    if (controller->IsLocked()) {
+        cshManager.OnLockedListPick();
         return;
     }
     switch (controller->GetMode()) {

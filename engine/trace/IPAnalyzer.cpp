@@ -10,18 +10,6 @@
 #include "trace/IPTable.h"
 #include "trace/SearchHandOff.h"
 
-namespace {
-
-bool IsStartMarker(const ZVCMouseData& sample) {
-    return sample.kindOrTime == ZVCMouseData::kPenDownMarker && sample.x == 0 && sample.y == 0;
-}
-
-bool IsEndMarker(const ZVCMouseData& sample) {
-    return sample.kindOrTime == ZVCMouseData::kPenUpMarker && sample.x == 1 && sample.y == 1;
-}
-
-}  // namespace
-
 ZVCIPAnalyzer::ZVCIPAnalyzer(ZVBackEndLinks* links) : queue(this), pool(this), links(links) {
     RecycleSamples();
 }
@@ -81,33 +69,6 @@ void ZVCIPAnalyzer::AnalyzePoint(ZVCMouseData* sample) {
     AnalyzeSample(sample);
 }
 
-void ZVCIPAnalyzer::AnalyzeSample(ZVCMouseData* sample) {
-    if (IsStartMarker(*sample)) {
-        newTracePending = true;
-        return;
-    }
-    if (IsEndMarker(*sample)) {
-        endPending = true;
-        return;
-    }
-    if (newTracePending) {
-        newTracePending = false;
-        endPending = false;
-        traceActive = true;
-        ResetTrace();
-    } else if (!traceActive) {
-        return;
-    }
-    AppendPoint(*sample);
-    if (endPending) {
-        endPending = false;
-        traceActive = false;
-        StartTraceSearch();
-    }
-}
-
-void ZVCIPAnalyzer::StartTraceSearch() {}
-
 ZVFixedData* ZVCIPAnalyzer::AppendPoint(const ZVCMouseData& sample) {
     if (currentList == nullptr) {
         currentList = pool.TakeList();
@@ -135,7 +96,11 @@ void ZVCIPAnalyzer::ResetTrace() {
         pool.GiveBack(currentList);
         currentList = pool.TakeList();
     }
+    sumX = 0;
+    sumY = 0;
+    savedCount = 0;
     lastAppended = nullptr;
+    threeBack = nullptr;
 }
 
 PointList* ZVCIPAnalyzer::SwapPointList() {
@@ -147,6 +112,7 @@ PointList* ZVCIPAnalyzer::SwapPointList() {
     heldList = currentList;
     currentList = pool.TakeList();
     lastAppended = nullptr;
+    threeBack = nullptr;
     return currentList;
 }
 
@@ -236,10 +202,17 @@ int ZVCIPAnalyzer::KeyAtPoint(const ZVPoint& point, bool fallback, bool /*check*
     return table->FindNearestKey(at);
 }
 
-void ZVCIPAnalyzer::SetKeyState(int /*state*/, bool /*force*/) {}
-
-void ZVCIPAnalyzer::EndTapPhase() {}
-
 PointList* ZVCIPAnalyzer::TakePooledPointList() {
     return pool.TakeList();
+}
+
+bool ZVCIPAnalyzer::ExceedsKeyFraction(int length, int count) {
+    constexpr int kFourteenBits = 0x3FFF;
+    const int c = ((3 * GetKeyboardBounds().keyHeight8) >> 2) & kFourteenBits;
+    const int per = count + 1 != 0 ? length / (count + 1) : length;
+    return static_cast<uint16_t>(per) >= c || static_cast<unsigned>(length) > unsigned(c);
+}
+
+ZVCIPTable* ZVCIPAnalyzer::Table() const {
+    return links != nullptr ? links->table : nullptr;
 }

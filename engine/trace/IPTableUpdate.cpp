@@ -362,7 +362,9 @@ void ZVCIPTable::StretchMeasures(ZVCIPTableRow* v, const ZVCIPTableRow* previous
 void ZVCIPTable::RecomputeFollower(ZVCIPTableRow* follower, const ZVCIPTableRow* v) {
     follower->calcBits = 0;
     StretchMeasures(follower, v);
-    follower->exitRowIndex = v->m_IPType == Entry ? v->exitRowIndex : v->exitRowIndex;
+    // The follower lies after v in time, so it is past the same exit as v (a -1 here would forget
+    // an exit that v and the follower both follow).
+    follower->exitRowIndex = v->exitRowIndex;
 }
 
 void ZVCIPTable::MergeIntoPenDown(ZVCIPTableRow* penDown, const ZVCIPTableRow* v) {

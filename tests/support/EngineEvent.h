@@ -7,6 +7,8 @@ struct Event {
     int id;
     int value;
     void* pointer;
+    // Posted on another thread than the one that last reset the fakes.
+    bool offThread = false;
 };
 
 }  // namespace FakeBridge

@@ -1,4 +1,4 @@
-# One case of the tests of "zorvo-lab replay" and "zorvo-lab info": TOOL, CASE, DATA (the
+# One case of the tests of "zorvo-lab replay", "info", "words" and "help-text": TOOL, CASE, DATA (the
 # generated data folder), SWIPE_DATA (the swipe keyboard's data folder) and WORK (a scratch
 # folder) come from the command line.
 file(REMOVE_RECURSE ${WORK})
@@ -32,6 +32,22 @@ if(CASE STREQUAL "lab-replay")
     if(run_out MATCHES "not read")
         message(FATAL_ERROR "--first 2 replayed a third trace:\n${run_output}")
     endif()
+elseif(CASE STREQUAL "lab-trace")
+    # On the swipe keyboard's frame: a slide from a along the middle row to l, and a tap on s.
+    file(WRITE ${WORK}/swipes.jsonl
+        "{\"word\": \"all\", \"points\": [[36,104,0],[100,104,100],[180,104,200],[260,104,300],[324,104,400]]}\n"
+        "{\"word\": \"s\", \"points\": [[72,104,0]]}\n")
+    expect_success(trace --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    foreach(line
+            "trace 0 word all: [0-9]+ points, [2-9] rows, speed [1-9][0-9]*\n  #0 PenDown"
+            "PenUp [^\n]*\ntrace 1 word s: 2 points, 1 rows, speed 0\n  #0 Tap"
+            "2 traces: 1 slides \\(1 from PenDown to PenUp or MergedPenUp, 0 with a double letter\\), 1 taps, 0 other")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    expect_failure("--first takes a count"
+        trace --first many --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
 elseif(CASE STREQUAL "lab-replay-no-keyboard")
     write_swipes()
     file(REMOVE ${WORK}/keyboard.json)
@@ -52,6 +68,25 @@ elseif(CASE STREQUAL "lab-info-swipe")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
     endforeach()
+elseif(CASE STREQUAL "lab-help-text")
+    # The generated English help page, read by the engine's help-text store.
+    set(folders --data ${DATA} --user ${WORK}/user)
+    expect_success(help-text ${folders} JN)
+    if(NOT run_out STREQUAL "The trace could not be searched. Please try again.\n")
+        message(FATAL_ERROR "expected the section JN:\n${run_output}")
+    endif()
+    expect_success(help-text ${folders} s Deutsch)
+    if(NOT run_out MATCHES "^The language Deutsch is not available")
+        message(FATAL_ERROR "expected the section s with the name inserted:\n${run_output}")
+    endif()
+    expect_failure("no section 'Q9' in the help page" help-text ${folders} Q9)
+    expect_failure("no section 'ABC'" help-text ${folders} ABC)
+elseif(CASE STREQUAL "lab-help-text-missing")
+    # A data folder without a help page.
+    file(MAKE_DIRECTORY ${WORK}/data)
+    file(COPY ${DATA}/languages.lst DESTINATION ${WORK}/data)
+    expect_failure("cannot open the help page \"English.htm\""
+        help-text --data ${WORK}/data --user ${WORK}/user JN)
 elseif(CASE STREQUAL "lab-words")
     set(folders --data ${DATA} --user ${WORK}/user)
     expect_success(words ${folders} add zorvo the)
@@ -78,6 +113,34 @@ elseif(CASE STREQUAL "lab-words")
         message(FATAL_ERROR "expected one deletion:\n${run_output}")
     endif()
     expect_failure("give add WORD..., delete WORD... or list" words ${folders} add)
+elseif(CASE STREQUAL "lab-params")
+    # A device speed kept from an earlier calibration: factor 1.0, the parameters of the values.
+    file(WRITE ${WORK}/kept/settings.ini "CPUSpeedTestTime = 6\nQ7OperationDefault = 500\n")
+    expect_success(params --data ${DATA} --user ${WORK}/kept --value 333 --value 700 --value 1000)
+    foreach(line
+            "device speed: 6 ms \\(setting CPUSpeedTestTime\\)"
+            "default speed/accuracy 500, time factor 1\n"
+            "speed/accuracy 333: passes 2, levels 333 666 1000, suffix limits 52 72 116, word limits 50 515 1023, watchdog 4\n"
+            "speed/accuracy 700: passes 2, levels 700 925 1000, suffix limits 63 88 116, word limits 191 659 1023, watchdog 6\n"
+            "speed/accuracy 1000: passes 1, levels 1000 1000 1000, suffix limits 116 116 0, word limits 1023 1023 0, watchdog 6\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    # A new user folder: the benchmark runs and the settings keep what the calibration decided.
+    expect_success(params --data ${DATA} --user ${WORK}/user)
+    if(NOT run_out MATCHES "device speed: [1-9][0-9]* ms \\(measured\\)")
+        message(FATAL_ERROR "expected a measured device speed in:\n${run_output}")
+    endif()
+    file(READ ${WORK}/user/settings.ini settings)
+    foreach(line "CPUSpeedTestTime = [1-9]" "InflectionFlag = 0" "Q7OperationDefault = [1-5]"
+            "Q7Operation = [0-9]")
+        if(NOT settings MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in settings.ini:\n${settings}")
+        endif()
+    endforeach()
+    expect_failure("--value takes 0 to 1000, not 'fast'"
+        params --data ${DATA} --user ${WORK}/user --value fast)
 else()
     message(FATAL_ERROR "unknown case ${CASE}")
 endif()

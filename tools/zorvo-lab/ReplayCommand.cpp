@@ -31,6 +31,7 @@
 #include "runtime/qt/host/HostEngine.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/StateMachine.h"
+#include "trace/IPAnalyzer.h"
 
 namespace zorvo {
 
@@ -235,6 +236,11 @@ int RunReplay(const char* dataFolder, const char* userFolder, const char* swipeF
     }
     std::printf("%ld traces replayed, max lateness %lld ms\n", index,
                 static_cast<long long>(worstLateness));
+    // The last trace's analysis and search may still run; their results reach the machine.
+    if (ZVCIPAnalyzer* analyzer = machine.GetAnalyzer()) {
+        SwipeTraceFeeder(*analyzer, *dbm).WaitForAnalysis();
+    }
+    QCoreApplication::processEvents();
     dbm->CommitDatabases();
     return failed == 0 ? 0 : 1;
 }

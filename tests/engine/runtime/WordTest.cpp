@@ -46,7 +46,7 @@ TEST_F(WordPoolTest, AHandedOutWordIsResetExceptItsText) {
     word->editByte = 3;
     word->displayFlags = ZVWordBase::kInitialCapital;
     word->kind = ZVWordBase::kKindUser;
-    word->FinalScore = 0.5f;
+    word->pathScore = 0.5f;
     pool.ReturnWord(word, false);
 
     ZVWord* reused = pool.GetWord();
@@ -62,7 +62,7 @@ TEST_F(WordPoolTest, AHandedOutWordIsResetExceptItsText) {
     // Producers overwrite what they use; the rest stays from the last use.
     EXPECT_TRUE(reused->text == L"hello");
     EXPECT_EQ(reused->kind, ZVWordBase::kKindUser);
-    EXPECT_EQ(reused->FinalScore, 0.5f);
+    EXPECT_EQ(reused->pathScore, 0.5f);
     pool.ReturnWord(reused, false);
 }
 
@@ -194,8 +194,8 @@ TEST(ZVWord, ConstructionStartsEmpty) {
     EXPECT_EQ(word.letters.GetLength(), 0);
     EXPECT_TRUE(word.text.IsEmpty());
     EXPECT_EQ(word.classPointer, nullptr);
-    for (uint8_t byte : word.searchBlock) {
-        EXPECT_EQ(byte, 0);
+    for (int16_t point : word.letterPoints) {
+        EXPECT_EQ(point, 0);
     }
     EXPECT_EQ(word.choiceFlags[4], 0);
     EXPECT_EQ(word.apostrophePosition, 0);
@@ -270,8 +270,8 @@ TEST(ZVWord, CopyFromSharesTheTextAndKeepsOrCopiesTheId) {
     source.keyPath[2] = 9;
     source.trailingValue = 7;
     source.poolId = 5;
-    source.FinalScore = 1.5f;
-    source.CombinedScorePathMatch = 2.5f;
+    source.pathScore = 1.5f;
+    source.plainScore = 2.5f;
 
     ZVWord target;
     target.poolId = 8;
@@ -282,12 +282,12 @@ TEST(ZVWord, CopyFromSharesTheTextAndKeepsOrCopiesTheId) {
     EXPECT_EQ(target.keyPath[2], 9);
     EXPECT_EQ(target.trailingValue, 7);
     EXPECT_EQ(target.poolId, 8);
-    EXPECT_EQ(target.FinalScore, 0.0f);
+    EXPECT_EQ(target.pathScore, 0.0f);
 
     target.CopyFrom(source);
     EXPECT_EQ(target.poolId, 5);
-    EXPECT_EQ(target.FinalScore, 1.5f);
-    EXPECT_EQ(target.CombinedScorePathMatch, 2.5f);
+    EXPECT_EQ(target.pathScore, 1.5f);
+    EXPECT_EQ(target.plainScore, 2.5f);
 
     // The shared text is copied on the first change.
     target.text.SetAt(0, L'c');

@@ -572,3 +572,28 @@ TEST_F(StateMachineTest, ResettingTheIdleTicksStopsTheIdleTimerOutsideATapBurst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StateMachineTest, AnAutomaticCapitalNeedsAKeyboardWithLetterCaseAndAChangeTellsTheLayers) {
+    Build();
+    struct Counter : ZVStateMachine::LayerListener {
+        void OnLayerChanged(ZVStateMachine*) override { ++told; }
+        int told = 0;
+    } listener;
+    Machine().AddLayerListener(&listener);
+    // No keyboard is loaded: a capital is refused and the state stays 0, telling no one.
+    Machine().SetAutoCapsState(1);
+    EXPECT_EQ(Machine().GetAutoCapsState(), 0);
+    EXPECT_EQ(listener.told, 0);
+    // Back to 0 from an engaged capital is always taken, on this thread at once.
+    StateMachineAccess::SetAutoCapsEngaged(true);
+    Machine().SetAutoCapsState(0);
+    EXPECT_EQ(Machine().GetAutoCapsState(), 0);
+    EXPECT_EQ(listener.told, 1);
+    Machine().SetAutoCapsState(0);
+    EXPECT_EQ(listener.told, 1) << "no change, no notice";
+    Machine().RemoveLayerListener(&listener);
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "statemachine/StateMachine.h"
 #include "support/fakes/FakeBridge.h"
 #include "support/fakes/FakeEngineServices.h"
-#include "trace/SearchHandOff.h"
 
 namespace {
 
@@ -22,41 +20,22 @@ struct Seen {
     int kind;
 };
 
-// An analyzer that records every sample it analyses and lets the test wait for a count.
-// The word search stand-in takes each finished trace over the way the search's first pass
-// does, and keeps the point pointers of every trace.
+// An analyzer that records every sample it analyses, instead of analysing it, and lets the
+// test wait for a count.
 class RecordingAnalyzer : public ZVCIPAnalyzer {
 public:
-    RecordingAnalyzer() : ZVCIPAnalyzer(&links) {
-        links.analyzer = this;
-        links.searchDB = &search;
-    }
+    RecordingAnalyzer() : ZVCIPAnalyzer(nullptr) {}
 
     // Blocks the analysis of the first sample until the analyzer is told to stop.
     void HoldFirstSampleUntilStop() { holdFirst = true; }
-    // Runs the default analysis after recording.
-    void AnalyseTraces() { analyse = true; }
 
     void WaitForAnalysed(size_t n) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return seen.size() >= n; });
     }
-    void WaitForTraces(size_t n) {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return traces.size() >= n; });
-    }
     std::vector<Seen> Analysed() {
         std::lock_guard<std::mutex> lock(mutex);
         return seen;
-    }
-    std::vector<std::vector<ZVFixedData*>> Traces() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return traces;
-    }
-    // Copies of the points of the last finished trace, read while the analyzer waits.
-    std::vector<ZVFixedData> LastTracePoints() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lastPoints;
     }
 
 protected:
@@ -72,58 +51,17 @@ protected:
                 std::this_thread::yield();
             }
         }
-        if (analyse) {
-            ZVCIPAnalyzer::AnalyzeSample(sample);
-        }
-    }
-
-    void StartTraceSearch() override {
-        SwapPointList();
-        PointList* held = search.HeldPointList();
-        std::vector<ZVFixedData*> points;
-        std::vector<ZVFixedData> copies;
-        for (int i = 0; i < held->GetCount(); ++i) {
-            points.push_back((*held)[i]);
-            copies.push_back(*(*held)[i]);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            traces.push_back(points);
-            lastPoints = copies;
-        }
-        changed.notify_all();
     }
 
 private:
-    // A word search that only holds the point list; only the analyzer thread touches it.
-    class HoldingSearch : public ZVSearchHandOff {
-    public:
-        void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {}
-    };
-
-    HoldingSearch search;
-    ZVBackEndLinks links;
     bool holdFirst = false;
-    bool analyse = false;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Seen> seen;
-    std::vector<std::vector<ZVFixedData*>> traces;
-    std::vector<ZVFixedData> lastPoints;
 };
 
 ZVCMouseData* Sample(int x, int y, int kind) {
     return new ZVCMouseData(ZVPoint(x, y), kind, 0);
-}
-
-void PostTrace(ZVCIPAnalyzer& analyzer, int points, int startTime) {
-    analyzer.PostPoint(Sample(0, 0, ZVCMouseData::kPenDownMarker));
-    for (int i = 0; i < points; ++i) {
-        if (i == points - 1) {
-            analyzer.PostPoint(Sample(1, 1, ZVCMouseData::kPenUpMarker));
-        }
-        analyzer.PostPoint(Sample(10 + 5 * i, 20, startTime + 10 * i));
-    }
 }
 
 TEST(ZVCIPAnalyzerThreads, StopWhileWaitingOnAnEmptyQueueReturnsAfterTheThreadEnded) {
@@ -205,62 +143,6 @@ TEST(ZVCIPAnalyzerThreads, EachPosterKeepsItsOrderWhenTwoThreadsPost) {
         ASSERT_EQ(s.kind, next[s.x]) << "poster " << s.x;
         ++next[s.x];
     }
-}
-
-TEST(ZVCIPAnalyzerThreads, MarkersOpenAndCloseATraceOfPoints) {
-    RecordingAnalyzer analyzer;
-    analyzer.AnalyseTraces();
-    analyzer.Start(0);
-    // A real sample at (0, 0) is a point; only kind 0 there is the start marker.
-    analyzer.PostPoint(Sample(9, 9, 400));  // outside a trace: ignored
-    analyzer.PostPoint(Sample(0, 0, ZVCMouseData::kPenDownMarker));
-    analyzer.PostPoint(Sample(0, 0, 500));
-    analyzer.PostPoint(Sample(30, 40, 510));
-    analyzer.PostPoint(Sample(1, 1, ZVCMouseData::kPenUpMarker));
-    analyzer.PostPoint(Sample(30, 44, 520));
-    analyzer.WaitForTraces(1);
-    analyzer.Stop();
-
-    std::vector<ZVFixedData> points = analyzer.LastTracePoints();
-    ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[0].x, 0);
-    EXPECT_EQ(points[0].y, 0);
-    EXPECT_EQ(points[0].time, 500u);
-    EXPECT_EQ(points[0].pathLength, 0);
-    EXPECT_EQ(points[1].time, 510u);
-    EXPECT_EQ(points[1].dx, 30);
-    const uint32_t firstStep = ZVPoint(0, 0).Distance2048(ZVPoint(30, 40));
-    EXPECT_EQ(points[1].pathLength, static_cast<int32_t>(firstStep));
-    EXPECT_EQ(points[2].index, 2);
-    EXPECT_EQ(points[2].pathLength,
-              static_cast<int32_t>(firstStep + ZVPoint(30, 40).Distance2048(ZVPoint(30, 44))));
-    EXPECT_EQ(analyzer.Traces().size(), 1u);
-}
-
-TEST(ZVCIPAnalyzerThreads, PointsAreReusedFromTheThirdTraceOn) {
-    RecordingAnalyzer analyzer;
-    analyzer.AnalyseTraces();
-    analyzer.Start(0);
-    for (int trace = 0; trace < 4; ++trace) {
-        PostTrace(analyzer, 12, 1000 * (trace + 1));
-    }
-    analyzer.WaitForTraces(4);
-    analyzer.Stop();
-
-    std::vector<std::vector<ZVFixedData*>> traces = analyzer.Traces();
-    auto asSet = [](const std::vector<ZVFixedData*>& v) {
-        return std::set<ZVFixedData*>(v.begin(), v.end());
-    };
-    for (const auto& points : traces) {
-        ASSERT_EQ(points.size(), 12u);
-    }
-    std::set<ZVFixedData*> first = asSet(traces[0]);
-    std::set<ZVFixedData*> second = asSet(traces[1]);
-    for (ZVFixedData* p : second) {
-        EXPECT_EQ(first.count(p), 0u) << "the first list is still held by the search";
-    }
-    EXPECT_EQ(asSet(traces[2]), first);
-    EXPECT_EQ(asSet(traces[3]), second);
 }
 
 }  // namespace

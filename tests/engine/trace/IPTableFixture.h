@@ -76,6 +76,12 @@ public:
         }
         links->table->Unlock();
         SwapPointList(links);
+        points.clear();
+        pointAddresses.clear();
+        for (int i = 0; i < GetPointCount(); ++i) {
+            points.push_back(CopyPoint(i));
+            pointAddresses.push_back((*HeldPointList())[i]);
+        }
         TakeRowsOver(*links->table, profile);
         handed.clear();
         handedDoubles.clear();
@@ -98,6 +104,9 @@ public:
     std::vector<ZVCIPTableRow> beforePrepare;
     std::vector<ZVCIPTableRow> handed;
     std::vector<ZVCIPTableRow> handedDoubles;
+    // The resampled points of the trace the search took over.
+    std::vector<ZVFixedData> points;
+    std::vector<const ZVFixedData*> pointAddresses;
     std::string dump;
 
 private:

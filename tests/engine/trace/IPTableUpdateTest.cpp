@@ -159,6 +159,26 @@ TEST_F(IPTableUpdateTest, APenUpAfterAnExitMakesTheExitTheTraceEnd) {
     EXPECT_EQ(EventsWithId(kKeyEvent).size(), 1u);
 }
 
+TEST_F(IPTableUpdateTest, ARowPlacedBeforeLaterRowsKeepsTheirExitRowIndex) {
+    // Out over the top edge, back in, then along the keys.
+    const std::vector<int> at = analyzer->AddPath({{60, 30}, {60, -30}, {90, 30}, {200, 30}});
+    ASSERT_EQ(Insert(PenDown, 0), 0);
+    ASSERT_EQ(Insert(Exit, 6), 0);
+    int entry = at[1];
+    while (analyzer->CopyPoint(entry).y < 0) {
+        ++entry;
+    }
+    ASSERT_EQ(Insert(Entry, entry), 0);
+    const int exitIndex = Row(1)->m_IPIndex;
+    ASSERT_EQ(Row(2)->exitRowIndex, exitIndex) << table->Dump();
+    ASSERT_EQ(Insert(Turn, at[3] - 4), 0);
+    // A pause reported late lies between the entry and the turn.
+    ASSERT_EQ(Insert(Pause, at[2] + 8, false), 0);
+    ASSERT_EQ(Types(), (std::vector<int>{PenDown, Exit, Entry, Pause, Turn})) << table->Dump();
+    EXPECT_EQ(Row(3)->exitRowIndex, exitIndex);
+    EXPECT_EQ(Row(4)->exitRowIndex, exitIndex) << table->Dump();
+}
+
 TEST_F(IPTableUpdateTest, APenUpThatJoinsTheLastDoubleBecomesAMergedPenUp) {
     // To e, a small circle on it, and a little further.
     analyzer->AddPath({{12, 20}, {60, 20}});

@@ -17,6 +17,7 @@
 #include "runtime/MouseData.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/qt/OSImpl.h"
+#include "search/SearchDB.h"
 #include "statemachine/EngineInterface.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
@@ -279,6 +280,7 @@ void ResetEngineServices() {
     StopStateMachine();
     ZVStateMachine::SetFactoryMaker(nullptr);
     ZVStickyKeys::ClearAll();
+    ZVCSearchDB::ResetProcessWideValues();
     SetDbmPresent(false);
     osPresent.store(false);
     threadIndex = kNoThreadIndex;

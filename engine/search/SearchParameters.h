@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Limits.h"
+
+// The speed and accuracy parameters of the word search: what the calibration and the
+// speed/accuracy value decide (pass levels, effort limits), what the per-pass derivation makes of
+// them, and the weight tables of the scorers. One block, so that the trace search can take a
+// copy of it at its start while the settings path changes the search object's own.
+namespace zorvo::search {
+
+constexpr int kPassCount = 3;
+constexpr int kClassWeightCount = 8;
+constexpr int kStepWeightCount = 15;
+constexpr int kLengthEditEntries = DEFAULT_WORD_SIZE + 1;
+constexpr int kMaxKeyRows = 6;
+
+// The seven breakpoints of the level tables and the level range.
+constexpr int kLevelBreakpoints[7] = {0, 100, 200, 400, 750, 900, 1000};
+constexpr int kMaxLevel = 1000;
+
+// The variant switch tables, indexed by the search variant (1 for a language database without
+// a second section, 3 with one; column 0 serves the short tolerance table). Entries that no
+// variant in use reads are 0.
+inline constexpr uint8_t switchLevelScale[4] = {0, 0, 0, 1};
+inline constexpr uint8_t switchLevelCosts[4] = {0, 0, 0, 1};
+inline constexpr uint8_t switchPairCost1[4] = {0, 0, 0, 1};
+inline constexpr uint8_t switchCandidateScale[4] = {0, 0, 0, 1};
+inline constexpr uint8_t switchHighLevelMode[4] = {0, 0, 0, 1};
+inline constexpr uint8_t switchCandidateHalve[4] = {0, 0, 0, 1};
+inline constexpr uint8_t switchTolA[4] = {0, 0, 0, 0};
+inline constexpr uint8_t switchTolB[4] = {0, 0, 0, 1};
+inline constexpr uint8_t switchTolC[4] = {0, 0, 0, 1};
+constexpr int kVariantOneSection = 1;
+constexpr int kVariantTwoSections = 3;
+constexpr int kShortToleranceColumn = 0;
+constexpr int kLongToleranceColumn = 3;
+
+// Values of a per-level table at the seven breakpoints.
+using LevelTable = float[7];
+
+// The interpolation of a level table (floats) and of an i16 table (the increment truncated
+// before it is added).
+float LookUpLevel(const LevelTable& table, int level);
+int16_t LookUpLevelInt(const LevelTable& table, int level);
+
+struct SearchParameters {
+    // --- set by the speed/accuracy value ---
+    int16_t passLimit = 0;  // passes per trace, 2, or 1 at a value of 1000 or more
+    int32_t passLevel[kPassCount] = {};
+    uint32_t suffixEffortLimit[kPassCount] = {};  // metered ms
+    uint32_t wordEffortLimit[kPassCount] = {};
+    int32_t speedAccuracy = 0;
+    int32_t previousSpeedAccuracy = 0;
+    int32_t currentPassLevel = 0;
+    int32_t lastPassLevel = 0;
+    // The per-pass parameters below are derived and the table has its threshold factors.
+    bool passParamsValid = false;
+
+    // --- derived per pass ---
+    float suffixScoreLimitHigh[kPassCount] = {};
+    float suffixShapeLimit[kPassCount] = {};
+    int16_t suffixLengthLimit[kPassCount] = {};
+    float pairCostLimit1[kPassCount] = {};
+    float pairCostLimit3[kPassCount] = {};
+    float pairCostLimit4[kPassCount] = {};
+    float pairGroupLimitLow[kPassCount] = {};
+    float pairGroupLimitHigh[kPassCount] = {};
+    float suffixScoreLimitLow[kPassCount] = {};
+    int16_t candidateLimit[kPassCount] = {};
+    int16_t recoveryAllowanceByPass[kPassCount] = {};
+
+    // --- derived for the whole search ---
+    float rowCostLimit = 16250.0f;
+    float pathCostLimit = 12000.0f;
+    int16_t highLevelMode = 0;  // 0, 1 or 2
+    int16_t rowSpanMode = 0;    // 0, 1 or 3
+    float scorerScale1 = 0;
+    float scorerScale2 = 0;
+    float scorerScale3 = 0;
+    float scorerScale4 = 0;
+    int16_t suffixFreeListLimit = 0;
+    // The correction allowance by length: [0] by word length, [1] by suffix length.
+    uint8_t lengthEditAllowance[2][kLengthEditEntries] = {};
+    int16_t lengthEditFlag = 0;
+    float lengthEditSlope = 0;
+
+    // --- weight tables ---
+    float traceTolerance = 11.0f;  // 7..15, learned from the user's choices
+    uint16_t freqRangeRatio = 11000;
+    float classWeights[kClassWeightCount] = {};  // by frequency class, from the tolerance
+    float stepWeights[kStepWeightCount] = {};
+    // Fixed once the calibration installed them.
+    float flaggedClassWeights[kClassWeightCount] = {};
+    float flaggedClassWeights3[kClassWeightCount] = {};
+    float flaggedClassWeights0[kClassWeightCount] = {};
+    float pathWeightsA[kStepWeightCount] = {};
+    float pathWeightsB[kStepWeightCount] = {};
+    float pathWeightsC[kStepWeightCount] = {};
+    float class7Weight = 0;
+    float class7Weight3 = 0;
+    float class7Weight0 = 0;
+
+    // The midpoints between adjacent key-row positions of the current keyboard.
+    int16_t rowBoundary[kMaxKeyRows] = {};
+    int16_t rowBoundaryCount = 0;
+};
+
+// The fixed weight tables of the scorers, as the calibration installs them.
+void InstallFixedWeights(SearchParameters& parameters);
+
+// The tolerance tables of one form (short: classWeights; long: stepWeights, which also raises
+// classWeights[0] and [1] when the column's switch asks) for a tolerance clamped to 7..15.
+void BuildToleranceTables(SearchParameters& parameters, int column, bool longForm, float tolerance);
+
+// The pass levels and effort limits of a speed/accuracy value at a device time factor; returns
+// the watchdog ticks. Limits are clamped into the unsigned range.
+int ApplySpeedAccuracy(SearchParameters& parameters, int32_t value, float timeFactor);
+
+// The per-pass parameters from the pass levels: variant is the search variant (column of the
+// switch tables), secondSection whether the database has one, speedDefault the default
+// speed/accuracy value. Leaves passParamsValid as it was.
+void DerivePassTables(SearchParameters& parameters, int variant, bool secondSection,
+                      int32_t speedDefault);
+
+// The inflection-point table's threshold factors of a level.
+float NearThresholdFactor(int32_t lastPassLevel);
+float FarThresholdFactor(int32_t lastPassLevel);
+
+}  // namespace zorvo::search
