@@ -10,6 +10,7 @@
 #include "runtime/Array.h"
 #include "runtime/EngineHost.h"
 #include "runtime/Geometry.h"
+#include "runtime/Limits.h"
 #include "runtime/MouseData.h"
 #include "runtime/Str.h"
 #include "statemachine/CSHManager.h"
@@ -428,7 +429,6 @@ private:
     friend class zorvo::test::StateMachineAccess;
 
     static constexpr uint8_t kKeyStateReset = 0x01;
-    static constexpr uint8_t kNoKey = 255;
 
     using Handler = void (ZVStateMachine::*)(int value, void* pointer);
     struct EventEntry {
