@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dbm/Dbm.h"
+#include "dbm/Keyboard.h"
 #include "runtime/Bridge.h"
 #include "runtime/EngineServices.h"
 #include "runtime/KeyCodes.h"
@@ -62,6 +63,13 @@ constexpr int kStickySecondAltLayer = 10;
 constexpr int kStickySelection = 11;
 constexpr int kStickyWordMode = 12;
 
+// Choice-list modes that show words.
+constexpr int kListPredictions = 1;
+constexpr int kListWordChoice = 2;
+constexpr int kListAddWord = 6;
+constexpr int kListAddWords = 7;
+constexpr int kListDeleteWord = 8;
+
 constexpr int kShiftOverrideShift = 1;
 constexpr int kShiftOverrideCaps = 2;
 
@@ -102,6 +110,9 @@ ZVStateMachine::ZVStateMachine()
     BuildKeyCodeIndex();
     if (ZVOS* os = GetOS()) {
         os->ClearActiveFlag();
+    }
+    if (ZVDbm* dbm = GetDbm()) {
+        dbm->InitUserDatabase();
     }
     wordPool = std::make_unique<WordPool>();
     ClearPointerIds();
@@ -192,7 +203,7 @@ void ZVStateMachine::Start(int argument) {
     const int now = GetEngineTimeOfDayMs();
     pendingGuardTime = 0;
     guardTime = kDefaultGuardTimeMs;
-    sampleMarker = 0;
+    sampleRangeMarked = false;
     editorTracking = 0;
     candidateReport = 0;
     referenceTimes[0] = now;
@@ -744,6 +755,24 @@ void ZVStateMachine::RemoveAllHighlights() {
     highlights.DeleteAll();
 }
 
+void ZVStateMachine::HighlightKeyAtPoint(const ZVPoint& point) {
+    const ZVOS* os = GetOS();
+    const ZVDbm* dbm = GetDbm();
+    const ZVDbm::Keyboard* keyboard = dbm != nullptr ? dbm->GetCurrentKeyboard() : nullptr;
+    if (os == nullptr || keyboard == nullptr) {
+        return;
+    }
+    const ZVPoint design(os->UnscaleX(point.x), os->UnscaleY(point.y));
+    const int key = keyboard->FindNearestKey(design, false, true);
+    if (key == kNoKey) {
+        return;
+    }
+    ZVPoint topLeft;
+    ZVPoint bottomRight;
+    dbm->GetKeyRect(key, topLeft, bottomRight, false);
+    SetHighlight(-1, &topLeft, &bottomRight, 1, key);
+}
+
 const ZVStateMachine::_HiLight* ZVStateMachine::GetHighlight(int index) const {
     return index >= 0 && index < highlights.GetCount() ? highlights[index] : nullptr;
 }
@@ -809,14 +838,42 @@ void ZVStateMachine::ClearTraceSamples() {
     if (GetOS() == nullptr) {
         return;
     }
-    // Both are times of day: a range marked before midnight is still kept after it.
-    if (sampleMarker != 0 && static_cast<uint32_t>(zorvo::ElapsedSinceTimeOfDay(
-                                 sampleMarker, GetEngineTimeOfDayMs())) < kMarkedSamplesKeepMs) {
+    // Unsigned: a clock behind the mark does not keep the samples.
+    if (sampleRangeMarked &&
+        static_cast<uint64_t>(GetEngineTickMs() - sampleRangeMarkTick) < kMarkedSamplesKeepMs) {
         return;
     }
-    sampleMarker = 0;
+    sampleRangeMarked = false;
     RecycleMouseDataArray(currentTrace, MouseDataPool::kUiPool);
     NotifyMouseDataListeners();
+}
+
+void ZVStateMachine::MarkSampleRange(int start, int end) {
+    sampleRangeMarked = true;
+    sampleRangeMarkTick = GetEngineTickMs();
+    sampleRangeStart = start;
+    sampleRangeEnd = end;
+}
+
+void ZVStateMachine::ClearSampleRangeMarker() {
+    sampleRangeMarked = false;
+}
+
+void ZVStateMachine::GetPenDownKeyRect(ZVPoint& topLeft, ZVPoint& bottomRight) const {
+    topLeft = penDownKeyRect[0];
+    bottomRight = penDownKeyRect[1];
+}
+
+void ZVStateMachine::WidenPenDownKeyRect() {
+    const ZVDbm* dbm = GetDbm();
+    if (dbm == nullptr) {
+        return;
+    }
+    const KeyboardBounds& bounds = GetKeyboardBounds();
+    const int dx = dbm->ScaleX(bounds.keyWidth8) / 2;
+    const int dy = dbm->ScaleY(bounds.keyHeight8) / 2;
+    penDownKeyRect[0] = ZVPoint(penDownKeyRect[0].x - dx, penDownKeyRect[0].y - dy);
+    penDownKeyRect[1] = ZVPoint(penDownKeyRect[1].x + dx, penDownKeyRect[1].y + dy);
 }
 
 // --- small accessors ---
@@ -831,6 +888,37 @@ void ZVStateMachine::SetKeyboardLayer(int layer) {
 
 bool ZVStateMachine::IsChoiceListActive(int /*argument*/) const {
     return choiceListController != nullptr && choiceListController->IsActive();
+}
+
+bool ZVStateMachine::IsWordListShown() const {
+    if (!IsChoiceListActive()) {
+        return false;
+    }
+    switch (choiceListController->GetMode()) {
+        case kListPredictions:
+        case kListWordChoice:
+        case kListAddWord:
+        case kListAddWords:
+        case kListDeleteWord:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ZVStateMachine::GetComposingRange(int& start, int& end) {
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    if (reEditStart == -1 || integration == nullptr) {
+        return false;
+    }
+    // Without a cursor there is no range to place around it.
+    const int cursor = integration->GetCursorPosition();
+    if (cursor < 0) {
+        return false;
+    }
+    start = reEditStart + cursor - 1;
+    end = reEditEnd + cursor;
+    return start < end;
 }
 
 void ZVStateMachine::SetAutoSpaceSetting(bool on) {
@@ -860,12 +948,20 @@ void ZVStateMachine::SetPendingGuardTime(int ms) {
 }
 
 void ZVStateMachine::MarkKeyboardHidden() {
-    keyboardHiddenTime = GetEngineTimeOfDayMs();
+    keyboardHiddenTick = GetEngineTickMs();
+    keyboardHiddenSet = true;
 }
 
 bool ZVStateMachine::IsIdle() const {
     return GetKeyboardLayer() == kLetterLayer && pendingAlternateKey == kNoKey &&
            !ZVStickyKeys::IsAltActive();
+}
+
+void ZVStateMachine::ResetIdleTicks() {
+    if (tapsInBurst == 0) {
+        KillEngineTimer(kLongTimer);
+    }
+    idleTicks = 0;
 }
 
 int ZVStateMachine::GetModifierMask() const {

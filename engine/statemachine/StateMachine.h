@@ -327,6 +327,9 @@ public:
     void SetHighlight(int keyId, const ZVPoint* topLeft, const ZVPoint* bottomRight, int mode,
                       int key);
     void RemoveAllHighlights();
+    // The key of the current keyboard under a screen point becomes the -1 highlight (mode 1),
+    // with its rectangle as ZVDbm::GetKeyRect gives it; nothing without a key there.
+    void HighlightKeyAtPoint(const ZVPoint& point);
     int GetHighlightCount() const { return highlights.GetCount(); }
     const _HiLight* GetHighlight(int index) const;
 
@@ -346,6 +349,20 @@ public:
     ZVPoint GetLastTracePoint() const { return lastTracePoint; }
     // Returns the trace's samples to the pool, unless a marked range is kept (for 60 s).
     void ClearTraceSamples();
+    // The marked sample range of the current trace (sample indices): marked now on the tick
+    // clock, so that ClearTraceSamples keeps the samples for a minute; cleared, they may go.
+    void MarkSampleRange(int start, int end);
+    void ClearSampleRangeMarker();
+    bool IsSampleRangeMarked() const { return sampleRangeMarked; }
+    int GetSampleRangeStart() const { return sampleRangeStart; }
+    int GetSampleRangeEnd() const { return sampleRangeEnd; }
+
+    // The key under the last pen-down (255 none) and its rectangle in window units.
+    int GetPenDownKey() const { return penDownKey; }
+    void GetPenDownKeyRect(ZVPoint& topLeft, ZVPoint& bottomRight) const;
+    // Widens the pen-down key's rectangle outward by half a key unit on each side (the key
+    // units of the current keyboard scaled to the screen); nothing without a dictionary manager.
+    void WidenPenDownKeyRect();
 
     // --- small accessors ---
 
@@ -370,6 +387,11 @@ public:
     void SetKeyboardLayer(int layer);
     int GetKeyboardHPos() const { return keyboardHPos; }
     bool IsChoiceListActive(int argument = 0) const;
+    // The list is active and shows words: predictions, word choice or a user-word offer.
+    bool IsWordListShown() const;
+    // The word under re-edit in editor positions: start and end around the cursor; false
+    // without one or when the range is empty.
+    bool GetComposingRange(int& start, int& end);
     uint8_t GetAutoSpaceSetting() const { return autoSpaceSetting; }
     void SetAutoSpaceSetting(bool on);
     void SetEditorOption(int option, int value);
@@ -377,10 +399,15 @@ public:
     void SetPendingGuardTime(int ms);
     int GetPendingGuardTime() const { return pendingGuardTime; }
     int GetGuardTime() const { return guardTime; }
+    // Stamps the hide on the tick clock: a show within 2 s continues the session.
     void MarkKeyboardHidden();
-    int GetKeyboardHiddenTime() const { return keyboardHiddenTime; }
+    bool IsKeyboardHiddenTimeSet() const { return keyboardHiddenSet; }
+    int64_t GetKeyboardHiddenTime() const { return keyboardHiddenTick; }
     int GetSessionStartTime() const { return sessionStartTime; }
     bool IsIdle() const;
+    // Idle ticks back to 0; the idle timer stops unless a tap burst goes on.
+    void ResetIdleTicks();
+    int16_t GetIdleTicks() const { return idleTicks; }
     // The modifier bits of the input-window model.
     int GetModifierMask() const;
     uint16_t GetCommittedTapWords() const { return committedTapWords; }
@@ -469,6 +496,9 @@ private:
     void ShowPendingTip66(int value, void* pointer);
     void OnUiWorkEvent(int value, void* pointer);
     void OnChoiceActionEvent(int value, void* pointer);
+    // List modes 6 and 7 add the offered words to the user database, mode 8 deletes the user
+    // word whose index the second offered word holds.
+    void ApplyOfferedWords(int mode);
     void OnSearchRefusedEvent(int value, void* pointer);
 
     // Construction order matters: the pool outlives the factory's services.
@@ -480,7 +510,9 @@ private:
     // Lifecycle.
     std::atomic<uint8_t> started{0};
     std::atomic<uint8_t> inputEnabled{0};
-    int keyboardHiddenTime = 0;
+    // On the tick clock; set apart, so that a hide at tick 0 counts.
+    int64_t keyboardHiddenTick = 0;
+    bool keyboardHiddenSet = false;
     int sessionStartTime = 0;
 
     // Back end and owned objects.
@@ -521,6 +553,8 @@ private:
     std::atomic<uint8_t> keyRepeat{0};
     std::atomic<uint8_t> keyAlternate{0};
     uint8_t pendingAlternateKey = kNoKey;
+    uint8_t penDownKey = kNoKey;
+    ZVPoint penDownKeyRect[2];  // top-left, bottom-right
     int cursorPosition = -1;
     uint8_t editorRefresh = 0;
     Array<ZVCMouseData*> currentTrace;
@@ -535,7 +569,12 @@ private:
     int guardTime = kDefaultGuardTimeMs;
     int pendingGuardTime = 0;
     int16_t idleTicks = 0;
-    int sampleMarker = 0;
+    uint16_t tapsInBurst = 0;
+    // The marked sample range, marked at a tick-clock time.
+    bool sampleRangeMarked = false;
+    int64_t sampleRangeMarkTick = 0;
+    int sampleRangeStart = 0;
+    int sampleRangeEnd = 0;
     bool penIsDown = false;
 
     // Candidates and learning.
@@ -548,6 +587,8 @@ private:
 
     // Composing state.
     Str textStr;
+    int reEditStart = -1;  // relative to the cursor; -1 none
+    int reEditEnd = -1;
     uint8_t skipEditorReset = 0;
     uint8_t choicePicked = 0;
     Array<Str*> offeredWords;

@@ -1,11 +1,13 @@
 // The engine events' table and their dispatch on the UI thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 #include "dbm/Dbm.h"
 #include "runtime/Bridge.h"
 #include "runtime/EngineServices.h"
+#include "runtime/Mutex.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
@@ -45,6 +47,9 @@ constexpr int kModeAddWord = 6;
 constexpr int kModeAddWords = 7;
 constexpr int kModeDeleteWord = 8;
 constexpr int kModeHelpText = 9;
+// The frequency class of a word the user takes from an offer of one word, and of several.
+constexpr uint8_t kOfferedWordClass = 5;
+constexpr uint8_t kOfferedWordsClass = 3;
 
 }  // namespace
 
@@ -514,12 +519,9 @@ void ZVStateMachine::OnKeyboardShown(int /*value*/, void* /*pointer*/) {
         choiceListKind = 0;
     }
     bool newSession = true;
-    if (keyboardHiddenTime != 0) {
-        // Both readings are times of day: the difference wraps at midnight.
-        const int elapsed =
-            zorvo::ElapsedSinceTimeOfDay(keyboardHiddenTime, GetEngineTimeOfDayMs());
-        if (elapsed > kShowContinuesSessionMs) {
-            keyboardHiddenTime = 0;
+    if (keyboardHiddenSet) {
+        if (GetEngineTickMs() - keyboardHiddenTick > kShowContinuesSessionMs) {
+            keyboardHiddenSet = false;
         } else {
             newSession = false;
         }
@@ -703,6 +705,60 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
 
 // --- choices ---
 
+namespace {
+
+// A user-word index written in decimal digits only; -1 for any other text or one too large.
+int64_t ParseUserWordIndex(const Str& text) {
+    constexpr int64_t kMaxIndex = 0xFFFFFFFF;
+    if (text.IsEmpty()) {
+        return -1;
+    }
+    int64_t index = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text.GetAt(i);
+        if (c < L'0' || c > L'9') {
+            return -1;
+        }
+        index = index * 10 + (c - L'0');
+        if (index > kMaxIndex) {
+            return -1;
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
+void ZVStateMachine::ApplyOfferedWords(int mode) {
+    ZVDbm* dbm = GetDbm();
+    if (dbm == nullptr) {
+        return;
+    }
+    // The trace search reads the user words on the analyzer thread.
+    ZVMutexLocker lock(dbm->GetMutex());
+    if (mode == kModeDeleteWord) {
+        const int64_t index = offeredWords.GetCount() > 1 && offeredWords[1] != nullptr
+                                  ? ParseUserWordIndex(*offeredWords[1])
+                                  : -1;
+        if (index > 0 && dbm->DeleteUserWord(static_cast<unsigned>(index), false) != 0) {
+            dbm->CommitUserDatabase();
+        }
+        return;
+    }
+    const int count =
+        mode == kModeAddWord ? std::min(1, offeredWords.GetCount()) : offeredWords.GetCount();
+    const uint8_t kind = mode == kModeAddWord ? kOfferedWordClass : kOfferedWordsClass;
+    for (int i = 0; i < count; ++i) {
+        if (offeredWords[i] == nullptr) {
+            continue;
+        }
+        Str word = *offeredWords[i];
+        if (dbm->AddUserWord(word, true, kind, false, true) == ZVDbm::kUserWordAdded) {
+            dbm->CommitUserDatabase();
+        }
+    }
+}
+
 void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
     ZVChoiceListController* controller = choiceListController;
     if (controller == nullptr) {
@@ -720,7 +776,7 @@ void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
         case kModeAddWord:
         case kModeAddWords:
         case kModeDeleteWord:
-            // Adding and deleting the offered user words come with the user-word edits.
+            ApplyOfferedWords(controller->GetMode());
             CloseChoiceList();
             offeredWords.DeleteAll();
             controller->SetMode(0);

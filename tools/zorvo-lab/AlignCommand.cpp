@@ -69,8 +69,7 @@ int RunAlign(const char* dataFolder, const char* userFolder, int32_t value,
         return Fail(problem);
     }
     HostEngine engine(new LabFactory(kLandscape));
-    ZVDbm* dbm = GetDbm();
-    dbm->InitUserDatabase();
+    ZVDbm* dbm = GetDbm();  // the engine opened the user database
     if (dbm->GetLanguageName().IsEmpty()) {
         return Fail("no language could be opened");
     }

@@ -193,8 +193,7 @@ int RunEnumCommand(const std::vector<std::string>& args) {
     }
     LabFactory* factory = new LabFactory(kLandscape);
     HostEngine engine(factory);
-    ZVDbm* dbm = GetDbm();
-    dbm->InitUserDatabase();
+    ZVDbm* dbm = GetDbm();  // the engine opened the user database
     if (dbm->GetLanguageName().IsEmpty()) {
         return Fail("no language could be opened");
     }

@@ -76,14 +76,13 @@ int RunInfo(const char* dataFolder, const char* userFolder) {
         return Fail(problem);
     }
 
+    // The engine's construction opens the user database and its language.
+    Clock::time_point start = Clock::now();
     LabFactory* factory = new LabFactory(kLandscape);
     zorvo::HostEngine engine(factory);
-    LabOS* os = static_cast<LabOS*>(factory->GetOS());
-
-    Clock::time_point start = Clock::now();
-    ZVDbm* dbm = GetDbm();
-    dbm->InitUserDatabase();
     const double openTime = MillisecondsSince(start);
+    LabOS* os = static_cast<LabOS*>(factory->GetOS());
+    ZVDbm* dbm = GetDbm();
 
     Array<Str*> installed;
     Array<uint8_t> active;

@@ -55,8 +55,7 @@ int RunParams(const char* dataFolder, const char* userFolder, const std::vector<
         return Fail(problem);
     }
     HostEngine engine(new LabFactory(kLandscape));
-    ZVDbm* dbm = GetDbm();
-    dbm->InitUserDatabase();
+    ZVDbm* dbm = GetDbm();  // the engine opened the user database
     if (dbm->GetLanguageName().IsEmpty()) {
         return Fail("no language could be opened");
     }

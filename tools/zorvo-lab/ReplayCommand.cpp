@@ -189,8 +189,7 @@ int RunReplay(const char* dataFolder, const char* userFolder, const char* swipeF
     QCoreApplication application(argc, argv);
     EngineFileHost::Instance().SetFolders(data, user);
     HostEngine engine(new LabFactory(kLandscape));
-    ZVDbm* dbm = GetDbm();
-    dbm->InitUserDatabase();
+    ZVDbm* dbm = GetDbm();  // the engine opened the user database
     if (dbm->GetLanguageName().IsEmpty() || !dbm->LoadKeyboards()) {
         return Fail("no language with its keyboards could be opened");
     }

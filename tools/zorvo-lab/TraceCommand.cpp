@@ -105,8 +105,7 @@ int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFi
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
     HostEngine engine(new LabFactory(kLandscape));
-    ZVDbm* dbm = GetDbm();
-    dbm->InitUserDatabase();
+    ZVDbm* dbm = GetDbm();  // the engine opened the user database
     if (dbm->GetLanguageName().IsEmpty() || !dbm->LoadKeyboards()) {
         return Fail("no language with its keyboards could be opened");
     }

@@ -116,8 +116,7 @@ int RunWordsCommand(const std::vector<std::string>& args) {
     }
     LabFactory* factory = new LabFactory(kLandscape);
     HostEngine engine(factory);
-    ZVDbm* dbm = GetDbm();
-    dbm->InitUserDatabase();
+    ZVDbm* dbm = GetDbm();  // the engine opened the user database
     if (dbm->GetLanguageName().IsEmpty()) {
         return Fail("no language could be opened");
     }

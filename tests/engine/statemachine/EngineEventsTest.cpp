@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dbm/Dbm.h"
+#include "dbm/Keyboard.h"
 #include "runtime/EngineServices.h"
+#include "runtime/Mutex.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/SettingsStore.h"
 #include "runtime/Word.h"
 #include "statemachine/EngineEvents.h"
 #include "statemachine/StickyKeys.h"
+#include "support/GeneratedData.h"
+#include "support/Utf8.h"
+#include "support/WordListDatabase.h"
 #include "support/engine/StateMachineFixture.h"
 
 namespace {
@@ -27,6 +37,42 @@ protected:
         FakeBridge::ClearEvents();
         FakeBridge::ClearCalls();
         return made;
+    }
+
+    // The machine's dictionary manager on the generated main keyboard with a small language
+    // database, so that user words can be added; the user database is the one the machine
+    // opened. Call ZORVO_SKIP_WITHOUT_GENERATED_DATA first.
+    void BindLanguage() {
+        std::ifstream in(zorvo::test::GeneratedDataDir() + "/EnglishUS-LS-Latin1.qkb.le",
+                         std::ios::binary);
+        keyboardImage.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ZVDbm& dbm = *GetDbm();
+        ZVDbm::Keyboard& main = dbm.GetKeyboard(ZVDbm::kMainKeyboard);
+        ASSERT_TRUE(main.LoadImage(keyboardImage.data(), keyboardImage.size()));
+        dbm.SetCurrentKeyboard(ZVDbm::kMainKeyboard);
+        language = WordListDatabase::Build({{"the", 7, 0}, {"an", 7, 0}}, {});
+        languageImage = language.fixture.Build();
+        dbm.AttachLanguageImage(languageImage.data(), uint32_t(languageImage.size()));
+        ASSERT_EQ(dbm.BindLanguageDatabase(), 1) << dbm.GetBindFailure();
+        ASSERT_NE(dbm.GetUdbImage(), nullptr);
+        dbm.SetUdbLanguageIndex(uint8_t(dbm.InternUdbLanguage(Str(L"EnglishUS"))));
+    }
+    // The visible user words, sorted, UTF-8.
+    static std::vector<std::string> UserWords() {
+        Array<Str*> texts(Array<Str*>::kDefaultCapacity);
+        GetDbm()->ListUserWords(Str(), texts);
+        std::vector<std::string> words;
+        for (int i = 0; i < texts.GetCount(); ++i) {
+            words.push_back(Utf8Of(*texts[i]));
+        }
+        texts.DeleteAll();
+        std::sort(words.begin(), words.end());
+        return words;
+    }
+    static void AddUserWord(const wchar_t* text) {
+        ZVMutexLocker lock(GetDbm()->GetMutex());
+        Str word(text);
+        ASSERT_EQ(GetDbm()->AddUserWord(word, false, 3, false, true), ZVDbm::kUserWordAdded);
     }
 
     static std::vector<int> PostedIds() {
@@ -71,6 +117,10 @@ protected:
         }
         return nullptr;
     }
+
+    std::vector<uint8_t> keyboardImage;
+    WordListDatabase language;
+    std::vector<uint8_t> languageImage;
 };
 
 // Every id of the table takes over what its pointer carries, handled or dropped: the leak and
@@ -99,6 +149,261 @@ TEST_F(EngineEventsTest, EveryRowOfTheTableOwnsItsPayloadHandledOrDropped) {
         Machine().HandleEvent(id, 0, PayloadFor(id));  // dropped after the stop
     }
     EXPECT_FALSE(Machine().IsStarted());
+}
+
+// What a handled row did, from every side it can reach, in this order: the machine's own
+// operations, the keyboard window, the choice list, the editor integration, the engine timers
+// (started, killed, fired) and the events it posted.
+std::vector<std::string> EffectsOf(const std::vector<std::string>& operations,
+                                   const ZVInputWindowController& window,
+                                   const zorvo::test::FakeChoiceList& choices,
+                                   const zorvo::test::RecordingIntegration& integration,
+                                   const std::vector<FakeBridge::Event>& posted,
+                                   size_t expiriesBefore) {
+    std::vector<std::string> effects;
+    for (const std::string& operation : operations) {
+        effects.push_back("op " + operation);
+    }
+    for (const std::string& request : window.GetRequests()) {
+        effects.push_back("window " + request);
+    }
+    for (const std::string& call : choices.calls) {
+        effects.push_back("choices " + call);
+    }
+    for (const std::string& call : integration.calls) {
+        effects.push_back("editor " + call);
+    }
+    for (const FakeBridge::BridgeCall& call : FakeBridge::Calls()) {
+        if (call.function == "StartEngineTimer" || call.function == "KillEngineTimer") {
+            std::string text = call.function;
+            for (long long value : call.ints) {
+                text += " " + std::to_string(value);
+            }
+            effects.push_back(text);
+        }
+    }
+    const std::vector<int> expiries = FakeBridge::TimerExpiries();
+    for (size_t i = expiriesBefore; i < expiries.size(); ++i) {
+        effects.push_back("OnTimer " + std::to_string(expiries[i]));
+    }
+    for (const FakeBridge::Event& event : posted) {
+        effects.push_back("post " + std::to_string(event.id));
+    }
+    return effects;
+}
+
+// Each handled row's effect on the machine and on what it drives, against a started machine.
+TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
+    using Strings = std::vector<std::string>;
+    using SM = ZVStateMachine;
+    const auto packed = [](int x, int y) { return x << 16 | (y & 0xFFFF); };
+    const struct {
+        const char* name;
+        int id;
+        int value;
+        intptr_t pointer;
+        void (*arrange)(MachineFactory&);
+        Strings effects;
+        bool (*holds)(SM&);  // the state afterwards; null: nothing to check
+    } rows[] = {
+        {"115 help",
+         115,
+         3,
+         0,
+         nullptr,
+         {"op FinishComposition", "op CloseChoiceList", "window ShowHelp 3"},
+         nullptr},
+        {"116 suggestion options", 116, 1, 2, nullptr, {"window ApplySetting 1 2"}, nullptr},
+        {"120 window command", 120, 7, 2, nullptr, {"window ExecuteCommand 7 2 0"}, nullptr},
+        {"121 refresh from the editor", 121, 0, 0, nullptr, {"editor RefreshFromEditor"}, nullptr},
+        {"122 editor reset",
+         122,
+         0,
+         0,
+         nullptr,
+         {"editor ResetFromEditor"},
+         [](SM& m) { return m.GetTextStr().IsEmpty() && m.GetTentativeEntryType() == 0; }},
+        {"124 finish the composition", 124, 0, 0, nullptr, {"op FinishComposition"}, nullptr},
+        {"125 commit and clear",
+         125,
+         0,
+         0,
+         nullptr,
+         {"op CommitTentativeWord"},
+         [](SM& m) { return m.GetTextStr().IsEmpty() && m.GetTentativeEntryType() == 0; }},
+        {"126 no automatic space once",
+         126,
+         0,
+         0,
+         nullptr,
+         {},
+         [](SM& m) { return (m.GetModeFlags() & SM::kModeAutoSpaceOffOnce) != 0; }},
+        {"127 end of input",
+         127,
+         0,
+         0,
+         nullptr,
+         {"op CloseChoiceList", "op CommitTentativeWord", "op PenUp 0,0 @0"},
+         nullptr},
+        {"130 text cache",
+         130,
+         5,
+         0,
+         nullptr,
+         {},
+         [](SM&) { return !GetApplicationIntegration()->IsTextCacheValid(); }},
+        {"135 restart the search",
+         135,
+         0,
+         0,
+         [](MachineFactory&) { StateMachineAccess::StopBackEnd(); },
+         {},
+         [](SM& m) { return m.IsAnalyzerRunning(); }},
+        {"136 stop the analysis",
+         136,
+         0,
+         0,
+         nullptr,
+         {"op CommitTentativeWord"},
+         [](SM& m) { return !m.IsAnalyzerRunning() && m.GetAnalyzer() == nullptr; }},
+        {"139 a timer fires", 139, 4, 0, nullptr, {"OnTimer 4"}, nullptr},
+        {"144 list pen down",
+         144,
+         packed(5, -6),
+         70,
+         nullptr,
+         {"choices OnPenDown 5,-6 @70"},
+         nullptr},
+        {"145 list pen move",
+         145,
+         packed(7, 8),
+         80,
+         nullptr,
+         {"choices OnPenMove 7,8 @80"},
+         nullptr},
+        {"146 list pen up", 146, packed(9, 10), 90, nullptr, {"choices OnPenUp 9,10 @90"}, nullptr},
+        {"147 keyboard hidden",
+         147,
+         0,
+         0,
+         nullptr,
+         {"op CommitTentativeWord", "editor NotifyKeyboardHidden 1", "KillEngineTimer 9",
+          "KillEngineTimer 7"},
+         [](SM& m) {
+             return !m.IsInputEnabled() && !m.IsAnalyzerRunning() && m.IsKeyboardHiddenTimeSet();
+         }},
+        {"150 active display",
+         150,
+         2,
+         -1,
+         nullptr,
+         {},
+         [](SM&) { return GetSettingsStore()->Get(kSettingCurrentActiveDisplay) == 2; }},
+        {"151 keyboard position",
+         151,
+         9,
+         0,
+         nullptr,
+         {},
+         [](SM& m) {
+             return m.GetKeyboardHPos() == 9 &&
+                    GetSettingsStore()->Get(kSettingCurrentKeyboardHPos) == 9;
+         }},
+        {"153 editor text changed",
+         153,
+         0,
+         0,
+         nullptr,
+         {"editor ResetFromEditor", "KillEngineTimer 9"},
+         [](SM& m) { return m.GetTextStr().IsEmpty(); }},
+        {"153 with the list active",
+         153,
+         0,
+         0,
+         [](MachineFactory& f) { f.choices.active = true; },
+         {"op FinishComposition"},
+         [](SM& m) { return m.GetTextStr().IsEmpty(); }},
+        {"155 selection pending",
+         155,
+         1,
+         0,
+         nullptr,
+         {},
+         [](SM& m) { return (m.GetModeFlags() & SM::kModeSelectionPending) != 0; }},
+        {"156 keyboard layer",
+         156,
+         1,
+         0,
+         nullptr,
+         {},
+         [](SM& m) { return m.GetKeyboardLayer() == 1; }},
+        {"159 user words changed", 159, 1, 0, nullptr, {"post 152"}, nullptr},
+        {"159 other values", 159, 2, 0, nullptr, {}, nullptr},
+        {"160 flush", 160, 0, 0, nullptr, {"window FlushDirtyRect"}, nullptr},
+        {"161 redraw", 161, 0, 0, nullptr, {"window RedrawAll"}, nullptr},
+        {"162 layout applied", 162, 0, 0, nullptr, {"window OnLayoutApplied"}, nullptr},
+        {"163 nothing to paint",
+         163,
+         0,
+         0,
+         [](MachineFactory&) { StateMachineAccess::SetTentativeEntryType(0); },
+         {},
+         nullptr},
+        {"163 key alternatives",
+         163,
+         0,
+         0,
+         [](MachineFactory&) {
+             StateMachineAccess::SetTentativeEntryType(0);
+             StateMachineAccess::SetChoiceListKind(2);
+         },
+         {"choices Paint"},
+         nullptr},
+        {"163 a tentative entry",
+         163,
+         0,
+         0,
+         [](MachineFactory&) { StateMachineAccess::SetTentativeEntryType(1); },
+         {"choices Paint"},
+         nullptr},
+        {"177 search refused", 177, 0, 0, nullptr, {"op ShowHelpText"}, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MachineFactory& made = StartMachine();
+        StateMachineAccess::SetTextStr(Str(L"typed"));
+        StateMachineAccess::SetTentativeEntryType(4);
+        GetApplicationIntegration()->GetCursorPosition();  // fills the text cache
+        if (row.arrange != nullptr) {
+            row.arrange(made);
+        }
+        Strings operations;
+        Machine().SetOperationObserver(
+            [&operations](const char* name, const ZVPoint& point, int time) {
+                std::string text = name;
+                if (std::string(name).rfind("Pen", 0) == 0) {
+                    text += " " + std::to_string(point.x) + "," + std::to_string(point.y) + " @" +
+                            std::to_string(time);
+                }
+                operations.push_back(text);
+            });
+        Window().ClearRequests();
+        made.choices.calls.clear();
+        Integration().calls.clear();
+        FakeBridge::ClearCalls();
+        FakeBridge::ClearEvents();
+        const size_t expiries = FakeBridge::TimerExpiries().size();
+
+        Machine().HandleEvent(row.id, row.value, reinterpret_cast<void*>(row.pointer));
+        Machine().SetOperationObserver(nullptr);
+        EXPECT_EQ(EffectsOf(operations, Window(), made.choices, Integration(), FakeBridge::Events(),
+                            expiries),
+                  row.effects);
+        if (row.holds != nullptr) {
+            EXPECT_TRUE(row.holds(Machine()));
+        }
+        StopEngine();
+    }
 }
 
 TEST_F(EngineEventsTest, NothingIsDispatchedBeforeStartOrWithoutIntegration) {
@@ -158,26 +463,32 @@ TEST_F(EngineEventsTest, APenEventFreesItsRecordAndUnpacksItsPoint) {
     Machine().SetOperationObserver(nullptr);
 }
 
+// Hide and show are measured on the tick clock: the time of day (midnight here) plays no part.
 TEST_F(EngineEventsTest, AShowWithinTwoSecondsOfTheHideContinuesTheSession) {
-    const int kDay = 24 * 3600 * 1000;
+    const int64_t kDay = 24 * 3600 * 1000;
     const struct {
         const char* name;
-        int hidden;
-        int shown;
+        bool hidden;
+        int64_t hiddenAt;
+        int64_t shownAt;
         bool newSession;
     } rows[] = {
-        {"never hidden", 0, 5000, true},
-        {"1.5 s later", 10000, 11500, false},
-        {"exactly 2 s later", 10000, 12000, false},
-        {"2.5 s later", 10000, 12500, true},
-        {"across midnight", kDay - 1000, 500, false},
+        {"never hidden", false, 0, 5000, true},
+        {"hidden at tick 0, shown 1 s later", true, 0, 1000, false},
+        {"1.5 s later", true, 10000, 11500, false},
+        {"exactly 2 s later", true, 10000, 12000, false},
+        {"2.5 s later", true, 10000, 12500, true},
+        {"a day and a second later", true, 10000, 10000 + kDay + 1000, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         StartMachine();
+        FakeBridge::SetTickMs(row.hiddenAt);
         Machine().Reset();  // hidden: input off, back end stopped
-        StateMachineAccess::SetKeyboardHiddenTime(row.hidden);
-        FakeBridge::SetTimeOfDayMs(row.shown);
+        if (!row.hidden) {
+            StateMachineAccess::ForgetKeyboardHidden();
+        }
+        FakeBridge::SetTickMs(row.shownAt);
         Machine().MapPointerId(42);
         const int tipUpdates = Window().GetTipIndicatorUpdateCount();
         FakeBridge::ClearEvents();
@@ -190,12 +501,16 @@ TEST_F(EngineEventsTest, AShowWithinTwoSecondsOfTheHideContinuesTheSession) {
         EXPECT_EQ(Integration().CountOf("NotifyKeyboardHidden 0"), row.newSession ? 1 : 0);
         // The restart and the tip run nested, in posting order.
         EXPECT_EQ(PostedIds(), row.newSession ? (std::vector<int>{135, 172}) : std::vector<int>{});
-        if (row.newSession) {
-            EXPECT_EQ(Machine().GetSessionStartTime(), row.shown);
-            EXPECT_EQ(Machine().GetKeyboardHiddenTime(), 0);
-        }
+        EXPECT_EQ(Machine().IsKeyboardHiddenTimeSet(), !row.newSession);
         StopEngine();
     }
+}
+
+TEST_F(EngineEventsTest, ANewSessionStartsAtTheTimeOfDay) {
+    StartMachine();
+    FakeBridge::SetTimeOfDayMs(12345);
+    Machine().HandleEvent(kEventKeyboardShown, 0, nullptr);
+    EXPECT_EQ(Machine().GetSessionStartTime(), 12345);
 }
 
 TEST_F(EngineEventsTest, TipSixtySixNeedsItsPendingBitAndTheField) {
@@ -221,7 +536,6 @@ TEST_F(EngineEventsTest, TipSixtySixNeedsItsPendingBitAndTheField) {
                 ? std::vector<std::pair<int, ZVCSettingsManager::Entry>>{{30, Bool(row.rule)}}
                 : std::vector<std::pair<int, ZVCSettingsManager::Entry>>{});
         StartMachine();
-        GetDbm()->InitUserDatabase();
         GetDbm()->SetCshPending(2, row.pending);
         Integration().attributes = {{5, row.attribute5}, {6, row.attribute6}};
         Machine().HandleEvent(kEventPendingTip66, 0, nullptr);
@@ -264,6 +578,73 @@ TEST_F(EngineEventsTest, TheChoiceActionFollowsTheListModeUnlessLocked) {
         EXPECT_EQ(Machine().GetChoiceListKind(), row.mode == 9 ? 0 : 4);
         StopEngine();
     }
+}
+
+// List modes 6 and 7 take the offered words into the user database; mode 8 deletes the user
+// word whose index the second offered word holds, and only for a plain decimal index.
+TEST_F(EngineEventsTest, AnOfferAddsOrDeletesUserWords) {
+    ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    const wchar_t* kPresent[] = {L"zab", L"zac", L"zad", L"zae", L"zaf", L"zag",
+                                 L"zah", L"zai", L"zaj", L"zak", L"zal", L"zam"};
+    const std::vector<std::string> all = {"zab", "zac", "zad", "zae", "zaf", "zag",
+                                          "zah", "zai", "zaj", "zak", "zal", "zam"};
+    std::vector<std::string> withoutTwelfth = all;
+    withoutTwelfth.pop_back();
+    const struct {
+        const char* name;
+        int mode;
+        std::vector<const wchar_t*> offered;
+        bool present;  // the twelve words are user words before
+        std::vector<std::string> words;
+    } rows[] = {
+        {"add the first word", 6, {L"zorvo", L"quix"}, false, {"zorvo"}},
+        {"add every word", 7, {L"zorvo", L"quix"}, false, {"quix", "zorvo"}},
+        {"add a word of the language", 6, {L"the"}, false, {}},
+        {"add from an empty offer", 6, {}, false, {}},
+        {"delete user word 12", 8, {L"zam", L"12"}, true, withoutTwelfth},
+        {"an index that is not decimal", 8, {L"zam", L"1x2"}, true, all},
+        {"index 0", 8, {L"zam", L"0"}, true, all},
+        {"an index past the last word", 8, {L"zam", L"500"}, true, all},
+        {"an index beyond 32 bits", 8, {L"zam", L"4294967308"}, true, all},
+        {"no second word", 8, {L"12"}, true, all},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeBridge::Reset();  // a new user folder: a new user database
+        MachineFactory& made = StartMachine();
+        BindLanguage();
+        if (HasFatalFailure()) {
+            return;
+        }
+        if (row.present) {
+            for (const wchar_t* word : kPresent) {
+                AddUserWord(word);
+            }
+            ASSERT_EQ(UserWords(), all);
+        }
+        made.choices.mode = row.mode;
+        for (const wchar_t* word : row.offered) {
+            StateMachineAccess::OfferWord(Str(word));
+        }
+        Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+        EXPECT_EQ(UserWords(), row.words);
+        EXPECT_EQ(StateMachineAccess::OfferedWordCount(), 0);
+        EXPECT_EQ(made.choices.mode, 0);
+        StopEngine();
+    }
+}
+
+// A change of the user database reaches its file at the commit of event 138.
+TEST_F(EngineEventsTest, TheCommitEventWritesTheDatabases) {
+    ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    StartMachine();
+    BindLanguage();
+    const std::string file = FakeBridge::UserDir() + "UserData.udb";
+    const std::string before = ReadFile(file);
+    GetDbm()->SetCshPending(40, !GetDbm()->IsCshPending(40));
+    ASSERT_EQ(ReadFile(file), before);
+    Machine().HandleEvent(kEventCommitDatabases, 0, nullptr);
+    EXPECT_NE(ReadFile(file), before);
 }
 
 TEST_F(EngineEventsTest, EditorFocusIsIgnoredWhenTheConfigurationSaysSo) {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "dbm/Dbm.h"
+#include "dbm/Keyboard.h"
 #include "runtime/EngineServices.h"
+#include "runtime/Geometry.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsStore.h"
 #include "statemachine/StickyKeys.h"
+#include "support/GeneratedData.h"
 #include "support/engine/StateMachineFixture.h"
 #include "trace/IPAnalyzer.h"
 
@@ -67,6 +72,14 @@ TEST_F(StateMachineTest, WordCountsAreSplitAtConstructionAndSavedAtDestruction) 
         EXPECT_EQ(Machine().GetCommittedTraceWords(), row.traces);
         StopEngine();
     }
+}
+
+TEST_F(StateMachineTest, TheConstructorOpensTheUserDatabase) {
+    Build();
+    EXPECT_NE(GetDbm()->GetUdbImage(), nullptr);
+    StopEngine();
+    Build([](MachineFactory& f) { f.makeDbm = [] { return static_cast<ZVDbm*>(nullptr); }; });
+    EXPECT_EQ(GetDbm(), nullptr);  // and nothing to open
 }
 
 TEST_F(StateMachineTest, StartNeedsTheServicesAndBindsTheControllersBeforeTheBackEnd) {
@@ -264,30 +277,38 @@ TEST_F(StateMachineTest, MarkerSamplesAreAppendedButNotTracked) {
     EXPECT_EQ(Machine().GetLastTracePoint(), ZVPoint(65, 30));
 }
 
-TEST_F(StateMachineTest, MarkedSamplesAreKeptForAMinuteAcrossMidnight) {
+// On the tick clock: a mark at tick 0 counts, and a day later the samples go.
+TEST_F(StateMachineTest, MarkedSamplesAreKeptForAMinute) {
     Build();
-    const int kDay = 24 * 3600 * 1000;
+    const int64_t kDay = 24 * 3600 * 1000;
     const struct {
         const char* name;
-        int marker;
-        int now;
+        bool marked;
+        int64_t markedAt;
+        int64_t clearedAt;
         bool kept;
     } rows[] = {
-        {"no marker", 0, 5000, false},
-        {"just marked", 1000, 1000 + 59999, true},
-        {"a minute old", 1000, 1000 + 60000, false},
-        {"marked before midnight", kDay - 1000, 500, true},
+        {"no marker", false, 0, 5000, false},
+        {"marked at tick 0", true, 0, 100, true},
+        {"just marked", true, 1000, 1000 + 59999, true},
+        {"a minute old", true, 1000, 1000 + 60000, false},
+        {"a day and a second old", true, 1000, 1000 + kDay + 1000, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Machine().TrackTracePoint(
             NewMouseData(ZVCMouseData::kFirstTime, ZVPoint(9, 9), MouseDataPool::kUiPool, false));
-        StateMachineAccess::SetSampleMarker(row.marker);
-        FakeBridge::SetTimeOfDayMs(row.now);
+        FakeBridge::SetTickMs(row.markedAt);
+        if (row.marked) {
+            Machine().MarkSampleRange(0, 1);
+        }
+        FakeBridge::SetTickMs(row.clearedAt);
         Machine().ClearTraceSamples();
         EXPECT_EQ(Machine().GetCurrentTrace().GetCount() > 0, row.kept);
-        StateMachineAccess::SetSampleMarker(0);
+        EXPECT_EQ(Machine().IsSampleRangeMarked(), row.kept);
+        Machine().ClearSampleRangeMarker();
         Machine().ClearTraceSamples();
+        EXPECT_EQ(Machine().GetCurrentTrace().GetCount(), 0);
     }
 }
 
@@ -350,8 +371,7 @@ TEST_F(StateMachineTest, TheModifierMaskFollowsTheStickyKeysAndTheModeFlags) {
 }
 
 TEST_F(StateMachineTest, ThePendingTipBitNeedsTheTipFlag) {
-    Build();
-    GetDbm()->InitUserDatabase();  // the tip bits live in it
+    Build();  // the tip bits live in the user database, which the machine opened
     GetDbm()->SetCshPending(66, true);
     ASSERT_TRUE(GetDbm()->HasPendingCsh());
     EXPECT_EQ(Machine().GetModifierMask(), 0);
@@ -405,6 +425,150 @@ TEST_F(StateMachineTest, ResettingTheKeyStateReleasesAnAutomaticCapital) {
     EXPECT_FALSE(ZVStickyKeys::IsActive(9));
     EXPECT_EQ(StateMachineAccess::KeyStateFlags(), 0x01);
     EXPECT_EQ(Machine().GetAutoCapsState(), 0);
+}
+
+TEST_F(StateMachineTest, TheKeyUnderAScreenPointIsHighlighted) {
+    ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    Build();
+    std::ifstream in(zorvo::test::GeneratedDataDir() + "/EnglishUS-LS-Latin1.qkb.le",
+                     std::ios::binary);
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    ZVDbm& dbm = *GetDbm();
+    ASSERT_TRUE(dbm.GetKeyboard(ZVDbm::kMainKeyboard).LoadImage(image.data(), image.size()));
+    dbm.SetCurrentKeyboard(ZVDbm::kMainKeyboard);
+    std::vector<std::string> log;
+    LoggingListener listener("l", &log);
+    Machine().AddHighlightListener(&listener);
+
+    const int key = dbm.GetKeyboard(ZVDbm::kMainKeyboard).GetKeyForChar(uint8_t('g'));
+    ASSERT_NE(key, 255);
+    ZVPoint center;
+    dbm.GetKeyCenter(key, center);
+    const ZVPoint screen(GetOS()->ScaleX(center.x, false), GetOS()->ScaleY(center.y, false));
+    Machine().HighlightKeyAtPoint(screen);
+    ASSERT_EQ(Machine().GetHighlightCount(), 1);
+    ZVPoint topLeft;
+    ZVPoint bottomRight;
+    dbm.GetKeyRect(key, topLeft, bottomRight, false);
+    const ZVStateMachine::_HiLight& highlight = *Machine().GetHighlight(0);
+    EXPECT_EQ(highlight.keyId, -1);
+    EXPECT_EQ(highlight.mode, 1);
+    EXPECT_EQ((std::vector<int>{highlight.left, highlight.top, highlight.right, highlight.bottom}),
+              (std::vector<int>{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}));
+    EXPECT_EQ(log, std::vector<std::string>{"l set -1 mode 1"});
+
+    // Off the keys nothing changes.
+    log.clear();
+    Machine().HighlightKeyAtPoint(ZVPoint(-500, -500));
+    EXPECT_EQ(Machine().GetHighlightCount(), 1);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(StateMachineTest, ThePenDownKeyRectGrowsByHalfAKeyUnitOnEachSide) {
+    const struct {
+        const char* name;
+        bool withDbm;
+        int keyWidth;
+        int keyHeight;
+        std::vector<int> rect;  // left, top, right, bottom afterwards
+    } rows[] = {
+        // Units (45 + 3) / 8 = 6 and (61 + 3) / 8 = 8: half of each.
+        {"units 6 and 8", true, 45, 61, {97, 46, 143, 94}},
+        // (36 + 3) / 8 = 4 and (20 + 3) / 8 = 2.
+        {"units 4 and 2", true, 36, 20, {98, 49, 142, 91}},
+        {"no keyboard: units 0", true, 0, 0, {100, 50, 140, 90}},
+        {"no dictionary manager", false, 45, 61, {100, 50, 140, 90}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.withDbm) {
+            Build();
+        } else {
+            Build(
+                [](MachineFactory& f) { f.makeDbm = [] { return static_cast<ZVDbm*>(nullptr); }; });
+        }
+        SetKeyboardBounds(row.keyHeight, row.keyWidth, 200, 400, 0, 0);
+        StateMachineAccess::SetPenDownKey(7, ZVPoint(100, 50), ZVPoint(140, 90));
+        Machine().WidenPenDownKeyRect();
+        ZVPoint topLeft;
+        ZVPoint bottomRight;
+        Machine().GetPenDownKeyRect(topLeft, bottomRight);
+        EXPECT_EQ((std::vector<int>{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}), row.rect);
+        EXPECT_EQ(Machine().GetPenDownKey(), 7);
+        ResetKeyboardBounds();
+        StopEngine();
+    }
+}
+
+TEST_F(StateMachineTest, AWordListIsShownInTheListModesOfWords) {
+    MachineFactory& made = Build();
+    Machine().Start();
+    for (bool active : {true, false}) {
+        for (int mode = 0; mode <= 9; ++mode) {
+            SCOPED_TRACE(std::to_string(mode) + (active ? " active" : " inactive"));
+            made.choices.active = active;
+            made.choices.mode = mode;
+            const bool words = mode == 1 || mode == 2 || mode == 6 || mode == 7 || mode == 8;
+            EXPECT_EQ(Machine().IsWordListShown(), active && words);
+        }
+    }
+}
+
+TEST_F(StateMachineTest, TheComposingRangeLiesAroundTheCursor) {
+    const struct {
+        const char* name;
+        int reEditStart;
+        int reEditEnd;
+        int cursor;  // -1: no editor
+        bool found;
+        int start;
+        int end;
+    } rows[] = {
+        {"no word under re-edit", -1, 3, 10, false, 0, 0},
+        {"the word before the cursor", -4, 0, 10, true, 5, 10},
+        {"a word around the cursor", -2, 3, 10, true, 7, 13},
+        {"an empty range", 1, 0, 10, false, 0, 0},
+        {"no cursor", -4, 0, -1, false, 0, 0},
+    };
+    MachineFactory& made = Build();
+    Machine().Start();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        made.integration->editorText = Str(L"some text in the field");
+        made.integration->cursor = row.cursor;
+        made.integration->InvalidateTextCache();
+        StateMachineAccess::SetReEditRange(row.reEditStart, row.reEditEnd);
+        int start = 0;
+        int end = 0;
+        ASSERT_EQ(Machine().GetComposingRange(start, end), row.found);
+        if (row.found) {
+            EXPECT_EQ(start, row.start);
+            EXPECT_EQ(end, row.end);
+        }
+    }
+}
+
+TEST_F(StateMachineTest, ResettingTheIdleTicksStopsTheIdleTimerOutsideATapBurst) {
+    const struct {
+        const char* name;
+        uint16_t tapsInBurst;
+        bool stopped;
+    } rows[] = {{"no tap burst", 0, true}, {"a tap burst", 2, false}};
+    Build();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StateMachineAccess::SetTapsInBurst(row.tapsInBurst);
+        StateMachineAccess::SetIdleTicks(5);
+        FakeBridge::ClearCalls();
+        Machine().ResetIdleTicks();
+        EXPECT_EQ(Machine().GetIdleTicks(), 0);
+        const auto killed = FakeBridge::CallsTo("KillEngineTimer");
+        EXPECT_EQ(killed.size(), row.stopped ? 1u : 0u);
+        if (!killed.empty()) {
+            EXPECT_EQ(killed[0].ints, std::vector<long long>{1});
+        }
+    }
 }
 
 }  // namespace

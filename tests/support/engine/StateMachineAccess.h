@@ -58,12 +58,25 @@ public:
     static uint8_t ShiftedTrace() { return Machine().shiftedTrace.load(); }
     static void OfferWord(const Str& word) { Machine().offeredWords.Append(new Str(word)); }
     static int OfferedWordCount() { return Machine().offeredWords.GetCount(); }
-    static void SetSampleMarker(int time) { Machine().sampleMarker = time; }
     static void SetCommittedWords(uint16_t taps, uint16_t traces) {
         Machine().committedTapWords = taps;
         Machine().committedTraceWords = traces;
     }
-    static void SetKeyboardHiddenTime(int time) { Machine().keyboardHiddenTime = time; }
+    // As if the keyboard had never been hidden.
+    static void ForgetKeyboardHidden() { Machine().keyboardHiddenSet = false; }
+    // The pen-down key and its rectangle, as a pen-down on it leaves them.
+    static void SetPenDownKey(int key, const ZVPoint& topLeft, const ZVPoint& bottomRight) {
+        Machine().penDownKey = static_cast<uint8_t>(key);
+        Machine().penDownKeyRect[0] = topLeft;
+        Machine().penDownKeyRect[1] = bottomRight;
+    }
+    // The word under re-edit, relative to the cursor (-1: none).
+    static void SetReEditRange(int start, int end) {
+        Machine().reEditStart = start;
+        Machine().reEditEnd = end;
+    }
+    static void SetTapsInBurst(uint16_t taps) { Machine().tapsInBurst = taps; }
+    static void SetIdleTicks(int16_t ticks) { Machine().idleTicks = ticks; }
 };
 
 }  // namespace zorvo::test

@@ -41,6 +41,18 @@ public:
         calls.push_back("HandleKeyHighlight " + std::to_string(kind));
         return drawsHighlights;
     }
+    // An editor holding text with the cursor at a position (-1: no editor).
+    int GetEditorId() override { return cursor >= 0 ? 1 : 0; }
+    bool GetSelection(int /*editor*/, int& start, int& end) override {
+        start = cursor;
+        end = cursor;
+        return cursor >= 0;
+    }
+    int GetSurroundingText(int /*editor*/, Str& text, int& end) override {
+        text = editorText;
+        end = -1;
+        return 1;
+    }
 
     // The calls of one name.
     int CountOf(const std::string& name) const {
@@ -55,6 +67,8 @@ public:
     std::map<int, int> attributes;
     int drawsHighlights = 0;
     Str returnKeyLabel;
+    Str editorText;
+    int cursor = -1;
 };
 
 // A choice-list controller whose mode, lock and entry ids a test sets, recording its calls.
@@ -69,6 +83,10 @@ public:
     void LeaveLockedState() override { calls.push_back("LeaveLockedState"); }
     int GetChoiceId(int n) const override { return n + idOffset; }
     void Close() override { calls.push_back("Close"); }
+    void Paint() override { calls.push_back("Paint"); }
+    void OnPenDown(const ZVPoint& point, int time) override { LogPen("OnPenDown", point, time); }
+    void OnPenMove(const ZVPoint& point, int time) override { LogPen("OnPenMove", point, time); }
+    void OnPenUp(const ZVPoint& point, int time) override { LogPen("OnPenUp", point, time); }
 
     bool binds = true;
     bool active = false;
@@ -76,13 +94,21 @@ public:
     bool locked = false;
     int idOffset = 0;
     std::vector<std::string> calls;
+
+private:
+    void LogPen(const char* name, const ZVPoint& point, int time) {
+        calls.push_back(std::string(name) + " " + std::to_string(point.x) + "," +
+                        std::to_string(point.y) + " @" + std::to_string(time));
+    }
 };
 
-// The factory of the machine tests: the fake host services, a dictionary manager, the recording
-// integration and, unless switched off, the input-window stand-in and the fake choice list.
+// The factory of the machine tests: the fake host services, a dictionary manager (there at
+// construction, which opens the user database), the recording integration and, unless switched off,
+// the input-window stand-in and the fake choice list.
 class MachineFactory : public TestFactory {
 public:
     MachineFactory() {
+        dbmAtConstruction = true;
         makeIntegration = [this] {
             integration = new RecordingIntegration();
             return integration;

@@ -16,6 +16,9 @@ T* Make(const std::function<T*()>& replacement, Default otherwise) {
 }  // namespace
 
 ZVDbm* TestFactory::CreateDbm() {
+    if (constructing && !dbmAtConstruction) {
+        return nullptr;  // not cached: the next request makes one
+    }
     return Make(makeDbm, [this] { return ObjectFactoryImpl::CreateDbm(); });
 }
 
@@ -62,7 +65,15 @@ ZVChoiceListController* TestFactory::GetChoiceListController() {
 }
 
 void EngineTest::StartEngine(ZVObjectFactory* factory) {
-    FakeBridge::StartStateMachine(factory != nullptr ? factory : new TestFactory());
+    ZVObjectFactory* made = factory != nullptr ? factory : new TestFactory();
+    auto* test = dynamic_cast<TestFactory*>(made);
+    if (test != nullptr) {
+        test->constructing = true;
+    }
+    FakeBridge::StartStateMachine(made);
+    if (test != nullptr) {
+        test->constructing = false;
+    }
 }
 
 void EngineTest::StopEngine() {

@@ -41,6 +41,12 @@ public:
     int extensionRequests = 0;
     // Hands out a choice-list controller that shows nothing (the factory's own makes none).
     bool withChoiceList = false;
+    // Whether the state machine's constructor gets a dictionary manager (it then opens the user
+    // database and switches to its language). Off by default: the tests below the state
+    // machine get a fresh dictionary manager at their first GetDbm.
+    bool dbmAtConstruction = false;
+    // Set by EngineTest::StartEngine while the state machine is being built.
+    bool constructing = false;
     std::unique_ptr<ZVChoiceListController> choiceList;
 
     ZVDbm* CreateDbm() override;

@@ -14,10 +14,12 @@
 #include <utility>
 
 #include "runtime/Bridge.h"
+#include "runtime/EngineServices.h"
 #include "runtime/Str.h"
 #include "runtime/qt/host/EditorModel.h"
 #include "runtime/qt/host/EngineEventQueue.h"
 #include "runtime/qt/host/EngineFileHost.h"
+#include "runtime/qt/host/EngineTimerTable.h"
 #include "support/FakeResets.h"
 #include "support/TempDir.h"
 #include "support/Utf8.h"
@@ -114,7 +116,23 @@ void SetTimeOfDayMs(int ms) {
     timeOfDayMs.store(ms);
 }
 void AdvanceTimeMs(int ms) {
-    timeOfDayMs.fetch_add(ms);
+    constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
+    // Both clocks move to the time given, the time of day wrapping at midnight.
+    auto moveTo = [](int64_t tick) {
+        const int64_t step = tick - tickMs.load();
+        const int64_t day = (timeOfDayMs.load() + step % kDayMs + kDayMs) % kDayMs;
+        timeOfDayMs.store(static_cast<int>(day));
+        tickMs.store(tick);
+    };
+    const int64_t from = tickMs.load();
+    const int64_t to = from + (ms > 0 ? ms : 0);
+    zorvo::EngineTimerTable::Instance().FireDue(from, to, [&moveTo](int id, int64_t due) {
+        moveTo(due);
+        if (ZVOS* os = GetOS()) {
+            os->OnTimer(id);
+        }
+    });
+    moveTo(to);
 }
 
 void SetTickMs(int64_t ms) {
@@ -240,6 +258,7 @@ void ResetBridge() {
     echoLog.store(false);
     deliverEvents.store(false);
     zorvo::EngineEventQueue::Instance().Clear();
+    zorvo::EngineTimerTable::Instance().Clear();
     {
         std::lock_guard<std::mutex> lock(recordMutex);
         events.clear();
@@ -273,10 +292,12 @@ int64_t GetEngineTickMs() {
 
 void StartEngineTimer(int id, int ms) {
     Record("StartEngineTimer", {id, ms});
+    zorvo::EngineTimerTable::Instance().Start(id, ms, tickMs.load());
 }
 
 void KillEngineTimer(int id) {
     Record("KillEngineTimer", {id});
+    zorvo::EngineTimerTable::Instance().Kill(id);
 }
 
 void DeliverSMUIEvent(int eventId, int value, void* pointer) {

@@ -19,6 +19,11 @@ namespace FakeBridge {
 
 // The engine clock answers this value until it is changed again (default 0).
 void SetTimeOfDayMs(int ms);
+// Time passes (a negative ms counts as 0): both clocks advance by ms, the time of day wrapping
+// at midnight, and the engine timers due on the way fire in due order through ZVOS::OnTimer on
+// the calling thread, each with both clocks at its due time. A timer started with
+// StartEngineTimer is due ms after the tick clock's value then; a start or kill from another
+// thread than the state machine's waits until the next AdvanceTimeMs takes it over.
 void AdvanceTimeMs(int ms);
 
 // The monotonic tick clock (GetEngineTickMs, default 0), independent of the time of day. With a

@@ -1,7 +1,8 @@
 // The rest of the bridge for the tools, and the engine hooks: the clocks, debug output and
-// assertions on standard error, engine timers and events on the Qt event loop when the tool runs
-// one, and a UI without controls: drawing does nothing. The engine-file functions come from
-// EngineFileHost.cpp, the editor functions (over a text model) from EditorBridge.cpp.
+// assertions on standard error, engine timers (the host's timer table) and events on the Qt event
+// loop when the tool runs one, and a UI without controls: drawing does nothing. The engine-file
+// functions come from EngineFileHost.cpp, the editor functions (over a text model) from
+// EditorBridge.cpp.
 
 #include "runtime/qt/host/HostBridge.h"
 
@@ -10,8 +11,10 @@
 #include <QThread>
 #include <QTime>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,8 @@
 #include "runtime/Logger.h"
 #include "runtime/MouseData.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/qt/host/EngineEventQueue.h"
+#include "runtime/qt/host/EngineTimerTable.h"
 #include "statemachine/EngineEvents.h"
 #include "statemachine/EngineInterface.h"
 #include "statemachine/HelpTextStore.h"
@@ -56,28 +61,57 @@ void PrintText(const char* what, const Str& text) {
     std::free(utf8);
 }
 
-// The engine's eleven single-shot timers on the event loop's thread; they belong to the
-// application object and go with it.
-QPointer<QTimer> timers[ZVOS::kTimerCount];
+// The engine's eleven single-shot timers: the host's timer table on the tick clock, driven on
+// the event loop's thread by one single-shot Qt timer that wakes at the earliest due time. It
+// belongs to the application object and goes with it.
+QPointer<QTimer> timerDriver;
 
-QTimer* TimerOf(int id) {
-    if (timers[id].isNull()) {
+void DriveEngineTimers();
+
+// On the event loop's thread: requests of other threads taken over, then the driver set for
+// the earliest due timer, or stopped.
+void ArmTimerDriver() {
+    zorvo::EngineTimerTable& table = zorvo::EngineTimerTable::Instance();
+    table.TakeWaiting(GetEngineTickMs());
+    int64_t due = 0;
+    if (!table.NextDue(&due)) {
+        if (!timerDriver.isNull()) {
+            timerDriver->stop();
+        }
+        return;
+    }
+    if (timerDriver.isNull()) {
         auto* timer = new QTimer(QCoreApplication::instance());
         timer->setSingleShot(true);
         // The replay waits a few milliseconds at a time.
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, [id] {
-            if (ZVOS* os = GetOS()) {
-                os->OnTimer(id);
-            }
-        });
-        timers[id] = timer;
+        QObject::connect(timer, &QTimer::timeout, [] { DriveEngineTimers(); });
+        timerDriver = timer;
     }
-    return timers[id].data();
+    const int64_t wait = due - GetEngineTickMs();
+    timerDriver->start(static_cast<int>(std::min<int64_t>(std::max<int64_t>(wait, 0), INT_MAX)));
 }
 
-bool IsTimerId(int id) {
-    return id >= 0 && id < ZVOS::kTimerCount;
+void DriveEngineTimers() {
+    const int64_t now = GetEngineTickMs();
+    zorvo::EngineTimerTable::Instance().FireDue(now, now, [](int id, int64_t /*due*/) {
+        if (ZVOS* os = GetOS()) {
+            os->OnTimer(id);
+        }
+    });
+    ArmTimerDriver();
+}
+
+// The driver follows a changed table on the event loop's thread.
+void RearmTimerDriver() {
+    if (!HasEventLoopThread()) {
+        return;
+    }
+    if (OnEventLoopThread()) {
+        ArmTimerDriver();
+    } else {
+        PostToEventLoop([] { ArmTimerDriver(); });
+    }
 }
 
 // The receiving end of an engine event on the UI thread. A payload that no state machine takes
@@ -128,34 +162,21 @@ int64_t GetEngineTickMs() {
 
 // --- timers and events ---
 
-// Without an event loop no timer can fire: requests do nothing.
+// Without an event loop no timer fires.
 void StartEngineTimer(int id, int ms) {
-    if (!IsTimerId(id) || !HasEventLoopThread()) {
-        return;
-    }
-    if (!OnEventLoopThread()) {
-        PostToEventLoop([id, ms] { StartEngineTimer(id, ms); });
-        return;
-    }
-    TimerOf(id)->start(ms < 0 ? 0 : ms);
+    zorvo::EngineTimerTable::Instance().Start(id, ms, GetEngineTickMs());
+    RearmTimerDriver();
 }
 
 void KillEngineTimer(int id) {
-    if (!IsTimerId(id) || !HasEventLoopThread()) {
-        return;
-    }
-    if (!OnEventLoopThread()) {
-        PostToEventLoop([id] { KillEngineTimer(id); });
-        return;
-    }
-    if (!timers[id].isNull()) {
-        timers[id]->stop();
-    }
+    zorvo::EngineTimerTable::Instance().Kill(id);
+    RearmTimerDriver();
 }
 
-// With an event loop, an event from another thread waits for the loop; without one, only the
-// hand-over of analyzer samples is taken at once (the sample pools have their own lock), and the
-// other events from other threads have no receiver.
+// With an event loop, an event from another thread waits for the loop. Without one, the
+// hand-over of analyzer samples is taken at once (the sample pools have their own lock); other
+// events from other threads wait in the engine-event queue, which frees what is left of them
+// when the tool's engine goes (HostEngine).
 void DeliverSMUIEvent(int eventId, int value, void* pointer) {
     if (HasEventLoopThread()) {
         if (OnEventLoopThread()) {
@@ -169,9 +190,9 @@ void DeliverSMUIEvent(int eventId, int value, void* pointer) {
     ZVEngineHost* host = GetEngineHost();
     if (eventId == MouseDataPool::kRecycleMouseDataEvent && host != nullptr) {
         host->RecycleMouseData(static_cast<Array<ZVCMouseData*>*>(pointer));
-    } else if (host != nullptr && host->IsUiThread()) {
-        HandleOnUiThread(eventId, value, pointer);
+        return;
     }
+    zorvo::EngineEventQueue::Instance().Deliver(eventId, value, pointer);
 }
 
 void NotifyEngineStarted() {}

@@ -1,5 +1,7 @@
 #include "runtime/qt/host/HostEngine.h"
 
+#include "runtime/qt/host/EngineEventQueue.h"
+#include "runtime/qt/host/EngineTimerTable.h"
 #include "statemachine/StateMachine.h"
 
 namespace zorvo {
@@ -12,7 +14,13 @@ HostEngine::HostEngine(ZVObjectFactory* factory) {
     ZVStateMachine::SetFactoryMaker(nullptr);
 }
 
-HostEngine::~HostEngine() = default;
+HostEngine::~HostEngine() {
+    stateMachine.reset();
+    // Events of other threads that no event loop took: their payloads are freed. The engine's
+    // timers go with it.
+    EngineEventQueue::Instance().Clear();
+    EngineTimerTable::Instance().Clear();
+}
 
 void HostEngine::Start() {
     stateMachine->Start();
