@@ -365,7 +365,7 @@ int ZVCSearchDB::RepeatedKeyMeasure(int key, int index, int runLength) {
 }
 
 void ZVCSearchDB::WidenKeyPairs(int list, int budget) {
-    if (dbm == nullptr) {
+    if (dbm == nullptr || KeyboardLayer() != 0) {
         return;
     }
     const ZVDbm::PairHintRecord& set =
@@ -672,7 +672,7 @@ void ZVCSearchDB::BuildEndKeys() {
         }
     }
     GroupKeyPairs();
-    if (layer == 0 && dbm->GetPairHintsB().lists[0] != nullptr) {
+    if (dbm->GetPairHintsB().lists[0] != nullptr) {
         const int budget =
             WidenBudget(GetParameters().lastPassLevel, pairRecordCount[kEndPairList],
                         endPairsWithinHigh, endPairsWithinLow, pairExactCount[kEndPairList]);
@@ -800,7 +800,7 @@ void ZVCSearchDB::BuildStartPairs() {
     }
     startPairMeasuring = 0;
     CountKeyPairs();
-    if (layer == 0 && dbm->GetPairHintsA().lists[0] != nullptr) {
+    if (dbm->GetPairHintsA().lists[0] != nullptr) {
         const int records = pairRecordCount[kStartPairList];
         const int budget = WidenBudget(GetParameters().lastPassLevel, records, keyPairCounts[1],
                                        keyPairCounts[0], startExactCount);

@@ -4,7 +4,11 @@
 //
 // Units: the trace's points, the key centres and the key-pair vectors are keyboard coordinates
 // (design units); the key-pair vectors come from the keyboard's design table so that key and
-// trace distances share one unit. W is keyHeight8 and the key unit K keyHeight16.
+// trace distances share one unit. The key-size unit W of the direction test and the mark term is
+// the key height: the direction limits fall from the near pairs (36 units, about one key) to
+// the far ones (144) with (L - W) / (6 W), which starts at the near pairs only for W near a
+// key's size (an eighth of it would turn every limit between them negative). The key unit K of
+// the key sets' extra costs is keyHeight16.
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +58,7 @@ uint16_t AsUnsigned(int16_t value) {
 }
 
 int KeySizeUnit() {
-    return std::max(1, int(GetKeyboardBounds().keyHeight8));
+    return std::max(1, int(GetKeyboardBounds().keyHeight));
 }
 
 }  // namespace

@@ -263,6 +263,13 @@ public:
     Array<ZVSuffixKey*>* AddEndKey(int key, uint16_t cost, int kind, int pointIndex);
     void CopyEndKey(int newKey, int existingKey);
     void ClearEndKeys();
+    // On the letter layer: the alternative pairs of the dictionary's tables (end-pair tables
+    // for list 0, start-pair tables for 1) for the first budget plain records of the list.
+    void WidenKeyPairs(int list, int budget);
+    // The apostrophe-free reading of the current suffix entry, a new object: with a second
+    // section by key positions and marks, without one by letters.
+    ZVSuffix* BuildCompoundVariant();
+    ZVSuffix* BuildSuffixVariant();
 
     ZVSuffix* AcquireSuffix();
     void ReleaseSuffix(ZVSuffix* suffix, bool deleteNow);
@@ -424,11 +431,6 @@ private:
     bool SegmentPathMeasure(int keyA, int keyB, int from, int to, bool detour, float* measure);
     // The repeated-key measure: the rows of the run from a list position that reach the key.
     int RepeatedKeyMeasure(int key, int index, int runLength);
-    // The alternative pairs of the dictionary's tables for the first budget plain records.
-    void WidenKeyPairs(int list, int budget);
-    // The apostrophe-free readings of the current suffix entry.
-    ZVSuffix* BuildCompoundVariant();
-    ZVSuffix* BuildSuffixVariant();
     // The loops' end: the current object back, the classification, the average score.
     void FinishCandidateLoop();
 

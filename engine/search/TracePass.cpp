@@ -128,7 +128,7 @@ void ZVCSearchDB::TakeOverTrace(int /*pass*/, int variant, bool copyRows, bool c
             } else {
                 // Not a double: it goes now, so that the table lists nothing destroyed.
                 second.RemoveAt(i);
-                delete row;
+                table->ReleaseRow(row);
             }
         }
         table->Unlock();
@@ -350,7 +350,7 @@ void ZVCSearchDB::SetLengthWindow(uint16_t a, uint16_t b, uint16_t c) {
     dbm->SetSvsRange(uint16_t(g), uint16_t(h < bo ? (bo + 2 * h) / 3 : h), 0);
     dbm->SetSvsRange(0, c, 1);
     int w = 0;
-    if (!secondSection && dbm->IsEnglish() && m <= 6) {
+    if (!secondSection && dbm->TracksApostrophes() && m <= 6) {
         lengthClassLimit = uint8_t(std::min(m, kLastClass) + 1);
         apostropheKey = dbm->GetKeyKind(kApostropheChar);
         w = lengthClassLimit + 1 < kLastClass ? lengthClassLimit + 1 : std::min(m, kLastClass);
