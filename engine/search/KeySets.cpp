@@ -42,8 +42,8 @@ uint16_t OrZero(uint16_t value) {
 // --- the key-pair lists ---
 
 ZVKeyPair* ZVCSearchDB::AddKeyPair(int list, int firstKey, int secondKey, float factor1,
-                                   float factor2, float weightFactor, float measure,
-                                   uint16_t cost1, uint16_t cost2, uint16_t extra, bool replace) {
+                                   float factor2, float weightFactor, float measure, uint16_t cost1,
+                                   uint16_t cost2, uint16_t extra, bool replace) {
     Array<ZVKeyPair*>& pairs = PairList(list);
     auto* pair = new ZVKeyPair;
     pair->firstKey = uint8_t(firstKey);
@@ -101,9 +101,8 @@ ZVKeyPair* ZVCSearchDB::AddKeyPair(int list, int firstKey, int secondKey, float 
 }
 
 ZVKeyPair* ZVCSearchDB::AddAlternativePair(int list, int firstKey, int secondKey,
-                                           float weightFactor, float measure,
-                                           uint8_t baseFirstKey, uint8_t baseSecondKey, int kind,
-                                           uint8_t pastLimit) {
+                                           float weightFactor, float measure, uint8_t baseFirstKey,
+                                           uint8_t baseSecondKey, int kind, uint8_t pastLimit) {
     Array<ZVKeyPair*>& pairs = PairList(list);
     ZVKeyPair* pair = nullptr;
     const int records = std::min<int>(pairRecordCount[list], pairs.GetCount());
@@ -356,8 +355,8 @@ bool ZVCSearchDB::SegmentPathMeasure(int keyA, int keyB, int from, int to, bool 
     CopyPoint(p1, from);
     CopyPoint(p2, to);
     *measure = 1.0f;
-    return SegmentFactor(keyA, keyB, LetterKeyLimit(), false, true, false, p1, p2, from, to, p1,
-                         p2, from, to, measure, 0, 0, 0, 0, detour);
+    return SegmentFactor(keyA, keyB, LetterKeyLimit(), false, true, false, p1, p2, from, to, p1, p2,
+                         from, to, measure, 0, 0, 0, 0, detour);
 }
 
 int ZVCSearchDB::RepeatedKeyMeasure(int key, int index, int runLength) {
@@ -533,8 +532,8 @@ void ZVCSearchDB::BuildEndKeys() {
     } else if (doubleCompanion != nullptr) {
         reference = true;
     } else {
-        reference = anchorRow != nullptr && anchorRow->m_BackwardMultipleCount > 0 &&
-                    thirdRow != nullptr;
+        reference =
+            anchorRow != nullptr && anchorRow->m_BackwardMultipleCount > 0 && thirdRow != nullptr;
     }
     const float a = anchorRow != nullptr ? anchorRow->weight : 1.0f;
     const float t3 = thirdRow != nullptr ? thirdRow->weight : 1.0f;
@@ -593,9 +592,9 @@ void ZVCSearchDB::BuildEndKeys() {
         bool doubleFlag = false;
         if (reference) {
             const int measure =
-                e6 ? RepeatedKeyMeasure(l, anchorIndex,
-                                        anchorRow != nullptr ? anchorRow->m_BackwardMultipleCount
-                                                             : 0)
+                e6 ? RepeatedKeyMeasure(
+                         l, anchorIndex,
+                         anchorRow != nullptr ? anchorRow->m_BackwardMultipleCount : 0)
                    : RepeatedKeyMeasure(l, 0, e->m_BackwardMultipleCount);
             if (measure >= kDoubleRun) {
                 d = zorvo::search::kDoubleLetterCost;
@@ -711,6 +710,7 @@ void ZVCSearchDB::BuildStartPairs() {
         if (b0 == 0) {
             continue;
         }
+
         if (secondSection) {
             AddKeyPair(kStartPairList, k, kNoKey, w0, w0, 1.0f, 1.0f, b0, b0, 0, false);
         }
@@ -754,8 +754,8 @@ void ZVCSearchDB::BuildStartPairs() {
             bool added = false;
             auto add = [&](float f1, float f2Factor, float weightFactor, float measure, uint16_t c1,
                            uint16_t c2, uint16_t extra) {
-                AddKeyPair(kStartPairList, k, j, f1, f2Factor, weightFactor, measure, c1, c2,
-                           extra, added);
+                AddKeyPair(kStartPairList, k, j, f1, f2Factor, weightFactor, measure, c1, c2, extra,
+                           added);
                 added = true;
             };
             float measure = 1.0f;

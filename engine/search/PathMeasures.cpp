@@ -200,8 +200,8 @@ ZVFixedData* ZVCSearchDB::GetTracePoint(int i) {
     }
     const int n = heldPoints->GetCount();
     if (n == 0) {
-        auto* point = new ZVFixedData(0, 0, static_cast<uint32_t>(GetEngineTimeOfDayMs()),
-                                      nullptr, 0);
+        auto* point =
+            new ZVFixedData(0, 0, static_cast<uint32_t>(GetEngineTimeOfDayMs()), nullptr, 0);
         heldPoints->Append(point);
         return point;
     }
@@ -241,8 +241,8 @@ int ZVCSearchDB::RowFlagB(const ZVCIPTableRow* row) {
 bool ZVCSearchDB::IsListedKey(int key, int choice, int* index) const {
     const ZVDbm::Keyboard* keyboard = nullptr;
     if (dbm != nullptr) {
-        keyboard = choice != 0 ? dbm->GetCurrentKeyboard()
-                               : &dbm->GetKeyboard(ZVDbm::kMainKeyboard);
+        keyboard =
+            choice != 0 ? dbm->GetCurrentKeyboard() : &dbm->GetKeyboard(ZVDbm::kMainKeyboard);
     }
     const int count = keyboard != nullptr ? keyboard->GetListedKeyCount() : 0;
     const uint8_t* listed = keyboard != nullptr ? keyboard->GetListedKeys() : nullptr;
@@ -371,9 +371,9 @@ bool ZVCSearchDB::TestKeyDirection(int keyA, int keyB, int keyC, bool listed, bo
     }
     if (j != 0 && keyC >= 0 && keyC < LetterKeyLimit() && j != i2) {
         int16_t secondLength = 0;
-        float d = turnVariant ? AngleDifference(keyC, keyA, j, i1, pairVector, trace, &secondLength)
-                              : AngleDifference(keyB, keyC, i2, j, pairVector, trace,
-                                                &secondLength);
+        float d = turnVariant
+                      ? AngleDifference(keyC, keyA, j, i1, pairVector, trace, &secondLength)
+                      : AngleDifference(keyB, keyC, i2, j, pairVector, trace, &secondLength);
         if (d > t) {
             float a = q;
             if (secondLength < length) {
@@ -609,8 +609,8 @@ void ZVCSearchDB::SetRowWindow() {
     }
 }
 
-float ZVCSearchDB::StepCost(const ZVCIPTableRow* row, int kind, uint8_t advance,
-                            int16_t* counter, float* out, bool extraCost) {
+float ZVCSearchDB::StepCost(const ZVCIPTableRow* row, int kind, uint8_t advance, int16_t* counter,
+                            float* out, bool extraCost) {
     *out = 0.0f;
     if (row == nullptr) {
         return 0.0f;
@@ -681,35 +681,35 @@ float ZVCSearchDB::StepCost(const ZVCIPTableRow* row, int kind, uint8_t advance,
         return 0.0f;
     }
     switch (r) {
-    case PenDown:
-    case PenUp:
-    case Turn:
-    case WeakTurn:
-        *out = row->weight2;
-        if (RowFlagA(row) != 0 && counter != nullptr) {
-            ++*counter;
-        }
-        markedRowIndex = row->midIndex;
-        return row->weight2;
-    case MergedPenUp:
-        if (row->groupId != 0) {
-            *out = 0.5f;
-            return 0.5f;
-        }
-        *out = row->weight2;
-        return row->weight2;
-    case Pause:
-        *out = row->weight2;
-        return row->weight2;
-    default:
-        return 0.0f;
+        case PenDown:
+        case PenUp:
+        case Turn:
+        case WeakTurn:
+            *out = row->weight2;
+            if (RowFlagA(row) != 0 && counter != nullptr) {
+                ++*counter;
+            }
+            markedRowIndex = row->midIndex;
+            return row->weight2;
+        case MergedPenUp:
+            if (row->groupId != 0) {
+                *out = 0.5f;
+                return 0.5f;
+            }
+            *out = row->weight2;
+            return row->weight2;
+        case Pause:
+            *out = row->weight2;
+            return row->weight2;
+        default:
+            return 0.0f;
     }
 }
 
-bool ZVCSearchDB::SegmentFactor(int keyA, int keyB, int keyC, bool rejectBothEqual,
-                                bool rescoring, bool listed, const ZVPoint& p1, const ZVPoint& p2,
-                                int i1, int i2, ZVPoint p3, ZVPoint p4, int j1, int j2,
-                                float* factor, int v1, int v2, int v3, int v4, bool detour) {
+bool ZVCSearchDB::SegmentFactor(int keyA, int keyB, int keyC, bool rejectBothEqual, bool rescoring,
+                                bool listed, const ZVPoint& p1, const ZVPoint& p2, int i1, int i2,
+                                ZVPoint p3, ZVPoint p4, int j1, int j2, float* factor, int v1,
+                                int v2, int v3, int v4, bool detour) {
     *factor = 1.0f;
     const int keys = LetterKeyLimit();
     if (keyA < 0 || keyB < 0 || keyA >= keys || keyB >= keys) {

@@ -233,8 +233,8 @@ public:
     bool TestKeyDirection(int keyA, int keyB, int keyC, bool listed, bool turnVariant,
                           const ZVPoint& p1, const ZVPoint& p2, int i1, int i2, float* factor,
                           float* weight, int j, int e, int f, int g, bool detour);
-    float AngleDifference(int keyA, int keyB, int p, int q, const ZVVector& r1,
-                          const ZVVector& r2, int16_t* pairLength);
+    float AngleDifference(int keyA, int keyB, int p, int q, const ZVVector& r1, const ZVVector& r2,
+                          int16_t* pairLength);
     float DetourFactor(const int16_t* points, int k, int j, float x);
     int KeyRunCentroid(int key, int index, int runLength, bool minimum);
     void SetRowWindow();

@@ -29,7 +29,7 @@ void ZVCSearchDB::PrepareFirstPass(int variant) {
     const zorvo::search::SearchParameters& p = GetParameters();
     passIndex = 0;
     pairScoreLimit[0] = p.pairCostLimit1[0];
-    pairScoreLimit[1] = p.pairCostLimit1[0];
+    pairScoreLimit[1] = 0.75f * p.pairCostLimit1[0];
     pairScoreLimit[2] = p.pairCostLimit3[0];
     pairScoreLimit[3] = p.pairCostLimit4[0];
     letterKeyCount = uint8_t(LetterKeyLimit());
@@ -240,9 +240,8 @@ void ZVCSearchDB::MeasureRows(int variant, bool clearTableRows) {
     if (w > 0) {
         pathLengthB = 2 * w < pathLengthB ? uint16_t(pathLengthB - w) : uint16_t(pathLengthB / 2);
     }
-    const uint16_t l = uint16_t(pathLengthC + (variant == zorvo::search::kVariantTwoSections
-                                                   ? flagWeightB
-                                                   : 0));
+    const uint16_t l =
+        uint16_t(pathLengthC + (variant == zorvo::search::kVariantTwoSections ? flagWeightB : 0));
     const uint16_t previousB = pathLengthB;
     pathLengthB = std::min(pathLengthB, l);
     pathLengthC = std::max({l, previousB, pathLengthA});
@@ -413,7 +412,8 @@ void ZVCSearchDB::ClassifySuffixes(bool withLookup) {
         s->gapSum = int16_t(s->gapKeyCount + s->gapRowCount);
         int cls = 2;
         if (s->singleKey == 0 && s->score >= p.suffixScoreLimitLow[pass]) {
-            if (p.suffixLengthLimit[pass] >= s->gapSum && s->shapeValue < p.suffixShapeLimit[pass]) {
+            if (p.suffixLengthLimit[pass] >= s->gapSum &&
+                s->shapeValue < p.suffixShapeLimit[pass]) {
                 cls = s->score >= p.suffixScoreLimitHigh[pass] ? 1 : 2;
             } else {
                 cls = 0;

@@ -21,9 +21,9 @@ struct ZVKeyPair {
     int32_t kind = 0;         // 0 made from the trace, else the alternative's class
     uint8_t newFlag = 0;      // made by AddAlternativePair (0: it took a plain record over)
     uint8_t pastLimit = 0;
-    uint8_t endPairMark = 0;    // end pairs: the search's mark at insertion (tap: first letter)
-    uint8_t secondLetter = 0;   // tap search only
-    uint8_t baseFirstKey = 0;   // an alternative: the keys of the record it was made from
+    uint8_t endPairMark = 0;   // end pairs: the search's mark at insertion (tap: first letter)
+    uint8_t secondLetter = 0;  // tap search only
+    uint8_t baseFirstKey = 0;  // an alternative: the keys of the record it was made from
     uint8_t baseSecondKey = 0;
     float score = 0;
     float weightFactor = 0;
@@ -219,8 +219,8 @@ struct ZVTracePassData {
     uint8_t junctionDecided = 0;
     uint8_t nextKey = 255;
     // The step's segment points and reaches of the next key (the kind classifier's).
-    int16_t stepSegmentPointPrev = 0;  // T1P
-    int16_t stepSegmentPointNext = 0;  // T1N
+    int16_t stepSegmentPointPrev = 0;   // T1P
+    int16_t stepSegmentPointNext = 0;   // T1N
     uint16_t stepSegmentReachPrev = 0;  // S1P
     uint16_t stepSegmentReachNext = 0;  // S1N
     float budgetBase = 0;

@@ -13,8 +13,8 @@ namespace {
 
 using KeySetsTest = TracePassTest;
 
-#define ZORVO_NEED_KEYBOARD()                                      \
-    if (!MakeKeyboardSearch()) {                                   \
+#define ZORVO_NEED_KEYBOARD()                                        \
+    if (!MakeKeyboardSearch()) {                                     \
         GTEST_SKIP() << "this build generated no keyboard fixtures"; \
     }
 
@@ -81,15 +81,15 @@ TEST_F(KeySetsTest, AlternativePairsAddTheirClassCostOrTakeAPlainPairOver) {
         uint8_t pastLimit;
         float weight;
     } rows[] = {
-        {"class 6", 6, 0, 2.5f}, {"class 3", 3, 0, 2.5f}, {"class 5", 5, 0, 3.75f},
+        {"class 6", 6, 0, 2.5f},  {"class 3", 3, 0, 2.5f},  {"class 5", 5, 0, 3.75f},
         {"class 1", 1, 0, 3.75f}, {"class 4", 4, 0, 2.75f}, {"class 2", 2, 0, 2.75f},
         {"class 0", 0, 0, 1.0f},  {"class 7", 7, 0, 1.0f},  {"past the limit", 6, 1, 1.0f},
     };
     int key = 10;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ZVKeyPair* pair = s.AddAlternativePair(list, key, key + 1, 1.0f, 2.0f, 1, 2, row.kind,
-                                               row.pastLimit);
+        ZVKeyPair* pair =
+            s.AddAlternativePair(list, key, key + 1, 1.0f, 2.0f, 1, 2, row.kind, row.pastLimit);
         ASSERT_NE(pair, nullptr);
         EXPECT_FLOAT_EQ(pair->weightFactor, row.weight);
         EXPECT_FLOAT_EQ(pair->score, 2.0f * row.weight);
@@ -306,6 +306,186 @@ TEST_F(EndKeyTest, WithoutAnEndRowTheListsAreEmpty) {
     EXPECT_EQ(search->endKeys.GetCount(), 0);
     EXPECT_EQ(search->endPairs.GetCount(), 0);
     EXPECT_EQ(search->groupedPairCount, 0);
+}
+
+// The generated American English language with its keyboards: its key-pair alternatives.
+class EnglishPairsTest : public SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        if (!IsFolder(GeneratedDataDir())) {
+            GTEST_SKIP() << "this build generated no data folder";
+        }
+        WriteEnglishFiles();
+        WriteDataFile("EnglishUS.qdb.le", GeneratedFile(GeneratedDataDir(), "EnglishUS.qdb.le"));
+        WriteDataFile("languages.lst", "EnglishUS");
+        Start();
+        host = std::make_unique<PassHost>(*ZVStateMachine::GetInstance());
+        dbm = GetDbm();
+        ASSERT_EQ(dbm->SetLanguage(Str(L"EnglishUS"), false), ZVDbm::kLanguageSwitched);
+        dbm->SetMainKeyboardNames(L"EnglishUS-PT", L"EnglishUS-LS");
+        ASSERT_TRUE(dbm->LoadKeyboards()) << FakeBridge::LogText();
+        ASSERT_NE(dbm->GetPairHintsB().lists[0], nullptr)
+            << dbm->IsEnglish() << " " << dbm->GetLetterKeyCount() << FakeBridge::LogText();
+        MakeSearch();
+    }
+    void TearDown() override {
+        search.reset();
+        host.reset();
+        SearchTest::TearDown();
+    }
+    // Entry i of end-pair table t and its alternative.
+    ZVDbm::KeyPair Entry(int t, int i) const { return (*dbm->GetPairHintsB().lists[2 * t])[i]; }
+    ZVDbm::KeyPair Alternative(int t, int i) const {
+        return (*dbm->GetPairHintsB().lists[2 * t + 1])[i];
+    }
+    std::unique_ptr<PassHost> host;
+};
+
+TEST_F(EnglishPairsTest, EndPairsWidenByTheTablesFromTheirLimitAtLowLevels) {
+    ZVCSearchDB& s = *search;
+    // Table 0 lists its pairs ahead of its limit; table 1 has its limit at 0.
+    ASSERT_GT(dbm->GetPairHintsB().counts[0], 0);
+    ASSERT_EQ(dbm->GetPairHintsB().counts[1], 0);
+    const ZVDbm::KeyPair before = Entry(0, 0);
+    const ZVDbm::KeyPair past = Entry(1, 0);
+    auto lay = [&](const ZVDbm::KeyPair& pair) {
+        s.ClearKeyPairList(ZVCSearchDB::kEndPairList);
+        s.ClearEndKeys();
+        s.AddEndKey(pair.key1, 30, ZVSuffixKey::kEndRowReach, 4);
+        s.AddKeyPair(ZVCSearchDB::kEndPairList, pair.key1, pair.key2, 1, 1, 1.0f, 10.0f, 0, 0, 0,
+                     false);
+    };
+    auto found = [&](const ZVDbm::KeyPair& pair) {
+        const int at = s.FindKeyPair(0, pair.key1, pair.key2);
+        return at >= 0 ? s.endPairs[at] : nullptr;
+    };
+    auto hasEndKey = [&](int key, int cost) {
+        for (int i = 0; i < s.endKeys.GetCount(); ++i) {
+            if (s.endKeys[i]->key == key && s.endKeys[i]->cost == cost) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const struct {
+        const char* name;
+        int level;
+        int layer;
+        bool widened;
+    } rows[] = {
+        {"from the start at level 200 and above", 300, 0, true},
+        {"from the limit below level 200", 150, 0, false},
+        {"not on the number layer", 300, 1, false},
+        {"not on the edit layer", 300, 2, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        s.parameters.lastPassLevel = row.level;
+        host->layer = row.layer;
+        lay(before);
+        s.WidenKeyPairs(ZVCSearchDB::kEndPairList, 1);
+        if (!row.widened) {
+            EXPECT_EQ(s.endPairs.GetCount(), 1);
+            EXPECT_EQ(s.endKeys.GetCount(), 1);
+            continue;
+        }
+        const ZVKeyPair* alternative = found(Alternative(0, 0));
+        ASSERT_NE(alternative, nullptr);
+        EXPECT_EQ(alternative->kind, 6);
+        EXPECT_EQ(alternative->pastLimit, 0);
+        EXPECT_FLOAT_EQ(alternative->weightFactor, 2.5f);  // 1 + 1.5 for table 0
+        EXPECT_FLOAT_EQ(alternative->score, 25.0f);
+        EXPECT_EQ(alternative->baseFirstKey, before.key1);
+        // An alternative that ends on another key brings that end key with the record's cost.
+        EXPECT_EQ(hasEndKey(Alternative(0, 0).key1, 30), Alternative(0, 0).key1 != before.key1);
+    }
+    // At level 150 every alternative found is past its table's limit: the weight stays.
+    host->layer = 0;
+    s.parameters.lastPassLevel = 150;
+    lay(past);
+    s.WidenKeyPairs(ZVCSearchDB::kEndPairList, 1);
+    const ZVKeyPair* alternative = found(Alternative(1, 0));
+    ASSERT_NE(alternative, nullptr);
+    EXPECT_EQ(alternative->kind, 5);
+    EXPECT_EQ(alternative->pastLimit, 1);
+    EXPECT_FLOAT_EQ(alternative->weightFactor, 1.0f);
+    for (int i = 0; i < s.endPairs.GetCount(); ++i) {
+        EXPECT_TRUE(s.endPairs[i]->kind == 0 || s.endPairs[i]->pastLimit == 1);
+    }
+}
+
+TEST_F(EnglishPairsTest, StartPairsNeedWordsOrAListedPair) {
+    ZVCSearchDB& s = *search;
+    auto key = [&](char c) { return int(dbm->GetKeyKind(uint8_t(c))); };
+    auto centre = [&](char c) {
+        ZVPoint p;
+        dbm->GetKeyCenter(key(c), p);
+        return p;
+    };
+    std::vector<std::unique_ptr<ZVCIPTableRow>> owned;
+    auto row = [&](int kind, char at, int start, int end) {
+        owned.push_back(std::make_unique<ZVCIPTableRow>());
+        ZVCIPTableRow* r = owned.back().get();
+        r->ResetComputed();
+        r->m_IPType = kind;
+        r->point = centre(at);
+        r->startIndex = int16_t(start);
+        r->endIndex = int16_t(end);
+        r->midIndex = int16_t((start + end) / 2);
+        r->weight = kind == PenDown ? 7.0f : 4.0f;
+        std::fill(std::begin(r->keyDistance), std::end(r->keyDistance), int16_t(-1));
+        return r;
+    };
+    ZVCIPTableRow* down = row(PenDown, 't', 0, 1);
+    ZVCIPTableRow* turn = row(Turn, 'h', 5, 6);
+    ZVCIPTableRow* up = row(PenUp, 'e', 10, 11);
+    down->keyDistance[key('t')] = 70;
+    turn->keyDistance[key('h')] = 40;
+    turn->keyDistance[key('x')] = 40;  // no English word begins with "tx"
+    for (ZVCIPTableRow* r : {down, turn, up}) {
+        s.rows.Append(r);
+    }
+    std::vector<ZVPoint> points;
+    const ZVPoint t = centre('t');
+    const ZVPoint h = centre('h');
+    const ZVPoint e = centre('e');
+    for (int i = 0; i <= 5; ++i) {
+        points.emplace_back(t.x + (h.x - t.x) * i / 5, t.y + (h.y - t.y) * i / 5);
+    }
+    for (int i = 1; i <= 6; ++i) {
+        points.emplace_back(h.x + (e.x - h.x) * i / 6, h.y + (e.y - h.y) * i / 6);
+    }
+    PointList*& list = s.HeldPointList();
+    list = new PointList();
+    int32_t total = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        auto* p = new ZVFixedData(points[i].x, points[i].y, uint32_t(10 * i), nullptr, int(i));
+        total += i > 0 ? int32_t(points[i - 1].Distance2048(points[i])) : 0;
+        p->pathLength = total;
+        list->Append(p);
+    }
+    s.forwardWalk = 0;  // as the suffix loop leaves the rows: BuildStartPairs turns them
+    s.rows.GetData()[0] = up;
+    s.rows.GetData()[2] = down;
+    s.letterKeyCount = uint8_t(dbm->GetLetterKeyCount());
+    s.BuildStartPairs();
+    EXPECT_EQ(s.forwardWalk, 1);
+    EXPECT_EQ(s.rows[0], down);
+    const int th = s.FindKeyPair(1, key('t'), key('h'));
+    ASSERT_GE(th, 0);
+    const ZVKeyPair& pair = *s.startPairs[th];
+    EXPECT_EQ(pair.kind, 0);
+    // (70 / 7 + 40 / 4) x (1 + (measure - 1) x 1.75) with a measure of at least 1.
+    EXPECT_GE(pair.score, 20.0f);
+    EXPECT_LT(pair.score, 40.0f);
+    EXPECT_EQ(s.FindKeyPair(1, key('t'), key('x')), -1);
+    // A stopped analyzer builds nothing.
+    host->running = false;
+    s.ClearKeyPairList(ZVCSearchDB::kStartPairList);
+    s.BuildStartPairs();
+    EXPECT_EQ(s.startPairs.GetCount(), 0);
+    s.rows.Clear();
 }
 
 }  // namespace

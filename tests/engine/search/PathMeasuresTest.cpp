@@ -14,8 +14,8 @@ namespace {
 
 using PathMeasuresTest = TracePassTest;
 
-#define ZORVO_NEED_KEYBOARD()                                      \
-    if (!MakeKeyboardSearch()) {                                   \
+#define ZORVO_NEED_KEYBOARD()                                        \
+    if (!MakeKeyboardSearch()) {                                     \
         GTEST_SKIP() << "this build generated no keyboard fixtures"; \
     }
 
@@ -215,13 +215,12 @@ protected:
         search->rowPrevious = nullptr;
         return true;
     }
-    bool Factor(float* factor, bool detour = true, int j1 = 0, int j2 = 2, int i1 = 0,
-                int i2 = 2, bool reject = false) {
+    bool Factor(float* factor, bool detour = true, int j1 = 0, int j2 = 2, int i1 = 0, int i2 = 2,
+                bool reject = false) {
         const ZVPoint q = Centre('q');
         const ZVPoint u = Centre('u');
         return search->SegmentFactor(Key('q'), Key('u'), dbm->GetLetterKeyCount(), reject, true,
-                                     false, q, u, i1, i2, q, u, j1, j2, factor, 0, 0, 0, 0,
-                                     detour);
+                                     false, q, u, i1, i2, q, u, j1, j2, factor, 0, 0, 0, 0, detour);
     }
 };
 

@@ -13,8 +13,8 @@
 namespace zorvo::test {
 namespace {
 
-#define ZORVO_NEED_KEYBOARD()                                      \
-    if (!MakeKeyboardSearch()) {                                   \
+#define ZORVO_NEED_KEYBOARD()                                        \
+    if (!MakeKeyboardSearch()) {                                     \
         GTEST_SKIP() << "this build generated no keyboard fixtures"; \
     }
 
@@ -177,7 +177,8 @@ TEST_F(LengthWindowTest, TheWindowWidensWithTheLevel) {
         EXPECT_EQ(dbm->svs[1].distanceMax, 35);
         EXPECT_EQ(s.lengthClassLimit, 255);  // no apostrophe language
         for (int c = 0; c < 8; ++c) {
-            EXPECT_EQ(dbm->svs[0].suffixClassBits.Test(uint32_t(c)), c >= row.first && c <= row.last)
+            EXPECT_EQ(dbm->svs[0].suffixClassBits.Test(uint32_t(c)),
+                      c >= row.first && c <= row.last)
                 << c;
         }
     }
