@@ -33,6 +33,8 @@ public:
     void Zero();
     // Sets every bit below the bit count.
     void Fill();
+    // The first set bit at or after n, or -1 when there is none or n is at or past the bit count.
+    int32_t NextSetBit(uint32_t n) const;
 
     uint32_t GetBitCount() const { return bitCount; }
     uint32_t GetByteCount() const { return byteCount; }
@@ -40,9 +42,15 @@ public:
     const uint8_t* GetData() const { return data; }
 
 private:
+    // Bytes 4w .. 4w + 3 of the block as a little-endian word (bytes past the capacity read 0).
+    uint32_t Word32(uint32_t word) const;
+
     void* block = nullptr;
     uint8_t* data = nullptr;
     uint32_t byteCount = 0;
     uint32_t capacity = 0;
     uint32_t bitCount = 0;
 };
+
+// The number of bits of v: 0 for 0, 1 for 1, 16 for 0xFFFF.
+int BitLength(uint32_t v);

@@ -136,17 +136,18 @@ void ZVDbm::UpdateWordRecord(int n, const ZVWordBase& word) {
     }
     ZVEditHist* history = GetEditHistory();
     ZVUserDb::Locker lock(userDb);
-    const uint16_t keptLow = ReadU16(record, kIdLow + 2 * uint32_t(n));
+    const uint16_t keptLow = zorvo::ReadU16(record + kIdLow + 2 * uint32_t(n));
     const uint8_t keptHigh = record[kIdHigh + uint32_t(n)];
-    const uint16_t keptSecond = ReadU16(record, kSecondIds + 2 * uint32_t(n));
-    uint32_t nibbles = ReadU32(record, kLanguageNibbles);
+    const uint16_t keptSecond = zorvo::ReadU16(record + kSecondIds + 2 * uint32_t(n));
+    uint32_t nibbles = zorvo::ReadU32(record + kLanguageNibbles);
     const uint32_t keptNibble = (nibbles >> (4 * n)) & 0xF;
     for (int k = n; k >= 1; --k) {
         const uint32_t to = uint32_t(k);
         const uint32_t from = uint32_t(k - 1);
-        history->WriteU16(record, kIdLow + 2 * to, ReadU16(record, kIdLow + 2 * from));
+        history->WriteU16(record, kIdLow + 2 * to, zorvo::ReadU16(record + kIdLow + 2 * from));
         history->WriteU8(record, kIdHigh + to, record[kIdHigh + from]);
-        history->WriteU16(record, kSecondIds + 2 * to, ReadU16(record, kSecondIds + 2 * from));
+        history->WriteU16(record, kSecondIds + 2 * to,
+                          zorvo::ReadU16(record + kSecondIds + 2 * from));
         const uint32_t nibble = (nibbles >> (4 * from)) & 0xF;
         nibbles = (nibbles & ~(0xFu << (4 * to))) | nibble << (4 * to);
     }
@@ -155,7 +156,7 @@ void ZVDbm::UpdateWordRecord(int n, const ZVWordBase& word) {
     history->WriteU16(record, kSecondIds, keptSecond);
     nibbles = (nibbles & ~0xFu) | keptNibble;
     history->WriteU32(record, kLanguageNibbles, nibbles);
-    history->WriteU16(record, kValue, uint16_t(ReadU16(record, kValue) | kValuePicked));
+    history->WriteU16(record, kValue, uint16_t(zorvo::ReadU16(record + kValue) | kValuePicked));
     for (uint32_t field : {kUserWordBits, kFlagBitsA, kFlagBitsB}) {
         history->WriteU8(record, field, RotateSlotBits(record[field], n));
     }
@@ -325,13 +326,14 @@ int ZVDbm::ResolveEditHistoryLanguage(uint16_t offset, int caseMode, int keepLow
         bool initialCapital = false;
         bool allCapitals = false;
         bool lowerCase = false;
-        const uint16_t value = ReadU16(record, kValue);
+        const uint16_t value = zorvo::ReadU16(record + kValue);
         for (int k = 0; k < kSlots; ++k) {
             ZVWordBase& word = candidateWords[candidateCount];
             word = ZVWordBase();
             const bool user = (record[kUserWordBits] >> k & 1) != 0;
-            if (GetWordById(WordIdOf(record, k), ReadU16(record, kSecondIds + 2 * uint32_t(k)),
-                            user, word) == 0) {
+            if (GetWordById(WordIdOf(record, k),
+                            zorvo::ReadU16(record + kSecondIds + 2 * uint32_t(k)), user,
+                            word) == 0) {
                 continue;
             }
             if (!chosen) {

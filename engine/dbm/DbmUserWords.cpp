@@ -422,7 +422,7 @@ void ZVDbm::ClearEditHistoryIds(unsigned index) {
         uint8_t* record = walk.Next();
         for (int k = 0; k < kSlots; ++k) {
             const uint32_t field = kIdLow + 2 * uint32_t(k);
-            if ((record[kUserWordBits] >> k & 1) != 0 && ReadU16(record, field) == index) {
+            if ((record[kUserWordBits] >> k & 1) != 0 && zorvo::ReadU16(record + field) == index) {
                 history->WriteU16(record, field, 0);
             }
         }
@@ -519,17 +519,14 @@ int ZVDbm::ComputeSuffixClass(const ByteString& letters, int section) const {
     if (letters.GetLength() < 2 || qdbPtr == nullptr || main == nullptr) {
         return 0;
     }
-    const int keys = main->GetKeyCount();
-    uint16_t sum = 0;
-    for (int j = 1; j < letters.GetLength(); ++j) {
-        const int key = main->GetKeyForChar(letters.GetAt(j));
-        const int previous = main->GetKeyForChar(letters.GetAt(j - 1));
-        if (key < keys && previous < keys) {
-            sum = uint16_t(sum + main->GetKeyPairDistance(key, previous, false));
-        }
+    // The measure of the database's own classes (LanguageFormat.md), so that a user word takes
+    // the class the generator gives the same letters; a word without a key path takes class 0.
+    int length = 0;
+    if (!zorvo::MeasureKeyPath(*main, letters, &length)) {
+        return 0;
     }
     for (int k = 0; k < kLengthClassBounds; ++k) {
-        if (sum <= GetSectionValue(k, section)) {
+        if (length <= GetSectionValue(k, section)) {
             return k;
         }
     }

@@ -63,7 +63,7 @@ bool ZVEditHist::MakeRoom(uint32_t size) {
         const uint32_t h = image->ringHead;
         uint8_t* newest = RecordAt(uint16_t(h));
         const uint32_t e = h + SizeOf(newest);
-        const uint32_t o = ReadU16(newest, kNewerLink);
+        const uint32_t o = zorvo::ReadU16(newest + kNewerLink);
         int64_t room = 0;
         if (h > o) {
             room = std::max<int64_t>(int64_t(kRingSize - 1) - e, o);
@@ -77,7 +77,7 @@ bool ZVEditHist::MakeRoom(uint32_t size) {
         }
         // The oldest goes: its newer neighbour becomes the oldest.
         uint8_t* oldest = RecordAt(uint16_t(o));
-        const uint16_t next = ReadU16(oldest, kNewerLink);
+        const uint16_t next = zorvo::ReadU16(oldest + kNewerLink);
         WriteU16(RecordAt(next), kOlderLink, uint16_t(h));
         WriteU16(newest, kNewerLink, next);
     }
@@ -104,7 +104,7 @@ uint8_t* ZVEditHist::Allocate(uint32_t committedCapacity, uint32_t inputLength) 
         n = 0;
     }
     uint8_t* record = RecordAt(uint16_t(n));
-    const uint16_t o = ReadU16(newest, kNewerLink);
+    const uint16_t o = zorvo::ReadU16(newest + kNewerLink);
     WriteU16(record, kOlderLink, h);
     WriteU16(record, kNewerLink, o);
     WriteU16(RecordAt(o), kOlderLink, uint16_t(n));
@@ -130,7 +130,7 @@ uint8_t* ZVEditHistoryIterator::Next() {
     if (record == nullptr) {
         return nullptr;
     }
-    const uint16_t older = ReadU16(record, kOlderLink);
+    const uint16_t older = zorvo::ReadU16(record + kOlderLink);
     current = older == image->ringHead ? nullptr : image->editHistory + older;
     return record;
 }

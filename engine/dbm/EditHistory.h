@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dbm/UserDbFormat.h"
+#include "runtime/ByteView.h"
 
 class ZVUserDb;
 class ZVEditHistoryIterator;
@@ -47,19 +48,12 @@ constexpr uint32_t kOlderLink = 56;  // u16
 constexpr uint32_t kNewerLink = 58;  // u16
 constexpr uint32_t kCommittedText = 60;
 
-inline uint16_t ReadU16(const uint8_t* record, uint32_t field) {
-    return uint16_t(record[field] | record[field + 1] << 8);
-}
-inline uint32_t ReadU32(const uint8_t* record, uint32_t field) {
-    return uint32_t(record[field]) | uint32_t(record[field + 1]) << 8 |
-           uint32_t(record[field + 2]) << 16 | uint32_t(record[field + 3]) << 24;
-}
 // The udb language slot of a record's candidate slot k.
 inline int LanguageSlotOf(const uint8_t* record, int k) {
-    return int((ReadU32(record, kLanguageNibbles) >> (4 * k)) & 0xF);
+    return int((zorvo::ReadU32(record + kLanguageNibbles) >> (4 * k)) & 0xF);
 }
 inline uint32_t WordIdOf(const uint8_t* record, int k) {
-    return uint32_t(ReadU16(record, kIdLow + 2 * uint32_t(k))) |
+    return uint32_t(zorvo::ReadU16(record + kIdLow + 2 * uint32_t(k))) |
            uint32_t(record[kIdHigh + uint32_t(k)]) << 16;
 }
 inline uint32_t InputTextOffset(const uint8_t* record) {

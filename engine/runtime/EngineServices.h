@@ -8,8 +8,9 @@
 
 // The host services and the engine assertions. ZVOS is the engine's host-services object; its
 // operations reach the state machine, the dictionaries and the input window, so they are defined
-// with the host implementations (runtime/qt/OS.cpp), which may see the whole engine. Assertions
-// are defined by the host (tests link fakes of tests/support, tools the host of runtime/qt/host).
+// at the engine's top beside the composition root (engine/OS.cpp), which sees the whole engine.
+// Assertions are defined by the host (tests link fakes of tests/support, tools the host of
+// runtime/qt/host).
 // What the engine asks of the state machine is in runtime/EngineHost.h.
 
 class ZVCMouseData;

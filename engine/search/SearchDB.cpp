@@ -40,6 +40,7 @@ std::atomic<float> ZVCSearchDB::timeFactorCopy{1.0f};
 std::atomic<int32_t> ZVCSearchDB::searchWatchdogTicks{kInitialWatchdogTicks};
 std::atomic<int32_t> ZVCSearchDB::freqRangeRatioValue{kInitialFreqRangeRatio};
 std::atomic<uint8_t> ZVCSearchDB::statsTracking{0};
+std::atomic<uint8_t> ZVCSearchDB::tapRelationMask{ZVCSearchDB::kRelationMaskFar};
 
 // --- life ---
 
@@ -80,6 +81,9 @@ void ZVCSearchDB::ReleaseSearchTables() {
         ReleaseWord(heldCandidate, 0, kReleaseHeldCandidate);
         heldCandidate = nullptr;
     }
+    ReleaseWord(tapLiteralWord, 0, kReleaseTapLiteral);
+    ReleaseWord(tapContinuationWord, 0, kReleaseTapContinuation);
+    tapLiteralWord = tapContinuationWord = nullptr;
     acceptedSuffixIds.Clear();
 }
 
@@ -133,6 +137,7 @@ void ZVCSearchDB::ResetProcessWideValues() {
     searchWatchdogTicks.store(kInitialWatchdogTicks);
     freqRangeRatioValue.store(kInitialFreqRangeRatio);
     statsTracking.store(0);
+    tapRelationMask.store(kRelationMaskFar);
 }
 
 // --- the parameters a thread sees ---
@@ -273,4 +278,8 @@ void ZVCSearchDB::ResetTapSearch() {
     tapEnumeratedLength = 0;
     tapLetters.Clear();
     tapTypedLetters.Clear();
+    ResetTapCandidates(true);
+    ClearTapList(tapBestList);
+    SetTypedKeys(ByteString(), 0);
+    PrepareStemTables();
 }

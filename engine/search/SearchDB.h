@@ -10,6 +10,7 @@
 #include "runtime/Str.h"
 #include "runtime/Word.h"
 #include "search/SearchParameters.h"
+#include "search/TapCandidates.h"
 #include "search/TracePassData.h"
 #include "search/TypingStatistics.h"
 #include "trace/BackEndLinks.h"
@@ -58,6 +59,8 @@ public:
     // Release codes of the word pool's bookkeeping.
     static constexpr int kReleaseHeldCandidate = 2;
     static constexpr int kReleaseSectionEntry = 77;
+    static constexpr int kReleaseTapLiteral = 72;
+    static constexpr int kReleaseTapContinuation = 73;
 
     // The character-relation table's cells: relation kinds and class flags.
     static constexpr uint8_t kRelationSameKey = 0x80;
@@ -311,6 +314,115 @@ public:
     // The typed word and its tables back to empty.
     void ResetTapSearch();
 
+    // --- the tap candidate store and its filing (TapFiling.cpp) ---
+
+    using TapCandidate = zorvo::search::TapCandidate;
+    using TapCandidates = zorvo::search::TapCandidates;
+    using TapBestList = zorvo::search::TapBestList;
+    using StemSuffixList = zorvo::search::StemSuffixList;
+    static constexpr int kTapPositions = DEFAULT_WORD_SIZE + 1;
+    static constexpr int kTapPendingChains = 72;
+    static constexpr uint8_t kRelationMaskNear = 0xC0;
+    static constexpr uint8_t kRelationMaskFar = 0xE0;
+    // The work records of the store.
+    static constexpr uint16_t kTapForwardRecord = 1;
+    static constexpr uint16_t kTapBackwardRecord = 2;
+    static constexpr uint16_t kTapTypedRecord = 3;
+    static constexpr uint16_t kTapSuffixRecord = 4;
+    static constexpr uint16_t kTapRankingRecord = 5;
+
+    // A chain taken out of its list family to be filed again: its head, the key position it
+    // was collected for and the reason ('C', 'P', 'K' or 'F').
+    struct TapPendingChain {
+        uint16_t head;
+        uint8_t position;
+        char reason;
+    };
+
+    // A new word: the dictionary's tap enumeration state, the store with a fresh spare record,
+    // the list families and the per-length tables; with all also the typed word and the two
+    // held result words.
+    void ResetTapCandidates(bool all);
+    // The spare record keeps usedLength letters and a new spare follows it. False when the store
+    // can hand out no more records: the enumeration must stop, the records filed so far stay.
+    bool RenewSpareTapCandidate(uint32_t usedLength);
+    // Aligns the record and links it into the list its outcome selects: 1 when it is live.
+    int FileTapCandidate(uint16_t index);
+    int FileTapCandidateStem(uint16_t index);
+    // Files every record of the chain; returns how many are live.
+    int RefileTapChain(uint16_t head);
+    // Every chain of the pending table, which is emptied; returns the live total.
+    int RefileTapCandidates();
+    // Moves a list family's chain into the pending table (ignored when the table is full or the
+    // chain is empty).
+    void PendTapChain(uint16_t& head, int position, char reason);
+    static void ClearTapList(TapBestList& list);
+    static void ClearTapList(StemSuffixList& list);
+    void AddToTapBestList(uint16_t index, uint16_t score);
+    void SortTapBestList();
+
+    // --- the tap alignment (TapAlignment.cpp) ---
+
+    // The effort switches of a speed/accuracy class (1, 2 or 3): the relation mask, corrections
+    // and the far-neighbour key masks.
+    void SetTapEffortSwitches(int speedClass);
+    // The typed characters (at most 32 of the letters) and every per-position table of them.
+    void SetTypedKeys(const ByteString& letters, int count);
+    void PrepareTypedKeys(bool withReversed);
+    int AlignTapCandidate(uint16_t index);
+    int FollowTypedKeys();
+    int StartTapAlignment(TapCandidate* record, uint16_t index);
+    int AdvanceTapAlignment();
+    void CorrectTapAlignment(int keyPosition, int textPosition);
+    int RetreatTapAlignment();
+    void UndoTapCorrection();
+    void UndoEndCorrection();
+    // The run of related pairs from typed key a and letter b of the current record.
+    struct TapRun {
+        int length = 0;
+        int cost = 0;
+        int hits = 0;
+        int remaining = 0;
+        int result = 0;  // length + 1 when it stopped at an unrelated pair, 0 at the end
+    };
+    TapRun MeasureRelatedRun(int keyPosition, int textPosition) const;
+    int ShiftBackOnText(int keyPosition, int textPosition, int& balance, int& hits) const;
+    int ShiftBackOnKeys(int keyPosition, int textPosition, int& balance, int& hits) const;
+    int ScoreTapCandidate(TapCandidate* record, bool valid);
+    int ScoreTapCandidateEnd(TapCandidate* record, bool valid);
+    int RecheckTapCandidate(TapCandidate* record);
+    // The relation cost of a typed character and a letter under the relation mask; 0 when they
+    // are unrelated.
+    int RelationCost(uint8_t typed, uint8_t letter) const;
+    // All letters aligned, or all but a final space.
+    static bool TextConsumed(const TapCandidate* record);
+
+    // --- the suffix completion of stems (TapStems.cpp) ---
+
+    void PrepareStemTables();
+    void BuildLengthSlots();
+    void ClearCombinationStates();
+    void CompleteStems();
+    void CompleteStemLength(int stemLength);
+    void AlignSuffixes(int stemLength);
+    void ScoreSuffixesByClass(int stemLength);
+    void CombineStemsWithSuffixes(int stemLength);
+    uint16_t NewSingleSuffix(uint32_t item);
+    uint16_t NewSuffixList(uint32_t item);
+    void SortSuffixLists();
+    bool AddToStemSuffixList(StemSuffixList& list, uint16_t stem, int linkClass, uint32_t item,
+                             const zorvo::search::SuffixEntry& entry);
+    void BuildStemSuffixRecord(const zorvo::search::StemSuffixEntry& entry, TapCandidate* target,
+                               const TapCandidate* stem);
+    uint16_t ScoreStemSuffix(const TapCandidate* stem, int linkClass,
+                             const zorvo::search::SuffixEntry& entry) const;
+    uint16_t ScoreStemAsWord(const TapCandidate* stem) const;
+    uint16_t ScoreSuffixAlignment(const TapCandidate* record, int suffixLength) const;
+    static uint16_t ScoreSuffixByClass(int itemClass, int suffixLength);
+    static uint16_t ScaleTapScore(uint16_t score);
+    // The letters of suffix entry i in reading order; their count (0 for an unknown entry).
+    int GetSuffixLetters(uint32_t suffix, uint8_t* out, int room) const;
+
     // --- the typing statistics (the recorder comes with the state machine's statistics) ---
 
     // Reads the block from "Zorvo_Saved_Data.bin" in the user folder: true when the file holds
@@ -408,6 +520,74 @@ public:
     ByteString tapTypedLetters;
     Str tapText;
 
+    // The tap candidate store, its list families (heads by position) and best lists.
+    TapCandidates tapCandidates;
+    uint16_t tapSpareIndex = 0;
+    uint16_t tapWaitingLists[kTapPositions] = {};
+    uint16_t tapRejectedLists[kTapPositions] = {};
+    uint16_t tapCompleteLists[kTapPositions] = {};
+    uint16_t tapPrefixLists[kTapPositions] = {};
+    TapPendingChain tapPendingChains[kTapPendingChains] = {};
+    int tapPendingCount = 0;
+    TapBestList tapBestList;
+    // First and last record fetched per text length for the current key, and the per-position
+    // byte table of the word.
+    uint16_t tapLengthRecords[kTapPositions][2] = {};
+    uint8_t tapPositionTable[kTapPositions] = {};
+    int16_t tapKeyCounters[2] = {};
+    // The two result words of a word, released when it starts over.
+    ZVWord* tapLiteralWord = nullptr;
+    ZVWord* tapContinuationWord = nullptr;
+
+    // The typed keys as the alignment reads them: characters (NUL-terminated), the characters of
+    // every position typed since the word began (a key just deleted is still there for the
+    // retreat), keys and per-position flags.
+    uint8_t tapTyped[kTapPositions + 1] = {};
+    uint8_t tapTypedTail[kTapPositions] = {};
+    uint8_t tapReversed[kTapPositions + 1] = {};
+    uint8_t tapTypedKeys[kTapPositions] = {};
+    uint8_t tapUpperFlags[kTapPositions] = {};
+    uint8_t tapLetterFlags[kTapPositions] = {};
+    uint8_t tapListedFlags[kTapPositions] = {};
+    uint8_t tapSeparatorFlags[kTapPositions] = {};
+    uint8_t tapNeighbourFlags[kTapPositions] = {};
+    // Per letter number (the first letter is 1): the allowed keys below kMaskKeys, and whether
+    // a key the set should hold has no bit; the combined masks of letters 2-4 and 3-5.
+    uint32_t tapKeyMasks[kTapPositions] = {};
+    uint8_t tapUnmaskable[kTapPositions] = {};
+    uint32_t tapThirdMask = 0;
+    uint32_t tapFourthMask = 0;
+    // The record being aligned.
+    TapCandidate* tapCurrent = nullptr;
+    uint16_t tapCurrentIndex = 0;
+    int tapCorrectionBudget = 0;
+    bool tapCorrectionsOn = true;
+    bool tapFarMasksOn = true;
+    bool tapNearOnly = false;
+    bool tapLettersOnly = true;
+    bool tapCompleteOrEnd = false;
+    bool tapExtensionMode = false;
+    int tapSettledFloor = 0;
+    bool tapKeyAdded = false;
+    uint8_t tapFirstLetter = 0;
+    bool tapLastResult = false;
+    // The class sum of the stem-suffix entry the ranking handles (two-section databases).
+    int tapClassSum = 0;
+    // The relation mask of the tap alignment, shared process-wide.
+    static std::atomic<uint8_t> tapRelationMask;
+
+    // The suffix completion's tables (with the second-section tables above: the suffix entry
+    // table, the combination states, the link table, the single entries and the suffix lists).
+    uint8_t lengthSlots[kTapPositions][kTapPositions] = {};
+    uint8_t lengthSlotsTypedCount = 0xFF;
+    int longestStem = 0;
+    int longestStemPlusOne = 0;
+    uint8_t minimumCorrections[kTapPositions] = {};
+    int linkItemWidth = 0;
+    int entryWidth = 0;
+    StemSuffixList stemSuffixList;
+    uint8_t tapCandidateText[TapCandidates::kTextRoom] = {};
+
     bool secondSection = false;
     float passWeight[8] = {};
     uint8_t passWeightMode = 0;
@@ -453,4 +633,35 @@ private:
     void LoadTypingStatistics();
     // The settings path's derivation, under its lock, with what the tap search shares.
     void DeriveSettings();
+
+    // The tap alignment's helpers (TapAlignment.cpp).
+    struct TapCorrection;
+    uint8_t TypedAt(int position) const;
+    uint8_t LetterAt(int position) const;
+    uint8_t ClassOf(uint8_t character) const;
+    bool Related(uint8_t typed, uint8_t letter) const { return RelationCost(typed, letter) != 0; }
+    bool IsLetterOrDigitAt(int position) const;
+    bool IsValidAlignment(const TapCandidate* record) const;
+    TapRun SubstitutionRun(int keyPosition, int textPosition) const;
+    void OmissionTerms(int keyPosition, int textPosition, TapCorrection& terms) const;
+    void ExtraKeyTerms(int keyPosition, int textPosition, TapCorrection& terms) const;
+    int EndRepeatFigure(int keyPosition, int textPosition, int* hits) const;
+    bool IsRepeatTap(int keyPosition, int textPosition) const;
+    void ResetAlignment(TapCandidate* record);
+    void RejectTapCandidate(TapCandidate* record);
+    static void PushHistory(TapCandidate* record, int kind, int position);
+    // Counts one more correction (or repeat), rejecting the record when a limit forbids it.
+    bool CountCorrection(TapCandidate* record, bool counted, int position);
+    int ScoreTapStep(TapCandidate* record, bool valid, bool end);
+    bool EndCaseApplies(const TapCandidate* record) const;
+
+    // The suffix completion's helpers (TapStems.cpp).
+    zorvo::search::CombinationState* CombinationStateAt(int slot, uint32_t suffix);
+    zorvo::search::SuffixEntry* SingleSuffixAt(uint16_t index);
+    zorvo::search::SuffixList* SuffixListAt(uint16_t index);
+    bool GrowPool(RecordPool& pool);
+    void ClearLinkTable();
+    // The item list of suffix entry i (its counted entry's payload); false for an unknown one.
+    bool GetSuffixItems(uint32_t suffix, const uint8_t** begin, const uint8_t** end) const;
+    int CorrectionAllowance(int table, int length) const;
 };

@@ -6,6 +6,8 @@
 
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
+#include "dbm/LanguageFormat.h"
+#include "dbm/QdbImage.h"
 #include "runtime/CharClass.h"
 #include "runtime/Charset.h"
 #include "runtime/EngineHost.h"
@@ -26,6 +28,7 @@ constexpr uint8_t kTuningValues[3] = {0, 0, 2};
 constexpr int kMatchPrimary = 0x01;
 constexpr int kPrimaryLetterClass = 1;
 constexpr int kPoolWordReason = 0;
+constexpr uint32_t kCountedEntryHeader = 3;
 
 // The combination limits and slot count by agglutination mode and speed/accuracy class.
 struct CombinationRule {
@@ -298,15 +301,23 @@ void ZVCSearchDB::BuildSectionTables() {
         return;
     }
     ZVWord* word = TakePoolWord();
+    // Entry offsets count from section 1's word stream, as the counted-entry lookup takes them.
+    const zorvo::QdbImage& image = dbm->GetQdbImage();
+    const uint32_t streamBase =
+        image.IsBound() && image.GetSectionCount() > 1
+            ? uint32_t(image.Table(1, zorvo::qdb::kTableWordStream) - image.Data())
+            : 0;
     for (uint32_t i = 1; i <= sectionEntryCount; ++i) {
         SectionEntry& entry = sectionEntries[i];
-        if (dbm->FetchSection1Word(i, *word) == 0) {
+        if (dbm->FetchSection1Word(i, *word) == 0 ||
+            word->continuationOffset < streamBase + kCountedEntryHeader) {
             continue;
         }
         const uint32_t count = uint32_t(std::clamp(word->letterCount, 0, 0x1F));
-        entry.packed = ((word->continuationOffset - 3) & kSectionOffsetMask) |
-                       count << kSectionCountShift |
-                       (word->continuationLength != 0 ? kSectionContinuationBit : 0);
+        entry.packed =
+            ((word->continuationOffset - kCountedEntryHeader - streamBase) & kSectionOffsetMask) |
+            count << kSectionCountShift |
+            (word->continuationLength != 0 ? kSectionContinuationBit : 0);
         entry.firstLetter = word->letters.GetAt(0);
         entry.secondLetter = word->letters.GetLength() > 1 ? word->letters.GetAt(1) : 0;
     }

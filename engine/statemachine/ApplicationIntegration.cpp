@@ -8,6 +8,7 @@
 #include "runtime/EngineServices.h"
 #include "runtime/LanguageTable.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/SettingsManager.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
 
@@ -40,6 +41,12 @@ constexpr int kReturnModeHide = 3;
 constexpr int kLanguageSwitchedOther = 2;
 constexpr int kLanguageUnavailable = 5;
 
+// The database commit timer, which every field refresh restarts, and its delay.
+constexpr int kCommitDatabasesTimer = 2;
+constexpr int kCommitDatabasesDelayMs = 30000;
+// "config.dat" boolean: the language follows the field.
+constexpr int kConfigFieldLanguage = 16;
+
 int OffFlag(int stickyKey) {
     return ZVStickyKeys::IsActive(stickyKey) ? 0 : 1;
 }
@@ -50,6 +57,12 @@ ZVStateMachine* StartedMachine() {
 }
 
 }  // namespace
+
+ZVApplicationIntegration::ZVApplicationIntegration() {
+    if (ZVCSettingsManager* settings = GetSettingsManager()) {
+        fieldLanguage = settings->GetBool(kConfigFieldLanguage, false) ? 1 : 0;
+    }
+}
 
 int ZVApplicationIntegration::InsertText(const Str& text) {
     int result = 1;
@@ -62,22 +75,26 @@ int ZVApplicationIntegration::InsertText(const Str& text) {
 }
 
 int ZVApplicationIntegration::ReplaceText(int start, int count, const Str& text) {
-    if (GetEditorId() != editorId) {
+    if (!IsRememberedEditor()) {
         return start;
     }
     InvalidateTextCache();
     SetSelectionInEditor(start, count);
-    commitFlag = 1;
     InsertTextInEditor(editorId, text);
-    const int delta = text.GetLength() - count;
+    NoteReplacement(start, count, text.GetLength());
+    MoveCursorInEditor(start + text.GetLength(), 0);
+    return start + text.GetLength();
+}
+
+void ZVApplicationIntegration::NoteReplacement(int start, int count, int length) {
+    commitFlag = 1;
+    const int delta = length - count;
     if (commitPosition >= 0 && start < commitPosition) {
         commitPosition += delta;
     }
     if (recent.position >= 0 && start < recent.position) {
         recent.position += delta;
     }
-    MoveCursorInEditor(start + text.GetLength(), 0);
-    return start + text.GetLength();
 }
 
 int ZVApplicationIntegration::ReplaceNearCursor(int count, const Str& text) {
@@ -194,16 +211,21 @@ bool ZVApplicationIntegration::RestoreCommitPosition(int& position) {
     if (answer == ZVDbm::kLanguageUnchanged) {
         return true;
     }
+    ZVStateMachine* machine = ZVStateMachine::GetInstance();
     if (answer == ZVDbm::kLanguageSwitched || answer == kLanguageSwitchedOther) {
         SwitchUdbLanguage(language, 0);
-        if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
-            machine->NotifyLayerListeners();
+        if (machine != nullptr) {
+            machine->OnLanguageChanged();
         }
         return true;
     }
     if (ZVOS* os = GetOS()) {
         if (answer == kLanguageUnavailable) {
-            os->HandleCommandKey(1, 's', NativeNameFromEnglishName(language));
+            const Str native = NativeNameFromEnglishName(language);
+            if (machine != nullptr) {
+                machine->SetCommandText(native);
+            }
+            os->HandleCommandKey(1, 's', native);
         } else {
             os->HandleCommandKey(1, 'R', Str());
         }
@@ -263,6 +285,9 @@ int ZVApplicationIntegration::QueryCursor(int& start, int& end, bool useCached) 
         }
         start = s;
         end = e;
+    }
+    if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
+        machine->SetCursorPosition(start);
     }
     return start;
 }
@@ -352,16 +377,42 @@ void ZVApplicationIntegration::RefreshFromEditor(int closeList) {
     if (GetOS() == nullptr || machine == nullptr) {
         return;
     }
+    StartEngineTimer(kCommitDatabasesTimer, kCommitDatabasesDelayMs);
+    machine->MarkEditorRefresh();
     machine->CommitTentativeWord(0, 0, 0, 0, 0);
+    machine->OnEditorRefreshed();
     if (closeList != 0) {
         machine->CloseChoiceList();
     }
-    if (IsRestrictedField()) {
+    machine->ClearPendingKey();
+    const bool restricted = IsRestrictedField();
+    if (restricted) {
         machine->SetRestrictedFieldFlag();
     } else {
         machine->ClearRestrictedFieldFlag();
     }
+    ZVDbm* dbm = GetDbm();
+    if (fieldLanguage != 0 && dbm != nullptr) {
+        const Str code = restricted ? dbm->GetInitialLanguageName() : dbm->GetCurrentLanguageName();
+        const Str language = EnglishNameFromLanguageCode(code);
+        if (!language.IsEmpty() && language != dbm->GetLanguageName()) {
+            SwitchToFieldLanguage(language);
+        }
+    }
     webField = QueryFieldAttribute(kFieldUrl) != 0 || QueryFieldAttribute(kFieldEmail) != 0 ? 1 : 0;
+}
+
+// As the engine interface's language switch: a switch is recorded in the user database and
+// told to the state machine.
+void ZVApplicationIntegration::SwitchToFieldLanguage(const Str& language) {
+    ZVDbm* dbm = GetDbm();
+    if (dbm->SetLanguage(language, true) != ZVDbm::kLanguageSwitched) {
+        return;
+    }
+    SwitchUdbLanguage(language, 0);
+    if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
+        machine->OnLanguageChanged();
+    }
 }
 
 void ZVApplicationIntegration::ResetFromEditor() {

@@ -32,7 +32,8 @@ public:
     // Kinds of SendKey and SendKeyEvent.
     enum KeyKind { kKeyPress = 1, kKeyRelease = 2, kKeyPressAndRelease = 3 };
 
-    ZVApplicationIntegration() = default;
+    // The field-language flag comes from "config.dat" (boolean 16).
+    ZVApplicationIntegration();
     virtual ~ZVApplicationIntegration() = default;
 
     // Each character through CommitCharacter; the AND of the results (1 for the empty text).
@@ -48,8 +49,9 @@ public:
     virtual bool OnUserWordDeleted() { return false; }
     // 1: the keyboard hides, 0: it is shown.
     virtual void NotifyKeyboardHidden(int /*hidden*/) {}
-    // The field changed: the tentative word is committed (the choice list closed when asked),
-    // the restricted-field mark and the web-field flag follow the field.
+    // The field changed: the database commit timer restarts, the tentative word is committed
+    // (the choice list closed when asked), the restricted-field mark, the language (with the
+    // field-language flag) and the web-field flag follow the field.
     virtual void RefreshFromEditor(int closeList);
     // RefreshFromEditor, then the cursor is re-read, the selection and word modes go off and a
     // number field gets the number layer (left again for another field).
@@ -76,7 +78,8 @@ public:
         return 0;
     }
     virtual void ClipboardCommand(int /*command*/, int /*controlOff*/) {}
-    virtual void IdleHook() {}
+    // Nothing in the engine calls it.
+    virtual void NoOp() {}
     // A key character (position of the key-code table) the host handles itself.
     virtual bool HandleSpecialKey(int /*keyCharacter*/) { return false; }
     // A key-code table position as the editor wants it: the base turns 40 into 0.
@@ -151,8 +154,8 @@ public:
     void OnEditorActivated();
     // After the editor reported its cursor and selection.
     void RememberCursor(int start, int end);
-    // The editor's selection (the copy kept at activation with useCached); start, or -1 without
-    // an editor or a selection.
+    // The editor's selection (the copy kept at activation with useCached), which also becomes
+    // the state machine's cursor position; start, or -1 without an editor or a selection.
     int QueryCursor(int& start, int& end, bool useCached);
     // Reads the line around the cursor into the cache: from the line break before the cursor
     // (kept) to the line break after the selection (not kept).
@@ -168,6 +171,13 @@ public:
     int GetEditorIdSeen() const { return editorId; }
 
 protected:
+    // The editor id as the last cursor query or report saw it is still the focused one.
+    bool IsRememberedEditor() { return GetEditorId() == editorId; }
+    // A replacement of count characters at start by length new ones in the remembered editor:
+    // the commit flag is set, and the commit position and the recent cursor mark behind start
+    // move with the text.
+    void NoteReplacement(int start, int count, int length);
+
     uint8_t textCacheValid = 0;
 
 private:
@@ -175,6 +185,8 @@ private:
         int64_t time = 0;
         int position = -1;
     };
+
+    void SwitchToFieldLanguage(const Str& language);
 
     uint8_t commitFlag = 1;
     uint8_t webField = 0;

@@ -535,6 +535,17 @@ void ZVStateMachine::FinishComposition(int /*how*/) {
     Report("FinishComposition");
 }
 
+// The automatic capital and the no-resume mark come with the text output.
+void ZVStateMachine::OnEditorRefreshed() {
+    Report("OnEditorRefreshed");
+    SetModeBit0();
+    editorRefresh = 0;
+}
+
+void ZVStateMachine::OnLanguageChanged() {
+    Report("OnLanguageChanged");
+}
+
 void ZVStateMachine::ClearTentativeState() {
     tentativeEntryType = 0;
     tentativeEnforce = 1;

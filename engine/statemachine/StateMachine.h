@@ -10,8 +10,10 @@
 #include "runtime/Array.h"
 #include "runtime/EngineHost.h"
 #include "runtime/Geometry.h"
+#include "runtime/Limits.h"
 #include "runtime/MouseData.h"
 #include "runtime/Str.h"
+#include "statemachine/CSHManager.h"
 #include "statemachine/EngineEvents.h"
 #include "trace/BackEndLinks.h"
 
@@ -122,8 +124,7 @@ public:
         kUiWorkNotifyLayerListeners = 2,
         kUiWorkMarkShiftedTrace = 3,
         kUiWorkStickyKeyChanged = 4,  // first: the key, second: the kind to send (0 none)
-        kUiWorkLanguageTip = 5,
-        kUiWorkClearHelpTraceFlag = 6,
+        kUiWorkLanguageTip = 5,       // the help manager's count of a shifted trace
     };
 
     // What the constructor creates its object factory with (tests, tools); null restores the
@@ -188,6 +189,8 @@ public:
     ZVCIPAnalyzer* GetIPAnalyzer() const;
     ZVCSearchDB* GetSearchDB() const;
     ZVNavBarManager* GetNavBarManager() const { return navBarManager.get(); }
+    // The context-help tip counters. Their analysis-thread operations may be called from there.
+    CSHManager& GetCSHManager() { return cshManager; }
 
     // --- events (StateMachineEvents.cpp) ---
 
@@ -265,6 +268,9 @@ public:
     void CloseChoiceList();
     void FinishComposition(int how);
     void ClearTentativeState();
+    // After the editor was re-read; and after every language switch.
+    void OnEditorRefreshed();
+    void OnLanguageChanged();
 
     // The argument of the last command key handed to the host services.
     void SetCommandText(const Str& text) override { commandText = text; }
@@ -380,6 +386,14 @@ public:
     uint16_t GetCommittedTapWords() const { return committedTapWords; }
     uint16_t GetCommittedTraceWords() const { return committedTraceWords; }
     int GetChoiceListKind() const { return choiceListKind; }
+    // The editor's cursor as the integration last queried it; -1 before.
+    int GetCursorPosition() const { return cursorPosition; }
+    void SetCursorPosition(int position) { cursorPosition = position; }
+    // Set by every field refresh of the integration.
+    void MarkEditorRefresh() { editorRefresh = 1; }
+    bool IsEditorRefreshMarked() const { return editorRefresh != 0; }
+    // No key waits for its alternative any more.
+    void ClearPendingKey() { pendingAlternateKey = kNoKey; }
     int GetTentativeEntryType() const { return tentativeEntryType; }
     const Str& GetTextStr() const { return textStr; }
     uint8_t GetFieldAttributeFlag() const { return fieldAttributeFlag; }
@@ -388,7 +402,6 @@ private:
     friend class zorvo::test::StateMachineAccess;
 
     static constexpr uint8_t kKeyStateReset = 0x01;
-    static constexpr uint8_t kNoKey = 255;
 
     using Handler = void (ZVStateMachine::*)(int value, void* pointer);
     struct EventEntry {
@@ -476,6 +489,7 @@ private:
     std::unique_ptr<ZVCIPTable> table;
     std::unique_ptr<ZVCIPAnalyzer> analyzer;
     std::unique_ptr<ZVNavBarManager> navBarManager;
+    CSHManager cshManager;
     WordArray* candidateList = nullptr;
     EngineSearchResult* lastSearchResult = nullptr;
     Array<_HiLight*> highlights;
@@ -507,6 +521,8 @@ private:
     std::atomic<uint8_t> keyRepeat{0};
     std::atomic<uint8_t> keyAlternate{0};
     uint8_t pendingAlternateKey = kNoKey;
+    int cursorPosition = -1;
+    uint8_t editorRefresh = 0;
     Array<ZVCMouseData*> currentTrace;
     ZVPoint lastTracePoint;
     int16_t traceBounds[4] = {0, 0, 0, 0};

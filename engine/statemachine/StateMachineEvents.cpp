@@ -284,16 +284,17 @@ void ZVStateMachine::ReleaseStickyKey(int i, bool send) {
 void ZVStateMachine::RunLanguageTipCheck() {
     if (IsUiThread()) {
         Report("RunLanguageTipCheck");
+        cshManager.OnLanguageTip();
     } else {
         PostToUiThread(kUiWorkLanguageTip, 0, 0);
     }
 }
 
 void ZVStateMachine::ClearHelpTraceFlag() {
+    // The flag is atomic: cleared at once on any thread.
+    cshManager.ClearFlag7();
     if (IsUiThread()) {
         Report("ClearHelpTraceFlag");
-    } else {
-        PostToUiThread(kUiWorkClearHelpTraceFlag, 0, 0);
     }
 }
 
@@ -386,6 +387,7 @@ void ZVStateMachine::OnRefreshFromEditorEvent(int /*value*/, void* /*pointer*/) 
 
 void ZVStateMachine::OnResetEditorEvent(int /*value*/, void* /*pointer*/) {
     GetApplicationIntegration()->ResetFromEditor();
+    cshManager.OnEditorReset();
     textStr = Str();
     ClearTentativeState();
 }
@@ -536,6 +538,7 @@ void ZVStateMachine::OnKeyboardShown(int /*value*/, void* /*pointer*/) {
             PostEvent(kEventPendingTip66, 0, nullptr);
         }
     }
+    cshManager.OnEditorReset();
     if (inputWindowController != nullptr) {
         inputWindowController->UpdateTipIndicator();
     }
@@ -689,9 +692,6 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
         case kUiWorkLanguageTip:
             RunLanguageTipCheck();
             break;
-        case kUiWorkClearHelpTraceFlag:
-            ClearHelpTraceFlag();
-            break;
         case kUiWorkMarkShiftedTrace:
             shiftedTrace.store(1);
             break;
@@ -705,7 +705,11 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
 
 void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
     ZVChoiceListController* controller = choiceListController;
-    if (controller == nullptr || controller->IsLocked()) {
+    if (controller == nullptr) {
+        return;
+    }
+    if (controller->IsLocked()) {
+        cshManager.OnLockedListPick();
         return;
     }
     switch (controller->GetMode()) {

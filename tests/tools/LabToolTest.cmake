@@ -1,6 +1,6 @@
-# One case of the tests of "zorvo-lab replay" and "zorvo-lab info": TOOL, CASE, DATA (the
-# generated data folder), SWIPE_DATA (the swipe keyboard's data folder) and WORK (a scratch
-# folder) come from the command line.
+# One case of the tests of the zorvo-lab commands: TOOL, CASE, DATA (the generated data folder),
+# SWIPE_DATA (the swipe keyboard's data folder) and WORK (a scratch folder) come from the command
+# line.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -78,6 +78,25 @@ elseif(CASE STREQUAL "lab-info-swipe")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
     endforeach()
+elseif(CASE STREQUAL "lab-help-text")
+    # The generated English help page, read by the engine's help-text store.
+    set(folders --data ${DATA} --user ${WORK}/user)
+    expect_success(help-text ${folders} JN)
+    if(NOT run_out STREQUAL "The trace could not be searched. Please try again.\n")
+        message(FATAL_ERROR "expected the section JN:\n${run_output}")
+    endif()
+    expect_success(help-text ${folders} s Deutsch)
+    if(NOT run_out MATCHES "^The language Deutsch is not available")
+        message(FATAL_ERROR "expected the section s with the name inserted:\n${run_output}")
+    endif()
+    expect_failure("no section 'Q9' in the help page" help-text ${folders} Q9)
+    expect_failure("no section 'ABC'" help-text ${folders} ABC)
+elseif(CASE STREQUAL "lab-help-text-missing")
+    # A data folder without a help page.
+    file(MAKE_DIRECTORY ${WORK}/data)
+    file(COPY ${DATA}/languages.lst DESTINATION ${WORK}/data)
+    expect_failure("cannot open the help page \"English.htm\""
+        help-text --data ${WORK}/data --user ${WORK}/user JN)
 elseif(CASE STREQUAL "lab-words")
     set(folders --data ${DATA} --user ${WORK}/user)
     expect_success(words ${folders} add zorvo the)
@@ -132,6 +151,32 @@ elseif(CASE STREQUAL "lab-params")
     endforeach()
     expect_failure("--value takes 0 to 1000, not 'fast'"
         params --data ${DATA} --user ${WORK}/user --value fast)
+elseif(CASE STREQUAL "lab-align")
+    # A kept calibration at the default value: a four-letter word may take one correction.
+    file(WRITE ${WORK}/user/settings.ini
+        "CPUSpeedTestTime = 6\nQ7OperationDefault = 500\nQ7Operation = 500\n")
+    set(folders --data ${DATA} --user ${WORK}/user)
+    expect_success(align ${folders} word wrod)
+    foreach(line
+            "typed: wrod, speed/accuracy class 3, corrections allowed 1\n"
+            "key 2 'r': keys 1, letters 1, distance 1, corrections 0, waiting"
+            "corrections: 1\n  kind 3 \\(transposition\\) at key position 2\n"
+            "filing state: 0 \\(live\\)\ndistance: 13\nscore: [1-9][0-9]*\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    expect_success(align ${folders} word word)
+    if(NOT run_out MATCHES "corrections: 0\nfiling state: 0 \\(live\\)\ndistance: 4\n")
+        message(FATAL_ERROR "expected no correction:\n${run_output}")
+    endif()
+    # Corrections off at the lowest value: the first unrelated pair rejects the word.
+    expect_success(align ${folders} --value 0 word wrod)
+    if(NOT run_out MATCHES "corrections: 0\nfiling state: 1 \\(rejected\\)")
+        message(FATAL_ERROR "expected a rejection:\n${run_output}")
+    endif()
+    expect_failure("'qqqzz' is not a word of the dictionaries" align ${folders} qqqzz ab)
+    expect_failure("give WORD and TYPED" align ${folders} word)
 else()
     message(FATAL_ERROR "unknown case ${CASE}")
 endif()

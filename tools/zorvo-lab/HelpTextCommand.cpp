@@ -1,26 +1,32 @@
-// zorvo-lab help-text: a section of the data folder's English help page, as the engine's
+// zorvo-lab help-text: a section of the data folder's English help page, as the running engine's
 // help-text store reads it.
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "LabServices.h"
 #include "ToolCommand.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/qt/host/HostEngine.h"
 #include "statemachine/HelpTextStore.h"
 
 namespace zorvo {
 
 namespace {
 
-constexpr char kHelpPage[] = "English.htm";
+constexpr wchar_t kHelpLanguage[] = L"English";
+constexpr int kLandscape = 0;
 
 Str Wide(const std::string& utf8) {
     Str text;
     text.SetUtf8(utf8.c_str(), int(utf8.size()));
     return text;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zorvo-lab help-text: %s\n", message.c_str());
+    return 1;
 }
 
 int RunHelpText(const std::vector<std::string>& args) {
@@ -36,29 +42,31 @@ int RunHelpText(const std::vector<std::string>& args) {
             rest.push_back(args[i]);
         }
     }
-    if (data.empty() || user.empty() || rest.empty() || rest.size() > 2) {
+    if (rest.empty() || rest.size() > 2) {
         std::fprintf(stderr, "zorvo-lab help-text: --data DIR --user DIR CODE [INSERTION]\n");
         return 2;
     }
-    const std::string path = data + "/" + kHelpPage;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "zorvo-lab help-text: cannot open the help page '%s'\n", path.c_str());
-        return 1;
+    const std::string problem = SetLabFolders(data.c_str(), user.c_str());
+    if (!problem.empty()) {
+        return Fail(problem);
     }
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    HelpTextStore store(
-        [&file](const Str&, std::vector<uint8_t>& image) {
-            image.assign(file.begin(), file.end());
-            return true;
-        },
-        Str(L"English"));
+    const Str code = Wide(rest[0]);
+    if (code.GetLength() != 1 && code.GetLength() != 2) {
+        return Fail("no section '" + rest[0] + "': a code has one or two characters");
+    }
+    HostEngine engine(new LabFactory(kLandscape));
+    HelpTextStore* store = GetHelpTextStore();
+    if (store == nullptr) {
+        return Fail("the engine has no help-text store");
+    }
+    store->SetLanguage(Str(kHelpLanguage));
     const Str insertion = rest.size() == 2 ? Wide(rest[1]) : Str();
-    const Str text = store.GetText(Wide(rest[0]), rest.size() == 2 ? &insertion : nullptr);
+    const Str text = store->GetText(code, rest.size() == 2 ? &insertion : nullptr);
+    if (store->GetLanguage().IsEmpty()) {
+        return Fail("cannot open the help page \"English.htm\" of the data folder '" + data + "'");
+    }
     if (text.IsEmpty()) {
-        std::fprintf(stderr, "zorvo-lab help-text: no section '%s' in %s\n", rest[0].c_str(),
-                     path.c_str());
-        return 1;
+        return Fail("no section '" + rest[0] + "' in the help page \"English.htm\"");
     }
     std::printf("%s\n", Utf8(text).c_str());
     return 0;

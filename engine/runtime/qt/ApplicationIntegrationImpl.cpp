@@ -22,6 +22,11 @@ int ApplicationIntegrationImpl::InsertText(const Str& text) {
 }
 
 int ApplicationIntegrationImpl::ReplaceText(int start, int count, const Str& text) {
+    // The base's bookkeeping holds here too: without it a later restore would put the cursor
+    // where the commit was before the text in front of it changed length.
+    if (!IsRememberedEditor()) {
+        return start;
+    }
     InvalidateTextCache();
     if (EditRangeAsPreEditChecked(start, start + count) != 0) {
         InsertText(text);
@@ -29,6 +34,7 @@ int ApplicationIntegrationImpl::ReplaceText(int start, int count, const Str& tex
         SetEditorSelection(start, 0);
         CommitEditorText(count, text);
     }
+    NoteReplacement(start, count, text.GetLength());
     return start + text.GetLength();
 }
 

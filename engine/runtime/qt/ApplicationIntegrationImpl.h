@@ -16,8 +16,10 @@ public:
 
     int InsertText(const Str& text) override;
     // Replaces count characters from start by the text, through the preedit when the editor
-    // takes the range, else by selecting start and committing over the characters before the
-    // cursor; the new cursor, start + the text's length.
+    // takes the range, else by putting the cursor at start and committing over the count
+    // characters from it; the new cursor, start + the text's length. As in the base, only in
+    // the remembered editor (else nothing, and start), and the commit position and the recent
+    // cursor mark behind start move with the text.
     int ReplaceText(int start, int count, const Str& text) override;
     void OnDictionaryQueryResult(int first, int second) override;
     void OnUserWordsAdded(int first, int second) override;

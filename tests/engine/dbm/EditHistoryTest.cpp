@@ -55,8 +55,8 @@ protected:
 TEST_F(EditHistoryTest, TheFirstRecordLandsAtOffsetZeroAsNewestAndOldest) {
     EXPECT_EQ(Record("hello", 1, 7, "hrllo"), 0);
     EXPECT_EQ(Udb().ringHead, 0);
-    EXPECT_EQ(ReadU16(At(0), kOlderLink), 0);
-    EXPECT_EQ(ReadU16(At(0), kNewerLink), 0);
+    EXPECT_EQ(zorvo::ReadU16(At(0) + kOlderLink), 0);
+    EXPECT_EQ(zorvo::ReadU16(At(0) + kNewerLink), 0);
     EXPECT_EQ(Committed(0), "hello");
     EXPECT_EQ(At(0)[kCommittedCapacity], 7);
     EXPECT_EQ(At(0)[kCharset], CurrentCharset);
@@ -146,7 +146,7 @@ TEST_F(EditHistoryTest, APickMovesTheSlotToTheFront) {
     longer.letters.Assign("ninechars");
     dbm->UpdateWordRecord(3, longer);
     EXPECT_EQ(Committed(r), "aaa") << "longer than the room: nothing changes";
-    EXPECT_EQ(ReadU16(At(r), kValue), 0x0123);
+    EXPECT_EQ(zorvo::ReadU16(At(r) + kValue), 0x0123);
 
     ZVWordBase word;
     word.letters.Assign("ddd");
@@ -155,9 +155,9 @@ TEST_F(EditHistoryTest, APickMovesTheSlotToTheFront) {
     const uint16_t expectedSeconds[] = {14, 11, 12, 13, 15};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(WordIdOf(At(r), k), expected[k]) << k;
-        EXPECT_EQ(ReadU16(At(r), kSecondIds + 2 * k), expectedSeconds[k]) << k;
+        EXPECT_EQ(zorvo::ReadU16(At(r) + kSecondIds + 2 * k), expectedSeconds[k]) << k;
     }
-    EXPECT_EQ(ReadU16(At(r), kValue), 0x8123);
+    EXPECT_EQ(zorvo::ReadU16(At(r) + kValue), 0x8123);
     EXPECT_EQ(At(r)[kUserWordBits], 0x01);
     EXPECT_EQ(At(r)[kFlagBitsA], 0x03) << "bit 3 to bit 0, bit 0 up to bit 1";
     EXPECT_EQ(At(r)[kFlagBitsB], 0x11) << "bit 4 stays";

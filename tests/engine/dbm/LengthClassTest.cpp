@@ -1,6 +1,6 @@
 // The length classes of the generated language databases against the engine's own measure of a
 // word: the summed key distance of its key path on their folder's main keyboard, in either
-// orientation.
+// orientation; and the class the dictionaries give a user word of the same letters.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,8 @@ void LengthClassTest::ExpectEveryWordInTheClassOfItsKeyPath() {
         << reason;
     ZVDbm dbm;
     dbm.SetMainKeyboardNames(L"EnglishUS-PT", L"EnglishUS-LS");
+    dbm.AttachLanguageImage(reinterpret_cast<uint8_t*>(database.data()), uint32_t(database.size()));
+    ASSERT_EQ(dbm.BindLanguageDatabase(), 1) << dbm.GetBindFailure();
     for (int orientation : {0, ZVDbm::kPortrait}) {
         FakeBridge::SetOrientation(orientation);
         ASSERT_TRUE(dbm.LoadKeyboards()) << orientation;
@@ -83,7 +85,9 @@ void LengthClassTest::ExpectEveryWordInTheClassOfItsKeyPath() {
         ZVDbm::CentralSearchVariables v;
         int words = 0;
         int moved = 0;
+        int userMoved = 0;
         std::string first;
+        std::string firstUser;
         view.ForEachEntry(0, [&](const zorvo::QdbEntry& e) {
             uint8_t keys[zorvo::qdb::kMaxWordLetters];
             uint8_t counts[zorvo::qdb::kMaxWordLetters];
@@ -106,12 +110,25 @@ void LengthClassTest::ExpectEveryWordInTheClassOfItsKeyPath() {
                         std::to_string(e.suffixClass) + ", length " + std::to_string(sum) +
                         " gives " + std::to_string(cls);
             }
+            // A user word of these letters: the same class, or 8 beyond the last bound.
+            const int userClass = dbm.ComputeSuffixClass(letters, 0);
+            const bool beyond =
+                sum > view.GetLengthClassBound(0, zorvo::qdb::kLengthClassCount - 1);
+            if (userClass != (beyond ? zorvo::qdb::kLengthClassCount : int(e.suffixClass)) &&
+                userMoved++ == 0) {
+                firstUser = std::string(reinterpret_cast<const char*>(e.letters)) + ": class " +
+                            std::to_string(e.suffixClass) + ", as a user word " +
+                            std::to_string(userClass);
+            }
             return true;
         });
         EXPECT_GT(words, 50000);
         EXPECT_EQ(moved, 0) << (orientation == 0 ? "landscape: " : "portrait: ") << moved << " of "
                             << words << " words (" << 100.0 * moved / words
                             << " %) in another class, first " << first;
+        EXPECT_EQ(userMoved, 0) << (orientation == 0 ? "landscape: " : "portrait: ") << userMoved
+                                << " of " << words << " words (" << 100.0 * userMoved / words
+                                << " %) in another class as user words, first " << firstUser;
     }
 }
 

@@ -127,8 +127,8 @@ inline std::string CheckRing(const UdbImage& udb) {
             return "record " + std::to_string(r) + " outside the ring";
         }
         spans.emplace_back(r, r + size);
-        const unsigned older = ReadU16(ring + r, kOlderLink);
-        if (ReadU16(ring + older, kNewerLink) != r) {
+        const unsigned older = zorvo::ReadU16(ring + r + kOlderLink);
+        if (zorvo::ReadU16(ring + older + kNewerLink) != r) {
             return "links disagree at " + std::to_string(r);
         }
         if (older == head) {

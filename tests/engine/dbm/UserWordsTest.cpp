@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "dbm/Keyboard.h"
+#include "dbm/LanguageFormat.h"
 #include "engine/dbm/UserWordsFixture.h"
 #include "runtime/Array.h"
 #include "runtime/SettingsManager.h"
@@ -142,6 +146,46 @@ TEST_F(UserWordsTest, AWordOnOneKeyKeepsAtMostClass2) {
     EXPECT_EQ(Entry(IndexOf("qqqq")).flags, 0x22) << "the kind stays";
 }
 
+// A user word's class is the length class of its key path, measured as the database's own
+// classes are: a repeated key adds the repeat distance. Bounds that lie between the key path and
+// the sum of its pair distances alone tell the two apart, on our main keyboard and on the swipe
+// keyboard, whose image units are its frame's pixels.
+TEST_F(UserWordsTest, AUserWordTakesTheLengthClassOfItsKeyPathRepeatsIncluded) {
+    Open();
+    std::vector<std::string> folders{zorvo::test::GeneratedDataDir()};
+    if (zorvo::test::IsFolder(zorvo::test::GeneratedSwipeDataDir())) {
+        folders.push_back(zorvo::test::GeneratedSwipeDataDir());
+    }
+    const char* const words[] = {"coffee", "balloon", "llama", "ooze"};  // each repeats a key
+    for (const std::string& folder : folders) {
+        std::ifstream in(folder + "/EnglishUS-LS-Latin1.qkb.le", std::ios::binary);
+        keyboardImage.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ZVDbm::Keyboard& main = dbm->GetKeyboard(ZVDbm::kMainKeyboard);
+        ASSERT_TRUE(main.LoadImage(keyboardImage.data(), keyboardImage.size())) << folder;
+        main.SetRepeatDistance(zorvo::KeyPathRepeatDistance(main));
+        for (const char* word : words) {
+            SCOPED_TRACE(folder + ": " + word);
+            int length = 0;
+            ASSERT_TRUE(zorvo::MeasureKeyPath(main, ByteString(word), &length));
+            // Class 1 holds the key path's length and nothing shorter.
+            uint16_t* bounds = list.fixture.sections[0].lengthBounds;
+            bounds[0] = uint16_t(length - 1);
+            for (int k = 1; k < zorvo::qdb::kLengthClassCount; ++k) {
+                bounds[k] = uint16_t(length + 100 * (k - 1));
+            }
+            Bind(list.fixture);
+            EXPECT_EQ(dbm->ComputeSuffixClass(ByteString(word), 0), 1);
+            Str text(word);
+            ASSERT_EQ(dbm->AddUserWord(text, false, 3, false, true), ZVDbm::kUserWordAdded);
+            const unsigned i = IndexOf(word);
+            ASSERT_NE(i, 0u);
+            EXPECT_EQ(Entry(i).suffixClass, 1);
+            dbm->DeleteUserWord(i, true);
+        }
+    }
+    EXPECT_EQ(Invariants(), "");
+}
+
 TEST_F(UserWordsTest, DeletingAPlainWordUnlinksItAndClearsItsEditHistoryIds) {
     Open({{"thx", 2}, {"zed", 3}});
     const unsigned thx = IndexOf("thx");
@@ -165,7 +209,7 @@ TEST_F(UserWordsTest, DeletingAPlainWordUnlinksItAndClearsItsEditHistoryIds) {
     const uint8_t* newest = Udb().editHistory + Udb().ringHead;
     EXPECT_EQ(WordIdOf(newest, 0), 0u);
     EXPECT_EQ(WordIdOf(newest, 1), thx) << "a slot without its user-word bit keeps its id";
-    const uint8_t* older = Udb().editHistory + ReadU16(newest, kOlderLink);
+    const uint8_t* older = Udb().editHistory + zorvo::ReadU16(newest + kOlderLink);
     EXPECT_EQ(WordIdOf(older, 0), 0u);
     EXPECT_EQ(WordIdOf(older, 1), zed);
     EXPECT_EQ(WordIdOf(older, 2), 77u);

@@ -5,72 +5,27 @@
 #include <vector>
 
 #include "engine/dbm/DbmLanguageFixture.h"
+#include "runtime/LanguageTable.h"
+#include "runtime/qt/ApplicationIntegrationImpl.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
 
 namespace {
 
-// An editor held in memory: its text, selection, field attributes and what reached it.
-class MemoryEditor : public ZVApplicationIntegration {
-public:
-    int GetEditorId() override { return id; }
-    bool GetSelection(int /*editor*/, int& start, int& end) override {
-        start = selStart;
-        end = selEnd;
-        return selStart >= 0;
-    }
-    int SetSelection(int /*editor*/, int start, int length, int flag) override {
-        selStart = start;
-        selEnd = start + length;
-        log.push_back("select " + std::to_string(start) + "+" + std::to_string(length) + " " +
-                      std::to_string(flag));
-        return 1;
-    }
-    int GetSurroundingText(int /*editor*/, Str& out, int& textEnd) override {
-        out = text;
-        textEnd = -1;
-        return 1;
-    }
-    int InsertTextInEditor(int /*editor*/, const Str& inserted) override {
-        text = text.Left(selStart) + inserted + text.Mid(selEnd);
-        selStart = selEnd = selStart + inserted.GetLength();
-        return 1;
-    }
-    int QueryFieldAttribute(int kind) override {
-        const auto found = attributes.find(kind);
-        return found != attributes.end() ? found->second : 0;
-    }
-    int CommitCharacter(int character, int /*caseFlag*/, int /*code*/) override {
-        log.push_back("char " + std::to_string(character));
-        return 1;
-    }
-    int SendKeyEvent(int code, int /*shiftOff*/, int /*controlOff*/, int /*selectionMode*/,
-                     int /*wordMode*/, int kind) override {
-        log.push_back("key " + std::to_string(code) + " " + std::to_string(kind));
-        return 1;
-    }
-    int GetReturnKeyMode() override { return returnMode; }
-
-    int id = 7;
-    Str text;
-    int selStart = 0;
-    int selEnd = 0;
-    int returnMode = 1;
-    std::map<int, int> attributes;
-    std::vector<std::string> log;
-};
-
+// The Qt build's integration on the base, over the fake bridge's text model: what it writes is
+// read back from the model.
 class ApplicationIntegrationTest : public DbmLanguageFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartWith({}); }
+    void StartWith(std::vector<std::pair<int, ZVCSettingsManager::Entry>> config) {
         DbmLanguageFixture::SetUp();
         WriteLanguage("English");
         WriteLanguage("Korean");
         WriteLanguage("Thai");
-        ZVDbm& dbm = Start("English,Korean,Thai", {}, [this](TestFactory& factory) {
+        ZVDbm& dbm = Start("English,Korean,Thai", std::move(config), [this](TestFactory& factory) {
             factory.makeIntegration = [this] {
-                editor = new MemoryEditor();
+                editor = new ApplicationIntegrationImplQt();
                 return editor;
             };
         });
@@ -79,19 +34,27 @@ protected:
         ZVStateMachine::GetInstance()->Start();
         ASSERT_TRUE(ZVStateMachine::GetInstance()->IsStarted());
         FakeBridge::SetTickMs(100000);
-        editor->log.clear();
+        Model().ClearRecords();
     }
     void TearDown() override {
         ZVStickyKeys::ClearAll();
         DbmLanguageFixture::TearDown();
     }
 
+    static zorvo::EditorModel& Model() { return FakeBridge::Editor(); }
     // The editor's text with the cursor (or selection) given.
     void Edit(const wchar_t* text, int start, int end) {
-        editor->text = Str(text);
-        editor->selStart = start;
-        editor->selEnd = end;
+        Model().SetText(Str(text));
+        Model().Select(start, end);
         editor->InvalidateTextCache();
+    }
+    // The keys the editor received, as "key <code> <kinds>".
+    static std::vector<std::string> Keys() {
+        std::vector<std::string> keys;
+        for (const zorvo::EditorModel::KeyEvent& key : Model().KeyEvents()) {
+            keys.push_back("key " + std::to_string(key.code) + " " + std::to_string(key.kinds));
+        }
+        return keys;
     }
     static std::string Narrow(const Str& text) {
         std::string narrow;
@@ -101,7 +64,7 @@ protected:
         return narrow;
     }
 
-    MemoryEditor* editor = nullptr;
+    ApplicationIntegrationImplQt* editor = nullptr;
 };
 
 TEST_F(ApplicationIntegrationTest, TheCacheHoldsTheLineAroundTheCursor) {
@@ -136,13 +99,15 @@ TEST_F(ApplicationIntegrationTest, TheCacheHoldsTheLineAroundTheCursor) {
         EXPECT_EQ(offset, c.offset);
         EXPECT_EQ(cursor, c.cursor);
         EXPECT_EQ(selectionEnd, c.selectionEnd);
-        // The cursor in the editor, on every line.
+        // The cursor in the editor, on every line; the state machine keeps it too.
         EXPECT_EQ(editor->GetCursorPosition(), c.start);
+        EXPECT_EQ(ZVStateMachine::GetInstance()->GetCursorPosition(), c.start);
     }
 }
 
 TEST_F(ApplicationIntegrationTest, AFailedCursorQueryEmptiesTheCache) {
-    Edit(L"text", -1, -1);
+    Edit(L"text", 0, 0);
+    Model().SetFocused(false);  // the editor reports no selection
     Str line = Str(L"old");
     int offset = 0;
     int cursor = 0;
@@ -159,7 +124,7 @@ TEST_F(ApplicationIntegrationTest, AFailedCursorQueryEmptiesTheCache) {
 TEST_F(ApplicationIntegrationTest, RememberCursorStartsANewMarkAfter668Ms) {
     for (int gap : {667, 668}) {
         SCOPED_TRACE(gap);
-        editor->id = 20 + gap;  // a new editor each round: the marks start empty
+        Model().SetEditorId(20 + gap);  // a new editor each round: the marks start empty
         FakeBridge::SetTickMs(200000);
         editor->RememberCursor(3, 3);  // recent (200000, 3)
         FakeBridge::AdvanceTickMs(1000);
@@ -167,7 +132,7 @@ TEST_F(ApplicationIntegrationTest, RememberCursorStartsANewMarkAfter668Ms) {
         FakeBridge::AdvanceTickMs(gap);
         editor->RememberCursor(12, 12);
         // Restore: no commit, so the recent mark is where the cursor goes back.
-        editor->selStart = editor->selEnd = 0;
+        Model().Select(0, 0);
         int position = -1;
         ASSERT_TRUE(editor->RestoreCommitPosition(position));
         EXPECT_EQ(position, gap == 667 ? 3 : 12);
@@ -175,6 +140,7 @@ TEST_F(ApplicationIntegrationTest, RememberCursorStartsANewMarkAfter668Ms) {
 }
 
 TEST_F(ApplicationIntegrationTest, TheCommitPositionComesBackUnlessTheCursorMovedSince) {
+    Edit(L"0123456789", 0, 0);
     editor->RememberCursor(2, 2);
     FakeBridge::AdvanceTickMs(1000);
     editor->RecordCommit(8);
@@ -182,7 +148,7 @@ TEST_F(ApplicationIntegrationTest, TheCommitPositionComesBackUnlessTheCursorMove
     int position = -1;
     EXPECT_TRUE(editor->RestoreCommitPosition(position));
     EXPECT_EQ(position, 8);
-    EXPECT_EQ(editor->log.back(), "select 8+0 0");
+    EXPECT_EQ(Model().Describe(), "01234567|89");
 
     // The user moves the cursor after the commit: it goes back there instead.
     FakeBridge::AdvanceTickMs(1000);
@@ -194,7 +160,7 @@ TEST_F(ApplicationIntegrationTest, TheCommitPositionComesBackUnlessTheCursorMove
     // Another editor has the focus: nothing, and the commit language is forgotten.
     FakeBridge::AdvanceTickMs(1000);
     editor->RecordCommit(6);
-    editor->id = 99;
+    Model().SetEditorId(99);
     position = -1;
     EXPECT_FALSE(editor->RestoreCommitPosition(position));
     EXPECT_EQ(position, -1);
@@ -222,18 +188,15 @@ TEST_F(ApplicationIntegrationTest, ReplaceTextShiftsTheCommitPositionBehindIt) {
     FakeBridge::AdvanceTickMs(1000);
     editor->RecordCommit(13);
     EXPECT_EQ(editor->ReplaceText(4, 3, Str(L"seven")), 9);
-    EXPECT_EQ(Narrow(editor->text), "one seven three");
+    EXPECT_EQ(Model().Describe(), "one seven| three");
     EXPECT_EQ(editor->GetCommitPosition(), 15);
-    EXPECT_EQ(editor->selStart, 9);
     // A replacement behind the commit position leaves it.
     EXPECT_EQ(editor->ReplaceText(15, 0, Str(L"!")), 16);
     EXPECT_EQ(editor->GetCommitPosition(), 15);
 
-    editor->id = 8;  // another editor: nothing changes
-    editor->log.clear();
+    Model().SetEditorId(8);  // another editor: nothing changes
     EXPECT_EQ(editor->ReplaceText(0, 3, Str(L"two")), 0);
-    EXPECT_EQ(Narrow(editor->text), "one seven three!");
-    EXPECT_TRUE(editor->log.empty());
+    EXPECT_EQ(Model().Describe(), "one seven three!|");
 }
 
 TEST_F(ApplicationIntegrationTest, SendKeyMapsWordKeysInKoreanAndThaiAndEnterInHideMode) {
@@ -251,35 +214,41 @@ TEST_F(ApplicationIntegrationTest, SendKeyMapsWordKeysInKoreanAndThaiAndEnterInH
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(Str(c.language)) + " " + std::to_string(c.code));
         GetDbm()->SetLanguage(Str(c.language), false);
-        editor->returnMode = c.returnMode;
-        editor->log.clear();
+        editor->SetReturnKeyMode(c.returnMode);
+        Model().ClearRecords();
         EXPECT_TRUE(editor->SendKey(c.code, 3));
-        EXPECT_EQ(editor->log, std::vector<std::string>{c.sent});
+        EXPECT_EQ(Keys(), std::vector<std::string>{c.sent});
     }
     EXPECT_FALSE(editor->SendKey(0, 3));
 }
 
+// The base's forms, which the Qt integration replaces by single editor calls: character by
+// character, and keys before the insertion.
 TEST_F(ApplicationIntegrationTest, InsertAndReplaceNearTheCursorGoCharacterByCharacter) {
-    EXPECT_EQ(editor->InsertText(Str()), 1);
-    EXPECT_TRUE(editor->log.empty());
-    editor->ReplaceNearCursor(-3, Str(L"ab"));
-    EXPECT_EQ(editor->log,
-              (std::vector<std::string>{"key 8 3", "key 8 3", "key 8 3", "char 97", "char 98"}));
-    editor->log.clear();
-    editor->ReplaceNearCursor(0, Str(L"c"));
-    EXPECT_EQ(editor->log, std::vector<std::string>{"char 99"});
+    ZVApplicationIntegration& base = *editor;
+    Edit(L"abcdef", 6, 6);
+    EXPECT_EQ(base.ZVApplicationIntegration::InsertText(Str()), 1);
+    EXPECT_EQ(Model().Describe(), "abcdef|");
+    base.ZVApplicationIntegration::ReplaceNearCursor(-3, Str(L"xy"));
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"key 8 3", "key 8 3", "key 8 3"}));
+    EXPECT_EQ(Model().Describe(), "abcxy|");
+    Model().ClearRecords();
+    base.ZVApplicationIntegration::ReplaceNearCursor(0, Str(L"z"));
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_EQ(base.ZVApplicationIntegration::InsertText(Str(L"!?")), 1);
+    EXPECT_EQ(Model().Describe(), "abcxyz!?|");
 }
 
 TEST_F(ApplicationIntegrationTest, ResetFromEditorTakesTheNumberLayerForANumberField) {
     ZVStateMachine& machine = *ZVStateMachine::GetInstance();
     ZVStickyKeys::Lock(11);
-    editor->attributes[ZVApplicationIntegration::kFieldNumber] = 1;
+    Model().SetFieldAttribute(ZVApplicationIntegration::kFieldNumber, 1);
     editor->ResetFromEditor();
     EXPECT_EQ(machine.GetKeyboardLayer(), 1);
     EXPECT_FALSE(ZVStickyKeys::IsActive(11));
 
-    editor->attributes[ZVApplicationIntegration::kFieldNumber] = 0;
-    editor->attributes[ZVApplicationIntegration::kFieldUrl] = 1;
+    Model().SetFieldAttribute(ZVApplicationIntegration::kFieldNumber, 0);
+    Model().SetFieldAttribute(ZVApplicationIntegration::kFieldUrl, 1);
     editor->ResetFromEditor();
     EXPECT_EQ(machine.GetKeyboardLayer(), 0);  // left again
     EXPECT_TRUE(editor->IsWebField());
@@ -289,6 +258,46 @@ TEST_F(ApplicationIntegrationTest, ResetFromEditorTakesTheNumberLayerForANumberF
     machine.SetKeyboardLayer(2);
     editor->ResetFromEditor();
     EXPECT_EQ(machine.GetKeyboardLayer(), 2);
+}
+
+// Every field refresh puts the database commit 30 s off again and lets the state machine
+// settle its input: the tentative word, the editor refresh, the pending key.
+TEST_F(ApplicationIntegrationTest, ARefreshRestartsTheCommitTimerAndSettlesTheInput) {
+    std::vector<std::string> operations;
+    ZVStateMachine::GetInstance()->SetOperationObserver(
+        [&operations](const char* operation, const ZVPoint&, int) {
+            operations.push_back(operation);
+        });
+    FakeBridge::ClearCalls();
+    editor->RefreshFromEditor(1);
+    const std::vector<FakeBridge::BridgeCall> timers = FakeBridge::CallsTo("StartEngineTimer");
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].ints, (std::vector<long long>{2, 30000}));
+    EXPECT_EQ(operations, (std::vector<std::string>{"CommitTentativeWord", "OnEditorRefreshed",
+                                                    "CloseChoiceList"}));
+    EXPECT_FALSE(ZVStateMachine::GetInstance()->IsEditorRefreshMarked());
+    ZVStateMachine::GetInstance()->SetOperationObserver(nullptr);
+
+    // Without "config.dat" boolean 16 the dictionary keeps its language.
+    ASSERT_EQ(GetDbm()->SetLanguage(Str(L"Korean"), false), ZVDbm::kLanguageSwitched);
+    editor->RefreshFromEditor(0);
+    EXPECT_EQ(Narrow(GetDbm()->GetLanguageName()), "Korean");
+}
+
+// With "config.dat" boolean 16 the language follows the field: back to the user database's
+// current language when the dictionary has another one.
+class FieldLanguageTest : public ApplicationIntegrationTest {
+protected:
+    void SetUp() override { StartWith({{16, Bool(true)}}); }
+};
+
+TEST_F(FieldLanguageTest, ARefreshSwitchesToTheLanguageOfTheField) {
+    ZVDbm& dbm = *GetDbm();
+    const Str current = dbm.GetCurrentLanguageName();
+    ASSERT_EQ(Narrow(EnglishNameFromLanguageCode(current)), "English");
+    ASSERT_EQ(dbm.SetLanguage(Str(L"Korean"), false), ZVDbm::kLanguageSwitched);
+    editor->RefreshFromEditor(0);
+    EXPECT_EQ(Narrow(dbm.GetLanguageName()), "English");
 }
 
 }  // namespace

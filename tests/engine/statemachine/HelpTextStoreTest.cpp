@@ -149,6 +149,13 @@ TEST(GeneratedHelpFileTest, EveryCodeTheEngineLooksUpHasASection) {
     std::set<std::string> codes = {"A", "s",  "R",  "B",  "C",  "D",  "E",  "F", "G",
                                    "H", "N",  "O",  "P",  "S",  "U",  "_",  "$", "#",
                                    "@", "JN", "JP", "GL", "GM", "HR", "HQ", "HP"};
+    // The settings pages' texts that the help page supplies (the UI's resource table).
+    for (const char* code :
+         {"AF", "Yw", "Zw", "w", "Xw", "q",  "Xq", "Ys", "u",  "Xu", "EU", "X|", "AJ",
+          "XJ", "IG", "IH", "~", "X~", "0",  "X0", "^",  "X^", "1",  "X1", "AB", "AE",
+          "AA", "r",  "EI", "]", "Xo", "GD", "GE", "GF", "GK", "GH", "GI", "JL", "JM"}) {
+        codes.insert(code);
+    }
     for (const char* code : KeyLabelCodes) {
         if (code[0] != 0) {
             codes.insert(code);

@@ -37,11 +37,11 @@ protected:
 
     static std::vector<long long> Requests() {
         std::vector<long long> actions;
-        for (const FakeBridge::BridgeCall& call : FakeBridge::CallsTo("PerformUiAction")) {
-            EXPECT_EQ(call.ints[1], 0);
-            actions.push_back(call.ints[0]);
+        for (const zorvo::EditorModel::UiAction& action : FakeBridge::Editor().UiActions()) {
+            EXPECT_EQ(action.value, 0u);
+            actions.push_back(action.action);
         }
-        FakeBridge::ClearCalls();
+        FakeBridge::Editor().ClearRecords();
         return actions;
     }
 
@@ -140,7 +140,7 @@ TEST_F(NavBarManagerTest, WithoutAnIntegrationNothingIsSent) {
     ZVNavBarManager manager;
     manager.Send(true);
     EXPECT_FALSE(manager.GetLastSent());
-    EXPECT_TRUE(FakeBridge::CallsTo("PerformUiAction").empty());
+    EXPECT_TRUE(FakeBridge::Editor().UiActions().empty());
 }
 
 }  // namespace

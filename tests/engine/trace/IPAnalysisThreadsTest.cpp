@@ -139,8 +139,6 @@ TEST_F(ZVCIPAnalysisThreads, TheAnalysisHandsItsUiWorkToTheUiThread) {
     FakeBridge::PumpEvents();
     EXPECT_NE(std::find(reported.begin(), reported.end(), std::string("RunLanguageTipCheck")),
               reported.end());
-    EXPECT_NE(std::find(reported.begin(), reported.end(), std::string("ClearHelpTraceFlag")),
-              reported.end());
     ASSERT_GE(listener.onUiThread.size(), 2u);
     for (bool onUi : listener.onUiThread) {
         EXPECT_TRUE(onUi);

@@ -15,6 +15,7 @@
 
 #include "runtime/Bridge.h"
 #include "runtime/Str.h"
+#include "runtime/qt/host/EditorModel.h"
 #include "runtime/qt/host/EngineEventQueue.h"
 #include "runtime/qt/host/EngineFileHost.h"
 #include "support/FakeResets.h"
@@ -41,16 +42,13 @@ std::atomic<bool> deliverEvents{false};
 std::mutex callMutex;
 std::vector<FakeBridge::BridgeCall> calls;
 std::map<std::string, int> answers;
-std::map<int, int> fieldInfo;
 int keyboardAreaWidth = 0;
 int keyboardAreaHeight = 0;
-int selectionStart = -1;
-int selectionEnd = -1;
 std::thread::id resetThread = std::this_thread::get_id();
 
 const std::map<std::string, int>& DefaultAnswers() {
-    static const std::map<std::string, int> defaults = {
-        {"GetEditorId", 1}, {"LoadEngineFont", 1}, {"UnloadEngineFont", 1}};
+    static const std::map<std::string, int> defaults = {{"LoadEngineFont", 1},
+                                                        {"UnloadEngineFont", 1}};
     return defaults;
 }
 
@@ -158,15 +156,8 @@ void SetKeyboardAreaSize(int width, int height) {
     keyboardAreaHeight = height;
 }
 
-void SetEditorSelectionAnswer(int start, int end) {
-    std::lock_guard<std::mutex> lock(callMutex);
-    selectionStart = start;
-    selectionEnd = end;
-}
-
-void SetEditorFieldInfo(int kind, int value) {
-    std::lock_guard<std::mutex> lock(callMutex);
-    fieldInfo[kind] = value;
+zorvo::EditorModel& Editor() {
+    return zorvo::EditorModel::Instance();
 }
 
 void SetAnswer(const std::string& function, int value) {
@@ -258,13 +249,11 @@ void ResetBridge() {
         std::lock_guard<std::mutex> lock(callMutex);
         calls.clear();
         answers = DefaultAnswers();
-        fieldInfo.clear();
         keyboardAreaWidth = 0;
         keyboardAreaHeight = 0;
-        selectionStart = -1;
-        selectionEnd = -1;
         resetThread = std::this_thread::get_id();
     }
+    zorvo::EditorModel::Instance().Reset();
     MakeFolders();
 }
 
@@ -515,7 +504,7 @@ void ChoiceListDrawTiledImage(const Str& image, int x, int y, int count) {
     Record("ChoiceListDrawTiledImage", {x, y, count}, {&image});
 }
 
-// --- editor ---
+// --- editor: the functions are those of the text model (EditorBridge.cpp) ---
 
 namespace {
 
@@ -547,7 +536,7 @@ public:
     }
     int CommitText(int count, const Str& text) override {
         Record("ApplicationIntegrationBridge::CommitText", {count}, {&text});
-        return 1;
+        return CommitEditorText(count, text);
     }
 };
 
@@ -556,127 +545,4 @@ public:
 ApplicationIntegrationBridgeIface* CreateApplicationIntegrationBridge() {
     Record("CreateApplicationIntegrationBridge", {});
     return new FakeIntegrationBridge();
-}
-
-int GetEditorId() {
-    Record("GetEditorId", {});
-    return AnswerOf("GetEditorId");
-}
-
-int InsertEditorText(const Str& text) {
-    Record("InsertEditorText", {}, {&text});
-    return 1;
-}
-
-int CommitEditorText(int count, const Str& text) {
-    Record("CommitEditorText", {count}, {&text});
-    return 1;
-}
-
-void SetEditorSelection(int start, int length) {
-    Record("SetEditorSelection", {start, length});
-}
-
-void GetEditorSelection(int& start, int& end) {
-    {
-        std::lock_guard<std::mutex> lock(callMutex);
-        start = selectionStart;
-        end = selectionEnd;
-    }
-    Record("GetEditorSelection", {start, end});
-}
-
-void GetEditorText(Str& /*text*/, int& cursor) {
-    Record("GetEditorText", {});
-    cursor = -1;
-}
-
-int GetEditorFieldInfo(int kind) {
-    Record("GetEditorFieldInfo", {kind});
-    std::lock_guard<std::mutex> lock(callMutex);
-    const auto found = fieldInfo.find(kind);
-    return found != fieldInfo.end() ? found->second : 0;
-}
-
-int GetEditorCapitalization(int flag) {
-    Record("GetEditorCapitalization", {flag});
-    return flag != 0 ? 0 : AnswerOf("GetEditorCapitalization");
-}
-
-void PerformUiAction(int action, unsigned value) {
-    Record("PerformUiAction", {action, value});
-}
-
-int SetPreEditItems(const Str* texts, const int* kinds, int count) {
-    std::vector<long long> ints = {count};
-    for (int i = 0; kinds != nullptr && i < count; ++i) {
-        ints.push_back(kinds[i]);
-    }
-    Record("SetPreEditItems", std::move(ints));
-    std::lock_guard<std::mutex> lock(callMutex);
-    for (int i = 0; texts != nullptr && i < count; ++i) {
-        calls.back().texts.push_back(Utf8Of(texts[i]));
-    }
-    return 1;
-}
-
-int EditEditorRangeAsPreEdit(int start, int end) {
-    Record("EditEditorRangeAsPreEdit", {start, end});
-    return AnswerOf("EditEditorRangeAsPreEdit");
-}
-
-void SetCandidateList(const Str* texts, const CandidateAttributes* attributes, int count) {
-    std::vector<long long> ints = {count};
-    for (int i = 0; attributes != nullptr && i < count; ++i) {
-        ints.insert(ints.end(), {attributes[i].value, attributes[i].flags});
-    }
-    Record("SetCandidateList", std::move(ints));
-    std::lock_guard<std::mutex> lock(callMutex);
-    for (int i = 0; texts != nullptr && i < count; ++i) {
-        calls.back().texts.push_back(Utf8Of(texts[i]));
-    }
-}
-
-int CommitEditorCharacter(int character, int shift) {
-    Record("CommitEditorCharacter", {character, shift});
-    return 1;
-}
-
-void SendVirtualKey(uint8_t code, uint8_t shift, uint8_t control, uint8_t secondShift,
-                    uint8_t secondControl, uint8_t kinds) {
-    Record("SendVirtualKey", {code, shift, control, secondShift, secondControl, kinds});
-}
-
-void EditorClipboardCommand(int command) {
-    Record("EditorClipboardCommand", {command});
-}
-
-void OnEngineTraceEnded(int value) {
-    Record("OnEngineTraceEnded", {value});
-}
-
-void OnDictionaryQueryResult(int first, int second) {
-    Record("OnDictionaryQueryResult", {first, second});
-}
-
-void OnUserWordsAdded(int first, int second) {
-    Record("OnUserWordsAdded", {first, second});
-}
-
-void OnUserWordRemoved(int value) {
-    Record("OnUserWordRemoved", {value});
-}
-
-void OnEngineLanguageChanged(int value) {
-    Record("OnEngineLanguageChanged", {value});
-}
-
-int HighlightKeyDefault(int kind) {
-    Record("HighlightKeyDefault", {kind});
-    return 0;
-}
-
-int OnKeyPressedDefault(int record) {
-    Record("OnKeyPressedDefault", {record});
-    return 0;
 }

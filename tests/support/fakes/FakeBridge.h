@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/qt/host/EditorModel.h"
 #include "support/EngineEvent.h"
 
 // Control of the link-time fake of the engine's bridge (runtime/Bridge.h). Every value has a
@@ -68,8 +69,9 @@ void SetEchoLog(bool echo);
 // --- the other bridge calls ---
 
 // One call of a bridge function that the fake records: every function of runtime/Bridge.h but
-// the clocks, the files, DeliverSMUIEvent and WriteEngineLog, and the operations of the bridge
-// object that CreateApplicationIntegrationBridge makes (named "ApplicationIntegrationBridge::").
+// the clocks, the files, DeliverSMUIEvent, WriteEngineLog and the editor functions, and the
+// operations of the bridge object that CreateApplicationIntegrationBridge makes (named
+// "ApplicationIntegrationBridge::").
 struct BridgeCall {
     std::string function;
     // The integer arguments in order: a rectangle as left, top, right, bottom, a point as x and
@@ -88,14 +90,17 @@ void ClearCalls();
 // Answers of the bridge functions that report something (defaults in brackets).
 // GetKeyboardAreaSize (0 x 0).
 void SetKeyboardAreaSize(int width, int height);
-// GetEditorSelection (-1, -1: no selection).
-void SetEditorSelectionAnswer(int start, int end);
-// GetEditorFieldInfo of a kind (0).
-void SetEditorFieldInfo(int kind, int value);
-// The integer answer of any other function that has one: GetEditorId (1), EditEditorRangeAsPreEdit
-// (0), GetEditorCapitalization (0), IsChoiceListVisible, IsChoiceBarShown, IsDialogOpen and
-// ApplicationIntegrationBridge::IsTraceVisible (0), LoadEngineFont and UnloadEngineFont (1).
+// The integer answer of any other function that has one: IsChoiceListVisible, IsChoiceBarShown,
+// IsDialogOpen and ApplicationIntegrationBridge::IsTraceVisible (0), LoadEngineFont and
+// UnloadEngineFont (1).
 void SetAnswer(const std::string& function, int value);
+
+// --- the editor ---
+
+// The text field that the editor functions work on (runtime/qt/host/EditorModel.h): a test sets
+// its text, selection and field facts and reads back what the engine wrote. Reset empties it (a
+// plain-text field with sentence capitals, editor 1) and makes the resetting thread its UI thread.
+zorvo::EditorModel& Editor();
 
 // Restores every fake value of every linked fake to its default (with new empty folders).
 void Reset();

@@ -1,6 +1,5 @@
 #include "runtime/qt/host/EngineFileHost.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <cerrno>
-#include <mutex>
 #include <string>
 
 #include "runtime/Bridge.h"
+#include "runtime/qt/FileReplacement.h"
 
 // The host's file handle.
 struct EngineFile {
@@ -30,46 +28,6 @@ enum Disposition { kTruncate, kOpenOrCreate, kOpenExisting };
 
 constexpr mode_t kOwnerOnlyMode = 0600;
 constexpr wchar_t kLogSource[] = L"EngineFiles";
-
-// QSaveFile's temporaries: the file's name, '.', then this many random ASCII letters.
-constexpr int kSaveTemporaryLetters = 6;
-
-// Held around every replacement and every removal of stale temporaries, so that a removal never
-// takes the temporary of a replacement still running in this process.
-std::mutex replacementMutex;
-
-bool IsAsciiLetter(QChar c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// Whether entry is named as a temporary of a save of the file called target: its random part
-// has letters of both cases, as nearly every one QSaveFile draws has.
-bool IsSaveTemporaryName(const QString& entry, const QString& target) {
-    if (entry.size() != target.size() + 1 + kSaveTemporaryLetters || !entry.startsWith(target) ||
-        entry[target.size()] != '.') {
-        return false;
-    }
-    bool lower = false;
-    bool upper = false;
-    for (int i = target.size() + 1; i < entry.size(); ++i) {
-        if (!IsAsciiLetter(entry[i])) {
-            return false;
-        }
-        lower = lower || entry[i].isLower();
-        upper = upper || entry[i].isUpper();
-    }
-    return lower && upper;
-}
-
-// Makes a rename in the folder of path survive a power loss.
-void SyncFolderOf(const QString& path) {
-    QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 QString ToQString(const Str& text) {
     return QString::fromWCharArray(text.GetBufferPointer(), text.GetLength());
@@ -220,31 +178,8 @@ QString EngineFileHost::LocateWritableFile(const QString& name) const {
 }
 
 void EngineFileHost::RemoveStaleTemporaries(const QString& path) const {
-    if (path.isEmpty() || IsFactoryDataPath(path)) {
-        return;
-    }
-    const QFileInfo info(path);
-    const QString target = info.fileName();
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    std::lock_guard<std::mutex> lock(replacementMutex);
-    DIR* dir = ::opendir(folder.constData());
-    if (dir == nullptr) {
-        return;
-    }
-    QList<QByteArray> stale;
-    while (dirent* entry = ::readdir(dir)) {
-        if (IsSaveTemporaryName(QFile::decodeName(entry->d_name), target)) {
-            stale.append(folder + QByteArray("/") + QByteArray(entry->d_name));
-        }
-    }
-    ::closedir(dir);
-    for (const QByteArray& candidate : stale) {
-        // Only a plain file of ours with no other name: never a link to something else.
-        struct stat status {};
-        if (::lstat(candidate.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-            status.st_uid == ::geteuid() && status.st_nlink == 1) {
-            ::unlink(candidate.constData());
-        }
+    if (!path.isEmpty() && !IsFactoryDataPath(path)) {
+        RemoveStaleReplacements(path);
     }
 }
 
@@ -290,6 +225,10 @@ EngineFile* OpenEngineFile(const Str& name, int access, bool create, bool trunca
     }
     if (disposition == kTruncate) {
         mode |= QIODevice::Truncate;
+    } else if (mode == QIODevice::WriteOnly) {
+        // Qt empties a file opened write-only; without truncate it must stay as it is until it is
+        // written (a writer that replaces it whole would otherwise leave it empty when killed).
+        mode = QIODevice::ReadWrite;
     }
     if (!exists && (mode & QIODevice::WriteOnly)) {
         CreateOwnerOnly(path);
@@ -331,23 +270,9 @@ bool ReplaceEngineFileContent(EngineFile* file, const void* bytes, int count) {
     }
     const QString path = file->file.fileName();
     zorvo::EngineFileHost::Instance().RemoveStaleTemporaries(path);
-    {
-        std::lock_guard<std::mutex> lock(replacementMutex);
-        // QSaveFile writes a temporary file beside the target, gives it the target's permissions,
-        // syncs it and renames it over the target only on commit.
-        QSaveFile replacement(path);
-        if (!replacement.open(QIODevice::WriteOnly)) {
-            return false;
-        }
-        if (replacement.write(static_cast<const char*>(bytes), count) != count) {
-            replacement.cancelWriting();
-            return false;
-        }
-        if (!replacement.commit()) {
-            return false;
-        }
+    if (!zorvo::ReplaceFileWhole(path, static_cast<const char*>(bytes), count)) {
+        return false;
     }
-    SyncFolderOf(path);
     // Move the handle to the new file; reopening must not empty it again.
     file->file.close();
     QIODevice::OpenMode mode = file->mode & ~QIODevice::Truncate;

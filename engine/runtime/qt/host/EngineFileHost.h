@@ -40,9 +40,8 @@ public:
     // a read-only or data-folder file a copy in the user's copy. Empty when there is none.
     QString LocateWritableFile(const QString& path) const;
     // Removes what saves of the file at path that were killed between the creation of their
-    // temporary and its rename left beside it: regular files of ours named as QSaveFile names its
-    // temporaries, the file name, '.' and six random letters of both cases. A suffix of one case
-    // only (".backup") is left alone, as is anything in the factory data folder.
+    // temporary and its rename left beside it (RemoveStaleReplacements of FileReplacement.h);
+    // nothing in the factory data folder.
     void RemoveStaleTemporaries(const QString& path) const;
     // The folders a listing of a folder covers: for the data folder (or one inside it) the
     // user's copy first, then the data folder; any other folder alone.

@@ -1,8 +1,7 @@
 // The rest of the bridge for the tools, and the engine hooks: the clocks, debug output and
 // assertions on standard error, engine timers and events on the Qt event loop when the tool runs
-// one, and a UI without controls or an editor:
-// drawing does nothing and the editor answers as an empty one. The engine-file functions come
-// from EngineFileHost.cpp.
+// one, and a UI without controls: drawing does nothing. The engine-file functions come from
+// EngineFileHost.cpp, the editor functions (over a text model) from EditorBridge.cpp.
 
 #include "runtime/qt/host/HostBridge.h"
 
@@ -22,8 +21,10 @@
 #include "runtime/EngineServices.h"
 #include "runtime/Logger.h"
 #include "runtime/MouseData.h"
+#include "runtime/ObjectFactory.h"
 #include "statemachine/EngineEvents.h"
 #include "statemachine/EngineInterface.h"
+#include "statemachine/HelpTextStore.h"
 #include "statemachine/StateMachine.h"
 
 namespace {
@@ -198,9 +199,12 @@ int ReportAssertion(const char* file, int line, const char* expression) {
     return ReportAssertionMessage(file, line, expression, nullptr);
 }
 
-// A tool has no help-text store.
-Str GetHelpText(const Str& /*code*/) {
-    return Str();
+// The help-text store of the tool's engine while it is started.
+Str GetHelpText(const Str& code) {
+    const ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    HelpTextStore* store =
+        machine != nullptr && machine->IsStarted() ? GetHelpTextStore() : nullptr;
+    return store != nullptr ? store->GetText(code) : Str();
 }
 
 // --- host services ---
@@ -290,58 +294,8 @@ bool IsChoiceBarShown() {
 void ChoiceListDrawImage(const Str& /*image*/, int /*x*/, int /*y*/) {}
 void ChoiceListDrawTiledImage(const Str& /*image*/, int /*x*/, int /*y*/, int /*count*/) {}
 
-// --- editor: none ---
+// --- editor: the text model of EditorBridge.cpp ---
 
 ApplicationIntegrationBridgeIface* CreateApplicationIntegrationBridge() {
     return new HostIntegrationBridge();
-}
-
-int GetEditorId() {
-    return 1;
-}
-int InsertEditorText(const Str& /*text*/) {
-    return 1;
-}
-int CommitEditorText(int /*count*/, const Str& /*text*/) {
-    return 1;
-}
-void SetEditorSelection(int /*start*/, int /*length*/) {}
-void GetEditorSelection(int& start, int& end) {
-    start = -1;
-    end = -1;
-}
-void GetEditorText(Str& /*text*/, int& cursor) {
-    cursor = -1;
-}
-int GetEditorFieldInfo(int /*kind*/) {
-    return 0;
-}
-int GetEditorCapitalization(int /*flag*/) {
-    return 0;
-}
-void PerformUiAction(int /*action*/, unsigned /*value*/) {}
-int SetPreEditItems(const Str* /*texts*/, const int* /*kinds*/, int /*count*/) {
-    return 1;
-}
-int EditEditorRangeAsPreEdit(int /*start*/, int /*end*/) {
-    return 0;
-}
-void SetCandidateList(const Str* /*texts*/, const CandidateAttributes* /*attributes*/,
-                      int /*count*/) {}
-int CommitEditorCharacter(int /*character*/, int /*shift*/) {
-    return 1;
-}
-void SendVirtualKey(uint8_t /*code*/, uint8_t /*shift*/, uint8_t /*control*/,
-                    uint8_t /*secondShift*/, uint8_t /*secondControl*/, uint8_t /*kinds*/) {}
-void EditorClipboardCommand(int /*command*/) {}
-void OnEngineTraceEnded(int /*value*/) {}
-void OnDictionaryQueryResult(int /*first*/, int /*second*/) {}
-void OnUserWordsAdded(int /*first*/, int /*second*/) {}
-void OnUserWordRemoved(int /*value*/) {}
-void OnEngineLanguageChanged(int /*value*/) {}
-int HighlightKeyDefault(int /*kind*/) {
-    return 0;
-}
-int OnKeyPressedDefault(int /*record*/) {
-    return 0;
 }

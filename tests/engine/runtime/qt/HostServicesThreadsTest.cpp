@@ -63,9 +63,10 @@ TEST_F(HostServicesThreadsTest, ADeferredCommitFromAnotherThreadRedrawsOnTheUiTh
     StartWith<ApplicationIntegrationImpl>();
     OnAnotherThread([] { GetOS()->RequestDeferredCommit(2); });
     EXPECT_EQ(GetOS()->GetCommitReason(), ZVOS::kCommitReasonDeferred);
-    const std::vector<FakeBridge::BridgeCall> feedback = FakeBridge::CallsTo("PerformUiAction");
+    const std::vector<zorvo::EditorModel::UiAction> feedback = FakeBridge::Editor().UiActions();
     ASSERT_EQ(feedback.size(), 1u);
-    EXPECT_EQ(feedback[0].ints, (std::vector<long long>{1, 2}));
+    EXPECT_EQ(feedback[0].action, 1);
+    EXPECT_EQ(feedback[0].value, 2u);
     EXPECT_TRUE(feedback[0].offThread);
     const std::vector<FakeBridge::BridgeCall> timers = FakeBridge::CallsTo("StartEngineTimer");
     ASSERT_EQ(timers.size(), 1u);
@@ -80,11 +81,12 @@ TEST_F(HostServicesThreadsTest, ADeferredCommitFromAnotherThreadRedrawsOnTheUiTh
 
     // On the UI thread it redraws at once; quiet, or the quiet form, ask for no feedback.
     FakeBridge::ClearCalls();
+    FakeBridge::Editor().ClearRecords();
     GetOS()->SetQuietMode(true);
     GetOS()->RequestDeferredCommit(2);
     GetOS()->SetQuietMode(false);
     GetOS()->RequestDeferredCommitQuiet(2);
-    EXPECT_TRUE(FakeBridge::CallsTo("PerformUiAction").empty());
+    EXPECT_TRUE(FakeBridge::Editor().UiActions().empty());
     EXPECT_EQ(FakeBridge::CallsTo("StartEngineTimer").size(), 2u);
     EXPECT_EQ(operations.size(), 3u);
 }
@@ -97,7 +99,7 @@ TEST_F(HostServicesThreadsTest, TheQtWarningTakesTheDeferredCommitOver) {
         FakeBridge::CallsTo("ApplicationIntegrationBridge::ShowWarning");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].ints, std::vector<long long>{0});
-    EXPECT_TRUE(FakeBridge::CallsTo("PerformUiAction").empty());
+    EXPECT_TRUE(FakeBridge::Editor().UiActions().empty());
     EXPECT_TRUE(FakeBridge::CallsTo("StartEngineTimer").empty());
     EXPECT_EQ(GetOS()->GetCommitReason(), ZVOS::kCommitReasonNormal);
 }

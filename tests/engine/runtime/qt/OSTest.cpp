@@ -353,7 +353,7 @@ TEST_F(CommandKeyTest, BannerTipsPostTheHelpEventOnce) {
     OS().HandleCommandKey(0, 'A', Str());
     EXPECT_EQ(HelpEvents().size(), 2u);
     // In a password field 'A' still shows in mode 1, and an argument is not posted.
-    FakeBridge::SetEditorFieldInfo(0, 1);
+    FakeBridge::Editor().SetFieldAttribute(0, 1);
     OS().HandleCommandKey(1, 'A', argument);
     events = HelpEvents();
     ASSERT_EQ(events.size(), 3u);
@@ -378,9 +378,9 @@ TEST_F(CommandKeyTest, KeyTipsShowTheTrimmedHelpText) {
     EXPECT_EQ(tips[1].texts, std::vector<std::string>{"the N key"});
 
     // A field that wants no key tips, or no toast tips, shows none.
-    FakeBridge::SetEditorFieldInfo(11, 1);
+    FakeBridge::Editor().SetFieldAttribute(11, 1);
     OS().HandleCommandKey(0, 'C', Str());
-    FakeBridge::SetEditorFieldInfo(11, 0);
+    FakeBridge::Editor().SetFieldAttribute(11, 0);
     GetSettingsStore()->Set(kSettingShowToastTips, 0);
     OS().HandleCommandKey(0, 'C', Str());
     EXPECT_EQ(FakeBridge::CallsTo("ShowEngineTip").size(), 2u);

@@ -122,7 +122,9 @@ TEST_F(EngineFileHostTest, DispositionsFollowTheFlags) {
         {"create a missing file", kEngineFileReadWrite, true, false, false, true, ""},
         {"open an existing file", kEngineFileReadWrite, true, false, true, true, "old"},
         {"truncate an existing file", kEngineFileReadWrite, false, true, true, true, ""},
-        {"write only empties the file", kEngineFileWrite, true, false, true, true, ""},
+        {"write keeps the content until it is written", kEngineFileWrite, true, false, true, true,
+         "old"},
+        {"write with truncate empties the file", kEngineFileWrite, true, true, true, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -194,15 +196,20 @@ TEST_F(EngineFileHostTest, StaleSaveTemporariesAreRemovedAtTheNextOpenOrSave) {
     namespace fs = std::filesystem;
     const std::string path = TempDir::WriteAt(User("settings.ini"), "QuietMode = 1\n");
     const std::string linkTarget = TempDir::WriteAt(User("mine.txt"), "the user's");
+    const char* const stale[] = {
+        "settings.ini.zvsave-AbCdEf",
+        "settings.ini.zvsave-abcdef",  // one case only, as one in 32 random parts are
+        "settings.ini.zvsave-ABC123",  // digits too
+    };
     const char* const kept[] = {
-        "settings.ini.backup",   // one case only: a name a person chose
-        "settings.ini.BACKUP",   // likewise
-        "settings.ini.AbCdE",    // five letters
-        "settings.ini.AbCdEfG",  // seven
-        "settings.ini.AbCd3f",   // a digit
-        "settings.ini-AbCdEf",   // another separator
-        "Settings.ini.AbCdEf",   // another file's
-        "other.ini.AbCdEf",      // likewise
+        "settings.ini.backup",          // a name a person chose
+        "settings.ini.AbCdEf",          // another program's temporary
+        "settings.ini.zvsave-AbCdE",    // five letters
+        "settings.ini.zvsave-AbCdEfG",  // seven
+        "settings.ini.zvsave-AbC_Ef",   // not a letter or digit
+        "settings.ini-zvsave-AbCdEf",   // another separator
+        "Settings.ini.zvsave-AbCdEf",   // another file's
+        "other.ini.zvsave-AbCdEf",      // likewise
     };
     const struct {
         const char* name;
@@ -215,45 +222,49 @@ TEST_F(EngineFileHostTest, StaleSaveTemporariesAreRemovedAtTheNextOpenOrSave) {
              // Opened before the temporaries are planted: the save itself must remove them.
              EngineFile* file = OpenEngineFile(Name(path), kEngineFileReadWrite, true, false);
              ASSERT_NE(file, nullptr);
-             TempDir::WriteAt(User("settings.ini.qWeRtY"), "stale too");
+             TempDir::WriteAt(User("settings.ini.zvsave-qWeRtY"), "stale too");
              ASSERT_TRUE(ReplaceEngineFileContent(file, "QuietMode = 0\n", 14));
              CloseEngineFile(file);
          }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TempDir::WriteAt(User("settings.ini.AbCdEf"), "a killed save's content");
+        for (const char* name : stale) {
+            TempDir::WriteAt(User(name), "a killed save's content");
+        }
         for (const char* name : kept) {
             TempDir::WriteAt(User(name), "keep");
         }
-        fs::create_symlink(linkTarget, User("settings.ini.LiNkEd"));
-        fs::create_directory(User("settings.ini.DiReCt"));
-        TempDir::WriteAt(User("settings.ini.HaRdLn"), "two names");
-        fs::create_hard_link(User("settings.ini.HaRdLn"), User("hardlink.txt"));
+        fs::create_symlink(linkTarget, User("settings.ini.zvsave-LiNkEd"));
+        fs::create_directory(User("settings.ini.zvsave-DiReCt"));
+        TempDir::WriteAt(User("settings.ini.zvsave-HaRdLn"), "two names");
+        fs::create_hard_link(User("settings.ini.zvsave-HaRdLn"), User("hardlink.txt"));
 
         row.trigger();
-        EXPECT_FALSE(fs::exists(User("settings.ini.AbCdEf")));
-        EXPECT_FALSE(fs::exists(User("settings.ini.qWeRtY")));
+        for (const char* name : stale) {
+            EXPECT_FALSE(fs::exists(User(name))) << name;
+        }
+        EXPECT_FALSE(fs::exists(User("settings.ini.zvsave-qWeRtY")));
         for (const char* name : kept) {
             EXPECT_TRUE(fs::exists(User(name))) << name;
         }
-        EXPECT_TRUE(fs::is_symlink(User("settings.ini.LiNkEd")));
+        EXPECT_TRUE(fs::is_symlink(User("settings.ini.zvsave-LiNkEd")));
         EXPECT_EQ(TempDir::ReadAt(linkTarget), "the user's");
-        EXPECT_TRUE(fs::is_directory(User("settings.ini.DiReCt")));
-        EXPECT_TRUE(fs::exists(User("settings.ini.HaRdLn")));
+        EXPECT_TRUE(fs::is_directory(User("settings.ini.zvsave-DiReCt")));
+        EXPECT_TRUE(fs::exists(User("settings.ini.zvsave-HaRdLn")));
 
-        fs::remove(User("settings.ini.LiNkEd"));
-        fs::remove(User("settings.ini.DiReCt"));
-        fs::remove(User("settings.ini.HaRdLn"));
+        fs::remove(User("settings.ini.zvsave-LiNkEd"));
+        fs::remove(User("settings.ini.zvsave-DiReCt"));
+        fs::remove(User("settings.ini.zvsave-HaRdLn"));
         fs::remove(User("hardlink.txt"));
     }
     EXPECT_EQ(TempDir::ReadAt(path), "QuietMode = 0\n");
 
     // The factory data folder is never touched.
     TempDir::WriteAt(Data("languages.lst"), "English");
-    TempDir::WriteAt(Data("languages.lst.AbCdEf"), "not ours to remove");
+    TempDir::WriteAt(Data("languages.lst.zvsave-AbCdEf"), "not ours to remove");
     CloseEngineFile(OpenEngineFile(Name(Data("languages.lst")), kEngineFileRead, false, false));
-    EXPECT_TRUE(fs::exists(Data("languages.lst.AbCdEf")));
+    EXPECT_TRUE(fs::exists(Data("languages.lst.zvsave-AbCdEf")));
 }
 
 TEST_F(EngineFileHostTest, MovingAsideKeepsTheFileOwnerOnlyAndNeverReplaces) {

@@ -1,5 +1,5 @@
 // The host-services object's own operations. They reach the state machine, the dictionaries, the
-// input window and the help texts, so they live with the host implementations.
+// input window and the help texts, so they live at the engine's top with the composition root.
 
 #include <algorithm>
 #include <atomic>
