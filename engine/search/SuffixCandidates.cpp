@@ -39,6 +39,11 @@ void ZVCSearchDB::ReleaseSuffix(ZVSuffix* suffix, bool deleteNow) {
     if (suffix == nullptr) {
         return;
     }
+    if (suffixFreeList.Find(suffix) >= 0) {
+        // Released twice: kept once, so that no object is handed out or destroyed twice.
+        ReportAssertion(kAssertFile, kFoundLine, "found");
+        return;
+    }
     const int limit = GetParameters().suffixFreeListLimit;
     if (!deleteNow && suffixFreeList.GetCount() < limit) {
         suffixFreeList.Append(suffix);

@@ -67,6 +67,11 @@ TEST_F(SuffixCandidatesTest, ThePoolKeepsIdleObjectsUpToItsLimit) {
     s.ReleaseSuffix(b, false);
     s.ReleaseSuffix(nullptr, true);
 
+    // A second release of an idle object is reported and keeps it idle once.
+    const int twice = CountAssertions("found");
+    s.ReleaseSuffix(a, false);
+    EXPECT_EQ(CountAssertions("found"), twice + 1);
+    EXPECT_EQ(s.suffixFreeList.GetCount(), 2);
     // An object the pool never made is reported and destroyed all the same.
     const int before = CountAssertions("found");
     s.ReleaseSuffix(new ZVSuffix, true);

@@ -67,13 +67,6 @@ public:
     uint32_t GetSearchStartTime() const override { return machine.GetSearchStartTime(); }
     uint32_t GetSearchEndTime() const override { return machine.GetSearchEndTime(); }
     int GetKeyboardLayer() const override { return machine.GetKeyboardLayer(); }
-    WordPool* GetWordPool() const override { return machine.GetWordPool(); }
-    void SetInflectionFlag(int value) override { machine.SetInflectionFlag(value); }
-    int GetInflectionFlag() const override { return machine.GetInflectionFlag(); }
-    void SetSearchStartTime(uint32_t time) override { machine.SetSearchStartTime(time); }
-    void SetSearchEndTime(uint32_t time) override { machine.SetSearchEndTime(time); }
-    uint32_t GetSearchStartTime() const override { return machine.GetSearchStartTime(); }
-    uint32_t GetSearchEndTime() const override { return machine.GetSearchEndTime(); }
     void PostSearchResult(int key, int keyCode, int layer, bool flag, bool editFlag,
                           WordArray* candidates, const uint32_t* tapRecord) override {
         Record("PostSearchResult", key);
