@@ -332,6 +332,7 @@ void SetKeyboardBounds(int keyHeight, int keyWidth, int keyboardHeight, int keyb
     keyboardBounds.keyboardHeight = keyboardHeight;
     keyboardBounds.keyHeight = keyHeight;
     keyboardBounds.keyHeight8 = (keyHeight + 3) / 8;
+    keyboardBounds.keyHeight16 = (keyHeight + 7) / 16;
     keyboardBounds.keyWidth = keyWidth;
     keyboardBounds.keyWidth8 = (keyWidth + 3) / 8;
     keyboardBounds.keyWidth16 = (keyWidth + 7) / 16;

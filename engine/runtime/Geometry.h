@@ -115,7 +115,8 @@ struct KeyboardBounds {
     int32_t highRowLimit = 0;
     int32_t keyboardHeight = 0;
     int32_t keyHeight = 0;
-    int32_t keyHeight8 = 0;  // (keyHeight + 3) / 8
+    int32_t keyHeight8 = 0;   // (keyHeight + 3) / 8
+    int32_t keyHeight16 = 0;  // (keyHeight + 7) / 16: the key unit of the trace key sets
     int32_t keyWidth = 0;
     int32_t keyWidth8 = 0;   // (keyWidth + 3) / 8
     int32_t keyWidth16 = 0;  // (keyWidth + 7) / 16

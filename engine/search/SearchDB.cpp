@@ -72,6 +72,10 @@ ZVCSearchDB::~ZVCSearchDB() {
 }
 
 void ZVCSearchDB::ReleaseSearchTables() {
+    ResetSuffixPool(true);
+    ClearKeyPairList(kStartPairList);
+    ClearKeyPairList(kEndPairList);
+    ClearRowLists(true, false);
     ClearCandidateLists(false, 0);
     if (heldCandidate != nullptr) {
         ReleaseWord(heldCandidate, 0, kReleaseHeldCandidate);

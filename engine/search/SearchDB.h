@@ -11,6 +11,7 @@
 #include "runtime/Word.h"
 #include "search/SearchParameters.h"
 #include "search/TapCandidates.h"
+#include "search/TracePassData.h"
 #include "search/TypingStatistics.h"
 #include "trace/BackEndLinks.h"
 #include "trace/IPTable.h"
@@ -32,7 +33,7 @@ class ZVOS;
 // a trace search works on a copy of them taken when it starts (TraceSearchScope), so that a
 // setting changed meanwhile takes effect with the next trace. The process-wide values are
 // atomic.
-class ZVCSearchDB : public ZVSearchHandOff {
+class ZVCSearchDB : public ZVSearchHandOff, public ZVTracePassData {
 public:
     // The search profile of the table's search-time pass: 3 for a language database with a
     // second section, else 1.
@@ -186,6 +187,101 @@ public:
     // With releaseRows the rows held go back: to the table's spare pool under its lock with
     // lockTable, else they are destroyed. Then the three row lists are empty.
     void ClearRowLists(bool releaseRows, bool lockTable);
+
+    // --- the trace pass: rows, path measures, key sets, suffix candidates ---
+    // (TracePass.cpp, PathMeasures.cpp, KeySets.cpp, SuffixCandidates.cpp)
+
+    using ZVSearchHandOff::CopyPoint;
+    static constexpr int kEndPairList = 0;
+    static constexpr int kStartPairList = 1;
+
+    // The first pass's preparation in its order: the rows taken over, the suffix pool reset,
+    // the end keys, the row measures, the suffix or compound candidates, the start pairs.
+    void PrepareFirstPass(int variant);
+    void TakeOverTrace(int pass, int variant, bool copyRows, bool clearSecondList);
+    void MeasureRows(int variant, bool clearTableRows);
+    void SetLengthWindow(uint16_t a, uint16_t b, uint16_t c);
+    // False (nothing set) when last, capped at 7, is below first.
+    bool SetSuffixLevels(bool clear, int first, int last, int set);
+    void ClassifySuffixes(bool withLookup);
+    void BuildSectionBands();
+
+    // Row accessors: the one place that reads a row's per-key tables. Every one answers a null
+    // row or a key at or above the letter key count with its none value.
+    uint16_t GetRowKeyReach(const ZVCIPTableRow* row, int key) const;
+    uint16_t GetRowKeyDistance(const ZVCIPTableRow* row, int key) const;
+    uint16_t GetKeyDistance(const ZVCIPTableRow* row, int key) const;
+    uint16_t GetSegmentKeyDistance(const ZVCIPTableRow* row, int key) const;
+    uint16_t GetSegmentKeyReach(const ZVCIPTableRow* row, int key, int pointLimit) const;
+    float GetSegmentKeyFactor(const ZVCIPTableRow* row, int key) const;
+    uint16_t GetSegmentKeyPoint(const ZVCIPTableRow* row, int key, int pointLimit,
+                                int16_t* point) const;
+    int16_t GetSegmentKeyPoints(const ZVCIPTableRow* row, int key, ZVPoint& p1, ZVPoint& p2,
+                                int16_t* second);
+    // The trace point list, clamped; null only when no list can be had.
+    ZVFixedData* GetTracePoint(int i);
+    int32_t GetPointBend(int i);
+    void CopyPoint(ZVPoint& out, int i);
+    bool IsOutsideTrace(int i) const;
+    bool IsNotAfterInWalk(int a, int b) const;
+    bool IsBeforeInWalk(int a, int b) const;
+    static bool IsRowSkipKind(int kind) { return kind == 8; }
+    static int RowFlagA(const ZVCIPTableRow* row);
+    static int RowFlagB(const ZVCIPTableRow* row);
+    bool IsListedKey(int key, int choice, int* index = nullptr) const;
+    // The design-unit key-pair vector (the trace's own unit); (0, 0) for a key out of range.
+    void GetKeyPairVector(int firstKey, int secondKey, ZVVector& vector) const;
+    // The first capital mark between a and b in walk order: its x (0: none).
+    int FindMarkBetween(int a, int b, int* value1, int* value2) const;
+    bool TestKeyDirection(int keyA, int keyB, int keyC, bool listed, bool turnVariant,
+                          const ZVPoint& p1, const ZVPoint& p2, int i1, int i2, float* factor,
+                          float* weight, int j, int e, int f, int g, bool detour);
+    float AngleDifference(int keyA, int keyB, int p, int q, const ZVVector& r1, const ZVVector& r2,
+                          int16_t* pairLength);
+    float DetourFactor(const int16_t* points, int k, int j, float x);
+    int KeyRunCentroid(int key, int index, int runLength, bool minimum);
+    void SetRowWindow();
+    float StepCost(const ZVCIPTableRow* row, int kind, uint8_t advance, int16_t* counter,
+                   float* out, bool extraCost);
+    bool SegmentFactor(int keyA, int keyB, int keyC, bool rejectBothEqual, bool rescoring,
+                       bool listed, const ZVPoint& p1, const ZVPoint& p2, int i1, int i2,
+                       ZVPoint p3, ZVPoint p4, int j1, int j2, float* factor, int v1, int v2,
+                       int v3, int v4, bool detour);
+
+    ZVKeyPair* AddKeyPair(int list, int firstKey, int secondKey, float factor1, float factor2,
+                          float weightFactor, float measure, uint16_t cost1, uint16_t cost2,
+                          uint16_t extra, bool replace);
+    ZVKeyPair* AddAlternativePair(int list, int firstKey, int secondKey, float weightFactor,
+                                  float measure, uint8_t baseFirstKey, uint8_t baseSecondKey,
+                                  int kind, uint8_t pastLimit);
+    void GroupKeyPairs();
+    void CountKeyPairs();
+    int FindKeyPair(int list, int firstKey, int secondKey) const;
+    void ClearKeyPairList(int list);
+    Array<ZVKeyPair*>& PairList(int list) { return list == kEndPairList ? endPairs : startPairs; }
+    void ReverseRows();
+    void BuildEndKeys();
+    void BuildStartPairs();
+    // The end-key list, or null when the key is listed already at a lower cost.
+    Array<ZVSuffixKey*>* AddEndKey(int key, uint16_t cost, int kind, int pointIndex);
+    void CopyEndKey(int newKey, int existingKey);
+    void ClearEndKeys();
+    // On the letter layer: the alternative pairs of the dictionary's tables (end-pair tables
+    // for list 0, start-pair tables for 1) for the first budget plain records of the list.
+    void WidenKeyPairs(int list, int budget);
+    // The apostrophe-free reading of the current suffix entry, a new object: with a second
+    // section by key positions and marks, without one by letters.
+    ZVSuffix* BuildCompoundVariant();
+    ZVSuffix* BuildSuffixVariant();
+
+    ZVSuffix* AcquireSuffix();
+    void ReleaseSuffix(ZVSuffix* suffix, bool deleteNow);
+    void ResetSuffixPool(bool deleteNow);
+    int KeepSuffix(ZVSuffix* suffix);
+    void CollectCompoundCandidates(int pass, int mode);
+    void CollectSuffixCandidates(int pass, int mode);
+    // The suffix scorer: nonzero when it accepts the entry, leaving its score and class in it.
+    virtual int ScoreSuffix(ZVSuffix* suffix, int mode);
 
     // --- second-section tables ---
 
@@ -505,6 +601,19 @@ protected:
     ZVBackEndLinks* links;
 
 private:
+    // The trace pass's helpers.
+    bool AnalyzerRunning() const;
+    int KeyboardLayer() const;
+    // The current keyboard's letter key count, at most the rows' key count.
+    int LetterKeyLimit() const;
+    // The segment path measure between two trace points for the keys a, b: false when the
+    // stretch does not fit them, else the measure (1 or more).
+    bool SegmentPathMeasure(int keyA, int keyB, int from, int to, bool detour, float* measure);
+    // The repeated-key measure: the rows of the run from a list position that reach the key.
+    int RepeatedKeyMeasure(int key, int index, int runLength);
+    // The loops' end: the current object back, the classification, the average score.
+    void FinishCandidateLoop();
+
     // The refresh's tables (SearchTables.cpp).
     void BuildKeyLabelFlags();
     void BuildNeighbourMasks();

@@ -37,6 +37,10 @@ constexpr int kVariantTwoSections = 3;
 constexpr int kShortToleranceColumn = 0;
 constexpr int kLongToleranceColumn = 3;
 
+// The cost of a doubled key at the trace's start or end in the key sets (1/8 units before the
+// key sets' factor of 7; the Parts leave its value open).
+constexpr uint16_t kDoubleLetterCost = 64;
+
 // Values of a per-level table at the seven breakpoints.
 using LevelTable = float[7];
 

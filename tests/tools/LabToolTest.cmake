@@ -48,6 +48,16 @@ elseif(CASE STREQUAL "lab-trace")
     endforeach()
     expect_failure("--first takes a count"
         trace --first many --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    # The key sets of the slide, and the summary over the targets of the lexicon.
+    expect_success(trace --key-sets --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    foreach(line
+            "trace 0 word all: [0-9]+ points, [2-9] rows, speed [1-9][0-9]*\n  start pairs \\([0-9]+\\):"
+            "\n  end keys \\([0-9]+, [0-9]+ end pairs\\):[^\n]*\n  target all: start pair al at [0-9]+, end key l at [0-9]+\n"
+            "start key of the target among the start pairs: [0-1] of 1; end key among the end keys: [0-1] of 1\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
 elseif(CASE STREQUAL "lab-replay-no-keyboard")
     write_swipes()
     file(REMOVE ${WORK}/keyboard.json)

@@ -1,8 +1,10 @@
 // zorvo-lab trace: analyses swiped traces on the analyzer thread, as the state machine feeds
 // it, and prints for each trace its resampled points, its speed and the rows of its
-// inflection-point table.
+// inflection-point table; with --key-sets, the word search's key sets of the trace instead
+// (start pairs and end keys with their costs and kinds) and how often they hold the target's.
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,7 @@
 #include "dbm/Dbm.h"
 #include "runtime/EngineServices.h"
 #include "runtime/qt/host/HostEngine.h"
+#include "search/SearchDB.h"
 #include "trace/IPAnalyzer.h"
 #include "trace/IPTable.h"
 #include "trace/SearchHandOff.h"
@@ -79,6 +82,131 @@ private:
     ZVBackEndLinks* links;
 };
 
+// The word search's first pass preparation on each trace: the rows, the path measures, the end
+// keys, the suffix candidates and the start pairs, kept for printing; then the rows go back.
+class KeySetSearch : public ZVCSearchDB {
+public:
+    static constexpr int kShown = 8;
+
+    explicit KeySetSearch(ZVBackEndLinks* links) : ZVCSearchDB(links) {}
+
+    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
+        ++searches;
+        TraceSearchScope scope(*this);
+        // The driver's pass weights of a language other than Finnish or Estonian.
+        const float weights[8] = {1.1f, 1.1f, 0, 0, 0, 0, 0, 0.15f};
+        std::copy(std::begin(weights), std::end(weights), passWeight);
+        passWeightMode = 0;
+        PrepareFirstPass(SearchProfile());
+        rowCount = rows.GetCount();
+        points = GetPointCount();
+        start.clear();
+        for (int i = 0; i < startPairs.GetCount(); ++i) {
+            start.push_back(*startPairs[i]);
+        }
+        end.clear();
+        for (int i = 0; i < endKeys.GetCount(); ++i) {
+            end.push_back(*endKeys[i]);
+        }
+        endPairTotal = endPairs.GetCount();
+        ClearRowLists(true, true);
+    }
+
+    int searches = 0;
+    int rowCount = 0;
+    int points = 0;
+    int endPairTotal = 0;
+    std::vector<ZVKeyPair> start;
+    std::vector<ZVSuffixKey> end;
+};
+
+std::string KeyName(const ZVDbm& dbm, int key) {
+    if (key == ZVCSearchDB::kNoKey) {
+        return "-";
+    }
+    ByteString chars;
+    dbm.GetKeyChars(key, &chars, false, false, false);
+    return chars.GetLength() > 0 ? std::string(1, char(chars.GetAt(0))) : "#" + std::to_string(key);
+}
+
+// The keys of a word's letters; repeated letters on one key share a position.
+std::vector<int> WordKeys(const ZVDbm& dbm, const std::string& word) {
+    std::vector<int> keys;
+    for (char c : word) {
+        const int key = dbm.GetKeyKind(uint8_t(c));
+        if (key == ZVCSearchDB::kNoKey) {
+            return {};
+        }
+        if (keys.empty() || keys.back() != key) {
+            keys.push_back(key);
+        }
+    }
+    return keys;
+}
+
+// 1-based rank of the first entry that matches, 0 for none.
+template <typename T, typename Match>
+int RankOf(const std::vector<T>& list, Match match) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (match(list[i])) {
+            return int(i + 1);
+        }
+    }
+    return 0;
+}
+
+struct KeySetTally {
+    long targets = 0;  // traced words of the lexicon
+    long startFound = 0;
+    long endFound = 0;
+    long startTop = 0;  // within the first kShown
+    long endTop = 0;
+};
+
+void PrintKeySets(const KeySetSearch& search, const ZVDbm& dbm, const std::string& word,
+                  KeySetTally& tally) {
+    std::string line = "  start pairs (" + std::to_string(search.start.size()) + "):";
+    for (size_t i = 0; i < search.start.size() && i < size_t(KeySetSearch::kShown); ++i) {
+        const ZVKeyPair& pair = search.start[i];
+        char cost[32];
+        std::snprintf(cost, sizeof cost, " %.1f", double(pair.score));
+        line += " " + KeyName(dbm, pair.firstKey) + KeyName(dbm, pair.secondKey) + cost + " k" +
+                std::to_string(pair.kind);
+    }
+    std::printf("%s\n", line.c_str());
+    line = "  end keys (" + std::to_string(search.end.size()) + ", " +
+           std::to_string(search.endPairTotal) + " end pairs):";
+    for (size_t i = 0; i < search.end.size() && i < size_t(KeySetSearch::kShown); ++i) {
+        const ZVSuffixKey& key = search.end[i];
+        line += " " + KeyName(dbm, key.key) + " " + std::to_string(key.cost) + " k" +
+                std::to_string(key.kind);
+    }
+    std::printf("%s\n", line.c_str());
+    int32_t id = 0;
+    ZVDbm& lookup = const_cast<ZVDbm&>(dbm);
+    const std::vector<int> keys = WordKeys(dbm, word);
+    if (keys.empty() || lookup.FindWordTextExact(Str(word.c_str()), &id, nullptr, false) !=
+                            ZVDbm::kWordInLanguageDb) {
+        std::printf("  target %s: not in the lexicon\n", word.c_str());
+        return;
+    }
+    ++tally.targets;
+    const int first = keys[0];
+    const int second = keys.size() > 1 ? keys[1] : ZVCSearchDB::kNoKey;
+    const int startRank = RankOf(search.start, [&](const ZVKeyPair& pair) {
+        return pair.firstKey == first && pair.secondKey == second;
+    });
+    const int last = keys.back();
+    const int endRank = RankOf(search.end, [&](const ZVSuffixKey& key) { return key.key == last; });
+    tally.startFound += startRank > 0 ? 1 : 0;
+    tally.endFound += endRank > 0 ? 1 : 0;
+    tally.startTop += startRank > 0 && startRank <= KeySetSearch::kShown ? 1 : 0;
+    tally.endTop += endRank > 0 && endRank <= KeySetSearch::kShown ? 1 : 0;
+    std::printf("  target %s: start pair %s%s at %d, end key %s at %d\n", word.c_str(),
+                KeyName(dbm, first).c_str(), KeyName(dbm, second).c_str(), startRank,
+                KeyName(dbm, last).c_str(), endRank);
+}
+
 struct Tally {
     long traces = 0;
     long slides = 0;
@@ -88,9 +216,10 @@ struct Tally {
     long doubles = 0;  // traces with a double-letter row
 };
 
-int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFile, long first) {
+int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFile, long first,
+             bool keySets) {
     if (dataFolder == nullptr || userFolder == nullptr || swipeFile == nullptr) {
-        return Fail("usage: trace --data DIR --user DIR [--first N] FILE.jsonl");
+        return Fail("usage: trace --data DIR --user DIR [--first N] [--key-sets] FILE.jsonl");
     }
     const std::string folders = SetLabFolders(dataFolder, userFolder);
     if (!folders.empty()) {
@@ -114,12 +243,17 @@ int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFi
     engine.Start();
     ZVBackEndLinks links;
     DumpingSearch search(&links);
+    KeySetSearch keySetSearch(&links);
     ZVCIPTable table(&links);
     ZVCIPAnalyzer analyzer(&links);
-    links.searchDB = &search;
+    links.searchDB = keySets ? static_cast<ZVSearchHandOff*>(&keySetSearch) : &search;
     links.table = &table;
     links.analyzer = &analyzer;
+    if (keySets) {
+        keySetSearch.RefreshParameters();
+    }
     analyzer.Start(0);
+    KeySetTally keyTally;
     SwipeTraceFeeder feeder(analyzer, *dbm);
 
     Tally tally;
@@ -136,7 +270,7 @@ int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFi
             ++failed;
             continue;
         }
-        const int searchesBefore = search.searches;
+        const int searchesBefore = search.searches + keySetSearch.searches;
         if (feeder.Post(trace) == 0) {
             std::printf("trace %ld word %s: no samples\n", index++, trace.word.c_str());
             continue;
@@ -153,6 +287,15 @@ int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFi
         std::vector<ZVCIPTableRow> rows;
         std::string dump;
         int points = 0;
+        if (keySets && keySetSearch.searches + search.searches > searchesBefore) {
+            ++tally.slides;
+            std::printf("trace %ld word %s: %d points, %d rows, speed %u\n", index++,
+                        trace.word.c_str(), keySetSearch.points, keySetSearch.rowCount,
+                        analyzer.GetSpeed());
+            PrintKeySets(keySetSearch, *dbm, trace.word, keyTally);
+            std::fflush(stdout);
+            continue;
+        }
         if (search.searches > searchesBefore) {
             rows = search.rows;
             dump = search.dump;
@@ -185,6 +328,20 @@ int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFi
     }
     analyzer.Stop();
     QCoreApplication::processEvents();
+    if (keySets) {
+        std::printf(
+            "%ld traces searched, %ld targets in the lexicon (first %d of each list shown)\n",
+            tally.traces, keyTally.targets, KeySetSearch::kShown);
+        std::printf(
+            "start key of the target among the start pairs: %ld of %ld; end key among the "
+            "end keys: %ld of %ld\n",
+            keyTally.startFound, keyTally.targets, keyTally.endFound, keyTally.targets);
+        std::printf("among the first %d: start pairs %ld of %ld; end keys %ld of %ld\n",
+                    KeySetSearch::kShown, keyTally.startTop, keyTally.targets, keyTally.endTop,
+                    keyTally.targets);
+        dbm->CommitDatabases();
+        return failed == 0 ? 0 : 1;
+    }
     std::printf(
         "%ld traces: %ld slides (%ld from PenDown to PenUp or MergedPenUp, %ld with a double "
         "letter), %ld taps, %ld other\n",
@@ -198,6 +355,7 @@ int RunTraceCommand(const std::vector<std::string>& args) {
     const char* user = nullptr;
     const char* file = nullptr;
     long first = -1;
+    bool keySets = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--data" && hasValue) {
@@ -211,6 +369,8 @@ int RunTraceCommand(const std::vector<std::string>& args) {
                 std::fprintf(stderr, "zorvo-lab trace: --first takes a count\n");
                 return 2;
             }
+        } else if (args[i] == "--key-sets") {
+            keySets = true;
         } else if (!args[i].empty() && args[i][0] != '-' && file == nullptr) {
             file = args[i].c_str();
         } else {
@@ -218,14 +378,14 @@ int RunTraceCommand(const std::vector<std::string>& args) {
             return 2;
         }
     }
-    return RunTrace(data, user, file, first);
+    return RunTrace(data, user, file, first, keySets);
 }
 
 }  // namespace
 
-ZORVO_TOOL_COMMAND("trace", "--data DIR --user DIR [--first N] FILE.jsonl",
+ZORVO_TOOL_COMMAND("trace", "--data DIR --user DIR [--first N] [--key-sets] FILE.jsonl",
                    "analyse swiped traces on the analyzer thread and print each one's points, "
-                   "speed and inflection-point rows",
+                   "speed and inflection-point rows, or with --key-sets its key sets",
                    RunTraceCommand);
 
 }  // namespace zorvo

@@ -92,6 +92,7 @@ TEST_F(GeometryTest, KeyboardBoundsDerivedUnits) {
     EXPECT_EQ(b.keyboardWidth, 240);
     EXPECT_EQ(b.keyHeight, 45);
     EXPECT_EQ(b.keyHeight8, 6);
+    EXPECT_EQ(b.keyHeight16, 3);  // (45 + 7) / 16
     EXPECT_EQ(b.keyWidth, 25);
     EXPECT_EQ(b.keyWidth8, 3);
     EXPECT_EQ(b.keyWidth16, 2);
