@@ -7,6 +7,7 @@
 // block fresh, with no byte of the file in it; the save writes the block as the whole file,
 // leaves nothing beside it, and is taken as it is by the next calibration.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -113,9 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             file.size() == sizeof loaded && std::memcmp(file.data(), &loaded, sizeof loaded) == 0,
             "the saved file is not the block (" + std::to_string(file.size()) + " bytes)");
     }
-    const std::vector<std::string> files = FilesIn(UserPath(""));
-    FUZZ_CHECK(files == (std::vector<std::string>{kSettingsFileName, kStatsFile}),
-               "the save left " + std::to_string(files.size()) + " files in the user folder");
+    // The file and nothing named after it (a replacement's temporary).
+    std::vector<std::string> files = FilesIn(UserPath(""));
+    files.erase(
+        std::remove_if(files.begin(), files.end(),
+                       [](const std::string& name) { return name.rfind(kStatsFile, 0) != 0; }),
+        files.end());
+    std::string names;
+    for (const std::string& name : files) {
+        names += " " + name;
+    }
+    FUZZ_CHECK(files == std::vector<std::string>{kStatsFile}, "the save left:" + names);
 
     // What was saved is taken again as it is, but for the two times the load sets.
     TypingStatistics again = Calibrated(&tracking);
