@@ -76,7 +76,8 @@ void ZVCSearchDB::ResetTypingStats() {
 }
 
 void ZVCSearchDB::LoadTypingStatistics() {
-    if (LoadSavedStats(&stats, sizeof stats) && stats.magic == zorvo::search::kStatsMagic) {
+    const bool read = LoadSavedStats(&stats, sizeof stats);
+    if (read && stats.magic == zorvo::search::kStatsMagic) {
         statsTracking.store(stats.savedTracking);
         const uint32_t now = uint32_t(GetEngineTimeOfDayMs());
         if (stats.periodEnd != 0) {
@@ -90,6 +91,11 @@ void ZVCSearchDB::LoadTypingStatistics() {
         }
         stats.lastEventTime = now;
         return;
+    }
+    if (read) {
+        // A refused block of the right size: the reset below keeps some fields, and none of them
+        // may come from a file of another format.
+        std::memset(&stats, 0, sizeof stats);
     }
     ResetTypingStats();
     stats.formatWordA = zorvo::search::kFreshFormatWordA;

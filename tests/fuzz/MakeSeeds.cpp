@@ -1,7 +1,8 @@
 // zorvo-fuzz-seeds DATA TEXT OUT: the seed corpora of the fuzz targets, one folder per reader
 // under OUT. They come from the generated data folder DATA, from the small text cases under TEXT
 // (one folder per reader), and from files that the engine itself writes here: a user database
-// with languages interned, a saved "settings.ini", small "config.dat" and language databases.
+// with languages interned, a saved "settings.ini", small "config.dat" and language databases,
+// saved typing-statistics blocks.
 // Nothing binary is kept in the sources.
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "runtime/ConfigDatFormat.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
+#include "search/SearchDB.h"
 #include "support/OldUserDatabase.h"
 #include "support/WordListDatabase.h"
 
@@ -30,7 +32,7 @@ namespace {
 const char* const kReaders[] = {"config-dat",     "keyboard-database",  "language-database",
                                 "language-lists", "screen-description", "settings-ini",
                                 "user-database",  "ui-config",          "model-image",
-                                "help-page"};
+                                "help-page",      "typing-statistics"};
 
 // Words of 32 bytes that leave 4 bytes between the entries and their texts.
 constexpr unsigned kFullDatabaseWords = 1489;
@@ -215,6 +217,42 @@ void MakeModelImages(const fs::path& out) {
     }
 }
 
+// Blocks the word search saves: a fresh one; one in the middle of a period with tracking on and
+// histograms filled; the same with its period begun before midnight; and the latter under
+// another magic, which the load refuses whole.
+void MakeTypingStatistics(const fs::path& out) {
+    namespace st = zorvo::search;
+    ClearUserFolder();
+    ZVBackEndLinks links;
+    ZVCSearchDB search(&links);
+    st::TypingStatistics& block = search.stats;
+    const auto save = [&](const char* name) {
+        search.SaveStats(&block, sizeof block);
+        Copy(UserPath("Zorvo_Saved_Data.bin"), out / name);
+    };
+    search.ResetTypingStats();
+    block.magic = st::kStatsMagic;
+    block.formatWordA = st::kFreshFormatWordA;
+    save("fresh.bin");
+    block.periodStart = 1000;
+    block.periodEnd = 4000;
+    block.countedWords = 7;
+    block.typingTime = 2500;
+    block.trackingEnabled = block.trackingActive = block.savedTracking = 1;
+    block.meanGap = 350;
+    block.searchSecondsPerSearch = 0.02f;
+    for (int i = 0; i < st::kHistogramBuckets; ++i) {
+        block.firstChoiceHistogram[i] = uint32_t(i);
+        block.correctedHistogram[i] = uint32_t(2 * i);
+    }
+    save("running.bin");
+    block.periodStart = 86000000;
+    save("across-midnight.bin");
+    block.magic = st::kStatsMagic + 1;
+    save("other-magic.bin");
+    ClearUserFolder();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,6 +274,7 @@ int main(int argc, char** argv) {
     MakeUserDatabases(out / "user-database");
     MakeSettings(out / "settings-ini");
     MakeModelImages(out / "model-image");
+    MakeTypingStatistics(out / "typing-statistics");
     ReleaseDbm();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/qt/FileReplacement.h"
+#include "search/SearchDB.h"
 #include "support/TempDir.h"
 #include "support/Utf8.h"
 #include "support/engine/TestEngine.h"
@@ -263,6 +265,8 @@ protected:
             writer.check = CheckUiConfig;
         } else if (name == kUdbConversion) {
             writer.check = CheckUdbConversion;
+        } else if (name == kTypingStatistics) {
+            writer.check = CheckTypingStatistics;
         }
         return writer;
     }
@@ -384,6 +388,25 @@ protected:
         return beside.empty() ? "" : "left beside it after the next load: " + beside[0];
     }
 
+    static std::string CheckTypingStatistics(uint32_t last, uint32_t* found) {
+        const std::string path = FakeBridge::UserDir() + kStatsFile;
+        const std::vector<uint8_t> file = Bytes(ReadAll(path));
+        *found = StatsVersionOf(file);
+        std::string fault = CheckVersion(*found, last, file == StatsVersion(*found));
+        if (!fault.empty()) {
+            return fault;
+        }
+        ZVBackEndLinks links;
+        ZVCSearchDB search(&links);
+        zorvo::search::TypingStatistics block = {};
+        if (!search.LoadSavedStats(&block, sizeof block) ||
+            std::memcmp(&block, file.data(), sizeof block) != 0) {
+            return "the word search reads another block back";
+        }
+        const std::vector<std::string> beside = LeftBeside(FakeBridge::UserDir(), kStatsFile);
+        return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
+    }
+
     // The database is the last converted version, or the next one, old or converted. A copy
     // kept aside is the next version's old file, which a conversion cut short kept aside; the
     // reopen converts an old file, keeping it aside once more.
@@ -452,7 +475,7 @@ TEST_P(KillWriterTest, TheFileIsWholeAfterAKillAtAnyMoment) {
 INSTANTIATE_TEST_SUITE_P(UserFiles, KillWriterTest,
                          ::testing::Values(kUserDatabase, kSettings, kInstalledLanguages,
                                            kInactiveLanguages, kDynamicModel, kUiConfig,
-                                           kUdbConversion),
+                                           kUdbConversion, kTypingStatistics),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != 0; ++c) {

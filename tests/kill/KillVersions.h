@@ -15,6 +15,7 @@
 #include "runtime/ByteView.h"
 #include "runtime/FileManager.h"
 #include "runtime/SettingsStore.h"
+#include "search/TypingStatistics.h"
 #include "support/OldUserDatabase.h"
 
 // The versions that the kill writer (KillWriter.cpp) writes through the engine, one after the
@@ -30,6 +31,7 @@ constexpr char kInactiveLanguages[] = "inactivelang-txt";
 constexpr char kDynamicModel[] = "cpe-dynamic-bin";
 constexpr char kUiConfig[] = "ui-config";
 constexpr char kUdbConversion[] = "udb-conversion";
+constexpr char kTypingStatistics[] = "saved-data-bin";
 // Test only: settings.ini truncated and rewritten in place, which a kill can leave cut short.
 constexpr char kSettingsInPlace[] = "settings-ini-in-place";
 
@@ -209,6 +211,27 @@ inline std::vector<uint8_t> ConvertedUdbVersion(uint32_t version) {
     ComputeLaneChecksum(image.data(), uint32_t(image.size()), lanes);
     std::memcpy(image.data(), lanes, kChecksumLanes);
     return image;
+}
+
+// --- the typing-statistics block: the magic, then version v in every word after it ---
+
+constexpr char kStatsFile[] = "Zorvo_Saved_Data.bin";
+
+inline uint32_t StatsWord(size_t offset, uint32_t version) {
+    return version ^ uint32_t(offset * 2654435761u);
+}
+
+inline std::vector<uint8_t> StatsVersion(uint32_t version) {
+    std::vector<uint8_t> block(zorvo::search::kTypingStatisticsSize);
+    zorvo::WriteU32(block.data(), zorvo::search::kStatsMagic);
+    for (size_t at = 4; at + 4 <= block.size(); at += 4) {
+        zorvo::WriteU32(block.data() + at, StatsWord(at, version));
+    }
+    return block;
+}
+
+inline uint32_t StatsVersionOf(const std::vector<uint8_t>& file) {
+    return file.size() < 8 ? 0 : zorvo::ReadU32(file.data() + 4) ^ StatsWord(4, 0);
 }
 
 }  // namespace zorvo::kill

@@ -33,6 +33,7 @@
 #include "runtime/qt/host/EngineFileHost.h"
 #include "runtime/qt/host/HostEngine.h"
 #include "runtime/qt/host/HostUtility.h"
+#include "search/SearchDB.h"
 #include "ui/config/Config.h"
 #include "ui/runtime/RefCounted.h"
 
@@ -164,6 +165,17 @@ int WriteDynamicModel(uint32_t first) {
     });
 }
 
+// The word search saving its typing-statistics block, as its period close does.
+int WriteTypingStatistics(uint32_t first) {
+    ZVBackEndLinks links;
+    ZVCSearchDB search(&links);
+    return Loop(first, [&search](uint32_t version) {
+        const std::vector<uint8_t> block = StatsVersion(version);
+        std::memcpy(&search.stats, block.data(), sizeof search.stats);
+        return search.SaveStats(&search.stats, sizeof search.stats);
+    });
+}
+
 // The UI's configuration store saving its table, as the settings pages do.
 int WriteUiConfig(uint32_t first, const std::string& user) {
     RefPtr<ZvConfig> config(new ZvConfig(QString::fromStdString(user + kUiConfigFile)));
@@ -235,6 +247,9 @@ int main(int argc, char** argv) {
     }
     if (writer == kDynamicModel) {
         return WriteDynamicModel(first);
+    }
+    if (writer == kTypingStatistics) {
+        return WriteTypingStatistics(first);
     }
     const std::string user = zorvo::EngineFileHost::Instance().UserFolder().toStdString();
     if (writer == kUiConfig) {

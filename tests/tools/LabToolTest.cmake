@@ -21,9 +21,11 @@ endfunction()
 if(CASE STREQUAL "lab-replay")
     write_swipes()
     expect_success(replay --data ${DATA} --user ${WORK}/user --first 2 ${WORK}/swipes.jsonl)
+    # Each trace's candidates as the search handed them to the state machine, or "(none)".
+    set(candidates "candidates: (\\(none\\)|[^ \n]+( [^ \n]+)*)\n")
     foreach(line
-            "trace 0 word sad: played 5 of 5 samples, max lateness [0-9]+ ms, candidates: none"
-            "trace 1 word as: played 2 of 2 samples"
+            "trace 0 word sad: played 5 of 5 samples, max lateness [0-9]+ ms, ${candidates}"
+            "trace 1 word as: played 2 of 2 samples, max lateness [0-9]+ ms, ${candidates}"
             "\n2 traces replayed")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")

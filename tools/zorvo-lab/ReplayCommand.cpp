@@ -1,6 +1,7 @@
 // zorvo-lab replay: records swiped traces through the state machine's test-sample events and
 // plays each with the host services' replay timer in real time, in a Qt event loop, into the
-// state machine's pen operations and from there into the trace analysis.
+// state machine's pen operations and from there into the trace analysis; then shows the
+// candidates that the trace's search handed to the state machine.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,10 +26,15 @@
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
 #include "runtime/Bridge.h"
+#include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/ScriptText.h"
+#include "runtime/Word.h"
 #include "runtime/qt/host/EngineFileHost.h"
+#include "runtime/qt/host/HostBridge.h"
 #include "runtime/qt/host/HostEngine.h"
+#include "statemachine/EngineEvents.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/StateMachine.h"
 #include "trace/IPAnalyzer.h"
@@ -119,13 +125,57 @@ struct ReplayResult {
     int played = 0;
     int64_t maxLateness = 0;
     bool ended = false;
+    bool searched = false;  // the search-done event came
+    std::vector<std::string> candidates;
 };
 
+// A candidate as the choice list would show it: its text, else its letters.
+std::string CandidateText(const ZVWord& word) {
+    return Utf8(word.text.IsEmpty() ? ByteStringToWord(word.letters, false, CurrentCharset)
+                                    : word.text);
+}
+
+// Until the search-done event (101), the words of the last candidate event (102) the state
+// machine gets.
+void WatchSearchEvents(ReplayResult& result) {
+    SetHostEventObserver([&result](int eventId, int /*value*/, void* pointer) {
+        if (result.searched) {
+            return;
+        }
+        if (eventId == kEventCandidates) {
+            result.candidates.clear();
+            if (const auto* words = static_cast<const WordArray*>(pointer)) {
+                for (int i = 0; i < words->GetCount(); ++i) {
+                    if ((*words)[i] != nullptr) {
+                        result.candidates.push_back(CandidateText(*(*words)[i]));
+                    }
+                }
+            }
+        } else if (eventId == kEventKeyCode) {
+            result.searched = true;
+        }
+    });
+}
+
+// The candidate list as the replay prints it.
+std::string CandidateList(const ReplayResult& result) {
+    if (result.candidates.empty()) {
+        return "(none)";
+    }
+    std::string list;
+    for (const std::string& word : result.candidates) {
+        list += (list.empty() ? "" : " ") + word;
+    }
+    return list;
+}
+
 // Records the trace through events 112 to 114 and runs the event loop until the replay has
-// lifted the pen, or the trace's time and a grace period have passed.
-ReplayResult ReplayTrace(ZVStateMachine& machine, const SwipeTrace& trace, const AxisFit& fitX,
-                         const AxisFit& fitY) {
+// lifted the pen, or the trace's time and a grace period have passed; then lets the analysis
+// finish the trace, its search included, and hands what it posted to the state machine.
+ReplayResult ReplayTrace(ZVStateMachine& machine, ZVDbm& dbm, const SwipeTrace& trace,
+                         const AxisFit& fitX, const AxisFit& fitY) {
     ReplayResult result;
+    WatchSearchEvents(result);
     QEventLoop loop;
     machine.SetOperationObserver([&](const char* operation, const ZVPoint&, int time) {
         const std::string name = operation;
@@ -156,6 +206,12 @@ ReplayResult ReplayTrace(ZVStateMachine& machine, const SwipeTrace& trace, const
         loop.exec();
     }
     machine.SetOperationObserver(nullptr);
+    if (ZVCIPAnalyzer* analyzer = machine.GetAnalyzer()) {
+        SwipeTraceFeeder(*analyzer, dbm).WaitForAnalysis();
+    }
+    // What the analysis posted up to now is on its way to the state machine.
+    QCoreApplication::processEvents();
+    SetHostEventObserver(nullptr);
     return result;
 }
 
@@ -224,14 +280,15 @@ int RunReplay(const char* dataFolder, const char* userFolder, const char* swipeF
                         trace.word.c_str());
             continue;
         }
-        const ReplayResult result = ReplayTrace(machine, trace, fitX, fitY);
+        const ReplayResult result = ReplayTrace(machine, *dbm, trace, fitX, fitY);
         worstLateness = std::max(worstLateness, result.maxLateness);
         failed += result.ended ? 0 : 1;
         std::printf(
-            "trace %ld word %s: played %d of %zu samples, max lateness %lld ms, candidates: none "
-            "(the word search is not part of the engine yet)%s\n",
+            "trace %ld word %s: played %d of %zu samples, max lateness %lld ms, "
+            "candidates: %s%s\n",
             index++, trace.word.c_str(), result.played, trace.points.size(),
-            static_cast<long long>(result.maxLateness), result.ended ? "" : " [did not end]");
+            static_cast<long long>(result.maxLateness), CandidateList(result).c_str(),
+            result.ended ? "" : " [did not end]");
         std::fflush(stdout);
     }
     std::printf("%ld traces replayed, max lateness %lld ms\n", index,

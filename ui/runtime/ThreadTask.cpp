@@ -1,13 +1,29 @@
 #include "ui/runtime/ThreadTask.h"
 
 #include "runtime/EngineServices.h"
+#include "statemachine/EngineEvents.h"
 #include "statemachine/StateMachine.h"
 #include "ui/runtime/MessageSink.h"
 
+SMUIEventObject::~SMUIEventObject() {
+    Drop();
+}
+
 void SMUIEventObject::Execute() {
-    if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
-        machine->HandleEvent(eventId, value, pointer);
+    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    if (machine == nullptr) {
+        Drop();
+        return;
     }
+    void* handedOver = pointer;
+    pointer = nullptr;
+    machine->HandleEvent(eventId, value, handedOver);
+}
+
+void SMUIEventObject::Drop() {
+    void* payload = pointer;
+    pointer = nullptr;
+    FreeEngineEventPayload(eventId, payload);
 }
 
 ZvThreadTask::ZvThreadTask(int eventId, int value, void* pointer)
@@ -17,8 +33,13 @@ void ZvThreadTask::Run() {
     event->Execute();
 }
 
+void ZvThreadTask::Cancel() {
+    event->Drop();
+}
+
 void DeliverEngineEvent(const RefPtr<MessageSink>& sink, int eventId, int value, void* pointer) {
     if (!sink) {
+        FreeEngineEventPayload(eventId, pointer);
         return;
     }
     const RefPtr<Task> task = new ZvThreadTask(eventId, value, pointer);

@@ -10,22 +10,27 @@ class MessageSink;
 class EventObject : public RefCounted {
 public:
     virtual void Execute() = 0;
+    // The event will never be executed: what it carries is freed.
+    virtual void Drop() {}
 };
 
-// An engine event: id 101 to 179, a 32-bit value, a pointer that neither the event nor its task
-// frees (the state machine's handler takes it over).
+// An engine event: id 101 to 179, a 32-bit value, and a pointer whose payload the event holds
+// until the state machine's handler takes it over. An event dropped, executed without a state
+// machine, or released unexecuted frees the payload (FreeEngineEventPayload).
 class SMUIEventObject : public EventObject {
 public:
     SMUIEventObject(int eventId, int value, void* pointer)
         : eventId(eventId), value(value), pointer(pointer) {}
-    // Hands the three values to ZVStateMachine::HandleEvent; without a state machine the event
-    // is dropped.
+    ~SMUIEventObject() override;
+    // Hands the three values to ZVStateMachine::HandleEvent once; without a state machine the
+    // event is dropped.
     void Execute() override;
+    void Drop() override;
 
 private:
     int eventId;
     int value;
-    void* pointer;
+    void* pointer;  // null once handed over or freed
 };
 
 // Made by no part of the system; executes nothing.
@@ -35,12 +40,12 @@ public:
 };
 
 // The task that carries an engine event. Cancelled, it drops the event: the event is never
-// handled and its pointer is not freed.
+// handled and its payload is freed.
 class ZvThreadTask : public Task {
 public:
     ZvThreadTask(int eventId, int value, void* pointer);
     void Run() override;
-    void Cancel() override {}
+    void Cancel() override;
 
 private:
     RefPtr<EventObject> event;
@@ -49,5 +54,6 @@ private:
 // Delivers an engine event through the sink: on the sink's thread the state machine handles it
 // before this returns (nested inside a handler that delivers); from any other thread it is posted
 // and handled on a later pass of the event loop, in the order that thread delivered, or never
-// once the sink is shut down. Without a sink the event is dropped. Callable from any thread.
+// once the sink is shut down. Without a sink the event is dropped (its payload freed). Callable
+// from any thread.
 void DeliverEngineEvent(const RefPtr<MessageSink>& sink, int eventId, int value, void* pointer);

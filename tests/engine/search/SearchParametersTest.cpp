@@ -334,6 +334,9 @@ TEST_F(SearchParametersTest, TheCalibrationResumesASavedStatisticsBlockOrStartsA
     saved.periodEnd = 4000;
     saved.countedWords = 7;
     saved.formatWordA = 1;
+    // Fields that a reset keeps: a refused file must not hand them over.
+    saved.firstChoiceHistogram[31] = 9;
+    saved.meanGap = 77;
     const std::string block(reinterpret_cast<const char*>(&saved), sizeof saved);
     TypingStatistics noEnd = saved;
     noEnd.periodEnd = 0;
@@ -370,6 +373,8 @@ TEST_F(SearchParametersTest, TheCalibrationResumesASavedStatisticsBlockOrStartsA
             EXPECT_EQ(s.stats.lastEventTime, 50000u);
             EXPECT_EQ(s.stats.countedWords, 7u);
             EXPECT_EQ(s.stats.formatWordA, 1);
+            EXPECT_EQ(s.stats.firstChoiceHistogram[31], 9u);
+            EXPECT_EQ(s.stats.meanGap, 77u);
         } else {
             EXPECT_EQ(ZVCSearchDB::statsTracking.load(), 0);
             EXPECT_EQ(s.stats.countedWords, 0u);
@@ -377,6 +382,8 @@ TEST_F(SearchParametersTest, TheCalibrationResumesASavedStatisticsBlockOrStartsA
             EXPECT_EQ(s.stats.formatWordB, 3);
             EXPECT_EQ(s.stats.reviewAllowance, 15000u);
             EXPECT_EQ(s.stats.longGapThreshold, 2000u);
+            EXPECT_EQ(s.stats.firstChoiceHistogram[31], 0u);
+            EXPECT_EQ(s.stats.meanGap, 0u);
         }
     }
 }

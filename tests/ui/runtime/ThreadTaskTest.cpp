@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
+#include "runtime/Word.h"
+#include "statemachine/StateMachine.h"
 #include "support/fakes/FakeBridge.h"
 #include "support/fakes/FakeEngineServices.h"
 #include "support/ui/EventLoop.h"
@@ -63,10 +66,51 @@ TEST_F(ThreadTaskTest, ACancelledEventIsNeverHandled) {
     EXPECT_TRUE(FakeBridge::HandledEvents().empty());
 }
 
+// Candidate words of event 102 go back to the state machine's word pool when the event is never
+// handled, whichever way it is dropped.
+TEST_F(ThreadTaskTest, ADroppedEventFreesItsPayload) {
+    WordPool& pool = *ZVStateMachine::GetInstance()->GetWordPool();
+    const struct {
+        const char* name;
+        std::function<void(WordArray* words)> drop;
+    } rows[] = {
+        {"cancelled",
+         [](WordArray* words) {
+             RefPtr<Task> task = new ZvThreadTask(102, 0, words);
+             task->Cancel();
+         }},
+        {"posted to a sink shut down",
+         [this](WordArray* words) {
+             sink->Shutdown();
+             sink->Post(new ZvThreadTask(102, 0, words));
+             ASSERT_TRUE(SpinPastPostedEvents());
+         }},
+        {"released unrun",
+         [](WordArray* words) { RefPtr<Task> task = new ZvThreadTask(102, 0, words); }},
+        {"without a sink", [](WordArray* words) { DeliverEngineEvent(nullptr, 102, 0, words); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* words = new WordArray();
+        for (int i = 0; i < 3; ++i) {
+            words->Append(pool.GetWord());
+        }
+        const int pooled = pool.GetPooledCount();
+        row.drop(words);
+        EXPECT_EQ(pool.GetPooledCount(), pooled + 3);
+    }
+    EXPECT_TRUE(FakeBridge::HandledEvents().empty());
+}
+
+// Without a state machine the payload is deleted (the leak check of the address sanitizer build
+// sees one that is not).
 TEST_F(ThreadTaskTest, WithoutStateMachineOrSinkTheEventIsDropped) {
     DeliverEngineEvent(nullptr, 101, 0, nullptr);
     FakeBridge::StopStateMachine();
-    DeliverEngineEvent(sink, 102, 0, nullptr);
+    auto* words = new WordArray();
+    words->Append(new ZVWord());
+    DeliverEngineEvent(sink, 102, 0, words);
+    DeliverEngineEvent(sink, 164, 0, new Str(L"Go"));
     EXPECT_TRUE(FakeBridge::HandledEvents().empty());
 }
 

@@ -18,6 +18,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "runtime/Bridge.h"
 #include "runtime/EngineHost.h"
@@ -114,11 +115,20 @@ void RearmTimerDriver() {
     }
 }
 
+// Only the event loop's thread touches it.
+zorvo::HostEventObserver& EventObserver() {
+    static zorvo::HostEventObserver observer;
+    return observer;
+}
+
 // The receiving end of an engine event on the UI thread. A payload that no state machine takes
 // any more is freed.
 void HandleOnUiThread(int eventId, int value, void* pointer) {
     ZVStateMachine* machine = ZVStateMachine::GetInstance();
     if (machine != nullptr) {
+        if (const zorvo::HostEventObserver& observer = EventObserver()) {
+            observer(eventId, value, pointer);
+        }
         machine->HandleEvent(eventId, value, pointer);
     } else {
         FreeEngineEventPayload(eventId, pointer);
@@ -144,6 +154,10 @@ namespace zorvo {
 void SetHostKeyboardAreaSize(int width, int height) {
     keyboardAreaWidth.store(width);
     keyboardAreaHeight.store(height);
+}
+
+void SetHostEventObserver(HostEventObserver observer) {
+    EventObserver() = std::move(observer);
 }
 
 }  // namespace zorvo
