@@ -35,6 +35,10 @@ constexpr uint16_t kNoLabel = 0xFFFF;
 constexpr int kMaxKeys = 255;  // key indexes are bytes and 255 means none
 constexpr int kMaxDisplayRecords = 255;
 constexpr size_t kMaxImageSize = 0xFFFF;  // every table offset is 16 bits
+// The header's key height and width count eighths of an image unit, like the 1/8 distances the
+// trace analysis measures with: the key-size units it derives from them ((size + 3) / 8 and
+// (size + 7) / 16) are then a whole and a half key in keyboard coordinates.
+constexpr int kKeySizeScale = 8;
 
 // Header fields: offsets from the start of the image.
 enum Header : size_t {

@@ -168,7 +168,7 @@ SyntheticTrace SyntheticTrace::ForWord(const ZVDbm& dbm, const std::string& word
         centres.push_back(centre);
     }
     SyntheticTrace trace(centres.empty() ? ZVPoint() : centres[0], speed, intervalMs, startTime);
-    const double loopRadius = GetKeyboardBounds().keyHeight / 3.0;
+    const double loopRadius = GetKeyboardBounds().keyHeight8 / 3.0;
     std::vector<ZVPoint> pending;
     for (size_t i = 1; i < centres.size(); ++i) {
         if (centres[i] == centres[i - 1]) {

@@ -90,6 +90,23 @@ elseif(CASE STREQUAL "keyboard-pairs-too-far")
     # At 480 image units they lie 432 apart, which fits.
     file(WRITE ${WORK}/t.kbd "${header}row 0 40\nletter 0 24 chars a A\nletter 216 24 chars b B\n")
     expect_success(keyboard ${WORK}/t.kbd LS ${WORK}/Test-LS-Latin1.qkb.le)
+elseif(CASE STREQUAL "keyboard-key-size")
+    # The header keeps the key size in eighths of an image unit: a 4 x 40 key at twice the
+    # design size is 64 x 640 there (height at 56, width at 58, little-endian).
+    file(WRITE ${WORK}/t.kbd "${header}row 0 40\nletter 0 120 chars a A\nletter 120 120 chars b B\n")
+    expect_success(keyboard ${WORK}/t.kbd LS ${WORK}/Test-LS-Latin1.qkb.le)
+    file(READ ${WORK}/Test-LS-Latin1.qkb.le sizes HEX OFFSET 56 LIMIT 4)
+    if(NOT sizes STREQUAL "80024000")
+        message(FATAL_ERROR "key height and width in the header: ${sizes}, expected 80024000")
+    endif()
+    # 8 x 2047 x 2 still fits 16 bits; 8 x 2048 x 2 does not.
+    string(REPLACE "key-size 4 40" "key-size 2047 40" widest "${header}")
+    file(WRITE ${WORK}/t.kbd "${widest}row 0 40\nletter 0 120 chars a A\nletter 120 120 chars b B\n")
+    expect_success(keyboard ${WORK}/t.kbd LS ${WORK}/Test-LS-Latin1.qkb.le)
+    string(REPLACE "key-size 4 40" "key-size 2048 40" wider "${header}")
+    file(WRITE ${WORK}/t.kbd "${wider}row 0 40\nletter 0 120 chars a A\nletter 120 120 chars b B\n")
+    expect_failure("the key size does not fit the header" keyboard ${WORK}/t.kbd LS
+        ${WORK}/Test-LS-Latin1.qkb.le)
 elseif(CASE STREQUAL "screen-check")
     expect_success(screen ${SOURCE}/ZorvoScreen.ini ${WORK}/ZorvoScreen.ini)
     file(WRITE ${WORK}/bad.ini "ScreenWidthLS = 480\nScreenWideLS = 480\n")

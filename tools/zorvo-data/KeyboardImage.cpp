@@ -1,6 +1,7 @@
 #include "KeyboardImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -184,6 +185,14 @@ bool BuildKeyboardImage(const KeyboardDescription& d, const KbdImageSize& image,
     }
     auto sx = [&](int v) { return Scale(v, image.width, d.width); };
     auto sy = [&](int v) { return Scale(v, image.height, d.height); };
+    // The header keeps the key size in eighths of an image unit, in 16 bits.
+    auto keySizeFits = [](int size, int imageSide, int designSide) {
+        return int64_t{KF::kKeySizeScale} * size * imageSide <= int64_t{0x7FFF} * designSide;
+    };
+    if (!keySizeFits(d.keyWidth, image.width, d.width) ||
+        !keySizeFits(d.keyHeight, image.height, d.height)) {
+        return Fail(error, "the key size does not fit the header (eighths of an image unit)");
+    }
 
     // Design size: the engine derives it from the image, so the description's grid must agree.
     std::vector<int> lefts;
@@ -429,8 +438,8 @@ bool BuildKeyboardImage(const KeyboardDescription& d, const KbdImageSize& image,
     h[KF::kDisplayCount] = static_cast<uint8_t>(records.size());
     h[KF::kNameOffset] = static_cast<uint8_t>(nameOffset);
     h[KF::kListedCount] = static_cast<uint8_t>(listed.size());
-    KF::WriteI16(h + KF::kKeyHeight, static_cast<int16_t>(sy(d.keyHeight)));
-    KF::WriteI16(h + KF::kKeyWidth, static_cast<int16_t>(sx(d.keyWidth)));
+    KF::WriteI16(h + KF::kKeyHeight, static_cast<int16_t>(sy(KF::kKeySizeScale * d.keyHeight)));
+    KF::WriteI16(h + KF::kKeyWidth, static_cast<int16_t>(sx(KF::kKeySizeScale * d.keyWidth)));
     int high = d.highRowLimit;
     int low = d.lowRowLimit;
     if (!d.hasRowLimits) {
@@ -543,8 +552,11 @@ bool DescribeKeyboardImage(const std::vector<uint8_t>& bytes, const std::string&
     auto dx = [&](int v) { return Scale(v, d.width, image.width); };
     auto dy = [&](int v) { return Scale(v, d.height, image.height); };
 
-    d.keyWidth = dx(KF::ReadI16(img + KF::kKeyWidth));
-    d.keyHeight = dy(KF::ReadI16(img + KF::kKeyHeight));
+    auto keySize = [](int eighths) {
+        return (eighths + KF::kKeySizeScale / 2) / KF::kKeySizeScale;
+    };
+    d.keyWidth = keySize(dx(KF::ReadI16(img + KF::kKeyWidth)));
+    d.keyHeight = keySize(dy(KF::ReadI16(img + KF::kKeyHeight)));
     const uint8_t* rowTable = img + KF::ReadU16(img + KF::kRowTable);
     for (int r = 0; r < rowCount; ++r) {
         KbdRow row;

@@ -216,18 +216,22 @@ TEST_F(DbmKeyboardsTest, LoadKeyboardsSetsBoundsRepeatDistancesAndRatios) {
     EXPECT_EQ(dbm.GetRowCount(), 4);
     EXPECT_EQ(dbm.GetRowPosition(4), 160);
 
-    // Image units are design units: key width 24 and height 40 in a 240 x 160 box.
+    // Image units are design units: keys 24 wide and 40 high in a 240 x 160 box, their size
+    // kept in eighths, so that the key-size units are a whole and a half key.
     const ZVDbm::Keyboard& main = dbm.GetKeyboard(ZVDbm::kMainKeyboard);
     const KeyboardBounds& bounds = GetKeyboardBounds();
     EXPECT_EQ(bounds.keyWidth, main.ToDesignX(main.GetKeyWidth()));
-    EXPECT_EQ(bounds.keyWidth, 24);
-    EXPECT_EQ(bounds.keyHeight, 40);
+    EXPECT_EQ(bounds.keyWidth, 192);
+    EXPECT_EQ(bounds.keyHeight, 320);
+    EXPECT_EQ(bounds.keyWidth8, 24);
+    EXPECT_EQ(bounds.keyWidth16, 12);
+    EXPECT_EQ(bounds.keyHeight8, 40);
     EXPECT_EQ(bounds.keyboardWidth, 240);
     EXPECT_EQ(bounds.keyboardHeight, 160);
     EXPECT_EQ(bounds.highRowLimit, 160);  // the keyboard's bottom
     EXPECT_EQ(bounds.lowRowLimit, 120);   // the bottom of the lowest letter row
-    EXPECT_EQ(main.GetKeyWidth(), 24);
-    EXPECT_EQ(main.GetRepeatDistance(), 6);  // a quarter key width, rounded up
+    EXPECT_EQ(main.GetKeyWidth(), 192);
+    EXPECT_EQ(main.GetRepeatDistance(), 48);  // a quarter of the width in eighths: two keys
 
     // Screen ratios of the landscape screen, 854 x 240.
     EXPECT_EQ(dbm.GetRatioX().divisor, 240);

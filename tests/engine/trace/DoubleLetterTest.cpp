@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(DoubleLetterTest, AKeySizedCircleMidTraceGivesOneDoubleLetterRowWithMembers) {
-    const double diameter = GetKeyboardBounds().keyHeight * 0.8;
+    const double diameter = GetKeyboardBounds().keyHeight8 * 0.8;
     Run(LoopOnG(diameter));
     ASSERT_EQ(search->searches, 1);
     const std::vector<ZVCIPTableRow> rows = search->beforePrepare;
@@ -74,7 +74,7 @@ TEST_F(DoubleLetterTest, ScrubbingAlongOneAxisMakesNoDoubleLetter) {
 }
 
 TEST_F(DoubleLetterTest, ACircleAboveTheKeysSetsKeyState2AndDoubleSeenWithoutARow) {
-    const double diameter = GetKeyboardBounds().keyHeight * 0.8;
+    const double diameter = GetKeyboardBounds().keyHeight8 * 0.8;
     Run(LoopOnG(diameter, 1, true));
     ASSERT_EQ(search->searches, 1);
     EXPECT_TRUE(search->handedDoubles.empty()) << Dump(search->handedDoubles);
@@ -87,7 +87,7 @@ TEST_F(DoubleLetterTest, ACircleAboveTheKeysSetsKeyState2AndDoubleSeenWithoutARo
 }
 
 TEST_F(DoubleLetterTest, LongCirclingCompactsTheTurnsAndMarksTheFirstRow) {
-    const double diameter = GetKeyboardBounds().keyHeight * 0.8;
+    const double diameter = GetKeyboardBounds().keyHeight8 * 0.8;
     Run(LoopOnG(diameter, 1));
     ASSERT_EQ(search->searches, 1);
     EXPECT_EQ(search->beforePrepare.front().analyzerMark, 0) << "one loop: four turns";
@@ -103,8 +103,10 @@ TEST_F(DoubleLetterTest, AGroupThatCannotBeCompletedIsDroppedAndTheLaterOnesRenu
     // A scripted trace whose table is full, so that no member row can be added: of three
     // doubles the middle one has no members and goes, and the last one takes its number.
     analyzer->Stop();
+    // Rows of points 6 apart, so that turns three points apart lie farther than the distance
+    // at which the weaker of two turns goes.
     for (int i = 0; i < 3 * 72; ++i) {
-        AnalyzerAccess::AddPoint(*analyzer, 10 + i % 60 * 3, 20 + i / 60 * 20, 1000 + 10 * i);
+        AnalyzerAccess::AddPoint(*analyzer, 10 + i % 30 * 6, 20 + i / 30 * 20, 1000 + 10 * i);
     }
     auto insert = [&](int type, int at) {
         ZVCIPTableRow* row =

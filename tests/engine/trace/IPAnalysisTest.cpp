@@ -16,20 +16,22 @@ TEST_F(ZVCIPAnalyzerTest, ATouchThatSlidesLessThanThreeQuartersOfKeyHeight8IsATa
     const int fraction = (3 * GetKeyboardBounds().keyHeight8) >> 2;
     ASSERT_GT(fraction, 1);
     const ZVPoint d = CentreOf('d');
+    // Downwards the touch stays inside the start key's rectangle, grown by half a key.
     const struct {
         const char* name;
-        int slide;
+        int dx;
+        int dy;
         bool tap;
     } rows[] = {
-        {"still", 0, true},
-        {"just under the fraction", fraction - 1, true},
-        {"just over the fraction", fraction + 1, false},
-        {"a key width", GetKeyboardBounds().keyWidth, false},
+        {"still", 0, 0, true},
+        {"just under the fraction", 0, fraction - 1, true},
+        {"just over the fraction", 0, fraction + 1, false},
+        {"a key width across", GetKeyboardBounds().keyWidth8, 0, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         FreeEvents();
-        const ZVPoint end(d.x + row.slide, d.y);
+        const ZVPoint end(d.x + row.dx, d.y + row.dy);
         Run(SyntheticTrace(d, 0.05).LineTo(end));
         const std::vector<ZVCIPTableRow> rows = Rows();
         ASSERT_FALSE(rows.empty());
@@ -44,6 +46,47 @@ TEST_F(ZVCIPAnalyzerTest, ATouchThatSlidesLessThanThreeQuartersOfKeyHeight8IsATa
                 << Dump(rows);
         }
         EXPECT_EQ(EventsWithId(101).size(), 1u);
+    }
+}
+
+TEST_F(ZVCIPAnalyzerTest, TraceEndsOffTheirKeyCentresKeepTheirKeysAtTheSearch) {
+    // Real fingers land a third of a key or more off the centre: the cut-offs of the trace
+    // analysis, scaled by the keyboard's key size, must keep the key under the finger and
+    // drop keys several keys away.
+    ZVPoint topLeft;
+    ZVPoint bottomRight;
+    dbm->GetKeyboard(ZVDbm::kMainKeyboard)
+        .GetKeyRect(KeyOf('s'), topLeft, bottomRight, false, true);
+    const int width = bottomRight.x - topLeft.x;
+    const int height = bottomRight.y - topLeft.y;
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    const struct {
+        const char* name;
+        int dx;
+        int dy;
+    } rows[] = {
+        {"on the centres", 0, 0},
+        {"a third of a key off", width / 3, height / 3},
+        {"near the keys' corners", width * 2 / 5, height * 2 / 5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ZVPoint from(CentreOf('s').x + row.dx, CentreOf('s').y + row.dy);
+        const ZVPoint to(CentreOf('l').x - row.dx, CentreOf('l').y - row.dy);
+        Run(SyntheticTrace(from, 0.5, 10).LineTo(to));
+        ASSERT_GE(search->handed.size(), 2u);
+        const ZVCIPTableRow& down = search->handed.front();
+        const ZVCIPTableRow& up = search->handed.back();
+        SCOPED_TRACE(search->dump);
+        ASSERT_EQ(down.m_IPType, PenDown);
+        ASSERT_EQ(up.m_IPType, PenUp);
+        EXPECT_GT(down.keyDistance[KeyOf('s')], 0);
+        EXPECT_GT(up.keyDistance[KeyOf('l')], 0);
+        // g lies on the way, four keys from s; f five keys from l.
+        EXPECT_EQ(down.keyDistance[KeyOf('g')], -1);
+        EXPECT_EQ(up.keyDistance[KeyOf('f')], -1);
+        EXPECT_EQ(down.keyDistance[KeyOf('p')], -1);
     }
 }
 

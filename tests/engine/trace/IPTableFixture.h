@@ -123,6 +123,7 @@ enum EnglishKey {
     kA = 10,
     kS = 11,
     kD = 12,
+    kF = 13,
     kZ = 19,
     kX = 20,
     kC = 21,

@@ -105,9 +105,10 @@ TEST_F(IPTableUpdateTest, APenUpNearATurnTakesItOver) {
 }
 
 TEST_F(IPTableUpdateTest, TheSixtyNinthTurnIsRefusedAndThePenUpStillTaken) {
-    // Rows 3 points apart, 9 units apart on lines 20 units apart: none merges with another.
+    // Rows 3 points apart, 18 units apart on lines 20 units apart: none merges with another,
+    // and no two turns lie within two thirds of a key across.
     for (int i = 0; i < 3 * 72; ++i) {
-        analyzer->AddPoint(10 + i % 60 * 3, 20 + i / 60 * 20);
+        analyzer->AddPoint(10 + i % 30 * 6, 20 + i / 30 * 20);
     }
     ASSERT_EQ(Insert(PenDown, 0), 0);
     for (int row = 1; row <= ZVCIPTable::kMaxRows; ++row) {

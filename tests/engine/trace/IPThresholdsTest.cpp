@@ -11,21 +11,22 @@ using IPTableThresholdsTest = IPTableTest;
 using IPTableDistancesTest = IPTableTest;
 
 TEST_F(IPTableThresholdsTest, TriplesScaleWithKeyWidth16AndTheTwoFactors) {
-    // The English keyboard's keys are 24 wide: keyWidth16 1, keyHeight8 5.
+    // The English keyboard's keys are 24 x 40, their size kept in eighths: keyWidth16 12 (half
+    // a key), keyHeight8 40. The pen-down cut-off, 343 eighths, lies about 1.8 keys out.
     const struct {
         int t;
         uint16_t base;
         uint16_t limit;
-    } english[] = {{1, 20, 28},  {2, 20, 31},  {13, 15, 31}, {9, 0, 0},   {12, 0, 0},
-                   {15, 14, 19}, {16, 23, 31}, {19, 6, 11},  {22, 14, 16}};
+    } english[] = {{1, 249, 343},  {2, 249, 374},  {13, 187, 374}, {9, 0, 0},     {12, 0, 0},
+                   {15, 172, 230}, {16, 280, 374}, {19, 76, 134},  {22, 171, 202}};
     for (const auto& c : english) {
         SCOPED_TRACE(testing::Message() << "T" << c.t);
         EXPECT_EQ(table->GetThreshold(c.t).base, c.base);
         EXPECT_EQ(table->GetThreshold(c.t).limit, c.limit);
         EXPECT_EQ(table->GetThreshold(c.t).current, c.limit);
     }
-    EXPECT_EQ(table->GetReservedValue(0), 20);
-    EXPECT_EQ(table->GetReservedValue(1), 20);
+    EXPECT_EQ(table->GetReservedValue(0), 160);
+    EXPECT_EQ(table->GetReservedValue(1), 160);
 
     // Keys 56 wide: keyWidth16 3.
     SetKeyboardBounds(40, 56, 160, 240, 160, 120);
@@ -101,26 +102,34 @@ TEST_F(IPTableStraightStrokeTest, KeyDistancesMatchHandValues) {
     const ZVCIPTableRow& down = search->beforePrepare[0];
     const ZVCIPTableRow& up = search->beforePrepare[1];
     SCOPED_TRACE(search->dump);
-    // On the analyzer: q is 2 units (16) off the pen-down, weight 7; every other key is past
-    // the pen-down cut-off (28).
+    // On the analyzer: q is 2 units (16) off the pen-down, weight 7; w, 22 units (176) off,
+    // lies inside the pen-down cut-off (343, about 1.8 keys), e, 46 units (368) off, outside.
     EXPECT_EQ(down.initialDistance[kQ], 16);
     EXPECT_EQ(down.keyDistance[kQ], 112);
-    EXPECT_EQ(down.keyDistance[kW], -1);
+    EXPECT_EQ(down.keyDistance[kW], 176 * 7);
+    EXPECT_EQ(down.keyDistance[kE], -1);
     EXPECT_EQ(down.segmentDistance[kQ], -1);  // nothing leads into the first row
     EXPECT_EQ(down.segmentPoint[kQ], -2);
-    // e is 16 off the pen-up. The stroke's last point, 3 units before e, is its closest
-    // approach but farther than the stretch limit (19): no score. e lies on the line into the
-    // pen-up, so the sideways shortening pulls it to (0 + 2 x 16) / 3 = 10, weight 5.
+    // e is 16 off the pen-up. The stroke's last point, 3 units (24) before e, is its closest
+    // approach, well inside the stretch limit (230): scored. Two keys long, the stroke is too
+    // short for the sideways shortening (3.5 keys), so e keeps its distance, weight 5.
     EXPECT_EQ(up.segmentDistance[kE], 24);
     EXPECT_EQ(up.segmentPoint[kE], 9);
-    EXPECT_EQ(up.segmentScore[kE], -1);
-    EXPECT_EQ(up.adjustedDistance[kE], 10);
-    EXPECT_EQ(up.keyDistance[kE], 50);
-    EXPECT_EQ(up.keyDistance[kR], -1);
+    EXPECT_GE(up.segmentScore[kE], 1);
+    EXPECT_EQ(up.adjustedDistance[kE], 16);
+    EXPECT_EQ(up.keyDistance[kE], 80);
+    // w, 26 units (208) off the pen-up, was passed 2 units off on the way in: the neighbour
+    // stretch pulls it to (16 + 2 x 208) / 3 = 144.
+    EXPECT_EQ(up.segmentDistance[kW], 16);
+    EXPECT_EQ(up.adjustedDistance[kW], 144);
+    EXPECT_EQ(up.keyDistance[kW], 720);
+    EXPECT_EQ(up.keyDistance[kR], 176 * 5);
+    // t, 46 units (368) off, lies just inside the pen-up's limit (374)...
+    EXPECT_EQ(up.keyDistance[kT], 368 * 5);
 
-    // At the search the speed-scaled values hold: the sideways limit (15) no longer admits e,
-    // and the pen-up's distance is the plain one.
+    // ... but not inside its speed-scaled value at the search (nominal speed: 320).
     const ZVCIPTableRow& upAtSearch = search->handed[1];
+    EXPECT_EQ(upAtSearch.keyDistance[kT], -1);
     EXPECT_EQ(upAtSearch.keyDistance[kE], 80);
     EXPECT_EQ(search->handed[0].keyDistance[kQ], 112);
     EXPECT_EQ(upAtSearch.calcBits & (ADJ_IP_DISTANCES1 | ADJ_IP_DISTANCES2 | KEY_DISTANCES),
@@ -130,7 +139,7 @@ TEST_F(IPTableStraightStrokeTest, KeyDistancesMatchHandValues) {
 TEST_F(IPTableStraightStrokeTest, TheRowDumpShowsTheNearestKeysWithTheirDistances) {
     EXPECT_EQ(ZVCIPTable::DumpRow(search->beforePrepare[1], dbm->GetLetterKeyCount(), 2),
               "#1 PenUp (62,20) points 10..10 mid 10 merge 1 key 255 group 0 exit -1 "
-              "weight 5.00: k2=50/16 k3=-1/176");
+              "weight 5.00: k2=80/16 k3=880/176");
 }
 
 TEST_F(IPTableStraightStrokeTest, KeysOutsideTheEllipseAreSearchedAlongTheWholeStretch) {
@@ -158,7 +167,12 @@ TEST_F(IPTableDistancesTest, ACurvedStretchFindsTheKeyItPassesAndScoresIt) {
     EXPECT_GE(up.segmentScore[kS], 1);
     EXPECT_GE(up.segmentWeight[kS], 1.0f);
     EXPECT_LE(up.segmentWeight[kS], 4.0f);
-    EXPECT_EQ(up.segmentDistance[kD], -1);  // 24 units from the corner: outside the circle
+    // d, 24 units from the corner, lies inside the circle of the stretch limit (230, about 29
+    // units); f, at least 34 units from every point, outside it.
+    EXPECT_GT(up.segmentDistance[kD], 0);
+    EXPECT_LT(up.segmentDistance[kD], 230);
+    EXPECT_EQ(up.segmentDistance[kF], -1);
+    EXPECT_EQ(up.segmentPoint[kF], -2);
 }
 
 TEST_F(IPTableDistancesTest, ALoopOverAKeyMovesThePointToTheRunCentreAndDividesTheDistance) {
@@ -175,10 +189,13 @@ TEST_F(IPTableDistancesTest, ALoopOverAKeyMovesThePointToTheRunCentreAndDividesT
     ASSERT_EQ(search->beforePrepare.size(), 2u);
     const ZVCIPTableRow& up = search->beforePrepare[1];
     SCOPED_TRACE(search->dump);
-    // The closest point (1 unit, 8) is the loop's first; the run's centre is two later, and
-    // the distance shrinks by the run's shape (far above 0.75: divided by about 10).
+    // The closest point (1 unit, 8) is the loop's first. Its run holds every point within the
+    // circle of the stretch limit (about 29 units): the last stretch of the way in, the loop
+    // and the first of the way out, about 16 points. Its centre is two after the closest
+    // point, and the distance shrinks by the run's shape (about 0.9, above 0.75: divided by
+    // about 2.8).
     EXPECT_EQ(up.segmentPoint[kS], loop + 2);
-    EXPECT_EQ(up.segmentDistance[kS], 1);
+    EXPECT_EQ(up.segmentDistance[kS], 2);
 }
 
 TEST_F(IPTableDistancesTest, ImpliedRowsExcludeEveryKey) {
