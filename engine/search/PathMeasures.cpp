@@ -5,10 +5,9 @@
 // Units: the trace's points, the key centres and the key-pair vectors are keyboard coordinates
 // (design units); the key-pair vectors come from the keyboard's design table so that key and
 // trace distances share one unit. The key-size unit W of the direction test and the mark term is
-// the key height: the direction limits fall from the near pairs (36 units, about one key) to
-// the far ones (144) with (L - W) / (6 W), which starts at the near pairs only for W near a
-// key's size (an eighth of it would turn every limit between them negative). The key unit K of
-// the key sets' extra costs is keyHeight16.
+// keyHeight8, a whole key in coordinate units (the keyboard header holds key sizes in eighths):
+// the direction limits fall from the near pairs (36 units, about one key) to the far ones (144)
+// with (L - W) / (6 W). The key unit K of the key sets' extra costs is keyHeight16, half a key.
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +57,7 @@ uint16_t AsUnsigned(int16_t value) {
 }
 
 int KeySizeUnit() {
-    return std::max(1, int(GetKeyboardBounds().keyHeight));
+    return std::max(1, int(GetKeyboardBounds().keyHeight8));
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ protected:
             return false;
         }
         LoadFixtureKeyboard("Dense-LS-Latin1.qkb.le");
-        SetKeyboardBounds(/*keyHeight*/ 40, /*keyWidth*/ 24, 160, 240, 120, 40);
+        // Key sizes in eighths, as keyboard headers hold them: 40 x 24 units.
+        SetKeyboardBounds(/*keyHeight*/ 320, /*keyWidth*/ 192, 160, 240, 120, 40);
         MakeSearch();
         search->letterKeyCount = uint8_t(dbm->GetLetterKeyCount());
         return true;
