@@ -182,7 +182,7 @@ elseif(CASE STREQUAL "lab-tap")
     endforeach()
     # Frequent words typed on the key centres: every one is the first candidate.
     expect_success(tap ${folders} --accuracy 20)
-    if(NOT run_out MATCHES "summary: words 20 sigma 0.00 top1 100.0% top3 100.0% ms-per-key ")
+    if(NOT run_out MATCHES "summary: words 20 sigma 0.00 top1 100.0% top3 100.0% page4 100.0% ms-per-key ")
         message(FATAL_ERROR "expected every word first:\n${run_output}")
     endif()
     expect_failure("give WORD... or --accuracy N" tap ${folders})

@@ -1,7 +1,7 @@
 // zorvo-lab tap: types words as taps on the main keyboard of a data folder (each tap Gaussian
 // around its key's centre) through the tap search, and prints the candidates after every key;
 // or types the most frequent words of the language and prints how often the intended word came
-// first and among the first three, with the search time per key.
+// first, among the first three and on the choice list's first page, with the search time per key.
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -226,6 +226,7 @@ int RunTap(const TapOptions& options) {
 
     long first = 0;
     long top = 0;
+    long page = 0;
     long keys = 0;
     double seconds = 0.0;
     for (const ByteString& word : words) {
@@ -256,6 +257,7 @@ int RunTap(const TapOptions& options) {
         first += session.Among(intended, 1) ? 1 : 0;
         const bool found = session.Among(intended, kTopCount);
         top += found ? 1 : 0;
+        page += session.Among(intended, session.search->tapFirstPageSize) ? 1 : 0;
         if (options.misses && !found) {
             std::printf("miss %s as %s: %s\n", Utf8(intended).c_str(),
                         Utf8(ByteStringToWord(typed, false, CurrentCharset)).c_str(),
@@ -265,9 +267,12 @@ int RunTap(const TapOptions& options) {
     session.StartWord();
     if (options.accuracy > 0) {
         const double n = std::max<double>(1.0, double(words.size()));
-        std::printf("summary: words %zu sigma %.2f top1 %.1f%% top3 %.1f%% ms-per-key %.3f\n",
-                    words.size(), options.sigma, 100.0 * double(first) / n, 100.0 * double(top) / n,
-                    keys > 0 ? 1000.0 * seconds / double(keys) : 0.0);
+        std::printf(
+            "summary: words %zu sigma %.2f top1 %.1f%% top3 %.1f%% page%d %.1f%% "
+            "ms-per-key %.3f\n",
+            words.size(), options.sigma, 100.0 * double(first) / n, 100.0 * double(top) / n,
+            int(session.search->tapFirstPageSize), 100.0 * double(page) / n,
+            keys > 0 ? 1000.0 * seconds / double(keys) : 0.0);
     }
     dbm->CommitDatabases();
     return 0;
@@ -338,7 +343,8 @@ ZORVO_TOOL_COMMAND("tap",
                    "type each WORD as taps (Gaussian around the key centres, S key widths) "
                    "through the tap search and print \"TYPED: candidates\" after every key; with "
                    "--accuracy, type the N most frequent words and print how often the word came "
-                   "first and among three, and the time per key (--misses: each word that was not)",
+                   "first, among three and on the choice list's first page, and the time per key "
+                   "(--misses: each word not among three)",
                    RunTapCommand);
 
 }  // namespace zorvo
