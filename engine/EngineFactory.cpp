@@ -17,6 +17,7 @@
 #include "runtime/qt/OSImpl.h"
 #include "runtime/qt/UiHandlersImpl.h"
 #include "runtime/qt/UtilityImpl.h"
+#include "search/SearchServices.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/ChoiceListController.h"
 #include "statemachine/ChoiceManager.h"
@@ -246,6 +247,30 @@ ZVUserWordReports* GetUserWordReports() {
 
 ZVPredictionWords* GetPredictionWords() {
     return GetCpManager();
+}
+
+// --- the face the word search calls ---
+
+namespace {
+
+// Holds nothing: every call goes to the factory's prediction manager of the moment.
+class CpManagerRescoring : public ZVCandidateRescoring {
+public:
+    bool IsAvailable(int type) override {
+        ICpManager* manager = GetCpManager();
+        return manager != nullptr && manager->IsAvailable(type);
+    }
+    int RescoreCandidates(WordArray& candidates, int mode, const uint16_t* pathMatches) override {
+        ICpManager* manager = GetCpManager();
+        return manager != nullptr ? manager->RescoreCandidates(candidates, mode, pathMatches) : 0;
+    }
+};
+
+}  // namespace
+
+ZVCandidateRescoring* GetCandidateRescoring() {
+    static CpManagerRescoring rescoring;
+    return GetCpManager() != nullptr ? &rescoring : nullptr;
 }
 
 ZVCommandText* GetCommandText() {

@@ -96,6 +96,26 @@ public:
     virtual void RunLanguageTipCheck() = 0;
     virtual void ClearHelpTraceFlag() = 0;
 
+    // --- what the tap search asks, on the UI thread ---
+
+    // The keyboard layer (0 letters) when the search re-types a word on the letter keyboard.
+    virtual void SetKeyboardLayer(int layer) = 0;
+    // After a letter typed with sticky shift: the key state's reset (the automatic capital goes).
+    virtual void ResetKeyState() = 0;
+    // Commits the tentative word (the first word of the candidate list) into the editor; reason
+    // 1, the caller's tag, 1, the pass-on flag and 0 as the search gives them.
+    virtual void CommitTentativeWord(int reason, int a, int b, int c, int d) = 0;
+    // Whether the choice-list controller's list is active.
+    virtual bool IsChoiceListActive(int argument) const = 0;
+    // How many entries the choice list's first page shows for that many entries (4 or 5).
+    virtual int GetChoiceListFirstPageCount(int entries) const = 0;
+    // The editor field is restricted (a password, URL or e-mail field with the list active).
+    virtual bool IsRestrictedField() const = 0;
+    // The word being typed continues the text before the cursor.
+    virtual bool IsWordContinuation() const = 0;
+    // The editor field's attribute (0: a password field); 0 without an editor integration.
+    virtual int QueryFieldAttribute(int attribute) const = 0;
+
 protected:
     ~ZVEngineHost() = default;
 };

@@ -119,6 +119,24 @@ struct ZVWordSearchData {
     int16_t extraRowCount = 0;
     void* searchPointers[2] = {};
     int16_t lastValue = 0;
+    // The two display hints; the first is the suggestion class. The typed word of a tap list
+    // carries 21 and 2 (kTypedWordHint...).
+    int32_t suggestionClass = 0;
+    int32_t displayHint = 0;
+    // A tap candidate: its corrections, copy flags (kTapDerived, kTapApostropheFree), whether it
+    // matched exactly (no correction, the text consumed), the store record it was made from, the
+    // record's whole frequency byte, and whether the word was finished as a completed match.
+    uint8_t tapCorrections = 0;
+    uint8_t tapCopyFlags = 0;
+    uint8_t tapExact = 0;
+    uint8_t tapFreqInfo = 0;
+    uint8_t tapCompleted = 0;
+    uint16_t tapSourceRecord = 0;
+
+    static constexpr int32_t kTypedWordHint = 21;
+    static constexpr int32_t kTypedWordSecondHint = 2;
+    static constexpr uint8_t kTapDerived = 0x10;
+    static constexpr uint8_t kTapApostropheFree = 0x20;
 
     // Letter edits of the tap correction.
     static constexpr uint32_t kEditInsertion = 4;

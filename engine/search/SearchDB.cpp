@@ -68,6 +68,7 @@ ZVCSearchDB::~ZVCSearchDB() {
     FreeSectionTables();
     stats.savedTracking = statsTracking.load();
     ReleaseSearchTables();
+    ClearTapKeyPairList();
     dbm = nullptr;
 }
 
@@ -279,7 +280,19 @@ void ZVCSearchDB::ResetTapSearch() {
     tapLetters.Clear();
     tapTypedLetters.Clear();
     ResetTapCandidates(true);
+    tapContinuationOpen = false;
     ClearTapList(tapBestList);
+    // Every per-position table of the word; a key of 0 would be a real key.
+    std::fill(std::begin(tapTyped), std::end(tapTyped), 0);
+    std::fill(std::begin(tapTypedTail), std::end(tapTypedTail), 0);
+    std::fill(std::begin(tapReversed), std::end(tapReversed), 0);
+    std::fill(std::begin(tapTypedKeys), std::end(tapTypedKeys), kNoKey);
+    for (uint8_t* table : {tapUpperFlags, tapLetterFlags, tapListedFlags, tapSeparatorFlags,
+                           tapNeighbourFlags, tapUnmaskable, tapShiftedFlags, tapWordEndFlags}) {
+        std::fill(table, table + kTapPositions, 0);
+    }
+    std::fill(std::begin(tapKeyMasks), std::end(tapKeyMasks), 0);
+    std::fill(std::begin(tapKeyClasses), std::end(tapKeyClasses), 0);
     SetTypedKeys(ByteString(), 0);
     PrepareStemTables();
 }

@@ -11,6 +11,7 @@
 #include "runtime/Word.h"
 #include "search/SearchParameters.h"
 #include "search/TapCandidates.h"
+#include "search/TapKeyPairs.h"
 #include "search/TracePassData.h"
 #include "search/TypingStatistics.h"
 #include "trace/BackEndLinks.h"
@@ -309,10 +310,74 @@ public:
     // scope, else the settings path's.
     const zorvo::search::SearchParameters& GetParameters() const;
 
-    // --- tap search state (the tap search comes later) ---
+    // --- the tap search (TapSearch.cpp) ---
 
+    // Release codes of the tap search's own words.
+    static constexpr int kReleaseTapWord = 24;
+    static constexpr int kReleaseTypedWordSpare = 187;
+    static constexpr int kReleaseTapList = 75;
+
+    // One tapped key on the UI thread: key index (255 none), the character in the current
+    // character set (0 none), a key code of the key-code table (0 none), a value handed on to the
+    // nested calls and whether a word is replayed. 0 when the caller is to handle the key itself
+    // (also after the search finished a word because of it), else 1. Fills the list with the
+    // ranked words of the word typed so far.
+    int SearchTap(WordArray& list, int key, int character, uint8_t keyCode, int passThrough,
+                  uint8_t replay);
+    // The prefix form of a two-section database; the caller's guards have run.
+    int SearchTapPrefix(WordArray& list, int key, int character, uint8_t keyCode, int passThrough,
+                        uint8_t replay);
+    // Searches a word already in the editor again: all its letters but the last are loaded, the
+    // last is replayed; second (when not empty) puts the typed word's own entry first.
+    void SearchExistingWord(WordArray& list, const ByteString& word, const ByteString& second);
     // The typed word and its tables back to empty.
     void ResetTapSearch();
+
+    // The longest word a dictionary pass (0 to 3) fetches for a typed length.
+    static int TapPassWindow(int typed, int pass);
+
+    // The key pairs of the first two typed keys (TapKeyPairs.cpp).
+    void BuildKeyPairRecords();
+    void AddPairAlternative(int firstKey, int secondKey, int baseFirstKey, int baseSecondKey,
+                            int kind, int cost, bool pastLimit);
+    void ClearTapKeyPairList();
+    // The copies of a word delivered under an alternative pair (text starting with the typed
+    // keys' letters) and the apostrophe-free copy; filed with the delivered record. Returns the
+    // live count; false in stopped when the store can take no more.
+    int FileDeliveredRecord(const zorvo::search::TapKeyPair& pair, bool* stopped);
+
+    // Ranking and word finishing (TapRanking.cpp): 0 while the word goes on, else the word is
+    // done (the search then starts the next one).
+    int RankTapCandidates(WordArray& list, bool notBackspace, bool wordEnds);
+    // The first candidate becomes the typed word (with count, a literal of that many typed
+    // letters after it does) and is committed. 1 when a state machine took the commit.
+    int FinishTapWord(int tag, WordArray& list, int count, bool passOn);
+
+    // Candidate words and the list order (TapWords.cpp).
+    void MakeTapWord(ZVWord& word, const zorvo::search::TapCandidate* record, uint16_t index);
+    void MakeStemSuffixWord(ZVWord& word, const zorvo::search::TapCandidate* record,
+                            const zorvo::search::TapCandidate* stem,
+                            const zorvo::search::StemSuffixEntry& entry);
+    // Inserts the word into the tap list (at most kTapListLimit words); returns the word that
+    // left the list or was refused, for the caller to release, or null.
+    ZVWord* InsertTapWord(WordArray& list, ZVWord* word, int minimum, int limit, bool option,
+                          uint16_t threshold, const zorvo::search::TapCandidate* record,
+                          bool keepText, bool directly);
+    static bool TapWordBefore(const ZVWord& a, const ZVWord& b);
+    void AddTypedWordCandidate(WordArray& list, const ByteString& typed);
+    bool TapWordContinues() const;
+    // A word from the pool with every field the tap search sets cleared; null without a pool.
+    ZVWord* TakeTapWord(int reason);
+    // The typed-word marker.
+    static void MarkTypedWord(ZVWord& word);
+    static bool IsTypedWordMarked(const ZVWord& word);
+
+    static constexpr int kTapListLimit = 20;
+    static constexpr uint16_t kTypedLiteralScore = 55555;
+    static constexpr int32_t kKindTapWord = 6;
+    static constexpr int32_t kKindTypedLiteral = 3;
+    static constexpr int32_t kKindContinuation = 8;
+    static constexpr int32_t kKindLiteralCopy = 9;
 
     // --- the tap candidate store and its filing (TapFiling.cpp) ---
 
@@ -573,6 +638,28 @@ public:
     bool tapLastResult = false;
     // The class sum of the stem-suffix entry the ranking handles (two-section databases).
     int tapClassSum = 0;
+
+    // The word buffer of the tap search besides the alignment's typed keys: per position the
+    // key class of the letter on its key, whether sticky shift or caps lock was on, whether the
+    // character ends a word; the flags of the current call and word.
+    uint16_t tapKeyClasses[kTapPositions] = {};
+    uint8_t tapShiftedFlags[kTapPositions] = {};
+    uint8_t tapWordEndFlags[kTapPositions] = {};
+    uint8_t tapReplay = 0;
+    uint8_t tapTapped = 0;
+    int tapRescanFloor = 0;
+    uint8_t tapApostropheKey = kNoKey;
+    int tapFirstPageSize = 4;
+    bool tapApostropheSplit = false;
+    // The continuation snapshot of the held candidate (its word is tapContinuationWord): open,
+    // its score, the letters it had when taken and the typed position it was taken at.
+    bool tapContinuationOpen = false;
+    uint16_t tapContinuationScore = 0;
+    int tapContinuationLetters = 0;
+    int tapContinuationPosition = 0;
+    // The key pairs of the first two typed keys, owned; in cost order.
+    Array<zorvo::search::TapKeyPair*> tapKeyPairs{
+        Array<zorvo::search::TapKeyPair*>::kDefaultCapacity};
     // The relation mask of the tap alignment, shared process-wide.
     static std::atomic<uint8_t> tapRelationMask;
 
@@ -664,4 +751,22 @@ private:
     // The item list of suffix entry i (its counted entry's payload); false for an unknown one.
     bool GetSuffixItems(uint32_t suffix, const uint8_t** begin, const uint8_t** end) const;
     int CorrectionAllowance(int table, int length) const;
+
+    // The tap search's steps (TapSearch.cpp).
+    int SearchTapForm(WordArray& list, int key, int character, uint8_t keyCode, int passThrough,
+                      bool stems);
+    int TakeBackspace(WordArray& list);
+    void AddTypedLetter(int key, uint8_t character, bool wordEnd, bool stems);
+    void FollowHeldCandidate(WordArray& list, uint8_t character, bool wordEnd, bool keyHit);
+    void PendDueChains(bool added);
+    int EnumerateTapPasses(int found, bool stems);
+    void FillLengthRecords(int minimum, int window, uint16_t first, uint16_t last);
+    void RefuseLongWord(bool stems);
+    void LoadTypedLetters(const ByteString& letters, int count);
+    // The ranking's steps (TapRanking.cpp).
+    // -1 when the ranking goes on, else its result.
+    int RankEmptyList(WordArray& list, bool wordEnds, bool option);
+    int AddContinuationEntry(WordArray& list, bool option);
+    void PlaceTypedWord(WordArray& list, ZVWord* typedWord, int32_t typedId, ZVWord* caseVariant,
+                        bool option);
 };

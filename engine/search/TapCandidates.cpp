@@ -15,7 +15,8 @@ TapCandidate* NewBlock() {
     return new (std::nothrow) TapCandidate[TapCandidates::kBlockRecords];
 }
 
-// The best lists' order: score, then completion gap, then the first two letters.
+// The best lists' order: score, then completion gap, then the first two letters; equal entries
+// in the order the dictionary delivered them (a word before its capitalised twin).
 bool TapBestBefore(const TapBestEntry& a, const TapBestEntry& b) {
     if (a.score != b.score) {
         return a.score < b.score;
@@ -26,7 +27,10 @@ bool TapBestBefore(const TapBestEntry& a, const TapBestEntry& b) {
     if (a.first != b.first) {
         return a.first < b.first;
     }
-    return a.second < b.second;
+    if (a.second != b.second) {
+        return a.second < b.second;
+    }
+    return a.index < b.index;
 }
 
 bool StemSuffixBefore(const StemSuffixEntry& a, const StemSuffixEntry& b) {

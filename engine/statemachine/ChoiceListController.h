@@ -13,6 +13,12 @@ public:
     virtual bool Bind() { return true; }
     virtual void Unbind() {}
     virtual bool IsActive() const { return false; }
+    // How many entries the first page shows for that many entries: 5 for fewer than six in a
+    // list of the large kind, else 4.
+    virtual int GetFirstPageCount(int entries) const {
+        return entries < 6 && IsLargeList() ? 5 : 4;
+    }
+    virtual bool IsLargeList() const { return false; }
     // The list mode: 0 nothing, 1 predictions, 2 word choice, ... 9 help text.
     virtual int GetMode() const { return 0; }
     virtual void SetMode(int /*mode*/) {}

@@ -262,7 +262,7 @@ public:
     void PostTapTimeout();
     void PostPendingTap();
     void OnLongPressTimer();
-    void CommitTentativeWord(int reason, int a, int b, int c, int d);
+    void CommitTentativeWord(int reason, int a, int b, int c, int d) override;
     void RefreshInputWindow();
     void ShowHelpText(const Str& text);
     void CloseChoiceList();
@@ -299,7 +299,7 @@ public:
     bool IsRestrictedFieldFlagSet() const { return (modeFlags & kModeRestrictedField) != 0; }
     bool IsAutoCapsPending() const { return autoCapsState.load() == 1; }
     // Marks the key state reset; an engaged automatic capital is released without sending.
-    void ResetKeyState();
+    void ResetKeyState() override;
 
     // --- listener lists: each listener once ---
 
@@ -384,9 +384,14 @@ public:
     void RunLanguageTipCheck() override;
     void ClearHelpTraceFlag() override;
     // The layer switch: stores the layer and tells the layer listeners when it changes.
-    void SetKeyboardLayer(int layer);
+    void SetKeyboardLayer(int layer) override;
     int GetKeyboardHPos() const { return keyboardHPos; }
-    bool IsChoiceListActive(int argument = 0) const;
+    bool IsChoiceListActive(int argument = 0) const override;
+    // What the tap search asks besides (StateMachineTapHost.cpp).
+    int GetChoiceListFirstPageCount(int entries) const override;
+    bool IsRestrictedField() const override;
+    bool IsWordContinuation() const override;
+    int QueryFieldAttribute(int attribute) const override;
     // The list is active and shows words: predictions, word choice or a user-word offer.
     bool IsWordListShown() const;
     // The word under re-edit in editor positions: start and end around the cursor; false

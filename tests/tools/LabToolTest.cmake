@@ -179,6 +179,26 @@ elseif(CASE STREQUAL "lab-align")
     endif()
     expect_failure("'qqqzz' is not a word of the dictionaries" align ${folders} qqqzz ab)
     expect_failure("give WORD and TYPED" align ${folders} word)
+elseif(CASE STREQUAL "lab-tap")
+    # The kept calibration of lab-align: every key of a word typed goes through the tap search.
+    file(WRITE ${WORK}/user/settings.ini
+        "CPUSpeedTestTime = 6\nQ7OperationDefault = 500\nQ7Operation = 500\n")
+    set(folders --data ${DATA} --user ${WORK}/user)
+    expect_success(tap ${folders} hrllo)
+    foreach(line
+            "^speed/accuracy value 500 \\(class 3, default 500\\), sigma 0.00, seed 1\n"
+            "\nh: [^\n]+\nhr: [^\n]+\nhrl: [^\n]+\nhrll: [^\n]+\nhrllo: hello ")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    # Frequent words typed on the key centres: every one is the first candidate.
+    expect_success(tap ${folders} --accuracy 20)
+    if(NOT run_out MATCHES "summary: words 20 sigma 0.00 top1 100.0% top3 100.0% page4 100.0% ms-per-key ")
+        message(FATAL_ERROR "expected every word first:\n${run_output}")
+    endif()
+    expect_failure("give WORD... or --accuracy N" tap ${folders})
+    expect_failure("--sigma takes 0 to 10 key widths, not 'x'" tap ${folders} --sigma x hello)
 else()
     message(FATAL_ERROR "unknown case ${CASE}")
 endif()

@@ -118,6 +118,30 @@ public:
         Record("ClearHelpTraceFlag", 0);
         machine.ClearHelpTraceFlag();
     }
+    void SetKeyboardLayer(int layer) override {
+        Record("SetKeyboardLayer", layer);
+        machine.SetKeyboardLayer(layer);
+    }
+    void ResetKeyState() override {
+        Record("ResetKeyState", 0);
+        machine.ResetKeyState();
+    }
+    // Recorded with the pass-on flag.
+    void CommitTentativeWord(int reason, int a, int b, int c, int d) override {
+        Record("CommitTentativeWord", c);
+        machine.CommitTentativeWord(reason, a, b, c, d);
+    }
+    bool IsChoiceListActive(int argument) const override {
+        return machine.IsChoiceListActive(argument);
+    }
+    int GetChoiceListFirstPageCount(int entries) const override {
+        return machine.GetChoiceListFirstPageCount(entries);
+    }
+    bool IsRestrictedField() const override { return machine.IsRestrictedField(); }
+    bool IsWordContinuation() const override { return machine.IsWordContinuation(); }
+    int QueryFieldAttribute(int attribute) const override {
+        return machine.QueryFieldAttribute(attribute);
+    }
 
 private:
     void Record(const char* name, int value) {
