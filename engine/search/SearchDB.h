@@ -531,7 +531,7 @@ public:
     };
     RecorderCalls recorderCalls;
     // The period lengths by period index, ms.
-    static constexpr uint32_t kStatsPeriodMs[8] = {15000,  30000,   60000,   120000,
+    static constexpr uint32_t kStatsPeriodMs[8] = {15000,  30000,  60000,   120000,
                                                    300000, 600000, 1200000, 1800000};
     // The learned tolerance as the trace scorers will read it, and its saved thousandths.
     float GetTraceTolerance() const;

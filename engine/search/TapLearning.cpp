@@ -64,8 +64,8 @@ int ZVCSearchDB::LearnFromChoice(const Array<ZVWord*>& list, ZVWord* picked, int
     if (dbm->IsKeyboardUnloaded()) {
         return 0;
     }
-    const bool learn = picked != nullptr && noLearning == 0 &&
-                       picked->kind != kKindTypedLiteral && dbm->SwitchToRecordLanguage();
+    const bool learn = picked != nullptr && noLearning == 0 && picked->kind != kKindTypedLiteral &&
+                       dbm->SwitchToRecordLanguage();
     if (learn) {
         // Slots past the record's fetched words hold nothing; list positions past its end
         // count as missing words.

@@ -186,13 +186,22 @@ void ZVCSearchDB::EnumeratePrefixWords(ZVWord*& work) {
     }
     seconds[pairs++] = kNoKey;
 
+    // Every word of the pairs, whatever the trace search last configured.
+    dbm->DisableKeyBitFilter();
+    for (int s = 0; s < ZVDbm::kSections; ++s) {
+        dbm->SetSvsTrackVisited(0, s);
+        dbm->ClearSvsSuffixBits(s);
+        for (int c = 0; c < ZVDbm::kSuffixClasses; ++c) {
+            dbm->SetSvsSuffixBit(c, s);
+        }
+    }
     for (int pair = 0; pair < pairs && work != nullptr; ++pair) {
         if (dbm->StartWordEnumeration(first, seconds[pair], ZVDbm::kMainKeyboard, false, false, 0,
                                       0) == 0) {
             continue;
         }
         dbm->EnableTapEnumeration();
-        for (int s = 0; s < 2; ++s) {
+        for (int s = 0; s < ZVDbm::kSections; ++s) {
             dbm->ClearSvsRange(s);
             dbm->SetSvsLimit(0, s);
         }
@@ -210,10 +219,9 @@ void ZVCSearchDB::EnumeratePrefixWords(ZVWord*& work) {
             for (int i = 0; i < typed && failed < 0; ++i) {
                 const uint8_t letter = work->letters.GetAt(i);
                 const bool same = ToLowerByte(letter, CurrentCharset) == tapLetters.GetAt(i);
-                const bool onKey =
-                    work->GetLetterAtKeyIndex(i) == tapTypedKeys[i] &&
-                    IsLetterChar(CodePageByteToUnicode(letter, CurrentCharset)) ==
-                        (tapLetterFlags[i] != 0);
+                const bool onKey = work->GetLetterAtKeyIndex(i) == tapTypedKeys[i] &&
+                                   IsLetterChar(CodePageByteToUnicode(letter, CurrentCharset)) ==
+                                       (tapLetterFlags[i] != 0);
                 if (!same && !onKey) {
                     failed = i;
                 }
@@ -224,7 +232,8 @@ void ZVCSearchDB::EnumeratePrefixWords(ZVWord*& work) {
                 continue;
             }
             work->kind = kKindTapWord;
-            float t = float(length - typed + 2) / float(2 * work->currentClass + 5);
+            // The stored class: the enumeration raises a head's working class for the scorers.
+            float t = float(length - typed + 2) / float(2 * work->storedClass + 5);
             if (work->markBit != 0) {
                 t *= kMarkedFactor;
             }
@@ -258,9 +267,10 @@ ZVWord* ZVCSearchDB::InsertPrefixCandidate(ZVWord* word) {
     ZVWord* left = nullptr;
     const int count = tapPrefixList.GetCount();
     const ZVWord* last = count > 0 ? tapPrefixList[count - 1] : nullptr;
-    const bool entersFull = last != nullptr && (word->tapScore < last->tapScore ||
-                                                (word->tapScore == last->tapScore &&
-                                                 word->markBit != 0 && last->markBit == 0));
+    const bool entersFull =
+        last != nullptr &&
+        (word->tapScore < last->tapScore ||
+         (word->tapScore == last->tapScore && word->markBit != 0 && last->markBit == 0));
     if (count >= kPrefixListLimit && !entersFull) {
         left = word;
     } else {
@@ -313,7 +323,6 @@ int ZVCSearchDB::EmitPrefixCandidates(WordArray& list, bool wordEnds) {
         if (isTyped) {
             typedFound = true;
             typedId = word->wordId;
-            MarkTypedWord(*word);
         }
         ZVWord* back = InsertTapWord(list, word, kInsertMinimum, i, false, kNoThreshold, nullptr,
                                      false, false);
@@ -338,20 +347,23 @@ int ZVCSearchDB::EmitPrefixCandidates(WordArray& list, bool wordEnds) {
         tapTypedLength = int16_t(typed - 1);
         ZVWord* held = heldCandidate;
         heldCandidate = nullptr;
-        ReleaseWord(InsertTapWord(list, held, kTapListLimit, 0, false, kNoThreshold, nullptr, true,
-                                  true),
-                    0, kReleaseHeldCandidate);
+        ReleaseWord(
+            InsertTapWord(list, held, kTapListLimit, 0, false, kNoThreshold, nullptr, true, true),
+            0, kReleaseHeldCandidate);
         FinishTapWord(kTagPrefixEnd, list, tapTypedLength, false);
         result = 1;
     } else if (typed > 0) {
         int index = -1;
         for (int i = 0; typedFound && i < list.GetCount(); ++i) {
-            if (list[i]->wordId == typedId && IsTypedWordMarked(*list[i])) {
+            if (list[i]->wordId == typedId &&
+                list[i]->Compare(tapTypedLetters.GetData(), typed) == 0 &&
+                list[i]->letters.GetLength() == typed) {
                 index = i;
                 break;
             }
         }
         if (index >= 0) {
+            MarkTypedWord(*list[index]);
             const bool stays = index == kTypedWordIndex || index == 0 ||
                                (index == list.GetCount() - 1 && list.GetCount() <= kTypedWordIndex);
             if (!stays) {

@@ -35,12 +35,12 @@ struct TypingStatistics {
     uint8_t restartPending;
     uint8_t pad004[3];
     uint32_t periodStart;
-    uint32_t periodEnd;  // time of the last accounted activity, 0 none
+    uint32_t periodEnd;      // time of the last accounted activity, 0 none
     uint32_t pauseWordTime;  // the pause marker: the last update before recording went off
     uint32_t pauseTime;      // when recording went off
     uint32_t pausedWords;    // words committed during the pause
     uint32_t pausedWordsTotal;
-    uint32_t periodNumber;   // the period index, 0..7 by length
+    uint32_t periodNumber;  // the period index, 0..7 by length
     int16_t periodLevel;
     uint8_t pad026[2];
     uint32_t unchangedCount;

@@ -175,14 +175,19 @@ int LearnPick(TapSession& session, const Str& intended) {
     }
     const float tolerance = search.GetTraceTolerance();
     search.LearnFromChoice(list, list[index], index, 0, 0, 0);
-    std::printf("picked '%s' at %d\n", Utf8(intended).c_str(), index);
+    std::printf("picked '%s' at %d (class %d)\n", Utf8(intended).c_str(), index, before.back());
     if (search.GetTraceTolerance() != tolerance) {
         std::printf("tolerance %.3f \u2192 %.3f (saved %u)\n", double(tolerance),
                     double(search.GetTraceTolerance()), unsigned(search.GetFreqRangeRatio()));
     }
     for (int i = 0; i <= index; ++i) {
+        bool shown = false;  // case variants share their dictionary word
+        for (int j = 0; j < i; ++j) {
+            shown =
+                shown || (list[j]->wordId == list[i]->wordId && list[j]->source == list[i]->source);
+        }
         const int after = StoredClass(*session.dbm, *list[i]);
-        if (after != before[size_t(i)]) {
+        if (!shown && after != before[size_t(i)]) {
             std::printf("class of '%s' %d \u2192 %d\n", Utf8(list[i]->text).c_str(),
                         before[size_t(i)], after);
         }

@@ -80,14 +80,18 @@ TEST_F(TapLearningTest, APickMovesTheToleranceAndOneClass) {
         {"class 7 above lets the pick rise", 11.0f, 2, 7, 10.6f, 10600, 3, 7},
         {"a class 7 pick stays, the other demoted", 11.0f, 7, 4, 11.4f, 11400, 7, 3},
     };
+    bool other = false;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        UseWords({{"pick", uint8_t(row.picked)}, {"other", uint8_t(row.compared)}});
+        // A language of its own each time: the switch reads the new database.
+        other = !other;
+        UseWords({{"pick", uint8_t(row.picked)}, {"other", uint8_t(row.compared)}},
+                 other ? L"EnglishUK" : L"EnglishUS");
         ASSERT_FALSE(HasFatalFailure());
         SetTolerance(row.t);
         auto picked = Word("pick");
-        auto other = Word("other");
-        EXPECT_EQ(Learn(picked.get(), {other.get()}), 1);
+        auto compared = Word("other");
+        EXPECT_EQ(Learn(picked.get(), {compared.get()}), 1);
         EXPECT_FLOAT_EQ(S().GetTraceTolerance(), row.newT);
         if (row.saved >= 0) {
             EXPECT_EQ(S().GetFreqRangeRatio(), row.saved);
@@ -97,7 +101,7 @@ TEST_F(TapLearningTest, APickMovesTheToleranceAndOneClass) {
                 << SettingsFile();
         }
         EXPECT_EQ(ClassOf(*picked), row.newPicked);
-        EXPECT_EQ(ClassOf(*other), row.newCompared);
+        EXPECT_EQ(ClassOf(*compared), row.newCompared);
         EXPECT_TRUE(Marked(*picked));
     }
 }
@@ -171,8 +175,8 @@ TEST_F(TapLearningTest, WhatChangesOnlyTheStatistics) {
         const uint32_t ids[zorvo::eh::kSlots] = {1};
         const uint16_t seconds[zorvo::eh::kSlots] = {};
         ZVMutexLocker lock(dbm->GetMutex());
-        dbm->AddEditHistoryEntry(1, ids, seconds, 0, 0, 0, 0, ByteString("ab"), ByteString("ab"),
-                                 0, 2);
+        dbm->AddEditHistoryEntry(1, ids, seconds, 0, 0, 0, 0, ByteString("ab"), ByteString("ab"), 0,
+                                 2);
     };
     const struct {
         const char* name;
@@ -270,9 +274,9 @@ TEST_F(TapLearningTest, APeriodClosesWhenItsActiveTimeReachesItsLength) {
         uint32_t activeMs;
         int closes;
     } rows[] = {
-        {0, 14999, 0},   {0, 15000, 1},     {1, 30000, 1},     {2, 59999, 0},
-        {3, 120000, 1},  {4, 300000, 1},    {5, 600000, 1},    {6, 1199999, 0},
-        {7, 1800000, 1}, {7, 1799999, 0},   {40, 1800000, 1},  {40, 1799999, 0},
+        {0, 14999, 0},   {0, 15000, 1},   {1, 30000, 1},    {2, 59999, 0},
+        {3, 120000, 1},  {4, 300000, 1},  {5, 600000, 1},   {6, 1199999, 0},
+        {7, 1800000, 1}, {7, 1799999, 0}, {40, 1800000, 1}, {40, 1799999, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "period " << row.index << " at " << row.activeMs);
