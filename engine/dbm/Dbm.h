@@ -235,7 +235,8 @@ public:
     int ResolveEditHistoryLanguage(uint16_t offset, int caseMode, int keepLower);
     // The language of a record's first candidate; empty for 0xFFFF.
     Str GetRecordLanguageName(uint16_t offset) const;
-    // The language of the resolved record, keeping the current one to return to.
+    // The language of the resolved record, keeping the current one to return to; true also
+    // without a resolved record, when the language stays.
     bool SwitchToRecordLanguage();
     bool RestoreSavedLanguage();
     const ZVWordBase& GetCandidateWord(int i) const { return candidateWords[i]; }

@@ -304,7 +304,13 @@ Str ZVDbm::GetRecordLanguageName(uint16_t offset) const {
 
 bool ZVDbm::SwitchToRecordLanguage() {
     savedLanguage = languageName;
-    return SetLanguage(recordLanguage, true) < kLanguageFailed;
+    // The current record's own language, not the one last resolved; without a record the
+    // language stays (a switch to no name would close it).
+    const Str language = GetRecordLanguageName(resolvedRecord);
+    if (language.IsEmpty()) {
+        return true;
+    }
+    return SetLanguage(language, true) < kLanguageFailed;
 }
 
 bool ZVDbm::RestoreSavedLanguage() {

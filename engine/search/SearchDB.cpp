@@ -293,6 +293,7 @@ void ZVCSearchDB::ResetTapSearch() {
     }
     std::fill(std::begin(tapKeyMasks), std::end(tapKeyMasks), 0);
     std::fill(std::begin(tapKeyClasses), std::end(tapKeyClasses), 0);
+    std::fill(std::begin(tapCaseBytes), std::end(tapCaseBytes), 0);
     SetTypedKeys(ByteString(), 0);
     PrepareStemTables();
 }

@@ -503,6 +503,61 @@ public:
     // mean gap, the search time per search and the saved tracking flag stay.
     void ResetTypingStats();
 
+    // --- learning from the user's choice (TapLearning.cpp) ---
+
+    // The user picked a word with count words ranked above it (from the list, or with
+    // fromRecord from the current edit record's word slots): under the dictionary mutex the
+    // losers' marks go, the tolerance moves and is saved (setting 3), frequency classes move and
+    // the picked word is marked; then the statistics step. 0 when nothing was done (no analyzer,
+    // dictionary or keyboard; a null word among the compared ones), else the statistics step's
+    // answer. A missing picked word, noLearning, a typed literal or a failed language switch
+    // leave only the statistics step.
+    int LearnFromChoice(const Array<ZVWord*>& list, ZVWord* picked, int32_t count,
+                        uint8_t fromRecord, uint8_t noLearning, uint8_t noReport);
+    // 1 with noReport; else records the word (or closes the period) and answers 1, or serves a
+    // toggle request (recording on or off, saved as setting 7) and answers 0.
+    int UpdateStatisticsTracking(ZVWord* word, int32_t count, uint8_t fromRecord,
+                                 uint8_t noLearning, uint8_t noReport);
+    // The recorder's calls (TypingStatsStandIn.cpp until the recorder lands).
+    void UpdateTypingStats(ZVWord* word, int32_t count, uint8_t fromRecord, uint8_t noLearning);
+    void ClosePeriod(uint16_t mode, int argument);
+    void ResetAllStats();
+    // What the recorder's stand-ins were asked, for the tools and tests.
+    struct RecorderCalls {
+        int updates = 0;
+        int closes = 0;
+        int resets = 0;
+        uint16_t lastCloseMode = 0;
+    };
+    RecorderCalls recorderCalls;
+    // The period lengths by period index, ms.
+    static constexpr uint32_t kStatsPeriodMs[8] = {15000,  30000,  60000,   120000,
+                                                   300000, 600000, 1200000, 1800000};
+    // The learned tolerance as the trace scorers will read it, and its saved thousandths.
+    float GetTraceTolerance() const;
+    uint16_t GetFreqRangeRatio() const;
+    // One tolerance step towards 7 (down) or 15, saved at once.
+    void MoveTraceTolerance(bool down);
+    // The host hears of a user word that lost against the pick (command text and key 'W').
+    void ReportLosingUserWord(const ZVWordBase& picked, const ZVWordBase& word);
+
+    // --- the prefix form's list (TapPrefix.cpp) ---
+
+    static constexpr int kPrefixListLimit = 12;
+    // Returns the word that leaves the prefix list: the word itself when refused, one it
+    // displaced, or null.
+    ZVWord* InsertPrefixCandidate(ZVWord* word);
+    // Hands the prefix list into the candidate list; 1 when it finished the word.
+    int EmitPrefixCandidates(WordArray& list, bool wordEnds);
+    static bool PrefixWordBefore(const ZVWord& a, const ZVWord& b);
+    // Under the dictionary mutex: the words that agree with the typed letters into the prefix
+    // list; work is the record the enumeration fills (the last one, or null, comes back).
+    void EnumeratePrefixWords(ZVWord*& work);
+    WordArray tapPrefixList;
+    bool tapPrefixShortList = false;
+    // Per typed position: 1 when the letter was shifted; the stored character of a word end.
+    uint8_t tapCaseBytes[kTapPositions + 1] = {};
+
     // --- members ---
 
     ZVDbm* dbm = nullptr;

@@ -35,12 +35,12 @@ struct TypingStatistics {
     uint8_t restartPending;
     uint8_t pad004[3];
     uint32_t periodStart;
-    uint32_t periodEnd;  // time of the last accounted activity, 0 none
-    uint32_t pauseWordTime;
-    uint32_t pauseTime;
-    uint32_t pausedWords;
+    uint32_t periodEnd;      // time of the last accounted activity, 0 none
+    uint32_t pauseWordTime;  // the pause marker: the last update before recording went off
+    uint32_t pauseTime;      // when recording went off
+    uint32_t pausedWords;    // words committed during the pause
     uint32_t pausedWordsTotal;
-    uint32_t periodNumber;
+    uint32_t periodNumber;  // the period index, 0..7 by length
     int16_t periodLevel;
     uint8_t pad026[2];
     uint32_t unchangedCount;
@@ -67,7 +67,7 @@ struct TypingStatistics {
     uint8_t spare094[4];
     uint32_t searchTimeSum2;
     uint8_t spare09C[12];
-    uint32_t typingTime;
+    uint32_t typingTime;  // the current period's active time, ms
     uint32_t typingTimeTotal;
     uint32_t spareAccumulator;
     uint32_t spareAccumulatorTotal;
@@ -109,7 +109,7 @@ struct TypingStatistics {
     float searchSecondsPerSearch;
     uint16_t formatWordA;  // 1 after a reset, 2 when started fresh
     uint16_t formatWordB;
-    uint16_t flushMode;
+    uint16_t flushMode;  // the mode a closed period is stored with
     uint8_t spare2D2[6];
 };
 

@@ -199,6 +199,31 @@ elseif(CASE STREQUAL "lab-tap")
     endif()
     expect_failure("give WORD... or --accuracy N" tap ${folders})
     expect_failure("--sigma takes 0 to 10 key widths, not 'x'" tap ${folders} --sigma x hello)
+elseif(CASE STREQUAL "lab-tap-learn")
+    # "tine" typed exactly stands below more frequent neighbours: picking it lowers the tolerance,
+    # which is saved, and raises its class, which the next run on the user folder still sees.
+    file(WRITE ${WORK}/user/settings.ini
+        "CPUSpeedTestTime = 6\nQ7OperationDefault = 500\nQ7Operation = 500\n")
+    set(folders --data ${DATA} --user ${WORK}/user)
+    expect_success(tap ${folders} --learn tine)
+    foreach(line
+            "\npicked 'tine' at [1-9] \\(class 2\\)\n"
+            "\ntolerance 11.000 → [0-9]+\\.[0-9]+ \\(saved [0-9]+\\)\n"
+            "\nclass of 'tine' 2 → 3\n"
+            "\nlearned: picks 1, above first 1\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    string(REGEX MATCH "saved ([0-9]+)" saved "${run_out}")
+    file(READ ${WORK}/user/settings.ini settings)
+    if(NOT settings MATCHES "FreqRangeRatio = ${CMAKE_MATCH_1}\n")
+        message(FATAL_ERROR "expected the saved tolerance in settings.ini:\n${settings}")
+    endif()
+    expect_success(tap ${folders} --learn tine)
+    if(NOT run_out MATCHES "\npicked 'tine' at [0-9] \\(class 3\\)\n")
+        message(FATAL_ERROR "expected the learned class in the second run:\n${run_output}")
+    endif()
 else()
     message(FATAL_ERROR "unknown case ${CASE}")
 endif()

@@ -2,6 +2,7 @@
 // around its key's centre) through the tap search, and prints the candidates after every key;
 // or types the most frequent words of the language and prints how often the intended word came
 // first, among the first three and on the choice list's first page, with the search time per key.
+// With --learn each word's target is picked wherever it stands, and the search learns from it.
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -47,6 +48,7 @@ struct TapOptions {
     int32_t value = -1;
     long accuracy = 0;
     bool misses = false;
+    bool learn = false;
     std::vector<std::string> words;
 };
 
@@ -141,6 +143,58 @@ struct TapSession {
     }
 };
 
+// The class the dictionary keeps for a word now; -1 when it cannot be read.
+int StoredClass(ZVDbm& dbm, const ZVWord& word) {
+    ZVWordBase fetched;
+    if (word.wordId <= 0 ||
+        dbm.GetWordById(uint32_t(word.wordId), 0, word.source != 0, fetched) == 0) {
+        return -1;
+    }
+    return fetched.storedClass;
+}
+
+// Picks the target word wherever it stands and prints what the learning changed: the tolerance
+// and the classes of the picked word and of the words above it. The index, or -1 when the word
+// is not among the candidates.
+int LearnPick(TapSession& session, const Str& intended) {
+    WordArray& list = session.list;
+    int index = -1;
+    for (int i = 0; i < list.GetCount() && index < 0; ++i) {
+        if (list[i]->text == intended) {
+            index = i;
+        }
+    }
+    if (index < 0) {
+        std::printf("'%s' is not among the candidates\n", Utf8(intended).c_str());
+        return -1;
+    }
+    ZVCSearchDB& search = *session.search;
+    std::vector<int> before;
+    for (int i = 0; i <= index; ++i) {
+        before.push_back(StoredClass(*session.dbm, *list[i]));
+    }
+    const float tolerance = search.GetTraceTolerance();
+    search.LearnFromChoice(list, list[index], index, 0, 0, 0);
+    std::printf("picked '%s' at %d (class %d)\n", Utf8(intended).c_str(), index, before.back());
+    if (search.GetTraceTolerance() != tolerance) {
+        std::printf("tolerance %.3f \u2192 %.3f (saved %u)\n", double(tolerance),
+                    double(search.GetTraceTolerance()), unsigned(search.GetFreqRangeRatio()));
+    }
+    for (int i = 0; i <= index; ++i) {
+        bool shown = false;  // case variants share their dictionary word
+        for (int j = 0; j < i; ++j) {
+            shown =
+                shown || (list[j]->wordId == list[i]->wordId && list[j]->source == list[i]->source);
+        }
+        const int after = StoredClass(*session.dbm, *list[i]);
+        if (!shown && after != before[size_t(i)]) {
+            std::printf("class of '%s' %d \u2192 %d\n", Utf8(list[i]->text).c_str(),
+                        before[size_t(i)], after);
+        }
+    }
+    return index;
+}
+
 // The language database's words of plain lower-case letters, the most frequent classes first;
 // words of one class in an order of the seed.
 std::vector<ByteString> FrequentWords(ZVDbm& dbm, long count, std::mt19937& random) {
@@ -224,6 +278,8 @@ int RunTap(const TapOptions& options) {
                 int(ZVCSearchDB::speedAccuracyDefault.load()), options.sigma,
                 unsigned(options.seed));
 
+    long picks = 0;
+    long abovePicks = 0;
     long first = 0;
     long top = 0;
     long page = 0;
@@ -254,6 +310,11 @@ int RunTap(const TapOptions& options) {
             }
         }
         const Str intended = ByteStringToWord(word, false, CurrentCharset);
+        if (options.learn) {
+            const int index = LearnPick(session, intended);
+            picks += index >= 0 ? 1 : 0;
+            abovePicks += index > 0 ? 1 : 0;
+        }
         first += session.Among(intended, 1) ? 1 : 0;
         const bool found = session.Among(intended, kTopCount);
         top += found ? 1 : 0;
@@ -265,6 +326,9 @@ int RunTap(const TapOptions& options) {
         }
     }
     session.StartWord();
+    if (options.learn) {
+        std::printf("learned: picks %ld, above first %ld\n", picks, abovePicks);
+    }
     if (options.accuracy > 0) {
         const double n = std::max<double>(1.0, double(words.size()));
         std::printf(
@@ -320,6 +384,8 @@ int RunTapCommand(const std::vector<std::string>& args) {
             options.accuracy = long(number);
         } else if (args[i] == "--misses") {
             options.misses = true;
+        } else if (args[i] == "--learn") {
+            options.learn = true;
         } else if (!args[i].empty() && args[i][0] == '-') {
             return Fail("unknown argument '" + args[i] + "'") + 1;
         } else {
@@ -338,13 +404,15 @@ int RunTapCommand(const std::vector<std::string>& args) {
 }  // namespace
 
 ZORVO_TOOL_COMMAND("tap",
-                   "--data DIR --user DIR [--sigma S] [--seed N] [--value V] "
+                   "--data DIR --user DIR [--sigma S] [--seed N] [--value V] [--learn] "
                    "(WORD... | --accuracy N [--misses])",
                    "type each WORD as taps (Gaussian around the key centres, S key widths) "
                    "through the tap search and print \"TYPED: candidates\" after every key; with "
                    "--accuracy, type the N most frequent words and print how often the word came "
                    "first, among three and on the choice list's first page, and the time per key "
-                   "(--misses: each word not among three)",
+                   "(--misses: each word not among three); with --learn, pick each word wherever "
+                   "it stands, print what the learning changed and \"learned: picks P, above "
+                   "first Q\"",
                    RunTapCommand);
 
 }  // namespace zorvo

@@ -249,6 +249,27 @@ TEST_F(EditHistoryLanguageTest, ARecordIsResolvedInItsOwnLanguage) {
     EXPECT_TRUE(dbm.RestoreSavedLanguage());
     EXPECT_EQ(W(dbm.GetLanguageName()), L"English");
     EXPECT_EQ(dbm.ResolveEditHistoryLanguage(kNoRecord, 0, 0), 0);
+
+    // A new record is the current one: its own language, not the one resolved before.
+    {
+        ZVMutexLocker lock(dbm.GetMutex());
+        dbm.AddEditHistoryEntry(1, ids, seconds, 0, 0, 0, 0, ByteString("cd"), ByteString("cd"), 0,
+                                2);
+    }
+    EXPECT_TRUE(dbm.SwitchToRecordLanguage());
+    EXPECT_EQ(W(dbm.GetLanguageName()), L"English");
+}
+
+TEST_F(EditHistoryLanguageTest, WithoutARecordTheLanguageStays) {
+    WriteLanguage("English");
+    ZVDbm& dbm = Start("English");
+    ASSERT_EQ(dbm.SetLanguage(Str(L"English"), true), ZVDbm::kLanguageSwitched);
+    ASSERT_EQ(dbm.GetResolvedRecord(), kNoRecord);
+    EXPECT_TRUE(dbm.SwitchToRecordLanguage());
+    EXPECT_EQ(W(dbm.GetLanguageName()), L"English");
+    EXPECT_TRUE(dbm.IsLanguageDatabaseBound());
+    EXPECT_TRUE(dbm.RestoreSavedLanguage());
+    EXPECT_EQ(W(dbm.GetLanguageName()), L"English");
 }
 
 // The ring as the opening reads it: a file whose ring the walks could not follow is kept aside.

@@ -20,7 +20,7 @@ namespace zorvo::test {
 
 // The running machine's answers, with the choice list's first page and activity as a test sets
 // them.
-class TapHost : public RecordingHost {
+class TapHost final : public RecordingHost {
 public:
     using RecordingHost::RecordingHost;
     int GetChoiceListFirstPageCount(int /*entries*/) const override { return firstPage; }
