@@ -774,6 +774,9 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
         onSegment = true;
     } else if (kind == kKindRowSkip) {
         if (w.S0P == 0) {
+            // The skip starts at this row: a placement left by another key position's measure
+            // would place the key where it never was.
+            rowPlacement(placement);
             secondary.index = placement.companion[0];
             secondary.companion[0] = secondary.companion[1] = placement.companion[0];
             secondary.point = placement.companionPoint;
