@@ -370,5 +370,58 @@ TEST_F(MeasureSegmentTest, KindsThatCannotBeMeasuredRejectTheWord) {
     EXPECT_EQ(Calls(), "Reject(1)");
 }
 
+TEST_F(MeasureSegmentTest, ARowFarBeyondItsSegmentPointSwapsWithIt) {
+    if (!MakeWalk()) {
+        GTEST_SKIP() << "no keyboard fixtures";
+    }
+    ZVCSearchDB& s = *search;
+    float factor = 0;
+    float alternative = 0;
+    // The next key e on the row too: the row's point (5) lies 24 pixels on from the committed
+    // point (1), its segment point (2) only 6; more than a key's 7/32 apart.
+    LayRows({{Turn, {{'q', 40}}}, {Turn, {{'w', 40, 30, 2}, {'e', 60}}}, {Turn}, {PenUp}});
+    SetWord("qwe");
+    TakeAt(1, 1);
+    s.savedKey = uint8_t(Key('q'));
+    s.matchKind = 1;
+    s.committedSecondary = ZVPlacement();
+    Commit(s.committed, 1, 2);
+    EXPECT_EQ(s.MeasureSegment(points, &factor, &alternative), 1) << Describe();
+    EXPECT_EQ(s.matchKind, 2);
+    EXPECT_EQ(s.placement.index, 2);
+    EXPECT_EQ(s.secondary.index, 5);
+    EXPECT_EQ(s.secondaryDescription.kind, 1);
+    EXPECT_EQ(s.secondaryDescription.weight, 40u);
+
+    // Near enough: no swap.
+    LayRows({{Turn, {{'q', 40}}}, {Turn, {{'w', 40, 30, 4}, {'e', 60}}}, {Turn}, {PenUp}});
+    SetWord("qwe");
+    TakeAt(1, 1);
+    s.savedKey = uint8_t(Key('q'));
+    s.matchKind = 1;
+    Commit(s.committed, 3, 3);
+    EXPECT_EQ(s.MeasureSegment(points, &factor, &alternative), 1) << Describe();
+    EXPECT_EQ(s.matchKind, 1);
+    EXPECT_EQ(s.placement.index, 5);
+}
+
+TEST_F(ClassifyStepTest, ASingleSectionDoubleTakesItsTwinAlong) {
+    ZORVO_NEED_WALK();
+    ZVCSearchDB& s = *search;
+    s.secondSection = false;
+    LayRows({{Turn}, {Turn, {{'w', 40}, {'e', 50}}}, {Turn}, {PenUp}});
+    SetWord("qwwe");
+    s.BuildDoublesFromText(s.letterKey, 4, false);
+    ASSERT_EQ(s.doubleList.count, 1);
+    TakeAt(1, 1);
+    const ZVStepWindow& w = s.step;
+    EXPECT_EQ(w.D0, 1) << Describe();
+    EXPECT_EQ(w.k1, Key('e'));
+    EXPECT_EQ(w.R1C, 50);
+    EXPECT_EQ(w.keysLeft, 2);
+    EXPECT_EQ(w.PassC, 0);
+    s.secondSection = true;
+}
+
 }  // namespace
 }  // namespace zorvo::test
