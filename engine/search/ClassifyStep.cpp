@@ -138,7 +138,8 @@ void ZVCSearchDB::TakeKeyPositionSingle(int keyCount, int /*keyCount2*/, int lim
         w.k3 = uint8_t(keyAt(n + 3));
         w.D3 = n + 3 < count && letterMark[n + 3] != 0 ? 1 : 0;
     }
-    w.Last = keysToMatch == currentKeyPos || (single && keysToMatch - extra == currentKeyPos) ? 1 : 0;
+    w.Last =
+        keysToMatch == currentKeyPos || (single && keysToMatch - extra == currentKeyPos) ? 1 : 0;
     w.keysLeft = int16_t(count - currentKeyPos + 1 - (single ? extra : 0));
     w.rowsLeft = int16_t(WalkRowCount() - 1 - currentRow);
     keyPositionsLeft = w.keysLeft;
@@ -198,10 +199,10 @@ void ZVCSearchDB::TakeKeyPositionSingle(int keyCount, int /*keyCount2*/, int lim
         w.N2K11 = w.N2K12 = w.N2K1112 = 1;
     }
     w.EndC = EndsWalk(row) ? 1 : 0;
-    w.EndC2 = w.EndC != 0 ||
-                      (forwardWalk != 0 && w.next1 != nullptr && w.next1->m_IPType == MergedPenUp)
-                  ? 1
-                  : 0;
+    w.EndC2 =
+        w.EndC != 0 || (forwardWalk != 0 && w.next1 != nullptr && w.next1->m_IPType == MergedPenUp)
+            ? 1
+            : 0;
 }
 
 // --- the classifier ---
@@ -278,7 +279,7 @@ void ZVCSearchDB::ClassifyStep(int16_t* points, int lastPoint, bool skipFirst) {
                             int16_t t2 = 0;
                             const int t1 = GetSegmentKeyPoints(rowNext, w.k1, q1, q2, &t2);
                             const int u = forwardWalk != 0 ? row->endIndex : row->startIndex;
-                            const int passedOn = w.R2N1 != 0   ? w.next1->midIndex
+                            const int passedOn = w.R2N1 != 0  ? w.next1->midIndex
                                                  : w.S2N != 0 ? w.T2N
                                                               : 0;
                             float f = 1;
@@ -337,9 +338,8 @@ void ZVCSearchDB::ClassifyStep(int16_t* points, int lastPoint, bool skipFirst) {
                             (w.R1N1 == 0 || w.R1N2 == 0 || w.D1 == 0) &&
                             (w.R2N1 == 0 || w.R2N2 == 0 || w.D2 == 0) &&
                             ((w.R1N1 == 0 && w.S1N == 0) ||
-                             (w.flagA == 0 &&
-                              ((w.R1N2 != 0 && (w.R1N2 < w.R1N1 || w.R2N2 == 0)) ||
-                               (w.S1NN != 0 && w.R2N2 != 0))))) {
+                             (w.flagA == 0 && ((w.R1N2 != 0 && (w.R1N2 < w.R1N1 || w.R2N2 == 0)) ||
+                                               (w.S1NN != 0 && w.R2N2 != 0))))) {
                             matchKind = kKindNone;
                             next = Next::kStop;
                         } else if (w.EndC != 0 && w.keysLeft > 1) {
@@ -361,7 +361,8 @@ void ZVCSearchDB::ClassifyStep(int16_t* points, int lastPoint, bool skipFirst) {
                     const int keys = workingKeyCount;
                     const int wordClass = scoredWord != nullptr ? scoredWord->storedClass : 0;
                     if (w.EndC != 0 && currentRow == 1 && w.keysLeft == 1 && keys <= 3 &&
-                        wordClass >= kShortWordClass && row->curvatureFactor <= kShortWordRowFactor) {
+                        wordClass >= kShortWordClass &&
+                        row->curvatureFactor <= kShortWordRowFactor) {
                         if (keys <= 2) {
                             w.R0C = uint16_t(w.R0C / 2);
                         } else if (w.D0 != 0) {
@@ -711,8 +712,7 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
     bool swapBack = true;
     bool onSegment = false;
     const int keys = workingKeyCount;
-    const bool previousCounts =
-        currentKeyPos >= 2 && !(forwardWalk != 0 && currentKeyPos >= keys);
+    const bool previousCounts = currentKeyPos >= 2 && !(forwardWalk != 0 && currentKeyPos >= keys);
     if (forwardWalk == 0 && currentKeyPos > 2 && currentSlot >= 2 &&
         IsSegmentKind(letterKind[currentSlot - 1])) {
         turnVariant = true;
@@ -792,10 +792,10 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
             bool swapped = false;
             if (w.S0P != 0) {
                 segmentPlacement(rowPrevious, secondary);
-                secondaryDescription = {int16_t(kind == kKindDoubleRow ? kKindDoubleSegment
-                                                                       : kKindRow),
-                                        w.S0P, GetSegmentKeyDistance(rowPrevious, w.k0),
-                                        GetSegmentKeyFactor(rowPrevious, w.k0), 1};
+                secondaryDescription = {
+                    int16_t(kind == kKindDoubleRow ? kKindDoubleSegment : kKindRow), w.S0P,
+                    GetSegmentKeyDistance(rowPrevious, w.k0),
+                    GetSegmentKeyFactor(rowPrevious, w.k0), 1};
                 if (w.R1C != 0 || w.S1P != 0 || w.R2C != 0) {
                     int value1 = 0;
                     int value2 = -1;
@@ -803,7 +803,8 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
                     const int u = value2 != -1 ? value2 : committed.index;
                     const int t = int(float(GetKeyboardBounds().keyHeight8) * kSwapKeyFraction);
                     if (IsBeforeInWalk(u, secondary.index) && IsBeforeInWalk(u, placement.index) &&
-                        ScaledDistance(u, placement.index) > ScaledDistance(u, secondary.index) + t) {
+                        ScaledDistance(u, placement.index) >
+                            ScaledDistance(u, secondary.index) + t) {
                         secondaryDescription = {int16_t(kind), w.R0C, GetRowKeyDistance(row, w.k0),
                                                 row->weight, 0};
                         matchKind = int16_t(kind == kKindDoubleRow ? kKindDoubleSegment
@@ -820,8 +821,8 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
                                     turn = (a->midIndex + b->midIndex) / 2;
                                 }
                             } else if (w.R1C != 0) {
-                                turn = w.R2C != 0 && w.S1P != 0 && w.R2N1 == 0 &&
-                                               w.R1C >= w.S1P && w.R1C >= w.R2C
+                                turn = w.R2C != 0 && w.S1P != 0 && w.R2N1 == 0 && w.R1C >= w.S1P &&
+                                               w.R1C >= w.R2C
                                            ? w.T1P
                                            : row->midIndex;
                             } else if (w.S1P != 0) {
@@ -843,10 +844,10 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
                 nextSegment = segmentPlacement(rowNext, after);
                 if (w.S0P == 0) {
                     secondary = after;
-                    secondaryDescription = {int16_t(kind == kKindDoubleRow ? kKindDoubleSegment
-                                                                           : kKindRow),
-                                            w.S0N, GetSegmentKeyDistance(rowNext, w.k0),
-                                            GetSegmentKeyFactor(rowNext, w.k0), 1};
+                    secondaryDescription = {
+                        int16_t(kind == kKindDoubleRow ? kKindDoubleSegment : kKindRow), w.S0N,
+                        GetSegmentKeyDistance(rowNext, w.k0), GetSegmentKeyFactor(rowNext, w.k0),
+                        1};
                     swapBack = false;
                 }
             }
@@ -873,12 +874,12 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
     const bool haveCommittedSecondary = committedSecondary.index != 0;
     const int secondaryTurn = turnSecondary != 0 ? turnSecondary : turn;
     int held = 0;
-    if (tryStretch(committed, placement, onSegment, turn, committedSecondary.index,
-                   secondary.index, factor)) {
+    if (tryStretch(committed, placement, onSegment, turn, committedSecondary.index, secondary.index,
+                   factor)) {
         held = 1;
     } else if (haveSecondary && w.PassC == 0 &&
-               tryStretch(committed, secondary, secondaryDescription.onSegment != 0,
-                          secondaryTurn, committedSecondary.index, placement.index, factor)) {
+               tryStretch(committed, secondary, secondaryDescription.onSegment != 0, secondaryTurn,
+                          committedSecondary.index, placement.index, factor)) {
         held = 2;
     } else if (haveCommittedSecondary && w.PassP == 0 &&
                tryStretch(committedSecondary, placement, onSegment, turn, committed.index,
@@ -896,12 +897,12 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
                                 alternative.point, committed.index, alternative.index,
                                 alternativeFactor, 0, committedSecondary.index, 0, 0, true);
         if (!ok && haveCommittedSecondary && w.PassP == 0) {
-            ok = SegmentFactor(savedKey, w.k0, keyC, true, rescoring, false,
-                               committedSecondary.companionPoint, alternative.companionPoint,
-                               committedSecondary.companion[0], alternative.companion[0],
-                               committedSecondary.point, alternative.point,
-                               committedSecondary.index, alternative.index, alternativeFactor, 0,
-                               committed.index, 0, 0, true);
+            ok =
+                SegmentFactor(savedKey, w.k0, keyC, true, rescoring, false,
+                              committedSecondary.companionPoint, alternative.companionPoint,
+                              committedSecondary.companion[0], alternative.companion[0],
+                              committedSecondary.point, alternative.point, committedSecondary.index,
+                              alternative.index, alternativeFactor, 0, committed.index, 0, 0, true);
         }
         segmentCommitted = ok ? 1 : 0;
         if (ok && held == 0) {
@@ -929,8 +930,7 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
             secondaryDescription = {matchKind, w.S0P, GetSegmentKeyDistance(rowPrevious, w.k0),
                                     GetSegmentKeyFactor(rowPrevious, w.k0), 1};
         } else {
-            secondaryDescription = {matchKind, w.R0C, GetRowKeyDistance(row, w.k0), row->weight,
-                                    0};
+            secondaryDescription = {matchKind, w.R0C, GetRowKeyDistance(row, w.k0), row->weight, 0};
         }
         std::swap(placement, secondary);
     }

@@ -414,8 +414,8 @@ int ZVCSearchDB::RecoverKeyPosition(int16_t* points, int limit, float* outSum, i
                    (p < n && letterSkip[p] != 0 && letterSkip[p] != kSkipTested);
         if (found == 0 && (matchKind == 10 || matchKind == 11) && forwardWalk != 0 &&
             w.keysLeft > 1) {
-            if ((w.EndC != 0 && ((w.keysLeft == 2 && w.R1C != 0) ||
-                                 (w.keysLeft == 3 && w.R2C != 0))) ||
+            if ((w.EndC != 0 &&
+                 ((w.keysLeft == 2 && w.R1C != 0) || (w.keysLeft == 3 && w.R2C != 0))) ||
                 (w.EndN1 != 0 && w.keysLeft == 3 && w.R1C != 0 && w.S1N == 0 && w.S0N == 0 &&
                  w.R2N1 != 0)) {
                 matchKind = kKindReject;
@@ -511,10 +511,9 @@ int ZVCSearchDB::RecoverKeyPosition(int16_t* points, int limit, float* outSum, i
                     ZVPoint q1;
                     ZVPoint q2;
                     int16_t second = 0;
-                    const int sp =
-                        following != nullptr
-                            ? GetSegmentKeyPoints(following, k, q1, q2, &second)
-                            : kNoDoublePosition;
+                    const int sp = following != nullptr
+                                       ? GetSegmentKeyPoints(following, k, q1, q2, &second)
+                                       : kNoDoublePosition;
                     if (sr != 0 && sp >= 0 && IsNotAfterInWalk(a, sp) && IsNotAfterInWalk(sp, b)) {
                         placed = true;
                         reach = sr;
@@ -694,7 +693,8 @@ void ZVCSearchDB::RemoveSuffixTotals() {
     less(skippedKeyCount, suffix->skippedKeyCount);
     less(skippedListedCount, suffix->skippedListedCount);
     less(extraRowCount, suffix->extraRowCount);
-    penaltyTotal = penaltyTotal - suffix->penaltyTotal < 0 ? 0 : penaltyTotal - suffix->penaltyTotal;
+    penaltyTotal =
+        penaltyTotal - suffix->penaltyTotal < 0 ? 0 : penaltyTotal - suffix->penaltyTotal;
 }
 
 // --- the classifier's row tests ---

@@ -36,7 +36,10 @@ public:
     struct RowSpec {
         RowSpec(int k = Turn, std::vector<KeyAt> reached = {}, int run = 0, int groupId = 0,
                 int sampleCount = 1)
-            : kind(k), keys(std::move(reached)), directional(run), group(groupId),
+            : kind(k),
+              keys(std::move(reached)),
+              directional(run),
+              group(groupId),
               samples(sampleCount) {}
         int kind = Turn;
         std::vector<KeyAt> keys;
@@ -50,7 +53,6 @@ public:
     };
 
 protected:
-
     bool MakeWalk() {
         if (!MakeKeyboardSearch()) {
             return false;

@@ -125,8 +125,7 @@ TEST_F(WalkOperationsTest, SeekAndShiftDoubles) {
         int c;
         std::vector<int> after;
     } shifts[] = {
-        {"two keys dropped at a double: it goes, later ones move back by two", false, 2, 2,
-         {3, 6}},
+        {"two keys dropped at a double: it goes, later ones move back by two", false, 2, 2, {3, 6}},
         {"one key dropped: the double stays, later ones move back by one", false, 2, 1, {2, 4, 7}},
         {"a second section moves back by one whatever was dropped", true, 2, 2, {4, 7}},
         {"nothing dropped", false, 2, 0, {2, 5, 8}},
@@ -138,8 +137,8 @@ TEST_F(WalkOperationsTest, SeekAndShiftDoubles) {
         set({2, 5, 8});
         s.ShiftDoubles(c.a, 4, c.c);
         EXPECT_EQ(Doubles(s.doubleList, false), c.after);
-        EXPECT_EQ(s.doubleList.cursor, int(std::count_if(c.after.begin(), c.after.end(),
-                                                         [](int x) { return x < 4; })));
+        EXPECT_EQ(s.doubleList.cursor,
+                  int(std::count_if(c.after.begin(), c.after.end(), [](int x) { return x < 4; })));
     }
     s.secondSection = true;
 }
@@ -196,7 +195,7 @@ TEST_F(WalkOperationsTest, SkippedLettersNextToASkip) {
     ZVCSearchDB& s = *search;
     SetWord("qwer", "0200");
     s.skippedKeyCount = 1;
-    s.letterSkip[1] = 3;  // w swapped with e
+    s.letterSkip[1] = 3;                      // w swapped with e
     EXPECT_EQ(s.SkippedLettersAt(2, 4), -3);  // e gives back w's letters
     EXPECT_EQ(s.SkippedLettersAt(1, 4), 3);   // w takes them
     EXPECT_EQ(s.SkippedLettersAt(3, 4), 0);
@@ -445,8 +444,8 @@ TEST_F(WalkOperationsTest, CanSkipToExitAndHasNextReach) {
              s.step.R1N1 = 40;
          },
          true, false},
-        {"an exit row, the next key nowhere", Exit, [](ZVCSearchDB& s) { s.step.R0N1 = 40; },
-         true, false},
+        {"an exit row, the next key nowhere", Exit, [](ZVCSearchDB& s) { s.step.R0N1 = 40; }, true,
+         false},
         {"an exit row, the next key behind: not without a run", Exit,
          [](ZVCSearchDB& s) {
              s.step.R0N1 = 40;
