@@ -705,7 +705,6 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
     *factor = 1;
     *alternativeFactor = 1;
     int keyC = w.k1;
-    bool turnVariant = false;
     int turn = 0;
     int turnSecondary = 0;
     int nextSegment = 0;
@@ -713,9 +712,10 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
     bool onSegment = false;
     const int keys = workingKeyCount;
     const bool previousCounts = currentKeyPos >= 2 && !(forwardWalk != 0 && currentKeyPos >= keys);
+    // Reversed, after a segment placement: the turn is measured against the key before it (the
+    // segment factor has no turn-variant switch of its own).
     if (forwardWalk == 0 && currentKeyPos > 2 && currentSlot >= 2 &&
         IsSegmentKind(letterKind[currentSlot - 1])) {
-        turnVariant = true;
         keyC = letterKey[currentSlot - 2];
         turn = turnSecondary = points[currentSlot - 2];
     }
@@ -869,7 +869,6 @@ int ZVCSearchDB::MeasureSegment(int16_t* points, float* factor, float* alternati
                              to.companion[0], from.point, to.point, from.index, to.index, out,
                              turnPoint, otherCommitted, otherCurrent, nextSegment, true);
     };
-    (void)turnVariant;
     const bool haveSecondary = secondary.index != 0;
     const bool haveCommittedSecondary = committedSecondary.index != 0;
     const int secondaryTurn = turnSecondary != 0 ? turnSecondary : turn;

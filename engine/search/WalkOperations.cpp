@@ -237,6 +237,7 @@ int ZVCSearchDB::BackTrack(int a, int16_t* points, float* outSum, int16_t* outCo
 // --- the skip tests ---
 
 int ZVCSearchDB::FindSkippedDouble(int* swapOut, int* passOut, int n) {
+    n = std::min(n, int(kWalkPositions));
     *swapOut = 0;
     *passOut = 0;
     if (skippedKeyCount == 0) {
@@ -274,6 +275,7 @@ int ZVCSearchDB::FindSkippedDouble(int* swapOut, int* passOut, int n) {
 }
 
 int ZVCSearchDB::SkippedLettersAt(int p, int n) {
+    n = std::min(n, int(kWalkPositions));
     if (skippedKeyCount == 0 || p < 0 || p >= kWalkPositions) {
         return 0;
     }
@@ -288,6 +290,7 @@ int ZVCSearchDB::SkippedLettersAt(int p, int n) {
 
 int ZVCSearchDB::IsPassThrough(int p, int n, int* passOut, int* followOut, int* changeOut) {
     *passOut = *followOut = *changeOut = 0;
+    n = std::min(n, int(kWalkPositions));
     const int mode = GetParameters().highLevelMode;
     if (p <= 0 || mode == 0 || p >= kWalkPositions) {
         return 0;
