@@ -517,5 +517,117 @@ TEST_F(WalkOperationsTest, SectionBandsFromTheSectionValues) {
     EXPECT_EQ(dbm->GetSectionValue(8, 0), 0) << "an index above 7";
 }
 
+TEST_F(WalkOperationsTest, ClassifyDoubleRowWhenTheRowReachesTheNextKey) {
+    ZORVO_NEED_WALK();
+    const struct {
+        const char* name;
+        WalkSetup setup;
+        bool answer;
+        int kind;
+    } cases[] = {
+        {"the next key not on the row", [](ZVCSearchDB&) {}, false, 9},
+        {"the next key nearer two rows on: not here",
+         [](ZVCSearchDB& s) {
+             s.step.R1C = 40;
+             s.step.R0N1 = 40;
+             s.step.R1N2 = 50;
+         },
+         true, 0},
+        {"the end row without a segment: reject",
+         [](ZVCSearchDB& s) {
+             s.step.R1C = 40;
+             s.step.EndC = 1;
+         },
+         true, 12},
+        {"the end row with a segment, the key doubled: 7",
+         [](ZVCSearchDB& s) {
+             s.step.R1C = 40;
+             s.step.EndC = 1;
+             s.step.S0P = 30;
+             s.step.D0 = 1;
+         },
+         true, 7},
+        {"the end row with a segment: 2",
+         [](ZVCSearchDB& s) {
+             s.step.R1C = 40;
+             s.step.EndC = 1;
+             s.step.S0P = 30;
+         },
+         true, 2},
+        {"at the top level the key may wait for the next row: 10",
+         [](ZVCSearchDB& s) {
+             s.step.R1C = 40;
+             s.step.R0N1 = 40;
+             s.step.keysLeft = 3;
+             s.parameters.currentPassLevel = 1000;
+         },
+         true, 10},
+        {"below it, not",
+         [](ZVCSearchDB& s) {
+             s.step.R1C = 40;
+             s.step.R0N1 = 40;
+             s.step.keysLeft = 3;
+             s.parameters.currentPassLevel = 500;
+         },
+         false, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVCSearchDB& s = *search;
+        LayRows({{Turn}, {Turn}, {Turn}, {PenUp}});
+        SetWord("qwe");
+        s.currentRow = 1;
+        s.SetRowWindow();
+        s.step = ZVStepWindow();
+        s.step.k0 = uint8_t(Key('w'));
+        s.step.k1 = uint8_t(Key('e'));
+        s.matchKind = 9;
+        c.setup(s);
+        int16_t kind = -1;
+        EXPECT_EQ(s.ClassifyDoubleRow(&kind), c.answer) << Describe();
+        EXPECT_EQ(kind, c.kind);
+    }
+}
+
+TEST_F(WalkOperationsTest, ADoubledKeySkipsTheRowsOfItsRun) {
+    ZORVO_NEED_WALK();
+    const struct {
+        const char* name;
+        std::vector<RowSpec> rows;
+        int answer;
+        int skipped;
+    } cases[] = {
+        {"a run of three rows: two skipped",
+         {{Turn}, {Turn, {{'w', 40}}, 2}, {Turn, {{'w', 40}}, 1}, {Turn, {{'w', 40}}, 1}, {PenUp}},
+         1,
+         2},
+        {"the run broken after one row",
+         {{Turn}, {Turn, {{'w', 40}}, 2}, {Turn, {{'w', 40}}, 1}, {Turn, {}, 1}, {PenUp}},
+         1,
+         1},
+        {"the row has no run",
+         {{Turn}, {Turn, {{'w', 40}}}, {Turn, {{'w', 40}}, 1}, {PenUp}},
+         0,
+         0},
+        {"the next row does not reach the key",
+         {{Turn}, {Turn, {{'w', 40}}, 2}, {Turn}, {PenUp}},
+         0,
+         0},
+        {"a partner run",
+         {{Turn}, {Turn, {{'w', 40}}, 1, 3}, {Turn, {{'w', 40}}, 1, 3}, {PenUp}},
+         1,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVCSearchDB& s = *search;
+        LayRows(c.rows);
+        SetWord("qwe", "010");
+        TakeAt(1, 1);
+        EXPECT_EQ(s.LookAheadRowSkip(0), c.answer) << Describe();
+        EXPECT_EQ(s.rowSkipCount, c.skipped);
+    }
+}
+
 }  // namespace
 }  // namespace zorvo::test
