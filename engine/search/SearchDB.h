@@ -14,6 +14,7 @@
 #include "search/TapKeyPairs.h"
 #include "search/TracePassData.h"
 #include "search/TypingStatistics.h"
+#include "search/WalkState.h"
 #include "trace/BackEndLinks.h"
 #include "trace/IPTable.h"
 #include "trace/SearchHandOff.h"
@@ -736,6 +737,147 @@ public:
 
     ZVApplicationIntegration* appIntegration = nullptr;
     ByteString statsCommandWord;
+
+    // --- the trace scorers' walk: letter step, kind classifier and walk operations ---
+    // (ClassifyStep.cpp, WalkOperations.cpp; the scorer-state operations ScorerState.cpp)
+
+    static constexpr int kWalkPositions = DEFAULT_WORD_SIZE;
+    static constexpr int kDropListSize = 4;
+    static constexpr int16_t kNoDoublePosition = -2;
+
+    // The letter step of two-section databases (per-key marks) and of single-section ones
+    // (doubles from the double list). pointLimit goes to the segment accessors.
+    void TakeKeyPosition(int pointLimit);
+    void TakeKeyPositionSingle(int keyCount, int keyCount2, int pointLimit, bool flag);
+    // Sets matchKind (and the placement) for the key position taken.
+    void ClassifyStep(int16_t* points, int lastPoint, bool skipFirst);
+    // Nonzero when the key position may be taken on the segment though the current row
+    // reaches it; kind becomes 2, or 12 to reject.
+    int MayTakeOnSegment(int16_t* kind);
+    // Nonzero when matchKind is confirmed and its trace point placed; 0 when not, or when the
+    // candidate was rejected.
+    int MeasureSegment(int16_t* points, float* factor, float* alternativeFactor);
+
+    void SeekDouble(int p);
+    void ShiftDoubles(int a, int p, int c);
+    void BuildDoublesFromText(const uint8_t* keys, int n, bool dropAware);
+    void BuildDoublesFromMarks(const uint8_t* keys, const uint8_t* marks, int n);
+    int BackTrack(int a, int16_t* points, float* outSum, int16_t* outCount);
+    // 0 none, 1 or 2 passed through, 3 swapped, 4 dropped.
+    int RecoverKeyPosition(int16_t* points, int limit, float* outSum, int16_t* outCount);
+    int IsPassThrough(int p, int n, int* passOut, int* followOut, int* changeOut);
+    int FindSkippedDouble(int* swapOut, int* passOut, int n);
+    int SkippedLettersAt(int p, int n);
+    float AddSuffixTotals();
+    void RemoveSuffixTotals();
+    bool CanSkipToExit();
+    bool HasNextReach();
+    bool ClassifyDoubleRow(int16_t* outKind);
+    int LookAheadRowSkip(int limit);
+
+    // The scorer-state operations. Until the word scorer lands they record each call and end
+    // the candidate where the scorer would; DropKeys answers dropKeysAnswer.
+    void RejectWord(int set);
+    void StopScoring();
+    int DropKeys(int pos, int first);
+    int DropKeyGroup(int pos, int first);
+
+    // The row's directional value for the walk direction: the length of its run of rows.
+    int DirectionalValue(const ZVCIPTableRow* row) const;
+    bool IsRowGroupMarked(const ZVCIPTableRow* row) const;
+    bool EndsWalk(const ZVCIPTableRow* row) const;
+    int WalkRowCount() const { return rows.GetCount(); }
+    const ZVCIPTableRow* WalkRow(int i) const {
+        return i >= 0 && i < rows.GetCount() ? rows[i] : nullptr;
+    }
+
+    // The letter table: one entry per key position (letterKey is the pass data's).
+    uint8_t letterMark[kWalkPositions] = {};
+    int8_t letterSkip[kWalkPositions] = {};
+    int32_t letterKeyValue[kWalkPositions] = {};
+    uint32_t letterWeight[kWalkPositions] = {};
+    float letterRowFactor[kWalkPositions] = {};
+    float letterCost[kWalkPositions] = {};
+    int16_t letterRowCount[kWalkPositions] = {};
+    int16_t letterRow[kWalkPositions] = {};
+    float letterBend[kWalkPositions] = {};
+    int16_t letterKind[kWalkPositions] = {};
+    uint8_t letterOnSegment[kWalkPositions] = {};
+    uint8_t letterSkipped[kWalkPositions] = {};
+    uint8_t letterReplaced[kWalkPositions] = {};
+    int16_t letterCompanion[kWalkPositions] = {};
+    // Walk scalars.
+    int16_t currentSlot = 0;
+    int16_t maxKeyPos = 0;
+    int16_t keysToMatch = 0;
+    int16_t workingKeyCount = 0;
+    int16_t joinPos = 0;
+    int16_t junctionStart = 0;
+    int16_t stemEnd = 0;
+    int16_t rowLimit = 0;
+    uint16_t pointLimit = 0;
+    uint8_t wholeWord = 0;
+    uint8_t stillMatching = 0;
+    uint8_t stopWalk = 0;
+    uint8_t stepPlaced = 0;
+    uint8_t endReached = 0;
+    uint8_t walkExitFlag = 0;
+    uint8_t strictMarks = 0;  // the capital-mark list's strict flag
+    uint8_t limitFlag = 0;
+    float penaltyTotal = 0;
+    float penaltyBudget = 0;
+    float budgetPerDouble = 0;
+    float unmatchedLimit = 0;
+    int16_t skippedKeyCount = 0;
+    int16_t skippedListedCount = 0;
+    int16_t dropCount = 0;
+    int16_t droppedKeyCount = 0;
+    int16_t extraRowCount = 0;
+    int16_t recoveryAllowance = 0;
+    int32_t keyValueTotal = 0;
+    uint32_t weightTotal = 0;
+    float rowFactorTotal = 0;
+    float bendWeightedSum = 0;
+    float costWeightedSum = 0;
+    int32_t gapDistance = 0;
+    float gapWeight = 0;
+    float meanDetour = 0;
+    float paddedDetour = 0;
+    ZVDoubleList doubleList;
+    int16_t markedDoublesTaken = 0;
+    // The drop lists: end position, length and cumulative count of each drop.
+    int16_t dropEnds[kDropListSize] = {};
+    int16_t dropLengths[kDropListSize] = {};
+    int16_t dropTotals[kDropListSize] = {};
+    // The recovery positions of one step.
+    int16_t recoveryFirst = -1;
+    int16_t recoverySecond = -1;
+    int16_t recoveryEnd = 0;
+    // The step: its reach window, the keys of the last committed placement and the records.
+    ZVStepWindow step;
+    uint8_t savedKey = 0;
+    uint8_t stepFlag = 0;
+    uint8_t previousStepFlag = 0;
+    uint8_t averagingFlag = 0;
+    ZVPlacement placement;
+    ZVPlacement secondary;
+    ZVPlacementDescription secondaryDescription;
+    ZVPlacement committed;
+    ZVPlacement committedSecondary;
+    ZVPlacementDescription committedDescription;
+    ZVPlacement alternative;
+    int16_t alternativeKind = 0;
+    uint8_t segmentCommitted = 0;
+    float stepBend = 0;
+    int16_t keyBox[4] = {};  // smallest x, greatest x, smallest y, greatest y of the key centres
+    uint8_t groupMarks[kWalkPositions] = {};
+    ZVWord* scoredWord = nullptr;
+    ZVSuffix* walkSuffix = nullptr;  // the suffix entry of the candidate's stem walk
+    // The stand-in's record of the scorer-state calls.
+    static constexpr int kScorerCallRoom = 16;
+    ZVScorerCall scorerCalls[kScorerCallRoom] = {};
+    int scorerCallCount = 0;
+    int dropKeysAnswer = 1;
 
 protected:
     int SearchProfile() const;
