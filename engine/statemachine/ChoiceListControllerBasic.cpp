@@ -210,8 +210,9 @@ void ChoiceListControllerBasic::BuildLandscapePolygons(int width, int height, in
 void ChoiceListControllerBasic::BuildPortraitPolygons(int width, int height) {
     const int p = pageRows;
     const int h = metrics.rowHeight;
-    const int l = metrics.cancelWidth;
-    const int r = width - metrics.moreAreaWidth;
+    // The close strip and the page-forward column are as wide as the layout made room for them.
+    const int l = cancelArea != 0 ? metrics.cancelWidth : 0;
+    const int r = width - (perPage > 1 ? metrics.moreAreaWidth : 0);
     const int s = p < 3 ? 2 * h : h * p / (p - 2);
     AddPolygon({ZVPoint(0, 0), ZVPoint(l, h), ZVPoint(r, h), ZVPoint(width, 0)});
     for (int i = 1; i <= p - 3; ++i) {

@@ -534,10 +534,6 @@ void ZVStateMachine::RefreshInputWindow() {
     }
 }
 
-void ZVStateMachine::ShowHelpText(const Str& /*text*/) {
-    Report("ShowHelpText");
-}
-
 void ZVStateMachine::CloseChoiceList() {
     Report("CloseChoiceList");
 }

@@ -48,6 +48,10 @@ public:
         end = cursor;
         return cursor >= 0;
     }
+    int RequestUiAction(int action, unsigned value) override {
+        calls.push_back("RequestUiAction " + std::to_string(action) + " " + std::to_string(value));
+        return 0;
+    }
     int GetSurroundingText(int /*editor*/, Str& text, int& end) override {
         text = editorText;
         end = -1;
