@@ -31,8 +31,8 @@ void ZVChoiceListController::HideList() {
 }
 
 void ZVChoiceListController::Configure(int mode, uint8_t pageSize, uint8_t withPaging,
-                                       uint8_t withCancel, uint8_t highlightIndex,
-                                       int orientation, uint8_t keep) {
+                                       uint8_t withCancel, uint8_t highlightIndex, int orientation,
+                                       uint8_t keep) {
     listMode = mode;
     perPage = pageSize;
     paging = withPaging;
@@ -49,7 +49,8 @@ void ZVChoiceListController::Configure(int mode, uint8_t pageSize, uint8_t withP
 
 bool ZVChoiceListController::AttachHandler() {
     ZVObjectFactory* factory = GetObjectFactory();
-    ZVChoiceListHandler* handler = factory != nullptr ? factory->CreateChoiceListHandler() : nullptr;
+    ZVChoiceListHandler* handler =
+        factory != nullptr ? factory->CreateChoiceListHandler() : nullptr;
     if (handler == nullptr) {
         return false;
     }

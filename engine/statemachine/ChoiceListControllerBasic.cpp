@@ -324,7 +324,8 @@ void ChoiceListControllerBasic::Paint() {
         if (cell >= polygons.GetCount()) {
             break;
         }
-        const ChoiceManager::ChoiceType type = choiceManager->GetChoiceType(static_cast<unsigned>(i));
+        const ChoiceManager::ChoiceType type =
+            choiceManager->GetChoiceType(static_cast<unsigned>(i));
         uint32_t color = colourRows[row][i == 0 ? kColorFirstText : kColorText];
         if (listMode == kModePredictions && type == ChoiceManager::kChoiceCandidateKind) {
             color = kColorKindTwo;
@@ -454,7 +455,8 @@ void ChoiceListControllerBasic::ClampToWindow() {
     const int intercept = static_cast<int>(static_cast<float>(y0) - slope * static_cast<float>(x0));
     if (x1 < 0 || x1 >= width) {
         const int x = x1 < 0 ? m : width - m;
-        const int y = static_cast<int>(slope * static_cast<float>(x) + static_cast<float>(intercept));
+        const int y =
+            static_cast<int>(slope * static_cast<float>(x) + static_cast<float>(intercept));
         if (y >= 0 && y <= height) {
             insidePoint = ZVPoint(x, y);
             return;

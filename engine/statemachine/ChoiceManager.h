@@ -24,7 +24,7 @@ class ChoiceManager {
 public:
     // What a choice is; the controllers branch on these values.
     enum ChoiceType : int32_t {
-        kChoicePlain = 0,        // never added; the type of an index out of range
+        kChoicePlain = 0,  // never added; the type of an index out of range
         kChoiceCandidate = 1,
         kChoiceCandidateKind = 2,  // drawn apart in the prediction list
         kChoiceCandidateOther = 3,

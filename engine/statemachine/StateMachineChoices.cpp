@@ -6,8 +6,8 @@
 
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
-#include "runtime/Charset.h"
 #include "runtime/CharClass.h"
+#include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
 #include "runtime/KeyCodes.h"
 #include "runtime/ObjectFactory.h"
@@ -72,8 +72,8 @@ void ZVStateMachine::ApplyScreenLayout(int display, int widthOverride) {
     if (dbm != nullptr && os != nullptr) {
         dbm->ReadScreenIni(widthOverride);
         dbm->LoadKeyboards();
-        os->SetScreenRatios(dbm->GetScreenWidth(), dbm->GetScreenHeight(),
-                            dbm->GetKeyboardWidth(), dbm->GetKeyboardHeight());
+        os->SetScreenRatios(dbm->GetScreenWidth(), dbm->GetScreenHeight(), dbm->GetKeyboardWidth(),
+                            dbm->GetKeyboardHeight());
         os->SetLargeScreen(dbm->GetScreenWidth() > kLargeScreenValue);
     }
     PostEvent(kEventLayoutApplied, 0, nullptr);
@@ -105,10 +105,9 @@ int ZVStateMachine::ShowKeyAlternatives(const ByteString& letters) {
     }
     if (choiceListController != nullptr) {
         const int perPage = std::clamp(count, kMinAlternativesPerPage, kMaxAlternativesPerPage);
-        choiceListController->Configure(ZVChoiceListController::kModeAlternatives,
-                                        static_cast<uint8_t>(perPage), 1, 1,
-                                        ZVChoiceListController::kNoHighlight,
-                                        ZVChoiceListController::kForceLandscape, 0);
+        choiceListController->Configure(
+            ZVChoiceListController::kModeAlternatives, static_cast<uint8_t>(perPage), 1, 1,
+            ZVChoiceListController::kNoHighlight, ZVChoiceListController::kForceLandscape, 0);
     }
     if (choiceManager != nullptr) {
         for (int i = 0; i < count; ++i) {

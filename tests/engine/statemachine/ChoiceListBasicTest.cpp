@@ -38,9 +38,7 @@ public:
     std::vector<Action> actions;
 
 protected:
-    void SendAction(uint8_t action, uint8_t index) override {
-        actions.emplace_back(action, index);
-    }
+    void SendAction(uint8_t action, uint8_t index) override { actions.emplace_back(action, index); }
 };
 
 // Key units of 40 (across) and 25 (down) on an unscaled screen give the metrics: text height 18,
@@ -146,12 +144,12 @@ TEST_F(ChoiceListBasicTest, ThreeChoicesInLandscapeMakeTwoColumnsAndTwoEnds) {
     EXPECT_FALSE(list->IsPaging());
     ASSERT_EQ(list->GetPolygonCount(), 6);
     const std::vector<std::vector<int>> polygons = {
-        {0, 0, 30, 30, 68, 30, 68, 0},          // column 1, top: choice 0
-        {0, 60, 30, 30, 68, 30, 68, 60},        // column 1, bottom: choice 1
-        {68, 0, 68, 30, 106, 30, 136, 0},       // column 2, top: choice 2
-        {68, 60, 68, 30, 106, 30, 136, 60},     // column 2, bottom: empty
-        {136, 0, 106, 30, 136, 60},             // right end: the page-forward area
-        {0, 60, 30, 30, 0, 0},                  // left end: the close area
+        {0, 0, 30, 30, 68, 30, 68, 0},       // column 1, top: choice 0
+        {0, 60, 30, 30, 68, 30, 68, 60},     // column 1, bottom: choice 1
+        {68, 0, 68, 30, 106, 30, 136, 0},    // column 2, top: choice 2
+        {68, 60, 68, 30, 106, 30, 136, 60},  // column 2, bottom: empty
+        {136, 0, 106, 30, 136, 60},          // right end: the page-forward area
+        {0, 60, 30, 30, 0, 0},               // left end: the close area
     };
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Corners(i), polygons[static_cast<size_t>(i)]) << i;
@@ -253,8 +251,7 @@ TEST_F(ChoiceListBasicTest, APortraitPageEndsInThePageForwardRowWithSlantedCells
     EXPECT_EQ(Corners(0), (std::vector<int>{0, 0, 32, 30, 64, 30, 96, 0}));
     EXPECT_EQ(Corners(1), (std::vector<int>{32, 30, 32, 60, 64, 60, 96, 45, 96, 0, 64, 30}));
     EXPECT_EQ(Corners(3), (std::vector<int>{32, 90, 32, 120, 64, 120, 96, 135, 96, 90, 64, 90}));
-    EXPECT_EQ(Corners(4),
-              (std::vector<int>{32, 120, 32, 150, 64, 150, 96, 180, 96, 135, 64, 120}));
+    EXPECT_EQ(Corners(4), (std::vector<int>{32, 120, 32, 150, 64, 150, 96, 180, 96, 135, 64, 120}));
     EXPECT_EQ(Corners(5), (std::vector<int>{0, 180, 32, 150, 64, 150, 96, 180}));
     EXPECT_EQ(Corners(6), (std::vector<int>{0, 0, 32, 30, 32, 150, 0, 180}));
     EXPECT_EQ(WindowRect(), (std::vector<int>{152, 119, 249, 300}));
@@ -308,16 +305,20 @@ TEST_F(ChoiceListBasicTest, ThePenPicksTheCellWhereItsPathLeftTheWindow) {
          {ZVPoint(40, 10), ZVPoint(40, -20), ZVPoint(40, -30), ZVPoint(40, -40)},
          {{3, 0}, {4, 0}, {1, 0}}},
         // Straight left: the same y, one unit right of the left border, in the close area.
-        {"out at the left", {ZVPoint(50, 40), ZVPoint(-50, 40), ZVPoint(-60, 40)},
+        {"out at the left",
+         {ZVPoint(50, 40), ZVPoint(-50, 40), ZVPoint(-60, 40)},
          {{3, 0}, {4, 0}, {0, 0}}},
         // Up and right: the line meets the top at x 79, in the next column.
-        {"slanting out at the top", {ZVPoint(60, 20), ZVPoint(120, -40), ZVPoint(120, -40)},
+        {"slanting out at the top",
+         {ZVPoint(60, 20), ZVPoint(120, -40), ZVPoint(120, -40)},
          {{3, 0}, {4, 0}, {1, 2}}},
         // Left and down: the line meets the left border at y 46, in the close area.
-        {"slanting out at the left", {ZVPoint(50, 40), ZVPoint(-20, 50), ZVPoint(-20, 50)},
+        {"slanting out at the left",
+         {ZVPoint(50, 40), ZVPoint(-20, 50), ZVPoint(-20, 50)},
          {{3, 0}, {4, 0}, {0, 0}}},
         // Out and back in: the pick is where it is lifted, without a second action 4.
-        {"out and back", {ZVPoint(40, 10), ZVPoint(40, -20), ZVPoint(90, 10), ZVPoint(90, 10)},
+        {"out and back",
+         {ZVPoint(40, 10), ZVPoint(40, -20), ZVPoint(90, 10), ZVPoint(90, 10)},
          {{3, 0}, {4, 0}, {1, 2}}},
     };
     for (const auto& row : rows) {
@@ -405,7 +406,8 @@ TEST_F(ChoiceListBridgeTest, TheQtHandlerDrawsThroughTheBridge) {
     EXPECT_EQ(geometry[0].ints, (std::vector<long long>{138, 239, 263, 300}));
     FakeBridge::ClearCalls();
     list->Paint();
-    const std::vector<FakeBridge::BridgeCall> polygons = FakeBridge::CallsTo("ChoiceListDrawPolygon");
+    const std::vector<FakeBridge::BridgeCall> polygons =
+        FakeBridge::CallsTo("ChoiceListDrawPolygon");
     ASSERT_EQ(polygons.size(), 6u);
     EXPECT_EQ(polygons[4].ints, (std::vector<long long>{ColorOf(16), 3, 124, 0, 94, 30, 124, 60}));
     const std::vector<FakeBridge::BridgeCall> images = FakeBridge::CallsTo("ChoiceListDrawImage");

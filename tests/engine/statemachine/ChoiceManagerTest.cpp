@@ -33,8 +33,9 @@ TEST(ChoiceManagerTest, NotifyListenersTellsBothPassesOfACompleteSetInOrder) {
         {"no choice", {}, {}},
         {"one empty text", {L""}, {}},
         {"one word", {L"word"}, {"a changed", "b changed", "a updated", "b updated"}},
-        {"an empty text among others", {L"", L"x"}, {"a changed", "b changed", "a updated",
-                                                     "b updated"}},
+        {"an empty text among others",
+         {L"", L"x"},
+         {"a changed", "b changed", "a updated", "b updated"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -39,7 +39,8 @@ protected:
             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         ZVDbm& dbm = *GetDbm();
         dbm.GetKeyboard(0).SetScalingKind(scaling);
-        ASSERT_TRUE(dbm.GetKeyboard(0).Open(Str(file.c_str()) + L"-PT", Str(file.c_str()) + L"-LS"));
+        ASSERT_TRUE(
+            dbm.GetKeyboard(0).Open(Str(file.c_str()) + L"-PT", Str(file.c_str()) + L"-LS"));
         dbm.SetCurrentKeyboard(0);
     }
 
@@ -60,7 +61,8 @@ TEST_F(StateMachineChoicesTest, KeyAlternativesFillTwoToTenEntriesAPage) {
         const char* name;
         const char* letters;
         int perPage;
-    } rows[] = {{"one letter", "a", 2}, {"twelve letters", "abcdefghijkl", 10},
+    } rows[] = {{"one letter", "a", 2},
+                {"twelve letters", "abcdefghijkl", 10},
                 {"a space among them", "a b", 3}};
     MachineFactory& made = Started();
     for (const auto& row : rows) {
@@ -226,7 +228,11 @@ TEST_F(StateMachineChoicesTest, KeysAskTheHostForTheUiActionOfTheirClass) {
         {"backspace", backspace, false, false, false, {"RequestUiAction 3 1"}},
         {"space", space, false, false, false, {"RequestUiAction 3 2"}},
         {"suppressed", space, false, true, false, {}},
-        {"the second action", letter, true, false, true,
+        {"the second action",
+         letter,
+         true,
+         false,
+         true,
          {"RequestUiAction 3 0", "RequestUiAction 2 0"}},
         {"the second action only", letter, true, true, true, {"RequestUiAction 2 0"}},
         {"second asked, not set", letter, true, false, false, {"RequestUiAction 3 0"}},
@@ -241,6 +247,41 @@ TEST_F(StateMachineChoicesTest, KeysAskTheHostForTheUiActionOfTheirClass) {
         Machine().RequestKeyUiAction(row.key, row.alsoSecond);
         EXPECT_EQ(UiActions(), row.actions);
     }
+}
+
+TEST_F(StateMachineChoicesTest, AScreenLayoutKeepsTheDisplayAndTellsTheInputWindow) {
+    Started();
+    Machine().ApplyScreenLayout(2, -1);
+    EXPECT_EQ(Machine().GetActiveDisplay(), 2);
+    const std::vector<FakeBridge::Event> events = FakeBridge::HandledEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().id, 162);
+}
+
+TEST_F(StateMachineChoicesTest, TheKeyFilterClaimsItsKeysWithItsCharacters) {
+    Started();
+    ZVOS& os = *GetOS();
+    os.AddFilteredKey(3);
+    os.AddFilteredKey(300);                 // past the set: ignored
+    EXPECT_TRUE(os.IsKeyClaimed(3, L'x'));  // no characters: any character
+    EXPECT_FALSE(os.IsKeyClaimed(4, L'x'));
+    EXPECT_FALSE(os.IsKeyClaimed(300, L'x'));
+    EXPECT_FALSE(os.IsKeyClaimed(-1, L'x'));
+    os.AddFilteredChar(L'a');
+    EXPECT_TRUE(os.IsKeyClaimed(3, L'a'));
+    EXPECT_FALSE(os.IsKeyClaimed(3, L'x'));
+    os.ClearKeyFilter();
+    EXPECT_FALSE(os.IsKeyClaimed(3, L'a'));
+
+    // Command value 3 is reserved; indexes outside the array take nothing.
+    for (int index : {0, 1, 3, 7, 8, -1}) {
+        os.SetCommandValue(index, 40 + index);
+    }
+    EXPECT_EQ(os.GetCommandValue(1), 41);
+    EXPECT_EQ(os.GetCommandValue(7), 47);
+    EXPECT_EQ(os.GetCommandValue(3), 0);
+    EXPECT_EQ(os.GetCommandValue(8), 0);
+    EXPECT_EQ(os.GetCommandValue(-1), 0);
 }
 
 TEST(ZVRectTest, EdgesCountAsTheRulesSay) {

@@ -62,8 +62,8 @@ public:
     }
     void DrawText(const Str& text, const ZVRect& rect, int colorId, int /*ignored*/, int fontKind,
                   int alignment) override {
-        Add("DrawText", {rect.left, rect.top, rect.right, rect.bottom, colorId, fontKind, alignment},
-            text);
+        Add("DrawText",
+            {rect.left, rect.top, rect.right, rect.bottom, colorId, fontKind, alignment}, text);
     }
     void FillPolygon(const ZVPoint* points, int count, int colorId) override {
         std::vector<int> ints;
