@@ -251,11 +251,12 @@ TEST_F(StateMachineChoicesTest, KeysAskTheHostForTheUiActionOfTheirClass) {
 
 TEST_F(StateMachineChoicesTest, AScreenLayoutKeepsTheDisplayAndTellsTheInputWindow) {
     Started();
+    FakeBridge::ClearEvents();
     Machine().ApplyScreenLayout(2, -1);
     EXPECT_EQ(Machine().GetActiveDisplay(), 2);
-    const std::vector<FakeBridge::Event> events = FakeBridge::HandledEvents();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().id, 162);
+    const std::vector<FakeBridge::Event> events = FakeBridge::Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, 162);
 }
 
 TEST_F(StateMachineChoicesTest, TheKeyFilterClaimsItsKeysWithItsCharacters) {
