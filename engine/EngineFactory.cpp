@@ -73,11 +73,12 @@ ZVInputWindowController* ZVObjectFactory::GetInputWindowController() {
                            [] { return new ZVInputWindowController(); });
 }
 
-// The choice lists and the help dialog and pages belong to the state machine's subsystem; until
-// it lands there are none.
+// The help dialog and pages belong to the state machine's subsystem; until they land there are
+// none.
 
 ZVChoiceListController* ZVObjectFactory::GetChoiceListController() {
-    return choiceListController.get();
+    return CachedOrCreated(destroying, choiceListController,
+                           [this] { return CreateChoiceListController(GetChoiceManager()); });
 }
 
 ZVCPropertiesController* ZVObjectFactory::GetPropertiesController() {
@@ -98,7 +99,7 @@ HelpPageNavigator* ZVObjectFactory::GetHelpPages() {
 }
 
 ChoiceManager* ZVObjectFactory::GetChoiceManager() {
-    return choiceManager.get();
+    return CachedOrCreated(destroying, choiceManager, [] { return new ChoiceManager(); });
 }
 
 ZVOS* ZVObjectFactory::GetOS() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "dbm/Dbm.h"
 #include "dbm/HelpFlags.h"
@@ -173,6 +174,45 @@ void ZVOS::OnScreenSizeChanged(int width, int height) {
     const bool bound = keyboard != nullptr && keyboard->HasImage();
     SetScreenRatios(width, height, bound ? keyboard->GetBoundsWidth() : 0,
                     bound ? keyboard->GetBoundsHeight() : 0);
+}
+
+// --- key filter and command values ---
+
+void ZVOS::AddFilteredKey(int key) {
+    if (key >= 0 && key < kKeyFilterKeys) {
+        filteredKeys[key / 8] = static_cast<uint8_t>(filteredKeys[key / 8] | 1u << (key % 8));
+    }
+}
+
+void ZVOS::AddFilteredChar(wchar_t character) {
+    if (character != 0) {
+        filteredChars.AppendChar(character);
+    }
+}
+
+void ZVOS::ClearKeyFilter() {
+    std::fill(std::begin(filteredKeys), std::end(filteredKeys), uint8_t{0});
+    filteredChars = Str();
+}
+
+bool ZVOS::IsFilteredKey(int key) const {
+    return key >= 0 && key < kKeyFilterKeys && (filteredKeys[key / 8] >> (key % 8) & 1u) != 0;
+}
+
+bool ZVOS::IsKeyClaimed(int key, wchar_t character) const {
+    return IsFilteredKey(key) && (filteredChars.IsEmpty() || filteredChars.Find(character, 0) >= 0);
+}
+
+int32_t ZVOS::GetCommandValue(int index) const {
+    return index >= 0 && index < kCommandValueCount && index != kReservedCommandValue
+               ? commandValues[index]
+               : 0;
+}
+
+void ZVOS::SetCommandValue(int index, int32_t value) {
+    if (index >= 0 && index < kCommandValueCount && index != kReservedCommandValue) {
+        commandValues[index] = value;
+    }
 }
 
 void ZVOS::SetOrientation(int value) {

@@ -164,6 +164,7 @@ public:
     // Stores the orientation and reloads the keyboards.
     void SetOrientation(int value);
     bool IsLargeScreen() const { return largeScreen.load(std::memory_order_relaxed); }
+    void SetLargeScreen(bool large) { largeScreen.store(large); }
 
     // --- commits and tips ---
 
@@ -220,11 +221,39 @@ public:
 
     void* GetTimerOwner() const { return timerOwner; }
 
+    // --- state the input handling reads and writes (UI thread) ---
+
+    static constexpr int kCommandValueCount = 8;
+    static constexpr int kReservedCommandValue = 3;
+    static constexpr int kKeyFilterKeys = 256;
+
+    bool GetBlueKeyFlag() const { return blueKey; }
+    void SetBlueKeyFlag(bool on) { blueKey = on; }
+    // While set, keys ask the host for no UI action of their class.
+    bool IsKeyActionSuppressed() const { return keyActionSuppressed; }
+    void SetKeyActionSuppressed(bool on) { keyActionSuppressed = on; }
+    // While set, keys that ask for it request the second UI action too.
+    bool GetSecondActionFlag() const { return secondAction; }
+    void SetSecondActionFlag(bool on) { secondAction = on; }
+    // The key filter: a key is claimed when its bit is set and its character is in the filter's
+    // characters, or there are none. Keys outside 0 .. 255 are never claimed.
+    void AddFilteredKey(int key);
+    void AddFilteredChar(wchar_t character);
+    void ClearKeyFilter();
+    bool IsFilteredKey(int key) const;
+    bool IsKeyClaimed(int key, wchar_t character) const;
+    const Str& GetFilteredChars() const { return filteredChars; }
+    // Values by command index; index 3 is reserved and, like an index out of range, reads 0 and
+    // takes nothing.
+    int32_t GetCommandValue(int index) const;
+    void SetCommandValue(int index, int32_t value);
+    const Str& GetCommandText() const { return commandText; }
+    void SetCommandText(const Str& text) { commandText = text; }
+
 protected:
     // The replay step of timer 3.
     void PlayReplay();
     void DeferCommit(int value, bool feedback);
-    void SetLargeScreen(bool large) { largeScreen.store(large); }
 
 private:
     // A scale ratio packed as numerator << 32 | denominator, so that a reader on another thread
@@ -257,6 +286,13 @@ private:
     int8_t choiceMode = 0;
     std::atomic<int32_t> allowance{0};
     std::atomic<uint8_t> singleKeyCandidate{0};
+    bool blueKey = false;
+    bool keyActionSuppressed = false;
+    bool secondAction = false;
+    uint8_t filteredKeys[kKeyFilterKeys / 8] = {};
+    Str filteredChars;
+    int32_t commandValues[kCommandValueCount] = {};
+    Str commandText;
 };
 
 // The host-services object; null without a factory (runtime/ObjectFactory.h).

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/Geometry.h"
+
 // Stand-in for the engine's model of the keyboard window until it lands: the object factory
 // makes one on first use, and it answers the host services' and the state machine's calls with
 // no effect, counting some of them and listing the state machine's requests. Its replay switch,
@@ -31,6 +33,8 @@ public:
     void RedrawAll() { Log("RedrawAll"); }
     void OnLayoutApplied() { Log("OnLayoutApplied"); }
 
+    // Where the keyboard lies in the host window: nothing offsets it yet.
+    ZVPoint GetKeyboardOrigin() const { return ZVPoint(); }
     // The keyboard window follows a new screen size.
     void OnScreenResized() { ++screenResizes; }
     // Takes a setting; true when the window must be invalidated.

@@ -224,7 +224,7 @@ void ZVStateMachine::Start(int argument) {
     controller->CallHostHookB();
     choiceManager = factory->GetChoiceManager();
     ZVChoiceListController* choices = factory->GetChoiceListController();
-    if (choices == nullptr || !choices->Bind()) {
+    if (choices == nullptr || !choices->AttachHandler()) {
         return;
     }
     choiceListController = choices;
@@ -272,7 +272,7 @@ void ZVStateMachine::Stop() {
     editorTracking = 0;
     candidateReport = 0;
     if (choiceListController != nullptr) {
-        choiceListController->Unbind();
+        choiceListController->DetachHandler();
         choiceListController = nullptr;
     }
     if (inputWindowController != nullptr) {
@@ -309,7 +309,7 @@ void ZVStateMachine::Reset() {
     RemoveAllHighlights();
     ClearTraceSamples();
     integration->NotifyKeyboardHidden(1);
-    if (choiceListController != nullptr && choiceListController->IsActive()) {
+    if (choiceListController != nullptr && choiceListController->IsActive(0)) {
         CloseChoiceList();
     }
     StopTraceAnalysis(0);
@@ -532,10 +532,6 @@ void ZVStateMachine::RefreshInputWindow() {
     if (inputWindowController != nullptr) {
         inputWindowController->Refresh();
     }
-}
-
-void ZVStateMachine::ShowHelpText(const Str& /*text*/) {
-    Report("ShowHelpText");
 }
 
 void ZVStateMachine::CloseChoiceList() {
@@ -886,8 +882,8 @@ void ZVStateMachine::SetKeyboardLayer(int layer) {
     NotifyLayerListeners();
 }
 
-bool ZVStateMachine::IsChoiceListActive(int /*argument*/) const {
-    return choiceListController != nullptr && choiceListController->IsActive();
+bool ZVStateMachine::IsChoiceListActive(int argument) const {
+    return choiceListController != nullptr && choiceListController->IsActive(argument);
 }
 
 bool ZVStateMachine::IsWordListShown() const {

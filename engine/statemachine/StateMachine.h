@@ -27,6 +27,8 @@ class ZVChoiceListController;
 class ChoiceManager;
 class WordPool;
 class WordArray;
+struct ZVWord;
+struct ChoiceAction;
 
 namespace zorvo::test {
 class StateMachineAccess;
@@ -368,6 +370,45 @@ public:
 
     int GetKeyboardLayer() const override { return keyboardLayer.load(); }
 
+    // --- screen layout and the choice list's shared operations (StateMachineChoices.cpp) ---
+
+    // The display's screen description, keyboards and scale ratios; then event 162. Without the
+    // dictionaries or the host services only the display is kept.
+    void ApplyScreenLayout(int display, int widthOverride);
+    // The letters (code-page bytes) of a key as one-character choices of list mode 4, 2 to 10
+    // per page; 1 when shown, 0 without the dictionaries or letters.
+    int ShowKeyAlternatives(const ByteString& letters);
+    // The choice list's anchor: the middle of the current keyboard's top edge, or of the key's
+    // (255: the keyboard's), in the host window.
+    void PlaceChoiceListAtKeyboard();
+    void PlaceChoiceListAtKey(int key);
+    // The host's UI action 3 of the key's class (1 backspace, 2 space, 0 other), unless the host
+    // services suppress it; then action 2 when alsoSecond and the second-action flag are set.
+    void RequestKeyUiAction(int key, bool alsoSecond);
+    // A pen action of an engine-drawn choice list. Until the pick handling lands it reports
+    // itself only.
+    void OnChoiceSelected(const ChoiceAction& action);
+
+    // Rules of the input handling.
+    bool IsAutoSpaceKey(int key) const;
+    bool HasKeyAlternatives(int key) const;
+    // Kinds 3, 6, 8 and 9.
+    static bool IsSpecialCandidateKind(const ZVWord& word);
+    bool IsCandidateOfferable(const ZVWord& word, int count) const;
+    static bool IsEditCommandKeyCode(int code);
+    bool IsAfterWordCharacter() const;
+    // Arabic-Indic digits typed as ASCII ones: the letter layer of an Arabic keyboard in a field
+    // that asks for Latin digits.
+    bool UsesLatinDigits() const;
+    // With UsesLatinDigits, an Arabic-Indic digit byte becomes the ASCII digit.
+    uint8_t MapDigit(uint8_t byte) const;
+    // Counts an occasion of the tip up to 18 and shows the tip on the 6th, 12th and 18th.
+    void ShowTipAfterCount(int tip, int& counter, int kind);
+    // 'P' while context-help tip 1 is pending, else 'U'.
+    int GetEditTipCode() const;
+    int GetAlternateCount() const { return alternateCount; }
+    int GetReEditKind() const { return reEditKind; }
+
     // --- what the trace analysis asks on its thread (any thread) ---
 
     int GetKeyUnderTrace() const override { return currentKey.load(); }
@@ -541,6 +582,8 @@ private:
     int tentativeEntryType = 0;
     uint8_t tentativeEnforce = 1;
     int choiceListKind = 0;
+    int alternateCount = 0;
+    int reEditKind = 0;
     std::atomic<int> keyboardLayer{kLetterLayer};
     int shiftDisplayOverride = 0;
     uint8_t autoSpaceSetting = 1;
@@ -614,6 +657,20 @@ private:
     // Every event HandleEvent receives, before it is dispatched or dropped (tests).
     std::function<void(int eventId, int value, void* pointer)> eventObserver;
     Str commandText;
+};
+
+// The number of bits of a positive value; 0 for 0 and below.
+int BitLength(int value);
+// An event's pointer argument that carries the value 0.
+void* MakeEventPayload();
+
+// Scope around a multi-step editor change; it makes no editor calls of its own.
+class BatchEdit {
+public:
+    BatchEdit() = default;
+    ~BatchEdit() = default;
+    BatchEdit(const BatchEdit&) = delete;
+    BatchEdit& operator=(const BatchEdit&) = delete;
 };
 
 namespace zorvo {

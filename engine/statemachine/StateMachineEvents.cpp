@@ -779,7 +779,7 @@ void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
             ApplyOfferedWords(controller->GetMode());
             CloseChoiceList();
             offeredWords.DeleteAll();
-            controller->SetMode(0);
+            controller->ResetMode();
             return;
         case kModeHelpText:
             ClearTentativeState();

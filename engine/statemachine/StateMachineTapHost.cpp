@@ -17,7 +17,7 @@ constexpr int kRestrictingAttributes[] = {2, 3, 4, 9, 10};
 }  // namespace
 
 int ZVStateMachine::GetChoiceListFirstPageCount(int entries) const {
-    return choiceListController != nullptr ? choiceListController->GetFirstPageCount(entries)
+    return choiceListController != nullptr ? choiceListController->GetLayoutKind(entries)
                                            : kDefaultFirstPage;
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/qt/OSImpl.h"
 #include "runtime/qt/UiHandlersImpl.h"
 #include "runtime/qt/UtilityImpl.h"
+#include "statemachine/ChoiceListControllerBasic.h"
 #include "statemachine/StateMachine.h"
 #include "support/engine/TestEngine.h"
 
@@ -280,7 +281,13 @@ TEST_F(ObjectFactoryTest, EachFactoryCreatesItsPlatformObjects) {
         EXPECT_NE(factory->GetSettingsManager(), nullptr);
         EXPECT_NE(factory->GetDbm(), nullptr);
         EXPECT_NE(factory->GetInputWindowController(), nullptr);
-        EXPECT_EQ(factory->GetChoiceListController(), nullptr);
+        // The Basic list whatever "config.dat" says, bound to a handler of the factory's.
+        ZVChoiceListController* choices = factory->GetChoiceListController();
+        EXPECT_TRUE(Is<ChoiceListControllerBasic>(choices));
+        EXPECT_EQ(factory->GetChoiceListController(), choices);
+        ASSERT_NE(choices, nullptr);
+        EXPECT_TRUE(choices->AttachHandler());
+        EXPECT_TRUE(Is<ChoiceListHandlerImpl>(choices->GetHandler()));
         StopEngine();
     }
 }

@@ -563,7 +563,7 @@ TEST_F(EngineEventsTest, TheChoiceActionFollowsTheListModeUnlessLocked) {
         SCOPED_TRACE(row.name);
         MachineFactory& made = StartMachine();
         made.choices.locked = row.locked;
-        made.choices.mode = row.mode;
+        made.choices.SetListMode(row.mode);
         made.choices.idOffset = 10;
         StateMachineAccess::OfferWord(Str(L"zorvo"));
         StateMachineAccess::OfferWord(Str(L"12"));
@@ -574,7 +574,7 @@ TEST_F(EngineEventsTest, TheChoiceActionFollowsTheListModeUnlessLocked) {
         EXPECT_EQ(made.choices.calls,
                   row.picked ? std::vector<std::string>{"Close"} : std::vector<std::string>{});
         EXPECT_EQ(StateMachineAccess::OfferedWordCount(), row.offeredLeft);
-        EXPECT_EQ(made.choices.mode, row.modeAfter);
+        EXPECT_EQ(made.choices.GetMode(), row.modeAfter);
         EXPECT_EQ(Machine().GetChoiceListKind(), row.mode == 9 ? 0 : 4);
         StopEngine();
     }
@@ -622,14 +622,14 @@ TEST_F(EngineEventsTest, AnOfferAddsOrDeletesUserWords) {
             }
             ASSERT_EQ(UserWords(), all);
         }
-        made.choices.mode = row.mode;
+        made.choices.SetListMode(row.mode);
         for (const wchar_t* word : row.offered) {
             StateMachineAccess::OfferWord(Str(word));
         }
         Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
         EXPECT_EQ(UserWords(), row.words);
         EXPECT_EQ(StateMachineAccess::OfferedWordCount(), 0);
-        EXPECT_EQ(made.choices.mode, 0);
+        EXPECT_EQ(made.choices.GetMode(), 0);
         StopEngine();
     }
 }

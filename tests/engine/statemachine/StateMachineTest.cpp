@@ -94,7 +94,7 @@ TEST_F(StateMachineTest, StartNeedsTheServicesAndBindsTheControllersBeforeTheBac
         {"no host services", [](MachineFactory& f) { f.withOS = false; }, false, false},
         {"no input window", [](MachineFactory& f) { f.withWindow = false; }, true, false},
         {"no choice list", [](MachineFactory& f) { f.withChoices = false; }, true, false},
-        {"a refusing choice list", [](MachineFactory& f) { f.choices.binds = false; }, true, false},
+        {"a refusing choice list", [](MachineFactory& f) { f.withChoiceHandler = false; }, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -508,7 +508,7 @@ TEST_F(StateMachineTest, AWordListIsShownInTheListModesOfWords) {
         for (int mode = 0; mode <= 9; ++mode) {
             SCOPED_TRACE(std::to_string(mode) + (active ? " active" : " inactive"));
             made.choices.active = active;
-            made.choices.mode = mode;
+            made.choices.SetListMode(mode);
             const bool words = mode == 1 || mode == 2 || mode == 6 || mode == 7 || mode == 8;
             EXPECT_EQ(Machine().IsWordListShown(), active && words);
         }

@@ -76,6 +76,7 @@ public:
         Machine().reEditEnd = end;
     }
     static void SetTapsInBurst(uint16_t taps) { Machine().tapsInBurst = taps; }
+    static void SetFieldAttributeFlag(bool on) { Machine().fieldAttributeFlag = on ? 1 : 0; }
     static void SetIdleTicks(int16_t ticks) { Machine().idleTicks = ticks; }
 };
 

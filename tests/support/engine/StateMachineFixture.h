@@ -48,6 +48,10 @@ public:
         end = cursor;
         return cursor >= 0;
     }
+    int RequestUiAction(int action, unsigned value) override {
+        calls.push_back("RequestUiAction " + std::to_string(action) + " " + std::to_string(value));
+        return 0;
+    }
     int GetSurroundingText(int /*editor*/, Str& text, int& end) override {
         text = editorText;
         end = -1;
@@ -71,13 +75,12 @@ public:
     int cursor = -1;
 };
 
-// A choice-list controller whose mode, lock and entry ids a test sets, recording its calls.
+// A choice-list controller whose activity, lock and entry ids a test sets, recording its calls.
+// Its mode is the one Configure or SetListMode gives it.
 class FakeChoiceList : public ZVChoiceListController {
 public:
-    bool Bind() override { return binds; }
-    bool IsActive() const override { return active; }
-    int GetMode() const override { return mode; }
-    void SetMode(int value) override { mode = value; }
+    FakeChoiceList() : ZVChoiceListController(nullptr) {}
+    bool IsActive(int /*argument*/) const override { return active; }
     bool IsLocked() const override { return locked; }
     void EnterLockedState() override { calls.push_back("EnterLockedState"); }
     void LeaveLockedState() override { calls.push_back("LeaveLockedState"); }
@@ -87,10 +90,9 @@ public:
     void OnPenDown(const ZVPoint& point, int time) override { LogPen("OnPenDown", point, time); }
     void OnPenMove(const ZVPoint& point, int time) override { LogPen("OnPenMove", point, time); }
     void OnPenUp(const ZVPoint& point, int time) override { LogPen("OnPenUp", point, time); }
+    void SetListMode(int mode) { Configure(mode, 1, 0, 0, kNoHighlight, 0, 0); }
 
-    bool binds = true;
     bool active = false;
-    int mode = 0;
     bool locked = false;
     int idOffset = 0;
     std::vector<std::string> calls;
@@ -120,9 +122,14 @@ public:
     ZVChoiceListController* GetChoiceListController() override {
         return withChoices ? &choices : nullptr;
     }
+    // The choice list's handler; none refuses the binding.
+    ZVChoiceListHandler* CreateChoiceListHandler() override {
+        return withChoiceHandler ? TestFactory::CreateChoiceListHandler() : nullptr;
+    }
 
     bool withWindow = true;
     bool withChoices = true;
+    bool withChoiceHandler = true;
     FakeChoiceList choices;
     RecordingIntegration* integration = nullptr;  // owned by the factory once made
 };

@@ -59,7 +59,7 @@ HelpTextStore* TestFactory::CreateHelpTextStore() {
 
 ZVChoiceListController* TestFactory::GetChoiceListController() {
     if (withChoiceList && !choiceList) {
-        choiceList = std::make_unique<ZVChoiceListController>();
+        choiceList = std::make_unique<ZVChoiceListController>(GetChoiceManager());
     }
     return choiceList.get();
 }
