@@ -45,7 +45,7 @@ public:
     static constexpr int kKeyCount = kIPKeyCount;
     static constexpr int kNeighbourSlots = 10;  // the key itself and up to 9 neighbours
     static constexpr int kMaskKeys = 32;        // keys 0..31 have a bit in the masks
-    static constexpr uint8_t kNoKey = 255;
+    static constexpr uint8_t kNoKey = ::kNoKey;
 
     // The candidate lists of the trace search, in order.
     enum CandidateList {
