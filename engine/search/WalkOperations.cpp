@@ -899,6 +899,7 @@ int ZVCSearchDB::LookAheadRowSkip(int limit) {
     }
     // Beyond the span, up to the look-ahead distance.
     bool k1Beyond = false;
+    bool k1SegmentBeyond = false;
     bool k2Beyond = false;
     int k1BeyondRun = 0;
     int k2BeyondRun = 0;
@@ -909,8 +910,10 @@ int ZVCSearchDB::LookAheadRowSkip(int limit) {
         if (row == nullptr) {
             break;
         }
-        const bool b = k1Counts && (GetRowKeyReach(row, w.k1) != 0 ||
-                                    GetSegmentKeyReach(row, w.k1, limit) != 0);
+        // A next key only on a segment out there does not make a row of its own beyond.
+        const bool b = k1Counts && GetRowKeyReach(row, w.k1) != 0;
+        k1SegmentBeyond =
+            k1SegmentBeyond || (k1Counts && GetSegmentKeyReach(row, w.k1, limit) != 0);
         const bool c = k2Counts && (GetRowKeyReach(row, w.k2) != 0 ||
                                     GetSegmentKeyReach(row, w.k2, limit) != 0);
         if (b) {
@@ -969,7 +972,7 @@ int ZVCSearchDB::LookAheadRowSkip(int limit) {
                 toK1 = true;
             }
         } else {
-            toK1 = k1Found && !k1Beyond;
+            toK1 = k1Found && !k1Beyond && !k1SegmentBeyond;
             toK2 = toK1 && k2Counts && !k2Beyond && k2Found;
             if (toK2 && lastK1 > 1 && lastK2 > 1) {
                 rowSkipCount = int16_t(std::min(lastK1, lastK2) - 1);

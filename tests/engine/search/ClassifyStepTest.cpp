@@ -164,6 +164,186 @@ TEST_F(ClassifyStepTest, EachDecisionOfTheClassifier) {
          5,
          5,
          nullptr},
+        // Segment rules, forward, the key on the next row as well: what comes after decides
+        // whether the segment before is taken or the row passed.
+        {"the key on the next row too and nothing else near: the row is passed (0)",
+         {{Turn}, {Turn, {{'w', 0, 30, 3}}}, {Turn, {{'w', 40}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         0,
+         U,
+         nullptr},
+        {"the same with the key after next on this row: the segment (2)",
+         {{Turn}, {Turn, {{'w', 0, 30, 3}, {'r', 50}}}, {Turn, {{'w', 40}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         2,
+         3,
+         nullptr},
+        {"the same with the next key on the next segment of an exit row: the segment (2)",
+         {{Turn}, {Exit, {{'w', 0, 30, 3}}}, {Turn, {{'w', 40}, {'e', 0, 30}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         2,
+         3,
+         nullptr},
+        {"the next key on the next segment of a plain row: the row is passed (0)",
+         {{Turn}, {Turn, {{'w', 0, 30, 3}}}, {Turn, {{'w', 40}, {'e', 0, 30}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         0,
+         U,
+         nullptr},
+        {"the next key on this row, not two rows on: the segment (2)",
+         {{Turn}, {Turn, {{'w', 0, 30, 3}, {'e', 40}}}, {Turn, {{'w', 40}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         2,
+         3,
+         nullptr},
+        {"the next key on this row and nearer two rows on: the row is passed (0)",
+         {{Turn},
+          {Turn, {{'w', 0, 30, 3}, {'e', 40}}},
+          {Turn, {{'w', 40}}},
+          {Turn, {{'e', 50}}},
+          {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         0,
+         U,
+         nullptr},
+        {"the next key on the next row as well: the segment (2)",
+         {{Turn}, {Turn, {{'w', 0, 30, 3}}}, {Turn, {{'w', 40}, {'e', 40}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         2,
+         3,
+         nullptr},
+        // The exit rule's try of kind 3: a nearer segment after the row.
+        {"a nearer segment after the row takes the key: the row is passed (0)",
+         {{Turn}, {Turn, {{'w', 0, 30, 3}}}, {Turn, {{'w', 0, 20, 7}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         0,
+         U,
+         nullptr},
+        {"a nearer segment after the row without a point: the segment before (2)",
+         {{Turn}, {Turn, {{'w', 0, 30, 3}}}, {Turn, {{'w', 0, 20, -2}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         2,
+         3,
+         nullptr},
+        {"a nearer segment after the row, the next key later on the segment before: 2",
+         {{Turn},
+          {Turn, {{'w', 0, 30, 2}, {'e', 0, 30, 3}}},
+          {Turn, {{'w', 0, 20, 7}}},
+          {Turn},
+          {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         2,
+         2,
+         nullptr},
+        // Fall-back: the key only on the next row, the next key on the segment before it.
+        {"the next key on the next row as well: a tap row (11)",
+         {{Turn}, {Turn, {{'e', 0, 30, 3}}}, {Turn, {{'w', 40}, {'e', 40}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         11,
+         U,
+         nullptr},
+        {"the next key also two rows on: 0",
+         {{Turn},
+          {Turn, {{'e', 0, 30, 3}}},
+          {Turn, {{'w', 40}, {'e', 40}}},
+          {Turn, {{'e', 40}}},
+          {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         0,
+         U,
+         nullptr},
+        {"the next row ends the walk: 0",
+         {{Turn}, {Turn, {{'e', 0, 30, 3}}}, {PenUp, {{'w', 40}, {'e', 40}}}},
+         "qwer",
+         "",
+         1,
+         1,
+         0,
+         U,
+         nullptr},
+        {"the next key not on the next row: a tap row (11)",
+         {{Turn}, {Turn, {{'e', 0, 30, 3}}}, {Turn, {{'w', 40}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         11,
+         U,
+         nullptr},
+        {"from a row of kind 12 the next row reaches the key: 0",
+         {{Turn}, {Implied, {{'e', 0, 30, 3}}}, {Turn, {{'w', 40}}}, {Turn}, {PenUp}},
+         "qwer",
+         "",
+         1,
+         1,
+         0,
+         U,
+         nullptr},
+        {"the key on the segment after, the next and last key on the next row: 0",
+         {{Turn}, {Turn, {{'e', 0, 30, 3}}}, {Turn, {{'w', 0, 30}, {'e', 40}}}, {Turn}, {PenUp}},
+         "qwe",
+         "",
+         1,
+         1,
+         0,
+         U,
+         nullptr},
+        // Kind 5 on a row of several samples when the next key's segment after it is nearer:
+        // the stretch from the row to that segment decides.
+        {"the next key's nearer segment starts where the row ends: both at the row (5)",
+         {{Turn}, {Turn, {{'w', 40}, {'e', 40}}, 0, 0, 2}, {Turn, {{'e', 50, 30, 6}}}, {PenUp}},
+         "qwe",
+         "",
+         1,
+         1,
+         5,
+         5,
+         nullptr},
+        {"the next key's nearer segment lies further on: the key alone on the row (1)",
+         {{Turn}, {Turn, {{'w', 40}, {'e', 40}}, 0, 0, 2}, {Turn, {{'e', 50, 30, 7}}}, {PenUp}},
+         "qwe",
+         "",
+         1,
+         1,
+         1,
+         5,
+         nullptr},
     };
     for (const ClassifyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +380,48 @@ TEST_F(ClassifyStepTest, KindFiveTakesTheNextKeyPositionAlong) {
     ASSERT_EQ(s.matchKind, 5) << Describe();
     EXPECT_EQ(points[2], 5);
     EXPECT_EQ(s.savedKey, Key('e'));
+}
+
+TEST_F(ClassifyStepTest, TheLastKeyOfAReversedWalkMayTakeTheSegmentBeforeItsRow) {
+    ZORVO_NEED_WALK();
+    // The last key w reached by row 1 and by the segment at trace point 0; the committed
+    // placement of q decides which of the two stretches holds.
+    const struct {
+        const char* name;
+        int committedAt;
+        int kind;
+        int placedAt;
+        int alternativeKind;
+        int segmentCommitted;
+    } cases[] = {
+        {"only the stretch to the segment holds: the segment is taken (2)", 2, 2, 0, 2, 1},
+        {"both hold: the row, the segment kept as the alternative", 8, 1, 5, 2, 1},
+        {"neither holds: kind 0 and no alternative", 0, 0, kUnplaced, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVCSearchDB& s = *search;
+        s.forwardWalk = 0;
+        s.segmentCommitted = 0;
+        s.alternativeKind = 0;
+        s.scorerCallCount = 0;
+        LayRows({{Turn, {{'w', 0, 30, 0}}}, {Turn, {{'w', 40}}}, {Turn}, {Turn}});
+        SetWord("qw");
+        TakeAt(1, 1);
+        s.savedKey = uint8_t(Key('q'));
+        s.committed.index = int16_t(c.committedAt);
+        s.committed.companion[0] = s.committed.companion[1] = int16_t(c.committedAt);
+        s.CopyPoint(s.committed.point, c.committedAt);
+        s.CopyPoint(s.committed.companionPoint, c.committedAt);
+        s.committedSecondary = ZVPlacement();
+        s.ClassifyStep(points, 0, true);
+        EXPECT_EQ(s.matchKind, c.kind) << Describe();
+        EXPECT_EQ(points[1], c.placedAt) << Describe();
+        EXPECT_EQ(s.alternativeKind, c.alternativeKind);
+        EXPECT_EQ(s.segmentCommitted, c.segmentCommitted);
+        EXPECT_EQ(s.scorerCallCount, 0) << Calls();
+    }
+    search->forwardWalk = 1;
 }
 
 TEST_F(ClassifyStepTest, TheShortWordRuleLowersTheLastReach) {

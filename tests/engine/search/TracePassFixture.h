@@ -18,7 +18,7 @@ namespace zorvo::test {
 
 // The engine host as the machine answers it, but with the analyzer running and a keyboard layer
 // the test chooses: what a trace pass sees on the analyzer thread.
-class PassHost : public RecordingHost {
+class PassHost final : public RecordingHost {
 public:
     using RecordingHost::RecordingHost;
     bool IsAnalyzerRunning() const override { return running; }

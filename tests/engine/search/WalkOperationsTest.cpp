@@ -258,6 +258,23 @@ struct RecoveryCase {
 
 TEST_F(WalkOperationsTest, RecoverKeyPositionOutcomes) {
     ZORVO_NEED_WALK();
+    // The suffix entry "er" after the stem "qwe", its matched points counted from the word's
+    // end: e is its position 1, r its position 0.
+    ZVSuffix suffix;
+    suffix.pathLength = 2;
+    auto atJunction = [&suffix](ZVCSearchDB& s, int drop, int here, int after) {
+        suffix.dropCount = drop >= 0 ? 1 : 0;
+        suffix.dropEnds[0] = uint8_t(std::max(drop, 0));
+        suffix.letterPoints[1] = int16_t(here);
+        suffix.letterPoints[0] = int16_t(after);
+        s.walkSuffix = &suffix;
+        s.stemEnd = 2;
+        s.currentKeyPos = 3;
+        s.step.keysLeft = 2;
+    };
+    // Key position 2 (e) is taken with the next ones free to follow it; row 1 reaches e between
+    // the matched points of q and w.
+    auto follow = [](ZVCSearchDB& s) { s.currentKeyPos = 3; };
     const RecoveryCase cases[] = {
         {"no skips at this level: nothing", 0, 10, nullptr, 0, "", 10},
         {"no skips at this level, a rejecting kind: the key position before is dropped", 0, 12,
@@ -290,6 +307,86 @@ TEST_F(WalkOperationsTest, RecoverKeyPositionOutcomes) {
              s.letterSkip[1] = 3;
          },
          0, "Stop", 14},
+        // The key positions after the one passed may follow it: what lies between decides.
+        {"the place between is the matched point of one before, no farther: swapped back", 2, 10,
+         [this, follow](ZVCSearchDB& s) {
+             follow(s);
+             points[0] = 5;
+             s.letterWeight[0] = 30;
+             s.step.R0N1 = 40;
+             s.step.R1C = 10;
+         },
+         3, "", 13},
+        {"a place on a row, the next key much nearer on this one: swapped back", 2, 10,
+         [follow](ZVCSearchDB& s) {
+             follow(s);
+             s.step.R0N1 = 40;
+             s.step.R1C = 10;
+         },
+         3, "", 13},
+        {"a place on a row, the next key not much nearer: passed through", 2, 10,
+         [follow](ZVCSearchDB& s) {
+             follow(s);
+             s.step.R0N1 = 40;
+             s.step.R1C = 25;
+         },
+         2, "", 10},
+        {"a place on a row, the key on nothing after this one: passed through", 2, 10,
+         [follow](ZVCSearchDB& s) {
+             follow(s);
+             s.step.R1C = 10;
+         },
+         2, "", 10},
+        {"a place on a row on a tap-row step without the next key before: passed through", 2, 11,
+         [follow](ZVCSearchDB& s) {
+             follow(s);
+             s.step.R0N1 = 40;
+         },
+         2, "", 11},
+        {"no place between: swapped back", 2, 10,
+         [this, follow](ZVCSearchDB& s) {
+             follow(s);
+             points[0] = 6;
+         },
+         3, "", 13},
+        {"no place between and the key after passed through already: nothing", 2, 10,
+         [this, follow](ZVCSearchDB& s) {
+             follow(s);
+             points[0] = 6;
+             s.letterSkip[3] = 2;
+         },
+         0, "", 10},
+        // At the junction with the suffix entry (e at the word's position 2 from its end).
+        {"at the junction, the suffix's points elsewhere: swapped back as off it", 2, 10,
+         [atJunction](ZVCSearchDB& s) {
+             atJunction(s, -1, 20, 16);
+             s.step.R0N1 = 40;
+             s.step.R1C = 10;
+         },
+         3, "", 13},
+        {"at the junction, the suffix dropped the key there: taken as a reject, passed", 2, 10,
+         [atJunction](ZVCSearchDB& s) {
+             atJunction(s, 1, 20, 16);
+             s.step.R0N1 = 40;
+             s.step.R1C = 10;
+         },
+         2, "", 12},
+        {"at the junction, a drop of the stem moves the suffix's position back by one", 2, 10,
+         [atJunction](ZVCSearchDB& s) {
+             atJunction(s, 0, 20, 16);
+             s.dropCount = 1;
+             s.dropEnds[0] = 2;
+             s.step.R0N1 = 40;
+             s.step.R1C = 10;
+         },
+         2, "", 12},
+        {"at the junction, the suffix's point there lies between: nothing", 2, 10,
+         [atJunction](ZVCSearchDB& s) {
+             atJunction(s, -1, 12, 16);
+             s.step.R0N1 = 40;
+             s.step.R1C = 10;
+         },
+         0, "", 10},
     };
     for (const RecoveryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,8 +399,10 @@ TEST_F(WalkOperationsTest, RecoverKeyPositionOutcomes) {
         for (int i = 0; i < 4; ++i) {
             points[i] = matched[i];
             s.letterRow[i] = int16_t(2 * i);
+            s.letterWeight[i] = 0;
         }
         s.letterRow[0] = 0;
+        s.walkSuffix = nullptr;
         s.forwardWalk = 1;
         s.stillMatching = 1;
         s.stopWalk = 0;
@@ -626,6 +725,176 @@ TEST_F(WalkOperationsTest, ADoubledKeySkipsTheRowsOfItsRun) {
         TakeAt(1, 1);
         EXPECT_EQ(s.LookAheadRowSkip(0), c.answer) << Describe();
         EXPECT_EQ(s.rowSkipCount, c.skipped);
+    }
+}
+
+// The doubled key w at row 1 with the keys after it: where they lie in the span of its run and
+// beyond it decides where the skip ends.
+TEST_F(WalkOperationsTest, TheKeysAfterADoubledKeyBoundItsRowSkip) {
+    ZORVO_NEED_WALK();
+    const KeyAt w{'w', 40};
+    const KeyAt e{'e', 40};
+    const KeyAt nearE{'e', 30};
+    const KeyAt r{'r', 40};
+    const RowSpec end{PenUp};
+    const struct {
+        const char* name;
+        const char* word;
+        const char* marks;
+        std::vector<RowSpec> rows;
+        int answer;
+        int skipped;
+    } cases[] = {
+        {"the next key doubled in the span, nowhere beyond: the skip stops before its row",
+         "qwe",
+         "011",
+         {{Turn}, {Turn, {w}, 2}, {Turn, {w}, 1}, {Turn, {w, nearE}, 1}, end},
+         1,
+         1},
+        {"the next key doubled, also on two rows beyond: the key's own run decides",
+         "qwe",
+         "011",
+         {{Turn},
+          {Turn, {w}, 2},
+          {Turn, {w}, 1},
+          {Turn, {w, nearE}, 1},
+          {Turn, {e}, 1},
+          {Turn, {e}, 1},
+          end},
+         1,
+         2},
+        {"the next key doubled, beyond only on a segment: the skip still stops before its row",
+         "qwe",
+         "011",
+         {{Turn},
+          {Turn, {w}, 2},
+          {Turn, {w}, 1},
+          {Turn, {w, nearE}, 1},
+          {Turn, {{'e', 0, 30}}, 1},
+          end},
+         1,
+         1},
+        {"no double after it, the next key on a segment beyond: the key's run",
+         "qwe",
+         "010",
+         {{Turn},
+          {Turn, {w}, 2},
+          {Turn, {w}, 1},
+          {Turn, {w, nearE}, 1},
+          {Turn, {{'e', 0, 30}}, 1},
+          end},
+         1,
+         2},
+        {"one row beyond, a longer span with the next key on two rows: before them",
+         "qwe",
+         "011",
+         {{Turn},
+          {Turn, {w}, 3},
+          {Turn, {w}, 1},
+          {Turn, {w, nearE}, 1},
+          {Turn, {w, nearE}, 1},
+          {Turn, {e}, 1},
+          end},
+         1,
+         1},
+        {"one row beyond, a longer span with the next key on one row: the key's run",
+         "qwe",
+         "011",
+         {{Turn},
+          {Turn, {w}, 3},
+          {Turn, {w}, 1},
+          {Turn, {w, nearE}, 1},
+          {Turn, {w}, 1},
+          {Turn, {e}, 1},
+          end},
+         1,
+         3},
+        {"a short span, the next key beyond before the key after it: the key's run",
+         "qwer",
+         "0110",
+         {{Turn},
+          {Turn, {w}, 2},
+          {Turn, {w}, 1},
+          {Turn, {w, nearE}, 1},
+          {Turn, {e}, 1},
+          {Turn, {r}, 1},
+          end},
+         1,
+         2},
+        {"a short span, the key after next in it and not beyond: before the next key",
+         "qwer",
+         "0110",
+         {{Turn},
+          {Turn, {w}, 2},
+          {Turn, {w, {'r', 50}}, 1},
+          {Turn, {w, nearE}, 1},
+          {Turn, {e}, 1},
+          end},
+         1,
+         1},
+        {"a short span, the key after next nowhere: the key's run",
+         "qwer",
+         "0110",
+         {{Turn}, {Turn, {w}, 2}, {Turn, {w}, 1}, {Turn, {w, nearE}, 1}, {Turn, {e}, 1}, end},
+         1,
+         2},
+        {"the next key reached before the key's own row: no skip",
+         "qwe",
+         "011",
+         {{Turn}, {Turn, {w}, 2}, {Turn, {w, nearE}, 1}, {Turn, {w}, 1}, end},
+         0,
+         0},
+        {"the key after next doubled and nearer in the span: before it",
+         "qwer",
+         "0101",
+         {{Turn}, {Turn, {w}, 2}, {Turn, {w}, 1}, {Turn, {w, {'r', 30}}, 1}, end},
+         1,
+         1},
+        {"the key after next doubled, also on two rows beyond: the key's run",
+         "qwer",
+         "0101",
+         {{Turn},
+          {Turn, {w}, 2},
+          {Turn, {w}, 1},
+          {Turn, {w, {'r', 30}}, 1},
+          {Turn, {r}, 1},
+          {Turn, {r}, 1},
+          end},
+         1,
+         2},
+        {"no double after it, the next key in the span only: before its row",
+         "qwe",
+         "010",
+         {{Turn}, {Turn, {w}, 2}, {Turn, {w}, 1}, {Turn, {w, nearE}, 1}, end},
+         1,
+         1},
+        {"no double after it, the next key beyond as well: the key's run",
+         "qwe",
+         "010",
+         {{Turn}, {Turn, {w}, 2}, {Turn, {w}, 1}, {Turn, {w, nearE}, 1}, {Turn, {e}, 1}, end},
+         1,
+         2},
+        {"the span clipped at the last row, the next key doubled: before its row",
+         "qwe",
+         "011",
+         {{Turn}, {Turn, {w}, 3}, {Turn, {w}, 1}, {Turn, {w, nearE}, 1}},
+         1,
+         1},
+        {"the span clipped, the next key not doubled: the key's run",
+         "qwe",
+         "010",
+         {{Turn}, {Turn, {w}, 3}, {Turn, {w}, 1}, {Turn, {w, nearE}, 1}},
+         1,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVCSearchDB& s = *search;
+        LayRows(c.rows);
+        SetWord(c.word, c.marks);
+        TakeAt(1, 1);
+        EXPECT_EQ(s.LookAheadRowSkip(0), c.answer) << Describe();
+        EXPECT_EQ(s.rowSkipCount, c.skipped) << Describe();
     }
 }
 
