@@ -369,6 +369,8 @@ public:
     bool TapWordContinues() const;
     // A word from the pool with every field the tap search sets cleared; null without a pool.
     ZVWord* TakeTapWord(int reason);
+    // A pooled word holding the first n typed letters as they were typed; null without a pool.
+    ZVWord* TakeTypedLiteral(int reason, int n);
     // The typed-word marker.
     static void MarkTypedWord(ZVWord& word);
     static bool IsTypedWordMarked(const ZVWord& word);

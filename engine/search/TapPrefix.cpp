@@ -370,17 +370,8 @@ int ZVCSearchDB::EmitPrefixCandidates(WordArray& list, bool wordEnds) {
                 ZVWord* word = list.TakeAt(index);
                 list.InsertAt(std::min(kTypedWordIndex, list.GetCount()), word);
             }
-        } else if (ZVWord* literal = TakeTapWord(kWorkWordReason)) {
-            const int n = std::min<int>(typed, DEFAULT_WORD_SIZE);
-            literal->kind = kKindTypedLiteral;
-            literal->wordId = ZVWordBase::kWordIdKnownTyped;
-            literal->tapScore = kTypedLiteralScore;
-            literal->letters.Assign(tapTypedLetters.GetData(), n);
-            literal->letterCount = n;
-            for (int i = 0; i < n; ++i) {
-                literal->keyPath[i] = tapTypedLetters.GetAt(i);
-            }
-            literal->literalLength = uint8_t(n);
+        } else if (ZVWord* literal = TakeTypedLiteral(
+                       kWorkWordReason, std::min<int>(typed, DEFAULT_WORD_SIZE))) {
             MarkTypedWord(*literal);
             list.InsertAt(std::min(kTypedWordIndex, list.GetCount()), literal);
             if (list.GetCount() > kTapListLimit) {

@@ -408,19 +408,9 @@ void ZVCSearchDB::PlaceTypedWord(WordArray& list, ZVWord* typedWord, int32_t typ
 int ZVCSearchDB::FinishTapWord(int tag, WordArray& list, int count, bool passOn) {
     ZVWord* first = list.GetCount() > 0 ? list[0] : nullptr;
     if (count > 0) {
-        ZVWord* literal = TakeTapWord(kRankWordReason);
+        ZVWord* literal =
+            TakeTypedLiteral(kRankWordReason, std::min(count, tapTypedLetters.GetLength()));
         if (literal != nullptr) {
-            const int n = std::min(count, tapTypedLetters.GetLength());
-            literal->kind = kKindTypedLiteral;
-            literal->source = 0;
-            literal->wordId = ZVWordBase::kWordIdKnownTyped;
-            literal->tapScore = kTypedLiteralScore;
-            literal->letters.Assign(tapTypedLetters.GetData(), n);
-            literal->letterCount = n;
-            for (int i = 0; i < n; ++i) {
-                literal->keyPath[i] = tapTypedLetters.GetAt(i);
-            }
-            literal->literalLength = uint8_t(n);
             ZVWord* back = InsertTapWord(list, literal, kTapListLimit, 1, TapWordContinues(),
                                          kNoThreshold, nullptr, false, false);
             if (back != literal) {

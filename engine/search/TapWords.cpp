@@ -47,6 +47,23 @@ ZVWord* ZVCSearchDB::TakeTapWord(int reason) {
     return word;
 }
 
+ZVWord* ZVCSearchDB::TakeTypedLiteral(int reason, int n) {
+    ZVWord* literal = TakeTapWord(reason);
+    if (literal == nullptr) {
+        return nullptr;
+    }
+    literal->kind = kKindTypedLiteral;
+    literal->wordId = ZVWordBase::kWordIdKnownTyped;
+    literal->tapScore = kTypedLiteralScore;
+    literal->letters.Assign(tapTypedLetters.GetData(), n);
+    literal->letterCount = n;
+    for (int i = 0; i < n; ++i) {
+        literal->keyPath[i] = tapTypedLetters.GetAt(i);
+    }
+    literal->literalLength = uint8_t(n);
+    return literal;
+}
+
 void ZVCSearchDB::MarkTypedWord(ZVWord& word) {
     word.suggestionClass = ZVWord::kTypedWordHint;
     word.displayHint = ZVWord::kTypedWordSecondHint;
