@@ -110,7 +110,8 @@ CpManager::~CpManager() {
 }
 
 Str CpManager::GetDynamicModelName(const Str& language) {
-    return GetDataDirPrefix() + language + L".cpe.dynamic.bin";
+    // The data folder is read-only and names only files it has: what is learned is the user's.
+    return GetUserDirectory() + language + L".cpe.dynamic.bin";
 }
 
 Str CpManager::GetLanguageName() {

@@ -79,7 +79,7 @@ public:
     // thread read last serves.
     int RescoreCandidates(WordArray& candidates, int mode, const uint16_t* pathMatches) override;
 
-    // GetDataDirPrefix() + language + ".cpe.dynamic.bin".
+    // The learned model's file: GetUserDirectory() + language + ".cpe.dynamic.bin".
     static Str GetDynamicModelName(const Str& language);
     // The language whose models are loaded; empty while prediction is off.
     Str GetLanguageName();

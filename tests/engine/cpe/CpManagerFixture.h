@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "cpe/FileLoader.h"
 #include "cpe/LM.h"
 #include "dbm/Dbm.h"
+#include "dbm/Keyboard.h"
 #include "engine/cpe/CpeFakes.h"
 #include "runtime/Bridge.h"
 #include "runtime/ObjectFactory.h"
@@ -21,6 +24,7 @@
 #include "runtime/Word.h"
 #include "runtime/qt/ApplicationIntegrationImpl.h"
 #include "statemachine/StateMachine.h"
+#include "support/GeneratedData.h"
 #include "support/WordListDatabase.h"
 #include "support/engine/StateMachineAccess.h"
 #include "support/engine/TestEngine.h"
@@ -35,7 +39,10 @@ protected:
     static constexpr int kFieldNoLearning = 11;
     static constexpr double kFloorLog = -708.3964185322641;
 
-    void SetUp() override { Begin(true, true); }
+    void SetUp() override {
+        ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+        Begin(true, true);
+    }
     void TearDown() override {
         if (ZVStateMachine::GetInstance() != nullptr) {
             Pool().ReturnWords(list);
@@ -58,6 +65,15 @@ protected:
         StartEngine(factory);
         StateMachineAccess::SetStarted(true);
         dbm = GetDbm();
+        // Words are looked up on the generated main keyboard.
+        std::ifstream in(GeneratedDataDir() + "/EnglishUS-LS-Latin1.qkb.le", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        keyboardImage.assign(bytes.begin(), bytes.end());
+        ZVDbm::Keyboard& main = dbm->GetKeyboard(ZVDbm::kMainKeyboard);
+        ASSERT_TRUE(main.LoadImage(keyboardImage.data(), keyboardImage.size()))
+            << main.GetLoadError();
+        dbm->SetCurrentKeyboard(ZVDbm::kMainKeyboard);
         words = WordListDatabase::Build({{"the", 7},
                                          {"united", 4},
                                          {"states", 5},
@@ -145,6 +161,7 @@ protected:
     ZVDbm* dbm = nullptr;
     WordListDatabase words;
     std::vector<uint8_t> image;
+    std::vector<uint8_t> keyboardImage;
     ByteString identity;
     WordArray list;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/cpe/CpManagerFixture.h"
+#include "search/SearchServices.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(CpManagerTest, WhatIsLearnedSurvivesLanguageSwitchesAndRestarts) {
 
 TEST_F(CpManagerTest, NothingIsLearnedInAPasswordOrNoLearningField) {
     WriteStaticModel("EnglishUS");
-    for (int attribute : {ZVApplicationIntegration::kFieldPassword, kFieldNoLearning}) {
+    for (int attribute : {int(ZVApplicationIntegration::kFieldPassword), kFieldNoLearning}) {
         SCOPED_TRACE(attribute);
         Manager().ClearDynamicModels();
         Manager().Enable(Str(L"EnglishUS"));
@@ -137,6 +138,14 @@ TEST_F(CpManagerTest, RescoringOrdersByTheContextAndThePathMatch) {
     EXPECT_NEAR(list[1]->pathScore, kFloorLog, 1e-3);
     EXPECT_EQ(Manager().RescoreCandidates(list, kTap, nullptr), 0);  // no matches to read
 
+    // The face the word search calls reaches the same manager.
+    ZVCandidateRescoring* rescoring = GetCandidateRescoring();
+    ASSERT_NE(rescoring, nullptr);
+    EXPECT_TRUE(rescoring->IsAvailable(kTrace));
+    Candidates({{"hat", 1.0f}, {"kingdom", 1.0f}, {"states", 1.0f}});
+    EXPECT_EQ(rescoring->RescoreCandidates(list, kTrace, nullptr), 3);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"states", "kingdom", "hat"}));
+
     WordArray empty;
     EXPECT_EQ(Manager().RescoreCandidates(empty, kTrace, nullptr), 0);
     EXPECT_EQ(Manager().RescoreCandidates(list, 5, nullptr), 0);  // no such mode
@@ -174,7 +183,7 @@ TEST_F(CpManagerTest, ClearingWithPredictionOffStillDeletesEveryLearnedFile) {
     const char* languages[] = {"EnglishUS", "EnglishUK", "French", "FrenchCA", "FrenchCH",
                                "German",    "Italian",   "ItalianCH", "Spanish"};
     for (const char* language : languages) {
-        WriteUserFile(std::string("data/") + language + ".cpe.dynamic.bin", "learned");
+        WriteUserFile(std::string(language) + ".cpe.dynamic.bin", "learned");
         ASSERT_TRUE(DynamicFileExists(language)) << language;
     }
     Manager().Enable(Str(L"Vulcan"));
