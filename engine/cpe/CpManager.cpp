@@ -284,6 +284,11 @@ int CpManager::ConvertPredictions(const CPE::Prediction* records, int n, WordArr
             log->Log(0, "convertPredictions(): Word NOT FOUND: %5d\n", int(records[i].wordId));
             continue;
         }
+        // A one-letter word is filed with a space after its letter, which is no part of it.
+        if (word->letters.GetLength() == 2 && word->letters.GetAt(1) == ' ') {
+            word->letters.SetLength(1);
+            word->text.DropRight(1);
+        }
         log->Log(1, "\t%-10s (%5d) %10f\n", Utf8(word->text).c_str(), int(records[i].wordId),
                  records[i].probability);
         if (capitaliseAll) {

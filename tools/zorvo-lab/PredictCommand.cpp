@@ -61,9 +61,11 @@ int RunPredict(const char* data, const char* user, const std::string& text,
     HostEngine engine(new LabFactory(kLandscape));
     ZVDbm* dbm = GetDbm();
     dbm->InitUserDatabase();
-    if (dbm->GetLanguageName().IsEmpty()) {
-        return Fail("no language could be opened");
+    // Words are looked up on the language's main keyboard.
+    if (dbm->GetLanguageName().IsEmpty() || !dbm->LoadKeyboards()) {
+        return Fail("no language with its keyboards could be opened");
     }
+    dbm->SetCurrentKeyboard(ZVDbm::kMainKeyboard);
     engine.Start();
     ICpManager* manager = GetCpManager();
     if (manager == nullptr || !manager->IsAvailable(kNextWordPrediction)) {

@@ -81,7 +81,8 @@ protected:
                                          {"cat", 4},
                                          {"sat", 4},
                                          {"mat", 3},
-                                         {"hat", 3}},
+                                         {"hat", 3},
+                                         {"a ", 7}},
                                         {"s"});
         image = words.fixture.Build();
         dbm->AttachLanguageImage(image.data(), uint32_t(image.size()));
@@ -97,7 +98,7 @@ protected:
     uint32_t Id(const char* letters) const { return 4 + words.IdOf(letters); }
 
     // A static model of the language: "the united states", "the united kingdom" (less often),
-    // and after "cat" the word "sat"; when asked, an id of no word after "united".
+    // after "cat" the word "sat", after it "a"; when asked, an id of no word after "united".
     void WriteStaticModel(const std::string& language, uint32_t unknownAfterUnited = 0) {
         zorvo::test::CpeServicesFixture memory;
         CPE::LM model(&memory.lookup, CPE::kDefaultSlots);
@@ -110,6 +111,7 @@ protected:
         model.AddNgram(Id("the"), Id("united"), Id("states"), false, 12);
         model.AddNgram(Id("the"), Id("united"), Id("kingdom"), false, 3);
         model.AddNgram(none, Id("cat"), Id("sat"), false, 6);
+        model.AddNgram(none, Id("sat"), Id("a "), false, 5);
         if (unknownAfterUnited != 0) {
             model.AddNgram(none, Id("united"), unknownAfterUnited, false, 30);
         }

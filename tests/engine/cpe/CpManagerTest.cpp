@@ -159,6 +159,12 @@ TEST_F(CpManagerTest, PredictionsCapitalisedAndGatedBySettings) {
     EXPECT_EQ(Predict(true, false), (std::vector<std::string>{"States", "Kingdom"}));
     EXPECT_EQ(Predict(false, true), (std::vector<std::string>{"STATES", "KINGDOM"}));
 
+    // A one-letter word comes without the space it is filed with.
+    Type(L"the cat sat");
+    EXPECT_EQ(Predict(true, false), (std::vector<std::string>{"A"}));
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list[0]->letters.GetLength(), 1);
+
     GetSettingsStore()->Set(kSettingNextWordPrediction, 0);
     EXPECT_FALSE(Manager().IsAvailable(kNextWord));
     EXPECT_EQ(Predict(), std::vector<std::string>{});
