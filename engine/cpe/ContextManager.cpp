@@ -169,8 +169,7 @@ void ContextManager::UpdateContext(const std::wstring& newText, int newCursor, i
     otherEnd = newOtherEnd;
 }
 
-bool ContextManager::IsSignificantChange(const std::wstring& oldText,
-                                         const std::wstring& newText) {
+bool ContextManager::IsSignificantChange(const std::wstring& oldText, const std::wstring& newText) {
     const int lo = int(oldText.size());
     const int ln = int(newText.size());
     int a = FirstWordChar(oldText);

@@ -18,9 +18,9 @@
 #include "runtime/Word.h"
 
 const CpLanguageRow CpLanguageTable[10] = {
-    {"Default", 2.2, 0.0, true},   {"EnglishUS", 2.2, 65.0, true}, {"EnglishUK", 2.2, 0.0, true},
-    {"French", 2.2, 0.0, true},    {"FrenchCA", 2.2, 0.0, true},   {"FrenchCH", 2.2, 0.0, true},
-    {"German", 2.2, 0.0, true},    {"Italian", 2.2, 0.0, true},    {"ItalianCH", 2.2, 0.0, true},
+    {"Default", 2.2, 0.0, true}, {"EnglishUS", 2.2, 65.0, true}, {"EnglishUK", 2.2, 0.0, true},
+    {"French", 2.2, 0.0, true},  {"FrenchCA", 2.2, 0.0, true},   {"FrenchCH", 2.2, 0.0, true},
+    {"German", 2.2, 0.0, true},  {"Italian", 2.2, 0.0, true},    {"ItalianCH", 2.2, 0.0, true},
     {"Spanish", 2.2, 0.0, true},
 };
 
@@ -220,8 +220,7 @@ void CpManager::ContextChangeHandler() {
     std::wstring oldText;
     contextManager->UpdateContext(Wide(text), highlightStart, otherEnd, &changed, &oldText);
     if (changed) {
-        log->Log(1, "Context change, training model on: %s \n",
-                 Utf8(Str(oldText.c_str())).c_str());
+        log->Log(1, "Context change, training model on: %s \n", Utf8(Str(oldText.c_str())).c_str());
         engine->UpdateDynamicModel(oldText);
     }
 }

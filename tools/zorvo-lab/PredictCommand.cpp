@@ -79,8 +79,7 @@ int RunPredict(const char* data, const char* user, const std::string& text,
     WordPool* pool = GetEngineHost()->GetWordPool();
     WordArray predicted;
     manager->PredictNextWords(predicted, false, false);
-    std::printf("language %s, after \"%s\":", Utf8(dbm->GetLanguageName()).c_str(),
-                text.c_str());
+    std::printf("language %s, after \"%s\":", Utf8(dbm->GetLanguageName()).c_str(), text.c_str());
     for (int i = 0; i < predicted.GetCount(); ++i) {
         std::printf(" %s", Utf8(predicted[i]->text).c_str());
     }
@@ -94,9 +93,8 @@ int RunPredict(const char* data, const char* user, const std::string& text,
             candidate->text = Str(word.c_str());
             int32_t index = 0;
             const int found = dbm->FindWordTextExact(candidate->text, &index, nullptr, false);
-            candidate->wordId = found == ZVDbm::kWordInLanguageDb || found == ZVDbm::kWordInUserDb
-                                    ? index
-                                    : 0;
+            candidate->wordId =
+                found == ZVDbm::kWordInLanguageDb || found == ZVDbm::kWordInUserDb ? index : 0;
             candidate->source = found == ZVDbm::kWordInUserDb ? 1 : 0;
             // A neutral path match: the order is the context's alone.
             candidate->plainScore = 1.0f;

@@ -186,7 +186,7 @@ TEST_F(CpManagerTest, APredictedIdWithoutADictionaryWordIsSkipped) {
 }
 
 TEST_F(CpManagerTest, ClearingWithPredictionOffStillDeletesEveryLearnedFile) {
-    const char* languages[] = {"EnglishUS", "EnglishUK", "French", "FrenchCA", "FrenchCH",
+    const char* languages[] = {"EnglishUS", "EnglishUK", "French",    "FrenchCA", "FrenchCH",
                                "German",    "Italian",   "ItalianCH", "Spanish"};
     for (const char* language : languages) {
         WriteUserFile(std::string(language) + ".cpe.dynamic.bin", "learned");

@@ -99,7 +99,8 @@ TEST_F(PredictionEngineTest, TheScoreConditionsOnTheTwoWordsBeforeTheCursor) {
     }
     // Without any stored text the context is that of an empty paragraph: its start.
     context.fixed.reset();
-    EXPECT_DOUBLE_EQ(Score(0, -1.0, 1.0, 40, 0.0f), double(Model().GetProbability(kNone, kStart, 40)));
+    EXPECT_DOUBLE_EQ(Score(0, -1.0, 1.0, 40, 0.0f),
+                     double(Model().GetProbability(kNone, kStart, 40)));
 }
 
 TEST_F(PredictionEngineTest, PathMatchPowerAndFloor) {
@@ -120,8 +121,7 @@ TEST_F(PredictionEngineTest, PathMatchPowerAndFloor) {
         {"tap mode reads the tap match", 1, 2.0, 1.0, 40, 2.0f, p / 4.0},
         {"trace mode reads the trace match", 0, 1.0, 2.0, 40, 2.0f, p / 4.0},
         {"power 0 ignores the path", 0, -1.0, 5.0, 40, 0.0f, p},
-        {"power as the manager hands it", 0, -1.0, 2.0, 40, 2.2f,
-         p * std::pow(0.5, double(2.2f))},
+        {"power as the manager hands it", 0, -1.0, 2.0, 40, 2.2f, p * std::pow(0.5, double(2.2f))},
         {"probability 0 is floored", 0, -1.0, 1.0, CPE::kNoWordId, 2.2f, floor},
         {"a huge path match is floored", 1, 1e300, 1.0, 40, 65.0f, floor},
         {"a path match of 0 is infinite", 0, -1.0, 0.0, 40, 2.2f,
