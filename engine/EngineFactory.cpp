@@ -163,8 +163,7 @@ Str LookUpLabelText(const Str& code) {
 
 }  // namespace
 
-// The prediction manager (enabled by kConfigEnablePrediction) and the statistics reporter come
-// with their subsystems.
+// The statistics reporter comes with its subsystem.
 HelpTextStore* ZVObjectFactory::CreateHelpTextStore() {
     SetHelpTextLookup(LookUpLabelText);
     return new HelpTextStore();
@@ -175,7 +174,11 @@ ZVDbm* ZVObjectFactory::CreateDbm() {
 }
 
 ICpManager* ZVObjectFactory::CreateCpManager() {
-    return nullptr;
+    ZVCSettingsManager* settings = GetSettingsManager();
+    if (settings == nullptr || !settings->GetBool(kConfigEnablePrediction, false)) {
+        return nullptr;
+    }
+    return new CpManager(true);
 }
 
 ZVStatsReporter* ZVObjectFactory::CreateStatsReporter() {
@@ -272,6 +275,40 @@ public:
 ZVCandidateRescoring* GetCandidateRescoring() {
     static CpManagerRescoring rescoring;
     return GetCpManager() != nullptr ? &rescoring : nullptr;
+}
+
+// --- the face the prediction manager calls ---
+
+namespace {
+
+// The editor integration's field: a password field or one that asks for no learning (field
+// attribute 11) teaches the prediction nothing.
+class IntegrationTypingField : public ZVTypingField {
+public:
+    static constexpr int kFieldNoLearning = 11;
+
+    void GetTextAroundCursor(Str& text, int& highlightStart, int& otherEnd) override {
+        ZVApplicationIntegration* integration = GetApplicationIntegration();
+        int paragraphStart = 0;
+        highlightStart = 0;
+        otherEnd = 0;
+        if (integration != nullptr) {
+            integration->GetTextAroundCursor(text, paragraphStart, highlightStart, otherEnd, 0);
+        }
+    }
+    bool IsLearningField() override {
+        ZVApplicationIntegration* integration = GetApplicationIntegration();
+        return integration != nullptr &&
+               integration->QueryFieldAttribute(ZVApplicationIntegration::kFieldPassword) == 0 &&
+               integration->QueryFieldAttribute(kFieldNoLearning) == 0;
+    }
+};
+
+}  // namespace
+
+ZVTypingField* GetTypingField() {
+    static IntegrationTypingField field;
+    return GetApplicationIntegration() != nullptr ? &field : nullptr;
 }
 
 ZVCommandText* GetCommandText() {

@@ -175,6 +175,8 @@ class WordArray : public Array<ZVWord*> {
 public:
     WordArray() : Array<ZVWord*>(kDefaultCapacity) {}
     ~WordArray() override = default;
+
+    int listKind = 0;  // 2: next-word predictions
 };
 
 // Recycles word records between the UI thread and the analyzer thread. At most the keep limit
