@@ -200,28 +200,36 @@ elseif(CASE STREQUAL "lab-tap")
     expect_failure("give WORD... or --accuracy N" tap ${folders})
     expect_failure("--sigma takes 0 to 10 key widths, not 'x'" tap ${folders} --sigma x hello)
 elseif(CASE STREQUAL "lab-tap-learn")
-    # "tine" typed exactly stands below more frequent neighbours: picking it lowers the tolerance,
-    # which is saved, and raises its class, which the next run on the user folder still sees.
+    # Words typed exactly come first once the context rescores them, so the picks come from taps
+    # scattered by --sigma (seed 1): some of these words then stand below more frequent
+    # neighbours. A pick lowers or raises the tolerance, which is saved, and raises the picked
+    # word's class, which the next run on the user folder still sees.
     file(WRITE ${WORK}/user/settings.ini
         "CPUSpeedTestTime = 6\nQ7OperationDefault = 500\nQ7Operation = 500\n")
     set(folders --data ${DATA} --user ${WORK}/user)
-    expect_success(tap ${folders} --learn tine)
+    expect_success(tap ${folders} --learn --sigma 0.3
+        tine pane mote bade hone lode rime sate vane wade cote dint fete gird hale)
     foreach(line
-            "\npicked 'tine' at [1-9] \\(class 2\\)\n"
+            "\npicked '[a-z]+' at [1-9] \\(class 2\\)\n"
             "\ntolerance 11.000 → [0-9]+\\.[0-9]+ \\(saved [0-9]+\\)\n"
-            "\nclass of 'tine' 2 → 3\n"
-            "\nlearned: picks 1, above first 1\n")
+            "\nlearned: picks [0-9]+, above first [1-9][0-9]*\n")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
     endforeach()
-    string(REGEX MATCH "saved ([0-9]+)" saved "${run_out}")
-    file(READ ${WORK}/user/settings.ini settings)
-    if(NOT settings MATCHES "FreqRangeRatio = ${CMAKE_MATCH_1}\n")
-        message(FATAL_ERROR "expected the saved tolerance in settings.ini:\n${settings}")
+    if(NOT run_out MATCHES "\nclass of '([a-z]+)' 2 → 3\n")
+        message(FATAL_ERROR "expected a picked word promoted from class 2:\n${run_output}")
     endif()
-    expect_success(tap ${folders} --learn tine)
-    if(NOT run_out MATCHES "\npicked 'tine' at [0-9] \\(class 3\\)\n")
+    set(promoted ${CMAKE_MATCH_1})
+    string(REGEX MATCHALL "saved [0-9]+" saves "${run_out}")
+    list(GET saves -1 last)
+    string(REPLACE "saved " "" last "${last}")
+    file(READ ${WORK}/user/settings.ini settings)
+    if(NOT settings MATCHES "FreqRangeRatio = ${last}\n")
+        message(FATAL_ERROR "expected the saved tolerance ${last} in settings.ini:\n${settings}")
+    endif()
+    expect_success(tap ${folders} --learn ${promoted})
+    if(NOT run_out MATCHES "\npicked '${promoted}' at [0-9] \\(class 3\\)\n")
         message(FATAL_ERROR "expected the learned class in the second run:\n${run_output}")
     endif()
 elseif(CASE STREQUAL "lab-predict")
