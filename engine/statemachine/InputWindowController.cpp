@@ -7,6 +7,7 @@
 #include "runtime/ObjectFactory.h"
 #include "runtime/UiHandlers.h"
 #include "statemachine/ApplicationIntegration.h"
+#include "statemachine/HelpDlg.h"
 #include "statemachine/InputWindowDisplayable.h"
 
 namespace {
@@ -325,7 +326,7 @@ int ZVInputWindowController::ApplySetting(int /*type*/, int /*value*/) {
     }
 }
 
-int ZVInputWindowController::ShowHelp(int /*code*/, const Str& /*text*/) {
+int ZVInputWindowController::ShowHelp(int code, const Str& text) {
     try {
         if (ZVStateMachine::GetInstance() == nullptr) {
             return 0;
@@ -334,8 +335,19 @@ int ZVInputWindowController::ShowHelp(int /*code*/, const Str& /*text*/) {
         if (handler != nullptr && handler->HandleHelpRequest()) {
             return 1;
         }
-        // The help dialog model is still to come.
-        return 0;
+        // The keyboard stays on its layer: the layer switch around the help comes with the
+        // machine's layer operations.
+        ZVCHelpDlg* help = GetHelpDlg();
+        if (help == nullptr) {
+            return 0;
+        }
+        const uint8_t id = static_cast<uint8_t>(code & 0xff);
+        if (id == ZVCHelpDlg::kGeneralHelp) {
+            help->ShowHelp();
+        } else {
+            help->ShowTip(id, &text);
+        }
+        return 1;
     } catch (...) {
         return 0;
     }

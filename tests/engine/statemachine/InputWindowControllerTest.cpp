@@ -5,6 +5,7 @@
 
 #include "dbm/Dbm.h"
 #include "runtime/EngineServices.h"
+#include "statemachine/HelpDlg.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/InputWindowDisplayable.h"
 #include "support/engine/StateMachineFixture.h"
@@ -194,12 +195,16 @@ TEST_F(InputWindowControllerTest, LayerAndKeyChangesRedrawTheKeyboard) {
     EXPECT_EQ(made->windowLog.CallsTo("InvalidateRect").at(0).ints, IntsOf(windowRect));
 }
 
-TEST_F(InputWindowControllerTest, HelpTheHostShowsItselfIsDone) {
+TEST_F(InputWindowControllerTest, HelpGoesToTheHostOrTheHelpDialog) {
     made->windowLog.handlesHelp = true;
-    EXPECT_EQ(Window().ShowHelp('A', Str()), 1);
+    EXPECT_EQ(Window().ShowHelp('k', Str()), 1);
+    EXPECT_EQ(GetHelpDlg()->GetCurrentTip(), 0);  // the host showed it
     made->windowLog.handlesHelp = false;
-    EXPECT_EQ(Window().ShowHelp('A', Str()), 0);
-    EXPECT_EQ(CallNames(), (Names{"HandleHelpRequest", "HandleHelpRequest"}));
+    EXPECT_EQ(Window().ShowHelp('k', Str()), 1);
+    EXPECT_EQ(GetHelpDlg()->GetCurrentTip(), 'k');
+    EXPECT_EQ(Window().ShowHelp(0x100 | 'A', Str()), 1);  // the low byte names it
+    EXPECT_EQ(GetHelpDlg()->GetCurrentTip(), 'A');
+    EXPECT_EQ(CallNames(), (Names{"HandleHelpRequest", "HandleHelpRequest", "HandleHelpRequest"}));
 }
 
 TEST_F(InputWindowControllerTest, Commands) {
