@@ -73,8 +73,7 @@ ZVInputWindowController* ZVObjectFactory::GetInputWindowController() {
                            [] { return new ZVInputWindowController(); });
 }
 
-// The help dialog and pages belong to the state machine's subsystem; until they land there are
-// none.
+// The help pages belong to the state machine's subsystem; until they land there are none.
 
 ZVChoiceListController* ZVObjectFactory::GetChoiceListController() {
     return CachedOrCreated(destroying, choiceListController,
@@ -91,7 +90,7 @@ ZVCSettingsManager* ZVObjectFactory::GetSettingsManager() {
 }
 
 ZVCHelpDlg* ZVObjectFactory::GetHelpDlg() {
-    return helpDlg.get();
+    return CachedOrCreated(destroying, helpDlg, [] { return new ZVCHelpDlg(); });
 }
 
 HelpPageNavigator* ZVObjectFactory::GetHelpPages() {

@@ -267,7 +267,7 @@ bool ZVOS::OnTimer(int id) {
             break;
         case kBlinkTimer:
             if (ZVInputWindowController* controller = InputWindowController()) {
-                controller->OnBlinkTimer();
+                controller->BlinkTick();
             }
             break;
         case 8:
@@ -383,7 +383,7 @@ uint32_t ZVOS::GetColor(int id) {
 int ZVOS::UpdateSuggestionOptions(int a, int b) {
     ZVInputWindowController* controller = InputWindowController();
     if (controller != nullptr && controller->ApplySetting(a, b)) {
-        controller->InvalidateRect();
+        controller->InvalidateScreen();
     }
     ZVCSettingsManager* settings = GetSettingsManager();
     return settings != nullptr ? settings->RefreshSuggestionOptions() : 0;

@@ -215,6 +215,11 @@ public:
     bool GetSingleKeyCandidateFlag() const { return singleKeyCandidate.load() != 0; }
     void SetSingleKeyCandidateFlag(bool on) { singleKeyCandidate.store(on ? 1 : 0); }
 
+    // The colour id the keyboard window frames itself in; kNoFrameColorId draws no frame.
+    static constexpr int kNoFrameColorId = 7;
+    int GetFrameColorId() const { return frameColorId.load(); }
+    void SetFrameColorId(int id) { frameColorId.store(id); }
+
     // The choice mode of the engine interface's SetChoiceMode, read by the input window.
     int8_t GetChoiceMode() const { return choiceMode; }
     void SetChoiceMode(int8_t mode) { choiceMode = mode; }
@@ -284,6 +289,7 @@ private:
     int64_t replayTimeBase = 0;
     int64_t replayFirstSampleTime = 0;
     int8_t choiceMode = 0;
+    std::atomic<int32_t> frameColorId{kNoFrameColorId};
     std::atomic<int32_t> allowance{0};
     std::atomic<uint8_t> singleKeyCandidate{0};
     bool blueKey = false;

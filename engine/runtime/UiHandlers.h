@@ -93,6 +93,16 @@ public:
     virtual int QueryC() { return 0; }
     virtual int QueryD() { return 1; }
     virtual int QueryE() { return 0; }
+    // Limits the layer's drawing to the rectangle until the next one.
+    virtual void SetClipRect(const ZVRect& rect) = 0;
+    // Ends the layer selected last; the rectangle is the painted area.
+    virtual void EndLayer(const ZVRect& rect) = 0;
+    // The keyboard background of a layer and shift-display state.
+    virtual void DrawKeyboardImage(const Str& image, int layer, int shiftState,
+                                   bool imageKeyboard) = 0;
+    virtual void OnLayoutApplied() = 0;
+    // True when the host shows help itself.
+    virtual bool HandleHelpRequest() = 0;
 
 protected:
     virtual ~ZVInputWindowHandler() = default;

@@ -1,73 +1,108 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
 
+#include "dbm/HelpFlags.h"
+#include "runtime/Array.h"
 #include "runtime/Geometry.h"
+#include "runtime/Mutex.h"
+#include "runtime/Rect.h"
+#include "runtime/Str.h"
+#include "statemachine/StateMachine.h"
+#include "statemachine/StickyKeys.h"
 
-// Stand-in for the engine's model of the keyboard window until it lands: the object factory
-// makes one on first use, and it answers the host services' and the state machine's calls with
-// no effect, counting some of them and listing the state machine's requests. Its replay switch,
-// which one of its commands sets, lets timer 3 play a recorded trace.
-class ZVInputWindowController {
+class ZVInputWindowDisplayable;
+class ZVInputWindowHandler;
+
+// The engine's model of the keyboard window: it gathers the areas to redraw into a dirty
+// rectangle, asks the host to repaint them, and paints the dirty displayables through the
+// handler that each start makes. It also blinks the tip indicator and runs the numbered window
+// commands. One per object factory.
+class ZVInputWindowController : public ZVStickyKeys::KeyChangeListener,
+                                public ZVStateMachine::LayerListener,
+                                public ZVStateMachine::HighlightListener,
+                                public ZVStateMachine::SettingsListener,
+                                public ZVCshListener {
 public:
-    virtual ~ZVInputWindowController() = default;
+    static constexpr int kBlinkTimer = 7;
+    static constexpr int kBlinkShortMs = 400;
+    static constexpr int kBlinkLongMs = 2600;
+    static constexpr int kFlushDirtyEvent = 160;
+    static constexpr int kUsageReportEvent = 157;
 
-    // Bound by the state machine's start and unbound by its stop.
-    bool Start(int /*argument*/) {
-        ++starts;
-        return true;
-    }
-    void Stop() { ++stops; }
-    void CallHostHookB() {}
-    void ExecuteCommand(int command, int index, int value) {
-        Log("ExecuteCommand " + std::to_string(command) + " " + std::to_string(index) + " " +
-            std::to_string(value));
-    }
-    void ShowHelp(int command, void* /*argument*/) { Log("ShowHelp " + std::to_string(command)); }
-    void Refresh() { Log("Refresh"); }
-    void UpdateTipIndicator() { ++tipIndicatorUpdates; }
-    void FlushDirtyRect() { Log("FlushDirtyRect"); }
-    void RedrawAll() { Log("RedrawAll"); }
-    void OnLayoutApplied() { Log("OnLayoutApplied"); }
+    ZVInputWindowController();
+    ~ZVInputWindowController() override;
+    ZVInputWindowController(const ZVInputWindowController&) = delete;
+    ZVInputWindowController& operator=(const ZVInputWindowController&) = delete;
+
+    void OnKeyStateChanged() override;
+    void Paint(const ZVRect& r);
+    void RedrawAll();
+    int CallHostHookA();
+    int CallHostHookB();
+    void MapToScreen(ZVPoint& point);
+    void Refresh();
+    void InvalidateScreen();
+    void AddDirtyRect(const ZVRect& rect);
+    // Commits the databases; 1, or 0 when an exception ends it.
+    int ApplySetting(int type, int value);
+    // The low 24 bits select the command, the high 8 an index. Always 0.
+    int ExecuteCommand(int command, int value);
+    int ShowHelp(int code, const Str& text);
+    void BlinkTick();
+    uint8_t GetBlinkPhase() const { return blinkPhase; }
+    void OnScreenResized();
+    void FlushDirtyRect();
+    void OnLayoutApplied();
+    void OnHighlightSet(ZVStateMachine* machine, const ZVStateMachine::_HiLight& h) override;
+    void OnHighlightRemoved(ZVStateMachine* machine, const ZVStateMachine::_HiLight& h) override;
+    void OnLayerChanged(ZVStateMachine* machine) override;
+    void OnSettingsApplied(ZVStateMachine* machine) override;
+    void OnCshChanged(ZVDbm* dbm) override;
+    void RedrawKeyboard();
+    void ClearPendingRect();
+    void AddPendingRect(const ZVRect& rect);
+
+    // True when a handler was made.
+    bool Start(int argument);
+    void Stop();
+    void UpdateTipIndicator();
+    bool IsImageKeyboard() const { return imageKeyboard != 0; }
+    void DrawKeyRegions();
+
+    // Owned from here on; painted in the order added.
+    void AddDisplayable(ZVInputWindowDisplayable* displayable);
+    void AddOverlay(ZVInputWindowDisplayable* displayable);
 
     // Where the keyboard lies in the host window: nothing offsets it yet.
     ZVPoint GetKeyboardOrigin() const { return ZVPoint(); }
-    // The keyboard window follows a new screen size.
-    void OnScreenResized() { ++screenResizes; }
-    // Takes a setting; true when the window must be invalidated.
-    bool ApplySetting(int a, int b) {
-        Log("ApplySetting " + std::to_string(a) + " " + std::to_string(b));
-        return false;
-    }
-    void InvalidateRect() { ++invalidations; }
-    // One step of the tip indicator's blink.
-    void OnBlinkTimer() { ++blinkSteps; }
 
-    uint8_t GetReplaySwitch() const { return replaySwitch; }
-    void SetReplaySwitch(uint8_t on) { replaySwitch = on; }
-
-    int GetScreenResizeCount() const { return screenResizes; }
-    int GetInvalidateCount() const { return invalidations; }
-    int GetBlinkStepCount() const { return blinkSteps; }
-    int GetStartCount() const { return starts; }
-    int GetStopCount() const { return stops; }
-    int GetTipIndicatorUpdateCount() const { return tipIndicatorUpdates; }
-    // The commands, help requests, refreshes and redraws asked for, oldest first.
-    const std::vector<std::string>& GetRequests() const { return requests; }
-    void ClearRequests() { requests.clear(); }
+    // The OS layer's trace replay runs only while it is set.
+    uint8_t GetReplaySwitch() const { return replayFlag; }
+    void SetReplaySwitch(uint8_t on) { replayFlag = on; }
+    bool IsBlinking() const { return blinking != 0; }
+    const Str& GetCollectedWord() const { return collectedWord; }
+    ZVRect GetDirtyRect() const { return dirtyRect; }
+    ZVRect GetPendingRect() const { return pendingRect; }
+    ZVRect GetWindowRect() const { return windowRect; }
+    ZVInputWindowHandler* GetHandler() const { return handler; }
 
 private:
-    uint8_t replaySwitch = 0;
-    int screenResizes = 0;
-    int invalidations = 0;
-    int blinkSteps = 0;
-    int starts = 0;
-    int stops = 0;
-    int tipIndicatorUpdates = 0;
-    std::vector<std::string> requests;
+    void ReleaseHandler();
+    void Unregister();
 
-    void Log(std::string request) { requests.push_back(std::move(request)); }
+    ZVInputWindowHandler* handler = nullptr;
+    uint8_t blinking = 0;
+    uint8_t blinkPhase = 0;
+    uint8_t started = 0;
+    bool registered = false;
+    Str collectedWord;
+    uint8_t replayFlag = 0;
+    uint8_t imageKeyboard = 0;
+    ZVRect pendingRect;
+    Array<ZVInputWindowDisplayable*> displayables{10};
+    Array<ZVInputWindowDisplayable*> overlays{10};
+    ZVRect dirtyRect;
+    ZVRect windowRect;
+    ZVMutex mutex;
 };

@@ -49,6 +49,7 @@ constexpr int kIdleTimerMs = 10000;
 
 // The input-window command that Stop sends (index 1, value 1).
 constexpr int kStopWindowCommand = 21;
+constexpr int kStopWindowIndex = 1 << 24;
 
 // Sticky keys by index.
 constexpr int kStickyShift = 0;
@@ -267,7 +268,7 @@ void ZVStateMachine::Stop() {
     pendingAlternateKey = kNoKey;
     CommitTentativeWord(0, 0, 0, 0, 0);
     if (os != nullptr && inputWindowController != nullptr) {
-        inputWindowController->ExecuteCommand(kStopWindowCommand, 1, 1);
+        inputWindowController->ExecuteCommand(kStopWindowCommand | kStopWindowIndex, 1);
     }
     editorTracking = 0;
     candidateReport = 0;

@@ -371,7 +371,8 @@ void ZVStateMachine::OnShowHelpEvent(int value, void* pointer) {
     }
     FinishComposition(0);
     CloseChoiceList();
-    inputWindowController->ShowHelp(value, pointer);
+    const Str* text = static_cast<const Str*>(pointer);
+    inputWindowController->ShowHelp(value, text != nullptr ? *text : Str());
 }
 
 void ZVStateMachine::OnSuggestionOptionsEvent(int value, void* pointer) {
@@ -382,7 +383,7 @@ void ZVStateMachine::OnSuggestionOptionsEvent(int value, void* pointer) {
 
 void ZVStateMachine::OnWindowCommandEvent(int value, void* pointer) {
     if (inputWindowController != nullptr) {
-        inputWindowController->ExecuteCommand(value, IntOf(pointer), 0);
+        inputWindowController->ExecuteCommand(value, IntOf(pointer));
     }
 }
 

@@ -175,6 +175,12 @@ void InputWindowUIImpl::FinishPaint(int /*value*/) {
     KeyboardEndPaint();
 }
 
+// The control has one background per image: it draws the image at the window's origin.
+void InputWindowUIImpl::DrawKeyboardImage(const Str& image, int /*layer*/, int /*shiftState*/,
+                                          bool /*imageKeyboard*/) {
+    KeyboardDrawImage(image, 0, 0, 0);
+}
+
 // --- dialogs ---
 
 int HelpDlgHandlerImpl::Release() {

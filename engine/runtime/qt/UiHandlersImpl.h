@@ -80,6 +80,13 @@ public:
     void Update() override;
     void InvalidateRect(const ZVRect& rect) override;
     void FinishPaint(int value) override;
+    // The keyboard control clips, layers and lays out by itself, and shows no help of its own.
+    void SetClipRect(const ZVRect& /*rect*/) override {}
+    void EndLayer(const ZVRect& /*rect*/) override {}
+    void DrawKeyboardImage(const Str& image, int layer, int shiftState,
+                           bool imageKeyboard) override;
+    void OnLayoutApplied() override {}
+    bool HandleHelpRequest() override { return false; }
 
     // The trace's values, x and y alternating.
     const Array<int16_t>& GetTraceValues() const { return traceValues; }

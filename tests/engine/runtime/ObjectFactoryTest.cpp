@@ -232,8 +232,9 @@ TEST_F(ObjectFactoryTest, FreeAccessorsAnswerNullWithoutAFactory) {
     EXPECT_EQ(GetApplicationIntegration(), factory->GetApplicationIntegration());
     EXPECT_NE(GetHelpTextStore(), nullptr);
     EXPECT_EQ(GetHelpTextStore(), factory->GetHelpTextStore());
-    // Their services come with the state machine's subsystem.
-    EXPECT_EQ(GetHelpDlg(), nullptr);
+    EXPECT_NE(GetHelpDlg(), nullptr);
+    EXPECT_EQ(GetHelpDlg(), factory->GetHelpDlg());
+    // The help pages come with the state machine's subsystem.
     EXPECT_EQ(GetHelpPages(), nullptr);
 }
 

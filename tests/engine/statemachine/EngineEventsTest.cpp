@@ -154,8 +154,17 @@ TEST_F(EngineEventsTest, EveryRowOfTheTableOwnsItsPayloadHandledOrDropped) {
 // What a handled row did, from every side it can reach, in this order: the machine's own
 // operations, the keyboard window, the choice list, the editor integration, the engine timers
 // (started, killed, fired) and the events it posted.
+// How often the blink timer of the tip indicator was stopped.
+size_t BlinkTimerKills() {
+    size_t kills = 0;
+    for (const FakeBridge::BridgeCall& call : FakeBridge::CallsTo("KillEngineTimer")) {
+        kills += !call.ints.empty() && call.ints[0] == ZVInputWindowController::kBlinkTimer;
+    }
+    return kills;
+}
+
 std::vector<std::string> EffectsOf(const std::vector<std::string>& operations,
-                                   const ZVInputWindowController& window,
+                                   const zorvo::test::InputWindowLog& window,
                                    const zorvo::test::FakeChoiceList& choices,
                                    const zorvo::test::RecordingIntegration& integration,
                                    const std::vector<FakeBridge::Event>& posted,
@@ -164,8 +173,8 @@ std::vector<std::string> EffectsOf(const std::vector<std::string>& operations,
     for (const std::string& operation : operations) {
         effects.push_back("op " + operation);
     }
-    for (const std::string& request : window.GetRequests()) {
-        effects.push_back("window " + request);
+    for (const std::string& call : window.Names()) {
+        effects.push_back("window " + call);
     }
     for (const std::string& call : choices.calls) {
         effects.push_back("choices " + call);
@@ -211,10 +220,11 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          3,
          0,
          nullptr,
-         {"op FinishComposition", "op CloseChoiceList", "window ShowHelp 3"},
+         {"op FinishComposition", "op CloseChoiceList", "window HandleHelpRequest"},
          nullptr},
-        {"116 suggestion options", 116, 1, 2, nullptr, {"window ApplySetting 1 2"}, nullptr},
-        {"120 window command", 120, 7, 2, nullptr, {"window ExecuteCommand 7 2 0"}, nullptr},
+        // The setting redraws the window, which is empty here: the flush finds nothing.
+        {"116 suggestion options", 116, 1, 2, nullptr, {"post 160"}, nullptr},
+        {"120 window command", 120, 99, 2, nullptr, {}, nullptr},
         {"121 refresh from the editor", 121, 0, 0, nullptr, {"editor RefreshFromEditor"}, nullptr},
         {"122 editor reset",
          122,
@@ -335,12 +345,12 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          1,
          0,
          nullptr,
-         {},
+         {"post 160"},
          [](SM& m) { return m.GetKeyboardLayer() == 1; }},
         {"159 user words changed", 159, 1, 0, nullptr, {"post 152"}, nullptr},
         {"159 other values", 159, 2, 0, nullptr, {}, nullptr},
-        {"160 flush", 160, 0, 0, nullptr, {"window FlushDirtyRect"}, nullptr},
-        {"161 redraw", 161, 0, 0, nullptr, {"window RedrawAll"}, nullptr},
+        {"160 flush", 160, 0, 0, nullptr, {}, nullptr},
+        {"161 redraw", 161, 0, 0, nullptr, {"post 160"}, nullptr},
         {"162 layout applied", 162, 0, 0, nullptr, {"window OnLayoutApplied"}, nullptr},
         {"163 nothing to paint",
          163,
@@ -387,7 +397,7 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
                 }
                 operations.push_back(text);
             });
-        Window().ClearRequests();
+        made.windowLog.calls.clear();
         made.choices.calls.clear();
         Integration().calls.clear();
         FakeBridge::ClearCalls();
@@ -396,7 +406,7 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
 
         Machine().HandleEvent(row.id, row.value, reinterpret_cast<void*>(row.pointer));
         Machine().SetOperationObserver(nullptr);
-        EXPECT_EQ(EffectsOf(operations, Window(), made.choices, Integration(), FakeBridge::Events(),
+        EXPECT_EQ(EffectsOf(operations, made.windowLog, made.choices, Integration(), FakeBridge::Events(),
                             expiries),
                   row.effects);
         if (row.holds != nullptr) {
@@ -490,12 +500,12 @@ TEST_F(EngineEventsTest, AShowWithinTwoSecondsOfTheHideContinuesTheSession) {
         }
         FakeBridge::SetTickMs(row.shownAt);
         Machine().MapPointerId(42);
-        const int tipUpdates = Window().GetTipIndicatorUpdateCount();
+        const size_t blinkKills = BlinkTimerKills();
         FakeBridge::ClearEvents();
 
         Machine().HandleEvent(kEventKeyboardShown, 0, nullptr);
         EXPECT_EQ(Machine().MapPointerId(43), 0);  // the slots were freed
-        EXPECT_EQ(Window().GetTipIndicatorUpdateCount(), tipUpdates + 1);
+        EXPECT_EQ(BlinkTimerKills(), blinkKills + 1);  // the tip indicator was updated
         EXPECT_EQ(Machine().IsInputEnabled(), row.newSession);
         EXPECT_EQ(Machine().IsAnalyzerRunning(), row.newSession);
         EXPECT_EQ(Integration().CountOf("NotifyKeyboardHidden 0"), row.newSession ? 1 : 0);

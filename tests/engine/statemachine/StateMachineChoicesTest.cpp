@@ -254,9 +254,13 @@ TEST_F(StateMachineChoicesTest, AScreenLayoutKeepsTheDisplayAndTellsTheInputWind
     FakeBridge::ClearEvents();
     Machine().ApplyScreenLayout(2, -1);
     EXPECT_EQ(Machine().GetActiveDisplay(), 2);
-    const std::vector<FakeBridge::Event> events = FakeBridge::Events();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].id, 162);
+    // Beside it the window may post its repaint requests (160).
+    size_t layouts = 0;
+    for (const FakeBridge::Event& event : FakeBridge::Events()) {
+        layouts += event.id == 162;
+        EXPECT_TRUE(event.id == 162 || event.id == 160) << event.id;
+    }
+    EXPECT_EQ(layouts, 1u);
 }
 
 TEST_F(StateMachineChoicesTest, TheKeyFilterClaimsItsKeysWithItsCharacters) {

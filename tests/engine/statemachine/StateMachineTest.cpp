@@ -125,12 +125,14 @@ TEST_F(StateMachineTest, StopEndsTheSessionAndLaterEventsAreDropped) {
     EXPECT_FALSE(Machine().IsStarted());
     EXPECT_FALSE(Machine().IsInputEnabled());
     EXPECT_EQ(Machine().GetAnalyzer(), nullptr);
-    EXPECT_EQ(Window().GetStopCount(), 1);
+    EXPECT_EQ(Window().GetHandler(), nullptr);
+    EXPECT_EQ(factory->windowLog.releases, 1);
     std::vector<long long> killed;
     for (const FakeBridge::BridgeCall& call : FakeBridge::CallsTo("KillEngineTimer")) {
         killed.push_back(call.ints[0]);
     }
-    EXPECT_EQ(killed, (std::vector<long long>{2, 1, 4, 10, 9}));
+    // The last is the keyboard window's blink timer.
+    EXPECT_EQ(killed, (std::vector<long long>{2, 1, 4, 10, 9, 7}));
     Machine().NotifyLayerListeners();
     EXPECT_TRUE(log.empty());  // the lists were emptied
 

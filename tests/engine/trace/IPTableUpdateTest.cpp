@@ -12,6 +12,8 @@ namespace {
 using IPTableUpdateTest = IPTableTest;
 using IPTableSearchTest = IPTableTest;
 
+constexpr int kWindowRepaintEvent = 160;
+
 constexpr int kKeyEvent = 101;
 constexpr int kCandidatesEvent = 102;
 constexpr int kTapTimingEvent = 103;
@@ -285,17 +287,22 @@ TEST_F(IPTableSearchTest, ATapPostsItsKeyAndTimingWithoutASearch) {
     tap->tapTiming[2] = 9;
     ASSERT_EQ(table->InsertRow(tap), 0);
     EXPECT_EQ(search->searches, 0);
+    // The keyboard window's repaint requests (160) aside.
     std::vector<int> ids;
+    std::vector<FakeBridge::Event> events;
     for (const FakeBridge::Event& event : FakeBridge::Events()) {
-        ids.push_back(event.id);
+        if (event.id != kWindowRepaintEvent) {
+            ids.push_back(event.id);
+            events.push_back(event);
+        }
     }
     ASSERT_EQ(ids, (std::vector<int>{kTapTimingEvent, kKeyEvent}));
-    const auto* timing = static_cast<const EngineSearchResult*>(FakeBridge::Events()[0].pointer);
+    const auto* timing = static_cast<const EngineSearchResult*>(events[0].pointer);
     EXPECT_EQ(timing->values[0], 7);
     EXPECT_EQ(timing->values[2], 9);
     EXPECT_NE(static_cast<const void*>(timing),
               static_cast<const void*>(tap->tapTiming));  // a copy
-    const FakeBridge::Event key = FakeBridge::Events()[1];
+    const FakeBridge::Event key = events[1];
     EXPECT_EQ(key.value, kS);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(key.pointer), Packed(GetSpecialKeyCode(0), 0));
 }
@@ -322,7 +329,9 @@ TEST_F(IPTableSearchTest, WithTheAnalyzerStoppedNothingIsPosted) {
     EXPECT_EQ(search->searches, 0);  // the distances wait for a running analyzer
     EXPECT_EQ(table->StartSearch(1), 1);
     EXPECT_FALSE(table->IsSearchStarted());
-    EXPECT_TRUE(FakeBridge::Events().empty());
+    for (const FakeBridge::Event& event : FakeBridge::Events()) {
+        EXPECT_EQ(event.id, kWindowRepaintEvent);
+    }
 }
 
 TEST_F(IPTableSearchTest, PostSearchResultPacksTheKeyEvent) {

@@ -10,6 +10,7 @@
 #include "statemachine/ChoiceListController.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/StateMachine.h"
+#include "support/engine/RecordingInputWindowHandler.h"
 #include "support/engine/StateMachineAccess.h"
 #include "support/engine/TestEngine.h"
 
@@ -106,7 +107,7 @@ private:
 
 // The factory of the machine tests: the fake host services, a dictionary manager (there at
 // construction, which opens the user database), the recording integration and, unless switched off,
-// the input-window stand-in and the fake choice list.
+// the input-window controller on a recording handler and the fake choice list.
 class MachineFactory : public TestFactory {
 public:
     MachineFactory() {
@@ -122,6 +123,9 @@ public:
     ZVChoiceListController* GetChoiceListController() override {
         return withChoices ? &choices : nullptr;
     }
+    ZVInputWindowHandler* CreateInputWindowHandler() override {
+        return new RecordingInputWindowHandler(windowLog);
+    }
     // The choice list's handler; none refuses the binding.
     ZVChoiceListHandler* CreateChoiceListHandler() override {
         return withChoiceHandler ? TestFactory::CreateChoiceListHandler() : nullptr;
@@ -131,6 +135,7 @@ public:
     bool withChoices = true;
     bool withChoiceHandler = true;
     FakeChoiceList choices;
+    InputWindowLog windowLog;
     RecordingIntegration* integration = nullptr;  // owned by the factory once made
 };
 

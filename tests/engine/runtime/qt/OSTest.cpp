@@ -118,7 +118,8 @@ TEST_F(OSTest, CompactScalingShrinksOnlyInLandscapeOnASmallScreen) {
 TEST_F(OSTest, ScreenSizeChangeCommitsAndTakesTheRatiosOfTheCurrentKeyboard) {
     OS().OnScreenSizeChanged(480, 320);
     EXPECT_EQ(OperationNames(), std::vector<std::string>{"CommitTentativeWord"});
-    EXPECT_EQ(Controller().GetScreenResizeCount(), 1);
+    EXPECT_EQ(Controller().GetWindowRect().right, GetDbm()->GetScreenWidth());
+    EXPECT_EQ(Controller().GetPendingRect().bottom, GetDbm()->GetScreenHeight());
     EXPECT_EQ(OS().ScaleX(7, false), 7);  // no keyboard: no design size, no scaling
 
     // Without the dictionary manager nothing happens.
@@ -200,7 +201,12 @@ TEST_F(OSTest, EachTimerReachesItsOperation) {
                                         ? std::vector<std::string>{row.operation}
                                         : std::vector<std::string>{});
     }
-    EXPECT_EQ(Controller().GetBlinkStepCount(), 1);
+    // The blink step re-armed its timer.
+    size_t blinkStarts = 0;
+    for (const FakeBridge::BridgeCall& call : FakeBridge::CallsTo("StartEngineTimer")) {
+        blinkStarts += call.ints.at(0) == ZVInputWindowController::kBlinkTimer;
+    }
+    EXPECT_EQ(blinkStarts, 1u);
 
     // Timer 1 only while the analyzer runs; timer 5 ends a deferred commit.
     zorvo::test::StateMachineAccess::StopBackEnd();

@@ -1,0 +1,415 @@
+#include "statemachine/InputWindowController.h"
+
+#include "dbm/Dbm.h"
+#include "dbm/Keyboard.h"
+#include "runtime/Bridge.h"
+#include "runtime/EngineServices.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/UiHandlers.h"
+#include "statemachine/ApplicationIntegration.h"
+#include "statemachine/HelpDlg.h"
+#include "statemachine/InputWindowDisplayable.h"
+
+namespace {
+
+constexpr int kCommandMask = 0xffffff;
+constexpr int kIndexShift = 24;
+constexpr int kRegionHighlight = 3;
+constexpr int kReplayIndex = 1;
+constexpr int kEditorOptionA = 22;
+constexpr int kEditorOptionB = 23;
+
+bool HasArea(const ZVRect& r) {
+    return r.bottom - r.top > 0 && r.right - r.left > 0;
+}
+
+}  // namespace
+
+// The handler keeps the drawing interface's own names; the controller speaks of SelectLayer
+// (SetLayerA), DrawWindowFrame (FillWindow), DrawKeyHighlight (DrawKeyGlow),
+// InvalidateWindowRect (InvalidateRect), RefreshWindow (Refresh), UpdateWindow (Update),
+// MapToScreen (ToScreenPoint), HostHookA/B (QueryA/B), MoveTo (BeginTrace), LineTo
+// (AddTracePoint), StrokePath (DrawTrace) and DrawImagePart (DrawImageInRect).
+
+ZVInputWindowController::ZVInputWindowController() = default;
+
+ZVInputWindowController::~ZVInputWindowController() {
+    Unregister();
+    ReleaseHandler();
+    for (int i = 0; i < displayables.GetCount(); ++i) {
+        delete displayables[i];
+    }
+    for (int i = 0; i < overlays.GetCount(); ++i) {
+        delete overlays[i];
+    }
+}
+
+void ZVInputWindowController::ReleaseHandler() {
+    if (handler != nullptr) {
+        handler->Release();
+        handler = nullptr;
+    }
+}
+
+void ZVInputWindowController::Unregister() {
+    if (!registered) {
+        return;
+    }
+    registered = false;
+    ZVStickyKeys::RemoveListener(this);
+    if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
+        machine->RemoveLayerListener(this);
+        machine->RemoveHighlightListener(this);
+        machine->RemoveSettingsListener(this);
+    }
+    if (ZVDbm* dbm = GetDbm()) {
+        dbm->RemoveCshListener(this);
+    }
+}
+
+bool ZVInputWindowController::Start(int /*argument*/) {
+    if (!registered) {
+        // The trace displayable comes with the displayable kinds.
+        registered = true;
+        ZVStickyKeys::AddListener(this);
+        if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
+            machine->AddLayerListener(this);
+            machine->AddHighlightListener(this);
+            machine->AddSettingsListener(this);
+        }
+        if (ZVDbm* dbm = GetDbm()) {
+            windowRect = {0, 0, dbm->GetScreenWidth(), dbm->GetScreenHeight()};
+            dbm->AddCshListener(this);
+        }
+        started = 1;
+    }
+    ReleaseHandler();
+    ZVObjectFactory* factory = GetObjectFactory();
+    handler = factory != nullptr ? factory->CreateInputWindowHandler() : nullptr;
+    return handler != nullptr;
+}
+
+void ZVInputWindowController::Stop() {
+    Unregister();
+    KillEngineTimer(kBlinkTimer);
+    ReleaseHandler();
+}
+
+void ZVInputWindowController::AddDisplayable(ZVInputWindowDisplayable* displayable) {
+    displayables.Append(displayable);
+}
+
+void ZVInputWindowController::AddOverlay(ZVInputWindowDisplayable* displayable) {
+    overlays.Append(displayable);
+}
+
+// --- dirty areas and painting ---
+
+void ZVInputWindowController::AddDirtyRect(const ZVRect& rect) {
+    dirtyRect = dirtyRect.Union(rect);
+    // Posted even for nothing new: the flush then finds the area empty and asks for nothing.
+    DeliverSMUIEvent(kFlushDirtyEvent, 0, nullptr);
+}
+
+void ZVInputWindowController::FlushDirtyRect() {
+    const ZVRect d = dirtyRect;
+    dirtyRect = ZVRect();
+    if (handler != nullptr && HasArea(d)) {
+        handler->InvalidateRect(d);
+    }
+}
+
+void ZVInputWindowController::RedrawKeyboard() {
+    AddPendingRect(windowRect);
+}
+
+void ZVInputWindowController::ClearPendingRect() {
+    pendingRect = ZVRect();
+}
+
+void ZVInputWindowController::AddPendingRect(const ZVRect& rect) {
+    pendingRect = pendingRect.Union(rect);
+    AddDirtyRect(pendingRect);
+}
+
+void ZVInputWindowController::InvalidateScreen() {
+    AddDirtyRect(windowRect);
+}
+
+void ZVInputWindowController::RedrawAll() {
+    RedrawKeyboard();
+    Paint(pendingRect);
+}
+
+void ZVInputWindowController::Refresh() {
+    if (handler != nullptr) {
+        RedrawKeyboard();
+        handler->Refresh();
+    }
+}
+
+void ZVInputWindowController::Paint(const ZVRect& r) {
+    ZVMutexLocker lock(mutex);
+    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    ZVOS* os = GetOS();
+    if (handler == nullptr || machine == nullptr || !machine->IsStarted() || GetDbm() == nullptr ||
+        os == nullptr || GetSettingsManager() == nullptr) {
+        return;
+    }
+    for (int i = 0; i < displayables.GetCount(); ++i) {
+        if (displayables[i]->IsDirty()) {
+            pendingRect = pendingRect.Union(displayables[i]->GetRect());
+        }
+    }
+    ZVRect& p = pendingRect;
+    const bool pendingHigh = p.bottom - p.top > 0;
+    if (!HasArea(r) && !(pendingHigh && p.right != p.left)) {
+        return;
+    }
+    handler->BeginPaint();
+    handler->SetLayerA(0);
+    if (pendingHigh) {
+        handler->SetClipRect(p);
+        if (p.right != p.left) {
+            for (int i = 0; i < displayables.GetCount(); ++i) {
+                if (displayables[i]->GetRect().Intersects(p)) {
+                    displayables[i]->Draw(*handler, p);
+                }
+            }
+            if (os->GetFrameColorId() != ZVOS::kNoFrameColorId) {
+                handler->FillWindow(os->GetFrameColorId());
+            }
+        }
+    }
+    DrawKeyRegions();
+    handler->SetClipRect(r);
+    handler->EndLayer(r);
+    if (r.bottom - r.top > 0) {
+        handler->SetLayerA(1);
+        handler->SetClipRect(r);
+        for (int i = 0; i < overlays.GetCount(); ++i) {
+            if (overlays[i]->GetRect().Intersects(r)) {
+                overlays[i]->Draw(*handler, r);
+            }
+        }
+        handler->EndLayer(r);
+    }
+    handler->EndPaint();
+    const ZVRect outside = windowRect.Intersection(p);
+    ClearPendingRect();
+    if (!r.Contains(outside) && HasArea(outside)) {
+        AddDirtyRect(outside);
+    }
+}
+
+void ZVInputWindowController::DrawKeyRegions() {
+    ZVOS* os = GetOS();
+    ZVDbm* dbm = GetDbm();
+    if (handler == nullptr || os == nullptr || dbm == nullptr || os->GetChoiceMode() == 0) {
+        return;
+    }
+    const ZVDbm::Keyboard* keyboard = dbm->GetCurrentKeyboard();
+    const int keys = keyboard != nullptr ? keyboard->GetKeyCount() : 0;
+    for (int key = 0; key < keys; ++key) {
+        ZVPoint topLeft;
+        ZVPoint bottomRight;
+        keyboard->GetKeyRect(key, topLeft, bottomRight, false, true);
+        const ZVRect rect{os->ScaleX(topLeft.x, true), os->ScaleY(topLeft.y, true),
+                          os->ScaleX(bottomRight.x, true), os->ScaleY(bottomRight.y, true)};
+        handler->DrawKeyGlow(rect, kRegionHighlight);
+    }
+}
+
+void ZVInputWindowController::OnScreenResized() {
+    if (ZVDbm* dbm = GetDbm()) {
+        windowRect = {0, 0, dbm->GetScreenWidth(), dbm->GetScreenHeight()};
+    }
+    for (int i = 0; i < displayables.GetCount(); ++i) {
+        if (displayables[i] != nullptr) {
+            displayables[i]->UpdateLayout();
+        }
+    }
+    for (int i = 0; i < overlays.GetCount(); ++i) {
+        if (overlays[i] != nullptr) {
+            overlays[i]->UpdateLayout();
+        }
+    }
+    RedrawKeyboard();
+}
+
+// --- handler pass-throughs ---
+
+int ZVInputWindowController::CallHostHookA() {
+    return handler != nullptr ? handler->QueryA() : 0;
+}
+
+int ZVInputWindowController::CallHostHookB() {
+    return handler != nullptr ? handler->QueryB() : 0;
+}
+
+void ZVInputWindowController::MapToScreen(ZVPoint& point) {
+    if (handler != nullptr) {
+        handler->ToScreenPoint(point);
+    }
+}
+
+void ZVInputWindowController::OnLayoutApplied() {
+    if (handler != nullptr) {
+        handler->OnLayoutApplied();
+    }
+}
+
+// --- listeners ---
+
+void ZVInputWindowController::OnKeyStateChanged() {
+    ZVMutexLocker lock(mutex);
+    RedrawKeyboard();
+}
+
+void ZVInputWindowController::OnLayerChanged(ZVStateMachine* /*machine*/) {
+    RedrawKeyboard();
+}
+
+void ZVInputWindowController::OnSettingsApplied(ZVStateMachine* /*machine*/) {
+    UpdateTipIndicator();
+}
+
+void ZVInputWindowController::OnCshChanged(ZVDbm* /*dbm*/) {
+    UpdateTipIndicator();
+}
+
+// The temporary highlights are displayables of a kind still to come: no announcement makes one
+// yet, so there is nothing to remove either.
+void ZVInputWindowController::OnHighlightSet(ZVStateMachine* /*machine*/,
+                                             const ZVStateMachine::_HiLight& /*h*/) {}
+
+void ZVInputWindowController::OnHighlightRemoved(ZVStateMachine* /*machine*/,
+                                                 const ZVStateMachine::_HiLight& /*h*/) {}
+
+// --- tip indicator ---
+
+void ZVInputWindowController::UpdateTipIndicator() {
+    ZVDbm* dbm = GetDbm();
+    ZVOS* os = GetOS();
+    if (dbm == nullptr || os == nullptr) {
+        return;
+    }
+    if (dbm->HasPendingCsh() && os->IsTipIndicator()) {
+        if (blinking == 0) {
+            blinking = 1;
+            blinkPhase = 1;
+            StartEngineTimer(kBlinkTimer, kBlinkShortMs);
+        }
+        return;
+    }
+    blinking = 0;
+    blinkPhase = 0;
+    KillEngineTimer(kBlinkTimer);
+}
+
+void ZVInputWindowController::BlinkTick() {
+    blinkPhase ^= 1;
+    StartEngineTimer(kBlinkTimer, blinkPhase == 1 ? kBlinkShortMs : kBlinkLongMs);
+    UpdateTipIndicator();
+}
+
+// --- settings, help and commands ---
+
+int ZVInputWindowController::ApplySetting(int /*type*/, int /*value*/) {
+    try {
+        if (ZVDbm* dbm = GetDbm()) {
+            dbm->CommitDatabases();
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int ZVInputWindowController::ShowHelp(int code, const Str& text) {
+    try {
+        if (ZVStateMachine::GetInstance() == nullptr) {
+            return 0;
+        }
+        // The host's own help answers 1; the warning flash comes with the OS layer's flash.
+        if (handler != nullptr && handler->HandleHelpRequest()) {
+            return 1;
+        }
+        // The keyboard stays on its layer: the layer switch around the help comes with the
+        // machine's layer operations.
+        ZVCHelpDlg* help = GetHelpDlg();
+        if (help == nullptr) {
+            return 0;
+        }
+        const uint8_t id = static_cast<uint8_t>(code & 0xff);
+        if (id == ZVCHelpDlg::kGeneralHelp) {
+            help->ShowHelp();
+        } else {
+            help->ShowTip(id, &text);
+        }
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int ZVInputWindowController::ExecuteCommand(int command, int value) {
+    try {
+        ZVOS* os = GetOS();
+        ZVDbm* dbm = GetDbm();
+        ZVStateMachine* machine = ZVStateMachine::GetInstance();
+        ZVApplicationIntegration* integration = GetApplicationIntegration();
+        if (os == nullptr || dbm == nullptr || machine == nullptr || integration == nullptr) {
+            return 0;
+        }
+        const int index = static_cast<int>(static_cast<unsigned>(command) >> kIndexShift);
+        switch (command & kCommandMask) {
+            case 20:
+                if (index != ZVOS::kReservedCommandValue) {
+                    os->SetCommandValue(index, value);
+                    if (index == kReplayIndex) {
+                        replayFlag = 1;
+                    }
+                }
+                break;
+            case 21:
+                if (index != ZVOS::kReservedCommandValue) {
+                    os->SetCommandValue(index, 0);
+                }
+                break;
+            case kEditorOptionA:
+            case kEditorOptionB:
+                if (value != 0) {
+                    os->SetCommandValue(kReplayIndex, value);
+                }
+                machine->SetEditorOption(command & kCommandMask, value != 0 ? 1 : 0);
+                break;
+            case 24:
+                machine->ClearSampleRangeMarker();
+                machine->ClearTraceSamples();
+                Refresh();
+                break;
+            case 26:
+                if (value != 0) {
+                    collectedWord.AppendChar(static_cast<wchar_t>(value));
+                } else {
+                    ZVMutexLocker lock(dbm->GetMutex());
+                    dbm->AddUserWord(collectedWord, true, 5, false, true);
+                    dbm->CommitUserDatabase();
+                    collectedWord = Str();
+                }
+                break;
+            case 33:
+                integration->RequestUiAction(4, 0);
+                break;
+            case 35:
+                DeliverSMUIEvent(kUsageReportEvent, 0, nullptr);
+                integration->RequestUiAction(5, 0);
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+    }
+    return 0;
+}
