@@ -117,7 +117,9 @@ bool EngineFileHost::HasSeparateUserData() const {
 }
 
 bool EngineFileHost::IsFactoryDataPath(const QString& path) const {
-    return HasSeparateUserData() && IsInside(path, dataFolder);
+    // Without a user folder the user's copies lie inside the data folder: they are no factory
+    // files, or each write would copy the copy one folder deeper.
+    return HasSeparateUserData() && IsInside(path, dataFolder) && !IsInside(path, userDataFolder);
 }
 
 QString EngineFileHost::RelativeToDataFolder(const QString& path) const {

@@ -85,6 +85,28 @@ TEST_F(EngineFileHostTest, ReadingLeavesDataFilesWhereTheyAreWritingCopiesThem) 
 
 // A read-only file of any other folder has no writable place: a copy in the user's copy of the
 // data folder would never be found under its name again.
+// The data tool gives a data folder alone: the user's copies go to its "data" folder, and a
+// later write works on that copy rather than copying it one folder deeper.
+TEST_F(EngineFileHostTest, WithoutAUserFolderWritesKeepToOneCopyInsideTheDataFolder) {
+    zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
+    host.SetFolders(QString::fromStdString(FakeBridge::DataDir()), QString());
+    const std::string copy = Data("data/words.bin");
+    TempDir::WriteAt(Data("words.bin"), "factory words");
+    for (const char* change : {"F", "W"}) {
+        SCOPED_TRACE(change);
+        EngineFile* writing =
+            OpenEngineFile(Name(Data("words.bin")), kEngineFileReadWrite, false, false);
+        ASSERT_NE(writing, nullptr);
+        EXPECT_EQ(WriteEngineFile(writing, change, 1, 0), 1);
+        CloseEngineFile(writing);
+        EXPECT_EQ(TempDir::ReadAt(copy), std::string(change) + "actory words");
+        EXPECT_FALSE(std::filesystem::exists(Data("data/data"))) << "a copy of the copy";
+    }
+    EXPECT_EQ(TempDir::ReadAt(Data("words.bin")), "factory words");
+    host.SetFolders(QString::fromStdString(FakeBridge::DataDir()),
+                    QString::fromStdString(FakeBridge::UserDir()));
+}
+
 TEST_F(EngineFileHostTest, AReadOnlyFileOutsideTheDataFolderIsNotOpenedForWriting) {
     const std::string path = User("locked/settings.ini");
     TempDir::WriteAt(path, "old");
