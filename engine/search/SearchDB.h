@@ -798,7 +798,7 @@ public:
     int FinishWalk(ZVWord* word, bool single);
     int AssembleScore(ZVWord* word, bool single);
     void RecordStep(ZVWord* word, bool single);
-    bool JunctionRule(ZVWord* word);
+    bool JunctionRule();
     void ApplyCapitalMarks(ZVWord* word, bool single);
     float VariantPenalty(const ZVWord& word) const;
     // The scorer's end: the prune length for the walk's stop, then 1 or -1.

@@ -145,6 +145,7 @@ int ZVCSearchDB::ScoreSuffix(ZVSuffix* suffix, int mode) {
             TakeKeyPositionSingle(n, n, 0, currentRow >= 1);
         }
         maxKeyPos = std::max(maxKeyPos, currentSlot);
+        SeekDouble(currentKeyPos);
         const int slotTaken = currentSlot;
         ClassifyStep(points, 0, true);
         if (stopWalk != 0) {
@@ -451,10 +452,8 @@ int ZVCSearchDB::ScoreSuffix(ZVSuffix* suffix, int mode) {
             continue;
         }
         const float Ke = float(x.keyValueTotal + endKeyDistance[e]);
-        const float We = float(x.weightTotal + endWeight[e]);
         const float Fe = std::max(x.rowFactorTotal + endRowFactor[e], 0.01f);
         const float Be = x.endBendSum[e] + float(endWeight[e]) * endBend[e];
-        (void)We;
         x.endCost[e] = penaltyTotal + x.endPenalty[e];
         const float Pe = x.endCost[e];
         extra[e] = int16_t(x.extraRowCount + x.endExtraRows[e]);

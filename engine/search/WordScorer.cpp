@@ -309,15 +309,13 @@ int ZVCSearchDB::EndScoring(const ZVWord* word) {
 
 // --- the walk ---
 
-bool ZVCSearchDB::JunctionRule(ZVWord* word) {
+bool ZVCSearchDB::JunctionRule() {
     const ZVSuffix* suffix = walkSuffix;
     const int key = step.k0;
-    const int slot = currentSlot;
     const bool marked = step.D0 != 0;
     const int last = std::min<int>(rowLimit, WalkRowCount() - 1);
     int segRow = -1;
     uint16_t segBest = 0xFFFF;
-    int16_t segPoint = 0;
     int rowRow = -1;
     int runnerUp = -1;
     uint16_t rowBest = 0xFFFF;
@@ -337,7 +335,6 @@ bool ZVCSearchDB::JunctionRule(ZVWord* word) {
             (reach < segBest || (exitMet && row->m_IPType != Exit))) {
             segRow = r;
             segBest = reach;
-            segPoint = point;
             exitMet = false;
         }
         const uint16_t rowReach = GetRowKeyReach(row, key);
@@ -351,9 +348,6 @@ bool ZVCSearchDB::JunctionRule(ZVWord* word) {
             rowBest = rowReach;
         }
     }
-    (void)segPoint;
-    (void)slot;
-    (void)word;
     const ZVCIPTableRow* rowMatch = WalkRow(rowRow);
     const bool rowAtA = rowMatch != nullptr && suffix != nullptr && suffix->endAValid != 0 &&
                         rowMatch->midIndex == suffix->endAPoint;
@@ -394,7 +388,6 @@ void ZVCSearchDB::RecordStep(ZVWord* word, bool single) {
     const int e = std::clamp<int>(currentSlot, 0, kWalkPositions - 1);
     const int key = step.k0;
     const ZVCIPTableRow* row = rowCurrent;
-    const int16_t* points = word->letterPoints;
     letterKind[e] = matchKind;
     letterOnSegment[e] = 0;
     auto asRow = [&](bool averaging) {
@@ -535,7 +528,6 @@ void ZVCSearchDB::RecordStep(ZVWord* word, bool single) {
                 recoveryFirst = int16_t(e);
             }
             recoverySecond = int16_t(e);
-            const int before = currentKeyPos;
             const int dropped = DropKeys(e, recoveryFirst);
             if (stopWalk != 0 || dropped < 1) {
                 return;
@@ -544,7 +536,6 @@ void ZVCSearchDB::RecordStep(ZVWord* word, bool single) {
             int16_t count = 0;
             BackTrack(dropped, word->letterPoints, &sum, &count);
             stepPlaced = 1;
-            (void)before;
             break;
         }
         default:
@@ -574,7 +565,6 @@ void ZVCSearchDB::RecordStep(ZVWord* word, bool single) {
             }
             break;
     }
-    (void)points;
     if (stepPlaced != 0 && matchKind != kKindNone && !IsRecoveryKind(matchKind) &&
         matchKind != kKindDoubleSkip) {
         walkEndPoint = word->letterPoints[currentSlot];
@@ -610,10 +600,11 @@ int ZVCSearchDB::WalkLetters(ZVWord* word, bool single) {
             TakeKeyPosition(0);
         }
         maxKeyPos = std::max(maxKeyPos, currentKeyPos);
+        SeekDouble(currentKeyPos);  // the doubles up to the key position taken
         bool classify = presetKind < 0;
         if (presetKind < 0 && wholeWord == 0 && joinPos >= 1 && joinPos < workingKeyCount &&
             currentSlot == joinPos && rowLimit >= currentRow) {
-            classify = !JunctionRule(word);
+            classify = !JunctionRule();
         }
         bool passedByPreset = false;
         if (!classify) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "engine/search/WalkFixture.h"
 
@@ -278,6 +279,24 @@ TEST_F(WordScorerTest, AStraightTraceGivesAFiniteScore) {
     EXPECT_NEAR(word.penaltyTotal, 0.4f * 49.0f, 1e-3);
 }
 
+TEST_F(WordScorerTest, AScoreTheListsCannotOrderIsARejection) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    EmptyRows(3);
+    for (bool single : {true, false}) {
+        SCOPED_TRACE(single ? "one section" : "two sections");
+        s.secondSection = !single;
+        MakeWord("qwe");
+        PlainAccumulators(3);
+        s.rowFactorTotal = 0;  // an infinite weight ratio
+        s.stillMatching = 1;
+        s.scorerCallCount = 0;
+        EXPECT_EQ(s.AssembleScore(&word, single), -1);
+        EXPECT_EQ(Calls(), single ? "Reject(0)" : "Stop");
+        EXPECT_EQ(s.stillMatching, 0);
+    }
+}
+
 TEST_F(WordScorerTest, FloorsAndTheDetourFactor) {
     REQUIRE_WALK();
     ZVCSearchDB& s = *search;
@@ -537,6 +556,81 @@ TEST_F(WordScorerTest, RowsRunningOutRejectWithThePruneLength) {
     EXPECT_EQ(s.pruneLengths[0], 2);
     EXPECT_EQ(s.EndScoring(&word), -1);
     EXPECT_EQ(s.pruneLengths[0], 2) << "the rejection handed its own length";
+}
+
+TEST_F(WordScorerTest, AStemMeetsItsSuffixAtTheSuffixsFirstPoint) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    s.secondSection = true;
+    s.budgetBase = 10;
+    s.unmatchedLimit = 3;
+    for (float& w : s.parameters.stepWeights) {
+        w = 1;
+    }
+    LayRows({RowSpec(PenDown, {KeyAt('q', 10)}), RowSpec(Turn, {KeyAt('w', 10)}),
+             RowSpec(PenUp, {KeyAt('e', 10)})});
+    s.traceBoxWidth = 60;
+    s.traceBoxHeight = 10;
+    s.traceBoxArea = 600;
+    s.traceBoxMidY = 20;
+    struct Case {
+        const char* name;
+        int endPoint;  // row 1's point is 5
+        const char* marks;
+        bool wholeWord;
+    };
+    const Case cases[] = {
+        {"at the suffix's first point", 5, "", false},
+        {"one point earlier", 4, "", true},
+        {"a doubled stem end", 5, "01", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto suffix = std::make_unique<ZVSuffix>();
+        suffix->pathLength = 1;
+        suffix->keyPath[0] = uint8_t(Key('e'));
+        suffix->endAValid = 1;
+        suffix->endAPoint = int16_t(c.endPoint);
+        suffix->endARow = 2;
+        suffix->endAPointLimit = 6;
+        suffix->penaltyTotal = 0.5f;
+        suffix->keyValueTotal = 10;
+        suffix->weightTotal = 10;
+        suffix->rowFactorTotal = 1;
+        s.acceptedSuffixes.Clear();
+        s.acceptedSuffixes.Append(suffix.get());
+        MakeWord("qwe", nullptr, c.marks);
+        word.stemEnd = 1;
+        word.suffixIndex = 0;
+        s.scorerCallCount = 0;
+        EXPECT_EQ(s.ScoreLetterPath(&word, 0, 3), 1) << Calls() << Describe();
+        EXPECT_EQ(s.wholeWord != 0, c.wholeWord);
+        if (!c.wholeWord) {
+            EXPECT_EQ(word.letterPoints[1], 5);
+            EXPECT_EQ(s.keysToMatch, 2) << "the walk stopped after the stem";
+        }
+        s.acceptedSuffixes.Clear();
+    }
+}
+
+TEST_F(WordScorerTest, WithASecondSectionScoreWordIsTheLetterPathScorer) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    s.secondSection = true;
+    s.budgetBase = 10;
+    s.unmatchedLimit = 3;
+    for (float& w : s.parameters.stepWeights) {
+        w = 1;
+    }
+    LayRows({RowSpec(PenDown, {KeyAt('q', 10)}), RowSpec(Turn, {KeyAt('w', 10)}),
+             RowSpec(PenUp, {KeyAt('e', 10)})});
+    MakeWord("qwe");
+    const int a = s.ScoreLetterPath(&word, 1, 3);
+    const float score = word.score;
+    MakeWord("qwe");
+    word.score = -1;
+    EXPECT_EQ(s.ScoreWord(&word, 1, 3), a);
+    EXPECT_EQ(word.score, score);
 }
 
 // --- the suffix scorer ---
