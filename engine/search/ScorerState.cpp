@@ -168,7 +168,8 @@ int ZVCSearchDB::DropKeyGroup(int pos, int first) {
     }
     const int count = std::clamp<int>(workingKeyCount, 0, kWalkPositions);
     const int at = std::clamp(pos, 0, kWalkPositions - 1);
-    const int length = pos >= 0 && pos < count - 1 && letterMark[pos] != 0 ? letterMark[pos] + 1 : 1;
+    const int length =
+        pos >= 0 && pos < count - 1 && letterMark[pos] != 0 ? letterMark[pos] + 1 : 1;
     InsertDrop(d, pos, length, first, 1);
     const int letters = letterMark[at] + 1;
     droppedKeyCount = int16_t(droppedKeyCount + letters);

@@ -188,7 +188,8 @@ int ZVCSearchDB::ScoreSuffix(ZVSuffix* suffix, int mode) {
             case kKindRowPair:
             case kKindDoubleRow:
             case kKindRowSkip: {
-                if (matchKind == kKindRow && rowCurrent != nullptr && rowCurrent->m_IPType == Exit) {
+                if (matchKind == kKindRow && rowCurrent != nullptr &&
+                    rowCurrent->m_IPType == Exit) {
                     ReportAssertion("SearchDB", kExitAssertLine, "ipData->m_IPType != Exit");
                 }
                 if (matchKind == kKindDoubleRow && doubleList.cursor <= 0 && secondSection) {
@@ -427,9 +428,9 @@ int ZVCSearchDB::ScoreSuffix(ZVSuffix* suffix, int mode) {
     x.penaltyTotal = penaltyTotal;
     x.extraRowCount = extraRowCount;
 
-    const float u = 0.5f * float(skippedListedCount) +
-                    1.25f * float(skippedKeyCount - skippedListedCount) +
-                    1.5f * float(droppedKeyCount - coveredDropCount) + 1.25f * float(coveredDropCount);
+    const float u =
+        0.5f * float(skippedListedCount) + 1.25f * float(skippedKeyCount - skippedListedCount) +
+        1.5f * float(droppedKeyCount - coveredDropCount) + 1.25f * float(coveredDropCount);
     float L = float(workingKeyCount);
     if (!secondSection) {
         L = float(n - droppedKeyCount - doubleList.extraLetters);
@@ -460,8 +461,8 @@ int ZVCSearchDB::ScoreSuffix(ZVSuffix* suffix, int mode) {
         const int E = std::max(0, extra[e] - coveredDropCount);
         const float G = float(38 * K * E + T * S + 44 * K * (D + R));
         const float V = 5.0f * float(D + E + R + S);
-        const float C =
-            x.costWeightedSum + kGapCostFactor * float(38 * K * E + 44 * K * D + 44 * K * R + T * S);
+        const float C = x.costWeightedSum +
+                        kGapCostFactor * float(38 * K * E + 44 * K * D + 44 * K * R + T * S);
         const float ratio = C > 0 ? (C + Be) / (V + Fe) : Be / Fe;
         const float M = Ke / L;
         const float Nr = (G + Ke) / L;

@@ -54,7 +54,8 @@ float ZVCSearchDB::VariantPenalty(const ZVWord& word) const {
         p *= 2.0f;
     } else if (k == 2 || k == 4) {
         p *= 2.25f;
-    } else if ((k == 1 || k == 5) && word.letters.GetLength() > 1 && word.letters.GetAt(1) != '\'') {
+    } else if ((k == 1 || k == 5) && word.letters.GetLength() > 1 &&
+               word.letters.GetAt(1) != '\'') {
         p *= 3.25f;
     } else {
         return 0;
@@ -207,14 +208,14 @@ int ZVCSearchDB::ScoreLetterPath(ZVWord* word, int wholeWordRequest, int /*scori
     const int n = std::clamp<int>(w.pathLength, 0, kWalkPositions);
     const int se = std::clamp<int>(w.stemEnd, 0, std::max(0, n - 1));
     ZVSuffix* suffix = walkSuffix;
-    wholeWord = wholeWordRequest != 0 || suffix == nullptr || suffix->singleKey != 0
-                    ? 1
-                    : w.wholeWordFlag;
+    wholeWord =
+        wholeWordRequest != 0 || suffix == nullptr || suffix->singleKey != 0 ? 1 : w.wholeWordFlag;
     joinPos = int16_t(se);
     junctionStart = int16_t(std::max(se - 1, 0));
     const int k1 = w.keyPath[junctionStart];
     const int k2 = w.keyPath[se];
-    if (k1 == k2 || (IsListedKey(k1, 1) && IsListedKey(k2, 1)) || w.keyRepeats[junctionStart] != 0) {
+    if (k1 == k2 || (IsListedKey(k1, 1) && IsListedKey(k2, 1)) ||
+        w.keyRepeats[junctionStart] != 0) {
         wholeWord = 1;
     }
     if (w.keyRepeats[se] != 0) {
@@ -282,7 +283,8 @@ int ZVCSearchDB::ScoreLetterPath(ZVWord* word, int wholeWordRequest, int /*scori
         }
     }
     BuildDoublesFromMarks(letterKey, letterMark, n);
-    w.hasDoubles = doubleList.count > 0 && (suffix == nullptr || suffix->doublesSkipped == 0) ? 1 : 0;
+    w.hasDoubles =
+        doubleList.count > 0 && (suffix == nullptr || suffix->doublesSkipped == 0) ? 1 : 0;
     stillMatching = 1;
     stopWalk = 0;
     keyValueTotal = 0;
@@ -753,9 +755,9 @@ int ZVCSearchDB::FinishWalk(ZVWord* word, bool single) {
     extraRowCount = int16_t(extraRowCount + counted);
 
     skippedListedCount = std::min(skippedListedCount, skippedKeyCount);
-    const float u = 0.5f * float(skippedListedCount) +
-                    1.25f * float(skippedKeyCount - skippedListedCount) +
-                    1.5f * float(droppedKeyCount - coveredDropCount) + 1.25f * float(coveredDropCount);
+    const float u =
+        0.5f * float(skippedListedCount) + 1.25f * float(skippedKeyCount - skippedListedCount) +
+        1.5f * float(droppedKeyCount - coveredDropCount) + 1.25f * float(coveredDropCount);
     unmatchedCount = u;
     if (u > unmatchedLimit) {
         return stop();
@@ -916,7 +918,8 @@ void ZVCSearchDB::ApplyCapitalMarks(ZVWord* word, bool single) {
             }
             if (letter == 0) {
                 first = true;
-            } else if (single ? !apostropheHere : !(lastDropKeyPos >= 0 && k == lastDropKeyPos + 1)) {
+            } else if (single ? !apostropheHere
+                              : !(lastDropKeyPos >= 0 && k == lastDropKeyPos + 1)) {
                 ++c;
                 lastLetter = letter;
             }
@@ -1033,9 +1036,8 @@ int ZVCSearchDB::AssembleScore(ZVWord* word, bool single) {
     const int Cr = std::max(1, rows - extraRowCount);
     const int D = std::max(1, n - dropCount);
     const int X = std::max(0, extraRowCount - coveredDropCount);
-    w.distanceScore = w.distanceScore * w.meanKeyDistance * float(A * (X + rows)) /
-                      float(Bk * Cr) * q * (w.meanKeyDistance + 40.0f) * w.meanSegmentFactor *
-                      (1.0f + T) * 5e-5f;
+    w.distanceScore = w.distanceScore * w.meanKeyDistance * float(A * (X + rows)) / float(Bk * Cr) *
+                      q * (w.meanKeyDistance + 40.0f) * w.meanSegmentFactor * (1.0f + T) * 5e-5f;
     float G = 1.0f + T;
     if (D < rows) {
         G *= float(rows) / float(D);

@@ -285,8 +285,8 @@ void PrintScore(const KeySetSearch& search, const ZVDbm& dbm, const std::string&
         "  target %s: score %.2f path %.2f distance %.2f penalty %.3f penaltyTotal %.2f "
         "meanKeyDistance %.1f missed %d drops %d extraRows %d gaps %d\n",
         word.c_str(), double(w.score), double(w.pathScore), double(w.distanceScore),
-        double(w.penaltyScore), double(w.penaltyTotal), double(w.meanKeyDistance),
-        w.missedKeyCount, w.dropCount, w.extraRowCount, w.gapCount);
+        double(w.penaltyScore), double(w.penaltyTotal), double(w.meanKeyDistance), w.missedKeyCount,
+        w.dropCount, w.extraRowCount, w.gapCount);
 }
 
 struct Tally {

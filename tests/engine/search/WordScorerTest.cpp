@@ -75,8 +75,8 @@ protected:
     ZVWord word;
 };
 
-#define REQUIRE_WALK()                                                 \
-    if (!MakeWalk()) {                                                 \
+#define REQUIRE_WALK()                                                  \
+    if (!MakeWalk()) {                                                  \
         GTEST_SKIP() << "the generated keyboards are not in the build"; \
     }
 
@@ -536,7 +536,6 @@ TEST_F(WordScorerTest, TheTracedWordScoresBetterThanItsNeighbour) {
             EXPECT_GT(word.score, traced);
         }
     }
-
 }
 
 TEST_F(WordScorerTest, RowsRunningOutRejectWithThePruneLength) {
