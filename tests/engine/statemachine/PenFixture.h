@@ -19,6 +19,12 @@
 
 namespace zorvo::test {
 
+// A file of the generated data folder.
+inline std::string GeneratedFile(const std::string& name) {
+    std::ifstream in(GeneratedDataDir() + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // One sample as the analyzer received it.
 struct Posted {
     int x;
@@ -88,11 +94,6 @@ protected:
         FakeBridge::ClearCalls();
     }
     void TearDown() override { ResetKeyboardBounds(); }
-
-    static std::string GeneratedFile(const std::string& name) {
-        std::ifstream in(GeneratedDataDir() + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 
     // A screen point of a window point.
     ZVPoint Screen(int x, int y) const {

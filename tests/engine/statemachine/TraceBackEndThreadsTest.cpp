@@ -50,11 +50,11 @@ protected:
         ZORVO_SKIP_WITHOUT_GENERATED_DATA();
         // The engine's own host services: their OnTimer dispatches the expiries.
         Build([](MachineFactory& made) { made.makeOS = [] { return new OSImplQt(); }; });
-        WriteDataFile("ZorvoScreen.ini", PenTest::GeneratedFile("ZorvoScreen.ini"));
+        WriteDataFile("ZorvoScreen.ini", GeneratedFile("ZorvoScreen.ini"));
         for (const char* base : {"EnglishUS", "Number", "Edit"}) {
             for (const char* orientation : {"-LS", "-PT"}) {
                 const std::string name = std::string(base) + orientation + "-Latin1.qkb.le";
-                WriteDataFile(name, PenTest::GeneratedFile(name));
+                WriteDataFile(name, GeneratedFile(name));
             }
         }
         dbm = GetDbm();
@@ -114,8 +114,8 @@ protected:
 TEST_F(TraceBackEndThreadsTest, AStrokeReachesTheAnalyzerAndItsResultsComeBackOnTheUiThread) {
     ZVStateMachine& machine = Machine();
     const ZVPoint a = Centre('a');
-    const ZVPoint s = Centre('s');
-    const ZVPoint d = Centre('d');
+    const ZVPoint s = Centre('h');
+    const ZVPoint d = Centre('l');
     FakeBridge::SetTimeOfDayMs(1000);
     ASSERT_EQ(machine.PenDown(0, a, 1000, 0), 1);
     machine.PenMove(0, s, 1040);
