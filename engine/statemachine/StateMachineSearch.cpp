@@ -12,6 +12,7 @@
 #include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
 #include "runtime/Logger.h"
+#include "runtime/Mutex.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/Word.h"
@@ -87,6 +88,8 @@ void ZVStateMachine::RestartSearch(int onlyPost) {
     ApplySearchSettings();
     idleTicks = 0;
     if (ZVDbm* dbm = GetDbm()) {
+        // The analyzer thread runs now: user words are written under the dictionary mutex.
+        ZVMutexLocker lock(dbm->GetMutex());
         dbm->AddConfiguredUserWords();
     }
     if (auto* search = dynamic_cast<ZVCSearchDB*>(links.searchDB)) {
@@ -200,6 +203,7 @@ void ZVStateMachine::LearnPickedCandidate(uint8_t& learnedFlag, uint8_t& tipPend
     }
     search->LearnFromChoice(*candidateList, word, selectedIndex, 0, 0, 0);
     learnedFlag = 0;
+    ZVMutexLocker lock(dbm->GetMutex());
     if (!dbm->IsCshPending(kTipLearned)) {
         dbm->SetCshPending(kTipLearned, true);
         dbm->SetCshPending(kTipFirstShow, false);
@@ -296,6 +300,7 @@ void ZVStateMachine::RecordEditHistory(int entryType) {
     for (int i = 0; i < committed.GetLength(); ++i) {
         committed.SetAt(i, ToLowerByte(committed.GetAt(i), CurrentCharset));
     }
+    ZVMutexLocker lock(dbm->GetMutex());
     dbm->AddEditHistoryEntry(n, ids, secondIds, userWords, flagsA, flagsB, extraId, selected,
                              committed, marker, longest);
     if (selectedIndex >= 0 && selectedIndex < n && (*candidateList)[selectedIndex] != nullptr) {

@@ -112,6 +112,7 @@ TEST_F(SearchHandOffTest, RestartSearchCreatesWhatIsMissingOnceAndStopDeletesIt)
     EXPECT_EQ(StateMachineAccess::Links().table, nullptr);
     EXPECT_EQ(StateMachineAccess::Links().searchDB, nullptr);
     EXPECT_EQ(std::count(reported.begin(), reported.end(), std::string("CommitTentativeWord")), 1);
+    EXPECT_TRUE(FakeBridge::Assertions().empty());
     Machine().SetOperationObserver(nullptr);
 }
 
@@ -214,6 +215,7 @@ TEST_F(SearchHandOffTest, APickBeyondTheRecordedRangeIsRecordedAsItsLast) {
     EXPECT_EQ(CandidateLetters(), (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5",
                                                              "a6", "ax", "a7", "a8", "a9", "ay"}));
     EXPECT_NE(dbm->GetResolvedRecord(), 0xFFFF);
+    EXPECT_TRUE(FakeBridge::Assertions().empty());
 }
 
 TEST_F(SearchHandOffTest, CommittedLettersComeFromTheFirstExactCandidate) {
@@ -241,6 +243,7 @@ TEST_F(SearchHandOffTest, CommittedLettersComeFromTheFirstExactCandidate) {
         Machine().RecordEditHistory(row.entryType);
         EXPECT_EQ(RecordedLetters(), row.recorded);
     }
+    EXPECT_TRUE(FakeBridge::Assertions().empty());
 }
 
 TEST_F(SearchHandOffTest, TheCandidatesTakeTheCaseOfTheTypedLetters) {
