@@ -698,6 +698,11 @@ void ZVStateMachine::ClearTraceSamples() {
     }
     sampleRangeMarked = false;
     RecycleMouseDataArray(currentTrace, MouseDataPool::kUiPool);
+    // The stroke's samples went with the list; a waiting pen-up sample is not fed any more.
+    currentSample = nullptr;
+    previousSample = nullptr;
+    firstSample = nullptr;
+    penUpSample = nullptr;
     NotifyMouseDataListeners();
 }
 

@@ -218,6 +218,16 @@ TEST_F(PenStrokeTest, ASecondPointerTakesOverOnlyAFingerRestingOnItsKey) {
     EXPECT_FALSE(Machine().IsPointerSwitched());
 }
 
+TEST_F(PenStrokeTest, AWaitingPenUpSampleGoesWithTheClearedSamples) {
+    const int y = KeyRowY();
+    StrokeTo(KeyCentre('k').x, y, 1000, 1100);
+    ASSERT_NE(Machine().GetJoinKind(), 0);
+    Machine().ClearTraceSamples();
+    const ZVPoint a = KeyCentre('a');
+    Down(a.x, a.y, 1500);
+    EXPECT_EQ(TakePosts(), (std::vector<Posted>{kStartMarker, Fed(a.x, a.y, 1500)}));
+}
+
 TEST_F(PenStrokeTest, AMarkedTraceIsKeptForAMinute) {
     StrokeTo(KeyCentre('k').x, KeyRowY(), 1000, 1100);
     const int samples = Machine().GetCurrentTrace().GetCount();
