@@ -264,7 +264,9 @@ public:
 
     void CommitOnTimeout();
     void OnLongTimer();
-    // Commits the language and user database images.
+    // The expiries of timers 2, 6, 8 and 9 (StateMachineTimers.cpp): the database commit; event
+    // 117 with the pen-up time during a join wait; event 118 with the key while the touch may
+    // still press it; event 119 with the key the pen rests on (255 when it left it).
     void CommitDatabasesNow();
     void PostTapTimeout();
     void PostPendingTap();

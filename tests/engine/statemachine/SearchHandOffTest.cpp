@@ -246,6 +246,35 @@ TEST_F(SearchHandOffTest, CommittedLettersComeFromTheFirstExactCandidate) {
     EXPECT_TRUE(FakeBridge::Assertions().empty());
 }
 
+TEST_F(SearchHandOffTest, APickTeachesTheSearchAndMarksTheFirstLearningTip) {
+    StateMachineAccess::Links().analyzer = new PostRecordingAnalyzer(&StateMachineAccess::Links());
+    Machine().RestartSearch(0);
+    ASSERT_NE(Machine().GetSearchDB(), nullptr);
+    InstallCandidates({{"sad", 2, 1}, {"dad", 2, 1}});
+    dbm->SetCshPending(1, false);
+    dbm->SetCshPending(66, true);
+    uint8_t learned = 1;
+    uint8_t tipPending = 0;
+    int tipCounter = 0;
+    // A pick beyond the list teaches nothing.
+    Machine().SetSelectedIndex(2);
+    Machine().LearnPickedCandidate(learned, tipPending, tipCounter);
+    EXPECT_EQ(learned, 1);
+    EXPECT_FALSE(dbm->IsCshPending(1));
+
+    Machine().SetSelectedIndex(1);
+    Machine().LearnPickedCandidate(learned, tipPending, tipCounter);
+    EXPECT_EQ(learned, 0);
+    EXPECT_EQ(tipPending, 3);
+    EXPECT_TRUE(dbm->IsCshPending(1));
+    EXPECT_FALSE(dbm->IsCshPending(66));
+    // Once pending, the tip stays as it is.
+    tipPending = 0;
+    Machine().LearnPickedCandidate(learned, tipPending, tipCounter);
+    EXPECT_EQ(tipPending, 0);
+    EXPECT_TRUE(FakeBridge::Assertions().empty());
+}
+
 TEST_F(SearchHandOffTest, TheCandidatesTakeTheCaseOfTheTypedLetters) {
     InstallCandidates({{"hello", 0, 1}, {"help", 0, 1}});
     Machine().ApplyTypedCase(ByteString("hE"), 1);
