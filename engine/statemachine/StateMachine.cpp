@@ -36,9 +36,6 @@ ZVObjectFactory* MakeFactory() {
     return made != nullptr ? made : new ObjectFactoryImplQt();
 }
 
-// The analyzer thread's priority at engine start.
-constexpr int kAnalyzerPriority = 0;
-
 // Timers the machine arms or stops.
 constexpr int kLongTimer = 1;
 constexpr int kCommitTimer = 2;
@@ -123,11 +120,7 @@ ZVStateMachine::ZVStateMachine()
 ZVStateMachine::~ZVStateMachine() {
     Stop();
     // A back end started without Start goes here, while its services are still there.
-    if (analyzer) {
-        analyzer->Stop();
-        links.analyzer = nullptr;
-        analyzer.reset();
-    }
+    ReleaseBackEnd();
     navBarManager.reset();
     // Packed unsigned: a tap count from 0x8000 on would overflow a signed shift. Unchanged
     // counters leave "settings.ini" as it is.
@@ -188,7 +181,7 @@ ZVCIPAnalyzer* ZVStateMachine::GetIPAnalyzer() const {
 }
 
 ZVCSearchDB* ZVStateMachine::GetSearchDB() const {
-    return IsAnalyzerRunning() ? searchDB.get() : nullptr;
+    return IsAnalyzerRunning() ? dynamic_cast<ZVCSearchDB*>(links.searchDB) : nullptr;
 }
 
 void ZVStateMachine::RecycleMouseData(Array<ZVCMouseData*>* samples) {
@@ -317,58 +310,6 @@ void ZVStateMachine::Reset() {
     KillEngineTimer(kTipBlinkTimer);
 }
 
-void ZVStateMachine::RestartSearch(int onlyPost) {
-    if (onlyPost == 1) {
-        PostEvent(kEventRestartSearch, 0, nullptr);
-        return;
-    }
-    if (GetOS() == nullptr || !IsStarted()) {
-        return;
-    }
-    if (analyzer && analyzer->IsRunning()) {
-        return;
-    }
-    // The word search, the inflection-point table and the analyzer, in that order: each reaches
-    // the ones before it through the links.
-    if (!searchDB) {
-        searchDB = std::make_unique<ZVCSearchDB>(&links);
-        links.searchDB = searchDB.get();
-    }
-    if (!table) {
-        table = std::make_unique<ZVCIPTable>(&links);
-        links.table = table.get();
-    }
-    if (!analyzer) {
-        analyzer.reset(analyzerMaker ? analyzerMaker(&links) : new ZVCIPAnalyzer(&links));
-        links.analyzer = analyzer.get();
-    }
-    DropCandidates();
-    analyzer->Start(kAnalyzerPriority);
-    idleTicks = 0;
-}
-
-void ZVStateMachine::StopTraceAnalysis(int onlyPost) {
-    if (onlyPost == 1) {
-        PostEvent(kEventStopTraceAnalysis, 0, nullptr);
-        return;
-    }
-    ZVOS* os = GetOS();
-    if (os == nullptr || !analyzer) {
-        return;
-    }
-    if (analyzer->IsRunning()) {
-        CommitTentativeWord(0, 0, 0, 0, 0);
-        analyzer->Stop();
-        os->Sleep(kBackEndStopSleepMs);
-    }
-    links.analyzer = nullptr;
-    analyzer.reset();
-    links.table = nullptr;
-    table.reset();
-    links.searchDB = nullptr;
-    searchDB.reset();
-}
-
 // --- search results ---
 
 void ZVStateMachine::PostSearchResult(int keyCode, int virtualKey, int modifiers, bool shifted,
@@ -422,71 +363,6 @@ void ZVStateMachine::DropCandidates() {
     candidateList = nullptr;
 }
 
-// --- pen input ---
-
-int ZVStateMachine::PenDown(int pointer, const ZVPoint& point, int time, int /*replay*/) {
-    Report("PenDown", point, time);
-    if (pointer != 0) {
-        return 0;
-    }
-    // A guard time set since the last pen-down applies from this one on.
-    if (pendingGuardTime != 0) {
-        guardTime = pendingGuardTime;
-        pendingGuardTime = 0;
-    }
-    if (GetOS() == nullptr || !analyzer || !analyzer->IsRunning()) {
-        return 0;
-    }
-    if (time == 0) {
-        time = GetEngineTimeOfDayMs();
-    }
-    penIsDown = true;
-    const ZVCMouseData marker(ZVPoint(0, 0), ZVCMouseData::kPenDownMarker, MouseDataPool::kUiPool);
-    FeedAnalyzer(marker, true, false, true);
-    FeedAnalyzer(ZVCMouseData(point, time, MouseDataPool::kUiPool), false, false, false);
-    return 1;
-}
-
-int ZVStateMachine::PenMove(int pointer, const ZVPoint& point, int time) {
-    Report("PenMove", point, time);
-    if (pointer != 0 || !penIsDown) {
-        return 1;
-    }
-    if (time == 0) {
-        time = GetEngineTimeOfDayMs();
-    }
-    FeedAnalyzer(ZVCMouseData(point, time, MouseDataPool::kUiPool), false, false, false);
-    return 1;
-}
-
-int ZVStateMachine::PenUp(int pointer, const ZVPoint& point, int time, int /*replay*/) {
-    Report("PenUp", point, time);
-    if (pointer != 0 || !penIsDown) {
-        return 0;
-    }
-    penIsDown = false;
-    if (time == 0) {
-        time = GetEngineTimeOfDayMs();
-    }
-    FeedAnalyzer(ZVCMouseData(point, time, MouseDataPool::kUiPool), false, true, false);
-    return 1;
-}
-
-void ZVStateMachine::FeedAnalyzer(const ZVCMouseData& sample, bool unscaled, bool endMarker,
-                                  bool keep) {
-    ZVOS* os = GetOS();
-    if (os == nullptr || !analyzer || !analyzer->IsRunning()) {
-        return;
-    }
-    if (endMarker) {
-        analyzer->PostPoint(
-            NewMouseData(ZVCMouseData::kPenUpMarker, ZVPoint(1, 1), MouseDataPool::kUiPool, true));
-    }
-    const ZVPoint point =
-        unscaled ? ZVPoint(sample) : ZVPoint(os->UnscaleX(sample.x), os->UnscaleY(sample.y));
-    analyzer->PostPoint(NewMouseData(sample.kindOrTime, point, MouseDataPool::kUiPool, keep));
-}
-
 // --- operations of later input handling ---
 
 void ZVStateMachine::Report(const char* operation, const ZVPoint& point, int time) {
@@ -501,26 +377,6 @@ void ZVStateMachine::CommitOnTimeout() {
 
 void ZVStateMachine::OnLongTimer() {
     Report("OnLongTimer");
-}
-
-void ZVStateMachine::CommitDatabasesNow() {
-    Report("CommitDatabasesNow");
-    ZVDbm* dbm = GetDbm();
-    if (dbm != nullptr) {
-        dbm->CommitDatabases();
-    }
-}
-
-void ZVStateMachine::PostTapTimeout() {
-    Report("PostTapTimeout");
-}
-
-void ZVStateMachine::PostPendingTap() {
-    Report("PostPendingTap");
-}
-
-void ZVStateMachine::OnLongPressTimer() {
-    Report("OnLongPressTimer");
 }
 
 void ZVStateMachine::CommitTentativeWord(int /*reason*/, int /*a*/, int /*b*/, int /*c*/,
@@ -842,6 +698,11 @@ void ZVStateMachine::ClearTraceSamples() {
     }
     sampleRangeMarked = false;
     RecycleMouseDataArray(currentTrace, MouseDataPool::kUiPool);
+    // The stroke's samples went with the list; a waiting pen-up sample is not fed any more.
+    currentSample = nullptr;
+    previousSample = nullptr;
+    firstSample = nullptr;
+    penUpSample = nullptr;
     NotifyMouseDataListeners();
 }
 

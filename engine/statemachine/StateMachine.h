@@ -182,11 +182,13 @@ public:
     void Reset();
 
     // With 1 only posts engine event 135. With 0 and the host services on a started machine,
-    // builds the analyzer when missing and starts its thread.
+    // creates what is missing of the word search, the table and the analyzer in the links (an
+    // object already there is kept) and starts the analyzer's thread.
     void RestartSearch(int onlyPost);
-    // With 1 only posts engine event 136. With 0 stops and deletes a running back end.
+    // With 1 only posts engine event 136. With 0 commits the tentative word, stops a running
+    // analyzer and deletes the table, the analyzer and the search.
     void StopTraceAnalysis(int onlyPost);
-    ZVCIPAnalyzer* GetAnalyzer() const { return analyzer.get(); }
+    ZVCIPAnalyzer* GetAnalyzer() const { return links.analyzer; }
     // The back end's objects while the analyzer runs, else null. Any thread.
     ZVCIPAnalyzer* GetIPAnalyzer() const;
     ZVCSearchDB* GetSearchDB() const;
@@ -246,20 +248,25 @@ public:
 
     // --- pen input (screen units, pointer index, engine time in ms: 0 reads the clock) ---
 
-    // Until the stroke rules arrive these feed the analyzer: the pen-down's start marker, then
-    // its sample; moves; the end marker, then the last sample. Replay set: from a trace replay.
+    // The strokes of one pointer (StateMachinePen.cpp). 0 without the services they need; a
+    // pen-down outside the keyboard answers 1 and the next move starts the stroke. Replay set:
+    // from a trace replay (no highlight, no pending guard time, no join wait).
     int PenDown(int pointer, const ZVPoint& point, int time, int replay);
     int PenMove(int pointer, const ZVPoint& point, int time);
     int PenUp(int pointer, const ZVPoint& point, int time, int replay);
-    // Posts a copy of the sample to a running analyzer, in keyboard design units unless
-    // unscaled, after an end marker when asked; keep keeps a marker kind.
-    void FeedAnalyzer(const ZVCMouseData& sample, bool unscaled, bool endMarker, bool keep);
+    // Posts a copy of the sample to a running analyzer: a marker as it is, an ordinary sample
+    // in keyboard design units, counting the stroke's path length; with withEndMarker the end
+    // marker goes first.
+    void FeedAnalyzer(const ZVCMouseData& sample, bool isMarker, bool withEndMarker,
+                      bool firstOfStroke);
 
     // --- operations of later input handling; until it lands they report themselves only ---
 
     void CommitOnTimeout();
     void OnLongTimer();
-    // Commits the language and user database images.
+    // The expiries of timers 2, 6, 8 and 9 (StateMachineTimers.cpp): the database commit; event
+    // 117 with the pen-up time during a join wait; event 118 with the key while the touch may
+    // still press it; event 119 with the key the pen rests on (255 when it left it).
     void CommitDatabasesNow();
     void PostTapTimeout();
     void PostPendingTap();
@@ -412,12 +419,13 @@ public:
     // --- what the trace analysis asks on its thread (any thread) ---
 
     int GetKeyUnderTrace() const override { return currentKey.load(); }
-    void SetFirstPress(int value) override { firstPress.store(value != 0 ? 1 : 0); }
-    void SetKeyRepeat(int value) override { keyRepeat.store(value != 0 ? 1 : 0); }
-    void SetKeyAlternate(int value) override { keyAlternate.store(value != 0 ? 1 : 0); }
-    bool GetFirstPress() const { return firstPress.load() != 0; }
-    bool GetKeyRepeat() const { return keyRepeat.load() != 0; }
-    bool GetKeyAlternate() const { return keyAlternate.load() != 0; }
+    // keyDownFresh, keyHeld and keyDeferred: the press state of the key under the pen.
+    void SetFirstPress(int value) override { keyDownFresh.store(value != 0 ? 1 : 0); }
+    void SetKeyRepeat(int value) override { keyHeld.store(value != 0 ? 1 : 0); }
+    void SetKeyAlternate(int value) override { keyDeferred.store(value != 0 ? 1 : 0); }
+    bool GetFirstPress() const { return keyDownFresh.load() != 0; }
+    bool GetKeyRepeat() const { return keyHeld.load() != 0; }
+    bool GetKeyAlternate() const { return keyDeferred.load() != 0; }
     // Sticky keys change atomically; what a release sends runs on the UI thread.
     bool IsStickyKeyActive(int i) const override;
     void ReleaseStickyKey(int i, bool send) override;
@@ -561,11 +569,8 @@ private:
     bool keyboardHiddenSet = false;
     int sessionStartTime = 0;
 
-    // Back end and owned objects.
+    // Back end and owned objects. The links own the word search, the table and the analyzer.
     ZVBackEndLinks links;
-    std::unique_ptr<ZVCSearchDB> searchDB;
-    std::unique_ptr<ZVCIPTable> table;
-    std::unique_ptr<ZVCIPAnalyzer> analyzer;
     std::unique_ptr<ZVNavBarManager> navBarManager;
     CSHManager cshManager;
     WordArray* candidateList = nullptr;
@@ -597,9 +602,9 @@ private:
     int pointerIds[kPointerSlots];
     // Read by the trace analysis on its thread.
     std::atomic<uint8_t> currentKey{kNoKey};
-    std::atomic<uint8_t> firstPress{0};
-    std::atomic<uint8_t> keyRepeat{0};
-    std::atomic<uint8_t> keyAlternate{0};
+    std::atomic<uint8_t> keyDownFresh{0};
+    std::atomic<uint8_t> keyHeld{0};
+    std::atomic<uint8_t> keyDeferred{0};
     uint8_t pendingAlternateKey = kNoKey;
     uint8_t penDownKey = kNoKey;
     ZVPoint penDownKeyRect[2];  // top-left, bottom-right
@@ -652,11 +657,104 @@ private:
     Array<AutoSpaceOnOffListener*> autoSpaceListeners;
 
     OperationObserver operationObserver;
-    // What RestartSearch builds the analyzer with (tests); a ZVCIPAnalyzer without one.
-    std::function<ZVCIPAnalyzer*(ZVBackEndLinks* links)> analyzerMaker;
     // Every event HandleEvent receives, before it is dispatched or dropped (tests).
     std::function<void(int eventId, int value, void* pointer)> eventObserver;
     Str commandText;
+
+    // Pen strokes, search hand-off and timers
+public:
+    // Event 117: the join wait of the pen-up stamped id ran out; a stale id only ends the wait.
+    void OnTapTimeout(int id);
+    // Ends the stroke for the analyzer: the end marker, then the saved pen-up sample.
+    void EndStroke();
+    // 0 no join wait, 1 short wait, 2 wait inside the keyboard, 3 wait near a side edge.
+    int GetJoinKind() const { return joinKind; }
+    int GetActivePointer() const { return activePointer; }
+    bool IsPointerSwitched() const { return pointerSwitched; }
+    bool IsPenOnKey() const { return penOnKey; }
+    bool IsPenDownOutside() const { return penDownOutside; }
+    bool IsStrokeEnded() const { return strokeEnded; }
+    int GetCurrentKey() const { return currentKey.load(); }
+    // The stroke's length in keyboard design units, and the samples handed to the analyzer.
+    int GetPathLength() const { return pathLength; }
+    int GetPointsFed() const { return pointsFed; }
+    int GetPenUpTime() const { return penUpTime; }
+    // Pen-downs that came while a pen was still down; the total is read by the analysis. Any
+    // thread.
+    uint16_t GetOverlapCount() const { return overlapCount; }
+    uint16_t GetOverlapTotal() const { return overlapTotal.load(); }
+
+    // The tap and trace thresholds from the share of tapped words; nothing without the
+    // dictionaries.
+    void UpdateTraceThresholds();
+    const int16_t* GetTraceThresholds() const { return traceThresholds; }
+    float GetCounterRatio() const { return counterRatio; }
+    // The word-choice delay, the speed/accuracy value and the tracking setting into the search.
+    void ApplySearchSettings();
+    // The committed word's candidates (the first 8, the pick moved into them) into the edit
+    // history.
+    void RecordEditHistory(int entryType);
+    // Teaches the search the pick at selectedIndex; learnedFlag := 0, tipPending := 3 when
+    // context-help tip 1 becomes pending.
+    void LearnPickedCandidate(uint8_t& learnedFlag, uint8_t& tipPending, int& tipCounter);
+    // The candidates' letters from position from on take the case of the typed letters.
+    void ApplyTypedCase(const ByteString& typedLetters, int from);
+    int GetSelectedIndex() const { return selectedIndex; }
+    void SetSelectedIndex(int index) { selectedIndex = static_cast<int16_t>(index); }
+
+private:
+    // The current keyboard's key under a window point, with its rectangle in window units.
+    int HitTestKey(const ZVPoint& window, ZVPoint& topLeft, ZVPoint& bottomRight) const;
+    ZVPoint ToWindow(const ZVPoint& screen) const;
+    bool IsOutsideKeyboard(const ZVPoint& screen, const ZVPoint& window) const;
+    bool IsInPenDownKeyRect(const ZVPoint& window) const;
+    // A new sample of the trace at the point, recorded in the sample list.
+    ZVCMouseData* RecordSample(const ZVPoint& point, int32_t kindOrTime, bool marker);
+    int SecondPointerDown(int pointer, const ZVPoint& point, int time);
+    bool ContinueStroke(int now);
+    void StartStroke(int pointer, const ZVPoint& point, const ZVPoint& window, int now,
+                     int replay);
+    void RemoveKeyHighlight();
+    void ReleaseBackEnd();
+    void OnTapTimeoutEvent(int value, void* pointer);
+
+    int16_t activePointer = 0;
+    bool pointerSwitched = false;
+    bool penDownOutside = false;
+    bool strokeEnded = true;
+    bool penOnKey = false;
+    bool keyHandled = false;
+    bool spaceHeld = false;
+    ZVPoint currentPoint;
+    ZVPoint penDownScreen;
+    ZVPoint penDownWindow;
+    ZVPoint penUpScreen;
+    ZVPoint penUpWindow;
+    ZVPoint strokeStart;
+    ZVPoint lastFedPoint;
+    int penDownTime = 0;
+    int penUpTime = 0;
+    int gap = 0;
+    int previousGap = 0;
+    int pressDuration = 0;
+    int previousPressDuration = 0;
+    int lastSampleTime = 0;
+    // Samples of the sample list, which owns them.
+    ZVCMouseData* currentSample = nullptr;
+    ZVCMouseData* previousSample = nullptr;
+    ZVCMouseData* firstSample = nullptr;
+    ZVCMouseData* penUpSample = nullptr;
+    int pointsFed = 0;
+    int savedPointsFed = 0;
+    uint8_t joinKind = 0;
+    int pathLength = 0;
+    int64_t lengthAccumulator = 0;  // 1/2048 units
+    uint16_t overlapCount = 0;
+    std::atomic<uint16_t> overlapTotal{0};
+    int restrictedAtPenDown = 0;
+    uint16_t commitsSinceThresholds = 0;
+    float counterRatio = 0.25f;
+    int16_t traceThresholds[6] = {0, 0, 0, 0, 0, 0};
 };
 
 // The number of bits of a positive value; 0 for 0 and below.

@@ -74,7 +74,7 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {114, &M::OnRecordEndEvent, Payload::kNone},
         {115, &M::OnShowHelpEvent, Payload::kNone},
         {116, &M::OnSuggestionOptionsEvent, Payload::kNone},
-        {117, nullptr, Payload::kNone},  // OnTapTimeout: pen strokes
+        {117, &M::OnTapTimeoutEvent, Payload::kNone},
         {118, nullptr, Payload::kNone},  // OnPendingTap: key holds
         {119, nullptr, Payload::kNone},  // OnLongPress: key holds
         {120, &M::OnWindowCommandEvent, Payload::kNone},

@@ -12,4 +12,7 @@ public:
     // The counters "UDBAdd..." and "UDBRemove..." come with the statistics.
     void CountUserWordAdded(const Str& /*word*/, bool /*gesture*/, bool /*contact*/) override {}
     void CountUserWordRemoved(const Str& /*word*/, bool /*gesture*/, bool /*contact*/) override {}
+    // A committed word (kind 1: traced) and a pen-down: the counters come with the statistics.
+    void CountCommittedWord(int /*kind*/, const Str& /*text*/, int /*wordKind*/, int /*source*/) {}
+    void MarkPenDown() {}
 };

@@ -40,13 +40,13 @@ public:
     // Stop first.
     ~ZVCIPAnalyzer() override;
 
-    // UI thread.
-    void Start(int priority);
+    // UI thread. Virtual, so that a test's analyzer can take the posts without a thread.
+    virtual void Start(int priority);
     // Ends the run loop, frees what is still queued unanalysed, and waits for the thread.
-    void Stop();
+    virtual void Stop();
     bool IsRunning() const { return running.load(); }
     // Takes the sample over; null is ignored.
-    void PostPoint(ZVCMouseData* sample);
+    virtual void PostPoint(ZVCMouseData* sample);
     void PostEvent(const BackEndEvent& event);
 
     // Analyzer thread. Called only by the queue's dispatch; nothing happens unless running.
@@ -107,13 +107,31 @@ public:
     // the tap flags, releases shift with sending and tells the state machine (event 104).
     void EndTapPhase();
 
+    // The tap and trace thresholds that the state machine derives from the user's share of
+    // tapped words, design units. Any thread.
+    static constexpr int kTraceThresholdCount = 6;
+    void SetTraceThreshold(int i, int16_t value) {
+        if (i >= 0 && i < kTraceThresholdCount) {
+            traceThresholds[i].store(value);
+        }
+    }
+    int16_t GetTraceThreshold(int i) const {
+        return i >= 0 && i < kTraceThresholdCount ? traceThresholds[i].load() : int16_t{0};
+    }
+
     PointList* GetCurrentPointList() { return currentList; }
     PointListPool& GetPointListPool() { return pool; }
     BackEndEventQueue& GetEventQueue() { return queue; }
     ZVBackEndLinks* GetLinks() { return links; }
 
     // Key flags of the tap phase, which the state machine reads and writes on the UI thread
-    // while the analysis writes them on this thread.
+    // while the analysis writes them on this thread. The pen and key-hold rules know them as
+    //   tapPending  = tap pending    (the stroke may still be a tap),
+    //   holdArmed   = key candidate  (set at every pen-down; a held key may be typed at pen-up),
+    //   holdPressed = key held       (the hold decision pressed the key; the pen-up then reports
+    //                                 the key under the trace),
+    //   tapAllowed  = key pressed,
+    // and both sides clear all four when the tap phase ends.
     bool IsTapPending() const { return tapPending.load() != 0; }
     void SetTapPending(bool on) { tapPending.store(on ? 1 : 0); }
     bool GetTraceStateFlag() const { return keyCandidate.load() != 0; }
@@ -125,6 +143,8 @@ public:
 
 protected:
     void Run() override;
+    // For a test's analyzer that records its posts instead of running the thread.
+    void SetRunningFlag(bool on) { running.store(on ? 1 : 0); }
 
     // The analysis of one sample while running (IPAnalysis.cpp): it holds the dictionary mutex,
     // follows the sample protocol, resamples the trace and writes its rows into the table; the
@@ -199,6 +219,8 @@ private:
     PointList* currentList = nullptr;
     BackEndEventQueue queue;
     Array<ZVCMouseData*> collectedSamples{Array<ZVCMouseData*>::kDefaultCapacity};
+
+    std::atomic<int16_t> traceThresholds[kTraceThresholdCount] = {};
 
     // Tap-phase key flags.
     std::atomic<uint8_t> tapPending{0};

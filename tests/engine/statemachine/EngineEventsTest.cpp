@@ -468,8 +468,9 @@ TEST_F(EngineEventsTest, APenEventFreesItsRecordAndUnpacksItsPoint) {
     Machine().HandleEvent(kEventPenDown, packed, new EnginePenRecord{700, 0});
     Machine().HandleEvent(kEventPenMove, 0x00120034, new EnginePenRecord{710, 0});
     Machine().HandleEvent(kEventPenUp, 0x00200040, new EnginePenRecord{720, 0});
+    // The pen-down fell outside the keyboard: the move starts the stroke.
     EXPECT_EQ(seen, (std::vector<std::string>{"PenDown -10,-20 @700", "PenMove 18,52 @710",
-                                              "PenUp 32,64 @720"}));
+                                              "PenDown 18,52 @710", "PenUp 32,64 @720"}));
     Machine().SetOperationObserver(nullptr);
 }
 

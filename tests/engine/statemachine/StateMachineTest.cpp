@@ -314,22 +314,18 @@ TEST_F(StateMachineTest, MarkedSamplesAreKeptForAMinute) {
     }
 }
 
-TEST_F(StateMachineTest, APendingGuardTimeInRangeIsTakenAtTheNextPenDown) {
+// The next pen-down takes it over (PenStrokeTest); a value out of range leaves the pending one.
+TEST_F(StateMachineTest, OnlyAGuardTimeInRangeBecomesPending) {
     const struct {
         int ms;
         int pending;
-    } rows[] = {{50, 0}, {99, 0}, {100, 100}, {10000, 10000}, {10001, 0}, {-1, 0}};
+    } rows[] = {{50, 0}, {99, 0}, {100, 100}, {10000, 10000}, {10001, 10000}, {-1, 10000}};
     Build();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.ms);
         Machine().SetPendingGuardTime(row.ms);
         EXPECT_EQ(Machine().GetPendingGuardTime(), row.pending);
-        Machine().PenDown(0, ZVPoint(5, 5), 10, 0);
-        Machine().PenUp(0, ZVPoint(5, 5), 20, 0);
-        EXPECT_EQ(Machine().GetGuardTime(), row.pending != 0 ? row.pending : 600);
-        EXPECT_EQ(Machine().GetPendingGuardTime(), 0);
-        Machine().SetPendingGuardTime(600);
-        Machine().PenDown(0, ZVPoint(5, 5), 30, 0);
+        EXPECT_EQ(Machine().GetGuardTime(), 600);
     }
 }
 

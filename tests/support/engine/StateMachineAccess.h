@@ -24,10 +24,8 @@ public:
     static void SetEventObserver(std::function<void(int, int, void*)> observer) {
         Machine().eventObserver = std::move(observer);
     }
-    // What the back end's analyzer is built with.
-    static void SetAnalyzerMaker(std::function<ZVCIPAnalyzer*(ZVBackEndLinks*)> maker) {
-        Machine().analyzerMaker = std::move(maker);
-    }
+    // The back end's objects: one placed here before RestartSearch is kept (and owned by the
+    // machine from then on).
     // Builds and starts the back end as RestartSearch does on a started machine (it needs the
     // host services), leaving the started flag as it was.
     static void StartBackEnd() {
@@ -39,6 +37,8 @@ public:
     }
     static void StopBackEnd() { Machine().StopTraceAnalysis(0); }
     static ZVBackEndLinks& Links() { return Machine().links; }
+    static void SetJoinKind(uint8_t kind) { Machine().joinKind = kind; }
+    static void SetPenUpTime(int time) { Machine().penUpTime = time; }
 
     // The shift-display override (1 shift, 2 caps lock) and the automatic-capital bit.
     static void SetShiftDisplayOverride(int value) { Machine().shiftDisplayOverride = value; }
