@@ -390,10 +390,9 @@ void ZVStateMachine::SettleTypedText(bool learn) {
     }
     if (collected == 0) {
         if (++addWordCount >= addWordLimit) {
-            const bool pending = dbm->IsCshPending(kAddWordTipCsh);
             ShowTip(0, kAddWordTip);
             addWordCount = 0;
-            if (!pending || !dbm->IsCshPending(kAddWordTipCsh)) {
+            if (!dbm->IsCshPending(kAddWordTipCsh)) {
                 addWordLimit *= kAddWordLimitFactor;
             }
         }
@@ -550,9 +549,7 @@ void ZVStateMachine::SetChoiceListMode(bool enabled) {
 }
 
 void ZVStateMachine::ShowTip(int mode, int code) {
-    if (ZVOS* os = GetOS()) {
-        os->HandleCommandKey(mode, code, Str());
-    }
+    cshManager.AskForTip(mode, code);
 }
 
 // --- the search hand-off's operations, interim until it lands ---

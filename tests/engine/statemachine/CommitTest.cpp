@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/statemachine/EntryFixture.h"
+
+namespace zorvo::test {
+namespace {
+
+using M = ZVStateMachine;
+
+class CommitTest : public EntryTest {
+protected:
+    // A typed word committed as its text entry, learning.
+    void CommitTyped(const wchar_t* text) {
+        Type(text);
+        Machine().CommitTentativeWord(1, 0, 1, 1, 0);
+    }
+};
+
+// What beginning an entry does to the open one, by (new type, open type): 0 nothing, 1 a commit
+// without accepting, 2 a commit accepting.
+TEST_F(CommitTest, EveryTypeChangeFollowsTheTransitionTable) {
+    const uint8_t expected[14][14] = {
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 2, 2, 2, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1},
+        {0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1},
+        {0, 2, 2, 2, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1}, {0, 0, 2, 2, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+        {0, 2, 2, 2, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1}, {0, 2, 2, 2, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1},
+        {0, 2, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1}, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+    };
+    int commits = 0;
+    Machine().SetOperationObserver([&commits](const char* operation, const ZVPoint&, int) {
+        commits += std::string(operation) == "CommitTentativeWord" ? 1 : 0;
+    });
+    for (int next = 0; next < 14; ++next) {
+        for (int open = 1; open < 14; ++open) {
+            SCOPED_TRACE("from " + std::to_string(open) + " to " + std::to_string(next));
+            StateMachineAccess::SetTentativeEntryType(open);
+            StateMachineAccess::SetLastCommittedType(0);
+            commits = 0;
+            Machine().SetEntryType(next);
+            const int seen = commits == 0 ? 0 : Machine().GetLastCommittedType() == open ? 2 : 1;
+            EXPECT_EQ(seen, expected[next][open]);
+            EXPECT_EQ(Machine().GetTentativeEntryType(), next);
+            // One commit at most: the one the table asked for starts no other.
+            EXPECT_LE(commits, 1);
+        }
+    }
+    Machine().SetOperationObserver(nullptr);
+}
+
+TEST_F(CommitTest, StartingTypedTextCommitsATracedWordAccepting) {
+    Edit(L"");
+    Open(M::ET_TRACE, {{L"hello"}, {L"help"}});
+    Machine().SetEntryType(M::ET_TEXT);
+    EXPECT_EQ(Text(), "Hello");
+    EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_TEXT);
+    EXPECT_EQ(Machine().GetCandidateCount(), 0);
+}
+
+TEST_F(CommitTest, ATapCommitTakesThePreeditCandidateUnlessPicked) {
+    Machine().SetAutoCapsSetting(false);
+    const std::vector<Candidate> candidates = {{L"hello"}, {L"helo", kKindTypedLetters, 0, 2}};
+    for (bool explicitPick : {false, true}) {
+        SCOPED_TRACE(explicitPick ? "picked" : "committed");
+        Edit(L"x ");
+        Open(M::ET_TAP, candidates);
+        EXPECT_EQ(Machine().CommitTentativeWord(1, 0, 1, 0, explicitPick ? 1 : 0), M::ET_TAP);
+        EXPECT_EQ(Text(), explicitPick ? "x hello" : "x helo");
+        EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
+    }
+}
+
+TEST_F(CommitTest, ALoneTypedIBecomesACapitalOnlyAfterASpace) {
+    const struct {
+        const wchar_t* before;
+        const char* expected;
+    } cases[] = {{L"so ", "so I"}, {L"", "I"}, {L"x", "xi"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(Str(c.before)));
+        Edit(c.before);
+        Machine().SetAutoCapsSetting(false);
+        Type(L"i");
+        Machine().SetAutoCapsSetting(true);
+        Machine().CommitTentativeWord(1, 0, 1, 1, 0);
+        EXPECT_EQ(Text(), c.expected);
+    }
+}
+
+TEST_F(CommitTest, AnUnknownTypedWordIsOfferedForTheUserDictionary) {
+    Machine().SetAutoCapsSetting(false);
+    const struct {
+        const wchar_t* typed;
+        bool offered;
+    } cases[] = {{L"zorvo", true}, {L"hello", false}, {L"1234", false},
+                 {L"%", false},    {L"\u0301", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(Str(c.typed)));
+        Edit(L"x ");
+        manager->Clear();
+        StateMachineAccess::SetChoiceListKind(0);
+        Type(c.typed);
+        Machine().CommitTentativeWord(1, 0, 1, 1, 0);
+        if (c.offered) {
+            EXPECT_EQ(Choices(), std::vector<std::string>{Narrow(Str(c.typed))});
+            EXPECT_EQ(manager->GetChoiceType(0), ChoiceManager::kChoiceOffer);
+            EXPECT_EQ(Machine().GetChoiceListKind(), 4);
+            EXPECT_EQ(choices->GetMode(), ZVChoiceListController::kModeAddWord);
+        } else {
+            EXPECT_TRUE(Choices().empty());
+            EXPECT_NE(Machine().GetChoiceListKind(), 4);
+        }
+    }
+}
+
+TEST_F(CommitTest, ATracedWordOfTheTypedLettersIsOfferedToo) {
+    Edit(L"");
+    Open(M::ET_TRACE, {{L"zorvo", kKindTypedLetters}});
+    Machine().CommitTentativeWord(1, 0, 1, 1, 0);
+    EXPECT_EQ(Text(), "Zorvo");
+    EXPECT_EQ(Choices(), std::vector<std::string>{"Zorvo"});
+    EXPECT_EQ(Machine().GetChoiceListKind(), 4);
+}
+
+TEST_F(CommitTest, WithConfigBoolean8NothingIsLearnedOrOffered) {
+    Begin({{8, Bool(true)}});
+    Machine().SetAutoCapsSetting(false);
+    Edit(L"x ");
+    Type(L"zorvo");
+    Machine().CommitTentativeWord(1, 0, 1, 1, 0);
+    EXPECT_EQ(Text(), "x zorvo");
+    EXPECT_TRUE(Choices().empty());
+    EXPECT_EQ(StateMachineAccess::OfferedWordCount(), 0);
+    // A known word would count towards the add-word tip while learning.
+    Type(L"hello");
+    Machine().CommitTentativeWord(1, 0, 1, 1, 0);
+    EXPECT_EQ(ZVStateMachine::GetAddWordCount(), 0);
+}
+
+TEST_F(CommitTest, ACompletionSearchesItsLettersAgain) {
+    choices->active = true;
+    Machine().SetAutoCapsSetting(false);
+    Edit(L"x ");
+    Open(M::ET_TAP, {{L"hel", kKindTypedLetters, 0, 2}, {L"hello", kKindCompletion, 0, 0, 0, 1, 2}});
+    Machine().SetSelectedIndex(1);
+    Machine().CommitTentativeWord(1, 0, 1, 1, 1);
+    EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_TAP) << "the re-search opens a tap entry";
+    ASSERT_GT(Machine().GetCandidateCount(), 0);
+    const std::vector<std::string> listed = Choices();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "hello"), listed.end());
+}
+
+// Known typed words add nothing: every third asks for the add-word tip while it is pending;
+// once it is no longer pending the limit grows five times.
+TEST_F(CommitTest, TheAddWordTipComesAtItsLimitThenAtFiveTimesIt) {
+    std::vector<int> tips;
+    Machine().GetCSHManager().SetTipObserver([&tips](int, int code) {
+        if (code == 'B') {
+            tips.push_back(code);
+        }
+    });
+    Machine().SetAutoCapsSetting(false);
+    dbm->SetCshPending(1, true);
+    Edit(L"x ");
+    for (int i = 0; i < 2; ++i) {
+        CommitTyped(L"hello");
+    }
+    EXPECT_TRUE(tips.empty());
+    CommitTyped(L"hello");
+    EXPECT_EQ(tips.size(), 1u);
+    EXPECT_EQ(ZVStateMachine::GetAddWordCount(), 0);
+    EXPECT_EQ(ZVStateMachine::GetAddWordLimit(), 15);
+    for (int i = 0; i < 14; ++i) {
+        CommitTyped(L"hello");
+    }
+    EXPECT_EQ(tips.size(), 1u);
+    EXPECT_EQ(ZVStateMachine::GetAddWordCount(), 14);
+    CommitTyped(L"hello");
+    EXPECT_EQ(tips.size(), 2u);
+    EXPECT_EQ(ZVStateMachine::GetAddWordLimit(), 75);
+    Machine().GetCSHManager().SetTipObserver(nullptr);
+}
+
+TEST_F(CommitTest, ACommitWithoutAnEntryChangesNothing) {
+    Edit(L"one");
+    EXPECT_EQ(Machine().CommitTentativeWord(1, 0, 1, 1, 0), 0);
+    EXPECT_EQ(Text(), "one");
+    // A selection beyond the candidates outputs nothing but still ends the entry.
+    Open(M::ET_TRACE, {{L"two"}});
+    Machine().SetSelectedIndex(3);
+    EXPECT_EQ(Machine().CommitTentativeWord(1, 0, 1, 1, 0), M::ET_TRACE);
+    EXPECT_EQ(Text(), "one");
+    EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
+}
+
+TEST_F(CommitTest, TheTimeoutCommitsAcceptingExceptAReEdit) {
+    Edit(L"");
+    Open(M::ET_TRACE, {{L"hello"}});
+    Machine().CommitOnTimeout();
+    EXPECT_EQ(Text(), "Hello");
+    StateMachineAccess::SetLastCommittedType(0);
+    StateMachineAccess::SetTentativeEntryType(M::ET_REEDIT);
+    Machine().CommitOnTimeout();
+    EXPECT_EQ(Machine().GetLastCommittedType(), 0) << "a re-edit is committed without accepting";
+    EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
+}
+
+}  // namespace
+}  // namespace zorvo::test
