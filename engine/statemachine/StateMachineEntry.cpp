@@ -244,8 +244,9 @@ void ZVStateMachine::CommitSelectedCandidate(int type, bool releaseLatched, bool
     ZVWord* word = (*candidateList)[selectedIndex];
     if (HasDictionaryId(*word) || word->kind == kKindTypedLetters) {
         OutputText(word->text, 0, SpacingFlagsOf(*word), releaseLatched);
-        if (word->kind == kKindTypedLetters && learn) {
-            OfferTypedWord(word->text);
+        if (word->kind == kKindTypedLetters && learn &&
+            AddWordsFromText(word->text, offeredWords, false, true, kKindTypedLetters, false) > 0) {
+            OfferTypedWord(*offeredWords[0]);
         }
     }
     if (type == ET_TRACE) {

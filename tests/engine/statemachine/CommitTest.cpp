@@ -121,7 +121,7 @@ TEST_F(CommitTest, ATracedWordOfTheTypedLettersIsOfferedToo) {
     Open(M::ET_TRACE, {{L"zorvo", kKindTypedLetters}});
     Machine().CommitTentativeWord(1, 0, 1, 1, 0);
     EXPECT_EQ(Text(), "Zorvo");
-    EXPECT_EQ(Choices(), std::vector<std::string>{"Zorvo"});
+    EXPECT_EQ(Choices(), std::vector<std::string>{"zorvo"}) << "the word as the search gave it";
     EXPECT_EQ(Machine().GetChoiceListKind(), 4);
 }
 
@@ -153,34 +153,39 @@ TEST_F(CommitTest, ACompletionSearchesItsLettersAgain) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), "hello"), listed.end());
 }
 
-// Known typed words add nothing: every third asks for the add-word tip while it is pending;
-// once it is no longer pending the limit grows five times.
+// Known typed words add nothing: each time their count reaches the limit the add-word tip is
+// asked for; while the tip stays pending the limit stays, once it is not the limit grows five
+// times.
 TEST_F(CommitTest, TheAddWordTipComesAtItsLimitThenAtFiveTimesIt) {
-    std::vector<int> tips;
-    Machine().GetCSHManager().SetTipObserver([&tips](int, int code) {
-        if (code == 'B') {
-            tips.push_back(code);
-        }
-    });
+    int tips = 0;
+    Machine().GetCSHManager().SetTipObserver([&tips](int, int code) { tips += code == 'B'; });
     Machine().SetAutoCapsSetting(false);
-    dbm->SetCshPending(1, true);
     Edit(L"x ");
-    for (int i = 0; i < 2; ++i) {
-        CommitTyped(L"hello");
-    }
-    EXPECT_TRUE(tips.empty());
-    CommitTyped(L"hello");
-    EXPECT_EQ(tips.size(), 1u);
+    const auto commits = [this](int n) {
+        for (int i = 0; i < n; ++i) {
+            CommitTyped(L"hello");
+        }
+    };
+    dbm->SetCshPending(1, true);
+    commits(2);
+    EXPECT_EQ(tips, 0);
+    commits(1);
+    EXPECT_EQ(tips, 1);
     EXPECT_EQ(ZVStateMachine::GetAddWordCount(), 0);
+    EXPECT_EQ(ZVStateMachine::GetAddWordLimit(), 3) << "the tip is still pending";
+    dbm->SetCshPending(1, false);
+    commits(3);
+    EXPECT_EQ(tips, 2);
     EXPECT_EQ(ZVStateMachine::GetAddWordLimit(), 15);
-    for (int i = 0; i < 14; ++i) {
-        CommitTyped(L"hello");
-    }
-    EXPECT_EQ(tips.size(), 1u);
+    commits(14);
+    EXPECT_EQ(tips, 2);
     EXPECT_EQ(ZVStateMachine::GetAddWordCount(), 14);
-    CommitTyped(L"hello");
-    EXPECT_EQ(tips.size(), 2u);
+    commits(1);
+    EXPECT_EQ(tips, 3);
     EXPECT_EQ(ZVStateMachine::GetAddWordLimit(), 75);
+    // An unknown word is collected for the user dictionary: it does not count.
+    CommitTyped(L"zorvo");
+    EXPECT_EQ(ZVStateMachine::GetAddWordCount(), 0);
     Machine().GetCSHManager().SetTipObserver(nullptr);
 }
 

@@ -107,6 +107,7 @@ protected:
         };
         StartEngine(factory);
         dbm = GetDbm();
+        dbm->InitUserDatabase();
         UseWords();
         FakeBridge::SetAnalyzerRunning(true);
         ASSERT_NE(Machine().GetSearchDB(), nullptr);

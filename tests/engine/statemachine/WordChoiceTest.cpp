@@ -66,7 +66,12 @@ TEST_F(WordChoiceTest, AFarCandidateWaitsForAPickOrTheTimeout) {
         if (std::string(c.at_once).empty()) {
             EXPECT_EQ(Choices(), (std::vector<std::string>{"Hello", "Help"}));
             const int seconds = GetSettingsStore()->Get(kSettingDefaultWordTimeout);
-            FakeBridge::AdvanceTimeMs(seconds * 1000);
+            FakeBridge::AdvanceTimeMs(seconds * 1000 - 1);
+            EXPECT_TRUE(FakeBridge::TimerExpiries().empty());
+            FakeBridge::AdvanceTimeMs(1);
+            EXPECT_EQ(FakeBridge::TimerExpiries(), std::vector<int>{0});
+            // What the host services do with timer 0's expiry.
+            Machine().CommitOnTimeout();
             EXPECT_EQ(Text(), "Hello") << "timer 0 commits the best candidate";
         } else {
             EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
@@ -209,7 +214,10 @@ TEST_F(WordChoiceTest, APickInAnAddWordOfferAddsTheWord) {
     Machine().CommitTentativeWord(1, 0, 1, 1, 0);
     ASSERT_EQ(Machine().GetChoiceListKind(), 4);
     Pick(0);
-    EXPECT_EQ(dbm->FindWordText(Str(L"zorvo"), nullptr), ZVDbm::kWordInUserDb);
+    // A learned word is stored hidden until it is used again: the lookup names it by its id.
+    int32_t id = 0;
+    const int found = dbm->FindWordText(Str(L"zorvo"), &id);
+    EXPECT_TRUE(found == ZVDbm::kWordInUserDb || id > 0) << found;
     EXPECT_EQ(Machine().GetChoiceListKind(), 0);
     cp->words = {L"next"};
     EXPECT_EQ(Machine().ShowPredictions(), 0) << "no predictions after a pick in the offer";
