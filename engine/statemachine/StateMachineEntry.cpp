@@ -28,7 +28,6 @@ using namespace zorvo;
 
 namespace {
 
-constexpr uint8_t kCommitPlain = 1;
 constexpr uint8_t kCommitAccepting = 2;
 // Field attribute and "config.dat" boolean that turn learning off.
 constexpr int kAttributeNoLearning = 11;

@@ -37,7 +37,6 @@ constexpr int kAttributeCapitals = 12;
 // Capitalisation modes of the field.
 constexpr int kCapitalsAll = 0x1;
 constexpr int kCapitalsEveryWord = 0x4;
-constexpr uint8_t kKeyStateReset = 0x01;
 constexpr uint8_t kAutoCapsEngaged = 0x02;
 constexpr uint8_t kAutoCapsSuppressed = 0x04;
 constexpr int kReEditNone = 0;
