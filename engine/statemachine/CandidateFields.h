@@ -26,7 +26,9 @@ constexpr int kSpaceUnlessAfterNumber = 0x04;
 constexpr int kSpaceRuleAlways = 0x40;
 constexpr int kComposedWithBefore = 0x80;
 
-inline int SpacingFlagsOf(const ZVWordBase& word) { return word.choiceFlags[kSpacingFlagSlot]; }
+inline int SpacingFlagsOf(const ZVWordBase& word) {
+    return word.choiceFlags[kSpacingFlagSlot];
+}
 inline void SetSpacingFlags(ZVWordBase& word, int flags) {
     word.choiceFlags[kSpacingFlagSlot] = static_cast<uint8_t>(flags);
 }
@@ -36,14 +38,22 @@ inline int CompletionLettersOf(const ZVWordBase& word) {
 inline bool HasSuggestionMark(const ZVWordBase& word) {
     return word.choiceFlags[kSuggestionMarkSlot] != 0;
 }
-inline bool HasTipFlag(const ZVWordBase& word) { return word.choiceFlags[kTipFlagSlot] != 0; }
+inline bool HasTipFlag(const ZVWordBase& word) {
+    return word.choiceFlags[kTipFlagSlot] != 0;
+}
 // Candidates without a type of their own are plain candidates (1).
 inline int ChoiceTypeOf(const ZVWord& word) {
     return word.displayHint > 0 && word.displayHint <= 9 ? word.displayHint : 1;
 }
-inline bool HasDictionaryId(const ZVWordBase& word) { return word.wordId > 0; }
+inline bool HasDictionaryId(const ZVWordBase& word) {
+    return word.wordId > 0;
+}
 // The trace's match distance (lower is better) and the second quality value.
-inline int MatchDistanceOf(const ZVWordBase& word) { return word.keyDistance; }
-inline int SecondQualityOf(const ZVWordBase& word) { return word.secondDistance; }
+inline int MatchDistanceOf(const ZVWordBase& word) {
+    return word.keyDistance;
+}
+inline int SecondQualityOf(const ZVWordBase& word) {
+    return word.secondDistance;
+}
 
 }  // namespace zorvo

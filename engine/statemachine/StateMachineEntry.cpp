@@ -8,8 +8,8 @@
 #include "dbm/Dbm.h"
 #include "runtime/Bridge.h"
 #include "runtime/CaseMap.h"
-#include "runtime/Charset.h"
 #include "runtime/CharClass.h"
+#include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/ScriptText.h"
@@ -413,8 +413,8 @@ void ZVStateMachine::OfferTypedWord(const Str& text) {
     choiceManager->NotifyListeners();
 }
 
-int ZVStateMachine::AddWordsFromText(const Str& text, Array<Str*>& collected, bool add,
-                                     bool commit, int kind, bool flag) {
+int ZVStateMachine::AddWordsFromText(const Str& text, Array<Str*>& collected, bool add, bool commit,
+                                     int kind, bool flag) {
     collected.DeleteAll();
     ZVDbm* dbm = GetDbm();
     if (dbm == nullptr) {
@@ -493,12 +493,12 @@ void ZVStateMachine::FinishComposition(int keepSelection) {
     const int cursor = cursorPosition;
     const int end = reEditEnd;
     const int start = reEditStart;
-    if (start >= 0) {
-        integration->MoveCursorInEditor(start, 0);
+    if (start >= 0 && cursor >= 0) {
+        integration->MoveCursorInEditor(start + cursor - 1, 0);
     }
-    const int firstLength =
-        candidateList != nullptr && candidateList->GetCount() > 0 ? (*candidateList)[0]->text.GetLength()
-                                                                  : 0;
+    const int firstLength = candidateList != nullptr && candidateList->GetCount() > 0
+                                ? (*candidateList)[0]->text.GetLength()
+                                : 0;
     CommitTentativeWord(1, __LINE__, 1, 0, 0);
     cursorPosition = cursor;
     if (keepSelection != 0 && selectionStart >= 0) {

@@ -3,8 +3,8 @@
 
 #include "cpe/CpManager.h"
 #include "dbm/Dbm.h"
-#include "runtime/Charset.h"
 #include "runtime/CharClass.h"
+#include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
 #include "runtime/KeyCodes.h"
 #include "runtime/ObjectFactory.h"
@@ -49,8 +49,7 @@ bool IsWordEntry(int type) {
 }
 
 bool StartsWith(const Str& text, const Str& prefix) {
-    return text.GetLength() >= prefix.GetLength() &&
-           text.Left(prefix.GetLength()) == prefix;
+    return text.GetLength() >= prefix.GetLength() && text.Left(prefix.GetLength()) == prefix;
 }
 
 }  // namespace
@@ -108,7 +107,8 @@ void ZVStateMachine::OutputText(const Str& textIn, int code, int spacingFlags,
     if (integration->QueryFieldAttribute(kAttributeNumber) == 0) {
         text = ComposeLetters(text, false, CurrentCharset);
     }
-    if (!IsAnalyzerRunning() || text.IsEmpty()) {
+    // An empty text only takes back what the entry wrote before.
+    if (!IsAnalyzerRunning() || (text.IsEmpty() && lastOutputText.IsEmpty())) {
         return;
     }
     bool wordEntry = IsWordEntry(tentativeEntryType);
@@ -276,7 +276,8 @@ bool ZVStateMachine::IsAutoSpaceContext(const Str& word) {
             wchar_t previous = L' ';
             wchar_t next = L' ';
             if (selection.IsEmpty()) {
-                previous = before.IsEmpty() || before.GetLastChar() == 0 ? L' ' : before.GetLastChar();
+                previous =
+                    before.IsEmpty() || before.GetLastChar() == 0 ? L' ' : before.GetLastChar();
                 next = after.IsEmpty() || after.GetAt(0) == 0 ? L' ' : after.GetAt(0);
             }
             if ((IsDigitChar(previous) || IsNumberPartChar(previous)) && IsNumber(word)) {
@@ -325,7 +326,8 @@ Str ZVStateMachine::AdjustReplacementSpacing(const Str& textIn, int newFlags, in
         return text;
     }
     // The word being replaced; a word without a record has no spacing flags.
-    const int oldFlags = dbm->GetCandidateCount() > 0 ? SpacingFlagsOf(dbm->GetCandidateWord(0)) : 0;
+    const int oldFlags =
+        dbm->GetCandidateCount() > 0 ? SpacingFlagsOf(dbm->GetCandidateWord(0)) : 0;
     if (oldFlags == newFlags) {
         return text;
     }
@@ -379,7 +381,8 @@ bool ZVStateMachine::IsNumberToken(const Str& text, int position, bool aroundPos
     int first = 0;
     int last = text.GetLength() - 1;
     if (aroundPosition) {
-        if (position < 0 || position >= text.GetLength() || IsWhiteSpaceChar(text.GetAt(position))) {
+        if (position < 0 || position >= text.GetLength() ||
+            IsWhiteSpaceChar(text.GetAt(position))) {
             return false;
         }
         first = position;
@@ -407,7 +410,8 @@ bool ZVStateMachine::IsNumberToken(const Str& text, int position, bool aroundPos
             continue;
         }
         // A leading '.' stands before a digit; any other only between digits.
-        const bool betweenDigits = separator(c) && i + 1 <= last && IsDigitChar(text.GetAt(i + 1)) &&
+        const bool betweenDigits = separator(c) && i + 1 <= last &&
+                                   IsDigitChar(text.GetAt(i + 1)) &&
                                    (i == first || IsDigitChar(text.GetAt(i - 1)));
         if (!betweenDigits) {
             return false;
@@ -429,7 +433,9 @@ bool ZVStateMachine::ShouldCapitalize(const Str& before, const Str& selection) {
         }
         return false;
     }
-    const auto attribute = [integration](int a) { return integration->QueryFieldAttribute(a) != 0; };
+    const auto attribute = [integration](int a) {
+        return integration->QueryFieldAttribute(a) != 0;
+    };
     if (autoCapsSetting == 0 || (keyStateFlags & (kKeyStateReset | kAutoCapsSuppressed)) != 0 ||
         !CurrentCharsetHasCase() || attribute(kAttributePassword) || attribute(kAttributeEmail) ||
         attribute(kAttributeUrl) || !dbm->IsSpaceDelimitedLanguage() ||

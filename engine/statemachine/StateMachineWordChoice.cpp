@@ -31,22 +31,14 @@ struct Emoticon {
 };
 // The last one has no image: the image list shows one fewer.
 constexpr Emoticon kEmoticons[] = {
-    {L":-)", L"emo_im_happy"},
-    {L":-(", L"emo_im_sad"},
-    {L";-)", L"emo_im_winking"},
-    {L":-P", L"emo_im_tongue_sticking_out"},
-    {L"=-O", L"emo_im_surprised"},
-    {L":-*", L"emo_im_kissing"},
-    {L":O", L"emo_im_yelling"},
-    {L"B-)", L"emo_im_cool"},
-    {L":-$", L"emo_im_money_mouth"},
-    {L":-!", L"emo_im_foot_in_mouth"},
-    {L":-[", L"emo_im_embarrassed"},
-    {L"O:-)", L"emo_im_angel"},
-    {L":-\\", L"emo_im_undecided"},
-    {L":'(", L"emo_im_crying"},
-    {L":-D", L"emo_im_laughing"},
-    {L":-X", L""},
+    {L":-)", L"emo_im_happy"},       {L":-(", L"emo_im_sad"},
+    {L";-)", L"emo_im_winking"},     {L":-P", L"emo_im_tongue_sticking_out"},
+    {L"=-O", L"emo_im_surprised"},   {L":-*", L"emo_im_kissing"},
+    {L":O", L"emo_im_yelling"},      {L"B-)", L"emo_im_cool"},
+    {L":-$", L"emo_im_money_mouth"}, {L":-!", L"emo_im_foot_in_mouth"},
+    {L":-[", L"emo_im_embarrassed"}, {L"O:-)", L"emo_im_angel"},
+    {L":-\\", L"emo_im_undecided"},  {L":'(", L"emo_im_crying"},
+    {L":-D", L"emo_im_laughing"},    {L":-X", L""},
 };
 constexpr int kEmoticonCount = static_cast<int>(std::size(kEmoticons));
 constexpr int kEmoticonImageCount = kEmoticonCount - 1;
@@ -157,8 +149,8 @@ void ZVStateMachine::FillWordChoiceWindow() {
         const int threshold = ZVCSearchDB::wordChoiceDelayComplement.load();
         const bool offerable = IsCandidateOfferable(first, count);
         const bool farOff = MatchDistanceOf(first) >= threshold;
-        const bool listed = !offerable && first.kind != kKindSpaced &&
-                            (active || farOff || type == ET_TAP);
+        const bool listed =
+            !offerable && first.kind != kKindSpaced && (active || farOff || type == ET_TAP);
         const uint8_t paging =
             type == ET_TAP ? (GetChoiceListFirstPageCount(count) < count ? 1 : 0) : 1;
         list.Configure(ZVChoiceListController::kModePredictions, 4, paging, 1,
@@ -229,8 +221,6 @@ void ZVStateMachine::FillWordChoiceWindow() {
             OutputText(first.text, 0, SpacingFlagsOf(first), true);
             reEditKind = kReEditShown;
             reEditText = first.text;
-            reEditStart = -first.text.GetLength();
-            reEditEnd = 0;
             RecordEditHistory(type);
         } else {
             CommitTentativeWord(1, __LINE__, 1, 1, 0);
@@ -251,10 +241,10 @@ void ZVStateMachine::FillWordChoiceWindow() {
         choiceListKind = kListEntry;
         const bool images = fourColumns && settings->GetBool(kConfigEmoticonImages, false);
         for (int i = 0; i < (images ? kEmoticonImageCount : kEmoticonCount); ++i) {
-            choiceManager->AddChoice(Str(images ? kEmoticons[i].image : kEmoticons[i].text),
-                                     images ? ChoiceManager::kChoiceEmoticonImage
-                                            : ChoiceManager::kChoiceAlternative,
-                                     false);
+            choiceManager->AddChoice(
+                Str(images ? kEmoticons[i].image : kEmoticons[i].text),
+                images ? ChoiceManager::kChoiceEmoticonImage : ChoiceManager::kChoiceAlternative,
+                false);
         }
         RequestKeyUiAction(kNoKeyIndex, false);
         choiceManager->NotifyListeners();
@@ -304,8 +294,8 @@ void ZVStateMachine::FillWordChoiceWindow() {
         PlaceChoiceListAtKeyboard();
         choiceListKind = kListEntry;
         for (int i = IsChoiceListActive() ? 0 : 1; i < records; ++i) {
-            choiceManager->AddChoice(dbm->GetCandidateWord(i).text,
-                                     ChoiceManager::kChoiceCandidate, true);
+            choiceManager->AddChoice(dbm->GetCandidateWord(i).text, ChoiceManager::kChoiceCandidate,
+                                     true);
         }
         choiceManager->NotifyListeners();
         return;
@@ -385,7 +375,8 @@ void ZVStateMachine::OnChoicePicked(const ChoiceAction& action) {
         } else if (type == ET_WEB && index < kWebSuffixCount) {
             CommitTentativeWord(0, __LINE__, 1, 1, 0);
             Str suffix(kWebSuffixes[index]);
-            if (ZVStickyKeys::IsActive(kStickyCapsLatch) && (keyStateFlags & kAutoCapsEngaged) == 0) {
+            if (ZVStickyKeys::IsActive(kStickyCapsLatch) &&
+                (keyStateFlags & kAutoCapsEngaged) == 0) {
                 suffix.MakeUpper();
             }
             OutputText(suffix, kSpecialWebSuffix, 0, true);

@@ -36,7 +36,7 @@ TEST_F(CommitTest, EveryTypeChangeFollowsTheTransitionTable) {
         commits += std::string(operation) == "CommitTentativeWord" ? 1 : 0;
     });
     for (int next = 0; next < 14; ++next) {
-        for (int open = 1; open < 14; ++open) {
+        for (int open = 0; open < 14; ++open) {
             SCOPED_TRACE("from " + std::to_string(open) + " to " + std::to_string(next));
             StateMachineAccess::SetTentativeEntryType(open);
             StateMachineAccess::SetLastCommittedType(0);
@@ -77,10 +77,12 @@ TEST_F(CommitTest, ATapCommitTakesThePreeditCandidateUnlessPicked) {
 TEST_F(CommitTest, ALoneTypedIBecomesACapitalOnlyAfterASpace) {
     const struct {
         const wchar_t* before;
+        int attribute;  // a field attribute set, -1 none
         const char* expected;
-    } cases[] = {{L"so ", "so I"}, {L"", "I"}, {L"x", "xi"}};
+    } cases[] = {{L"so ", -1, "so I"}, {L"", -1, "I"}, {L"x", -1, "xi"}, {L"so ", 2, "so i"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(Str(c.before)));
+        SCOPED_TRACE(Narrow(Str(c.before)) + " " + std::to_string(c.attribute));
+        Model().SetFieldAttribute(2, c.attribute == 2 ? 1 : 0);
         Edit(c.before);
         Machine().SetAutoCapsSetting(false);
         Type(L"i");
@@ -95,8 +97,8 @@ TEST_F(CommitTest, AnUnknownTypedWordIsOfferedForTheUserDictionary) {
     const struct {
         const wchar_t* typed;
         bool offered;
-    } cases[] = {{L"zorvo", true}, {L"hello", false}, {L"1234", false},
-                 {L"%", false},    {L"\u0301", false}};
+    } cases[] = {
+        {L"zorvo", true}, {L"hello", false}, {L"1234", false}, {L"%", false}, {L"\u0301", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(Str(c.typed)));
         Edit(L"x ");
@@ -144,7 +146,8 @@ TEST_F(CommitTest, ACompletionSearchesItsLettersAgain) {
     choices->active = true;
     Machine().SetAutoCapsSetting(false);
     Edit(L"x ");
-    Open(M::ET_TAP, {{L"hel", kKindTypedLetters, 0, 2}, {L"hello", kKindCompletion, 0, 0, 0, 1, 2}});
+    Open(M::ET_TAP,
+         {{L"hel", kKindTypedLetters, 0, 2}, {L"hello", kKindCompletion, 0, 0, 0, 1, 2}});
     Machine().SetSelectedIndex(1);
     Machine().CommitTentativeWord(1, 0, 1, 1, 1);
     EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_TAP) << "the re-search opens a tap entry";

@@ -124,9 +124,9 @@ protected:
     // The word list as the language database of "EnglishUS", on the tap keyboard: "i" and
     // "e.g." are protected words.
     void UseWords() {
-        std::vector<ListWord> words = {{"hello", 5}, {"help", 4},   {"world", 5},
-                                       {"the", 7},   {"done", 3},   {"i ", 7, 0, 0x20},
-                                       {"one", 6},   {"two", 6},    {"e.g.", 3, 0, 0x20}};
+        std::vector<ListWord> words = {{"hello", 5}, {"help", 4}, {"world", 5},
+                                       {"the", 7},   {"done", 3}, {"i ", 7, 0, 0x20},
+                                       {"one", 6},   {"two", 6},  {"e.g.", 3, 0, 0x20}};
         WordListDatabase built = WordListDatabase::Build(std::move(words), {"s"});
         built.fixture.name = "Tap-XX";
         std::vector<uint8_t> image = built.fixture.Build();
@@ -187,8 +187,8 @@ protected:
             }
             word->kind = c.kind;
             int32_t id = 0;
-            word->wordId = c.kind == kKindTypedLetters || dbm->FindWordText(word->text, &id) ==
-                                                              ZVDbm::kWordNotFound
+            word->wordId = c.kind == kKindTypedLetters ||
+                                   dbm->FindWordText(word->text, &id) == ZVDbm::kWordNotFound
                                ? ZVWordBase::kWordIdKnownTyped
                                : id;
             SetSpacingFlags(*word, c.flags);

@@ -20,8 +20,9 @@ protected:
         if (step.type == ZVStateMachine::ET_TRACE) {
             int32_t id = 0;
             const bool known = dbm->FindWordText(Str(step.text), &id) != ZVDbm::kWordNotFound;
-            Open(ZVStateMachine::ET_TRACE,
-                 {{step.text, known ? ZVWordBase::kKindDictionary : kKindTypedLetters, step.flags}});
+            Open(
+                ZVStateMachine::ET_TRACE,
+                {{step.text, known ? ZVWordBase::kKindDictionary : kKindTypedLetters, step.flags}});
             Machine().CommitTentativeWord(1, 0, 1, 0, 0);
             return;
         }
@@ -43,23 +44,40 @@ TEST_F(OutputTextTest, SpacesAndCapitalsFollowTheTextBefore) {
         const char* expected;
     };
     const Case cases[] = {
-        {"one space between two traced words", L"", 2, {{T, L"hello", 0}, {T, L"world", 0}},
+        {"one space between two traced words",
+         L"",
+         2,
+         {{T, L"hello", 0}, {T, L"world", 0}},
          "Hello world"},
         {"none at the start of a line", L"one\n", 2, {{T, L"two", 0}}, "one\nTwo"},
         {"none after an opening bracket", L"", 2, {{K, L"(", 0}, {T, L"hello", 0}}, "(hello"},
         {"a comma after a number, flag 0x4", L"", 2, {{T, L"42", 0}, {T, L",", 0x44}}, "42,"},
-        {"a comma after a word, flag 0x4", L"", 2, {{T, L"hello", 0}, {T, L",", 0x44}},
-         "Hello ,"},
-        {"no space before a word with flag 0x1", L"", 2, {{T, L"hello", 0}, {T, L"s", 0x1}},
+        {"a comma after a word, flag 0x4", L"", 2, {{T, L"hello", 0}, {T, L",", 0x44}}, "Hello ,"},
+        {"no space before a word with flag 0x1",
+         L"",
+         2,
+         {{T, L"hello", 0}, {T, L"s", 0x1}},
          "Hellos"},
-        {"a capital after a full stop and a space", L"Done. ", 2, {{T, L"hello", 0}},
+        {"a capital after a full stop and a space",
+         L"Done. ",
+         2,
+         {{T, L"hello", 0}},
          "Done. Hello"},
-        {"none after the full stop of an abbreviation", L"see e.g. ", 2, {{T, L"hello", 0}},
+        {"none after the full stop of an abbreviation",
+         L"see e.g. ",
+         2,
+         {{T, L"hello", 0}},
          "see e.g. hello"},
         {"none inside a sentence", L"so ", 2, {{T, L"hello", 0}}, "so hello"},
-        {"a capital right after an inverted question mark", L"\u00BF", 2, {{T, L"hello", 0}},
+        {"a capital right after an inverted question mark",
+         L"\u00BF",
+         2,
+         {{T, L"hello", 0}},
          "\\u191Hello"},
-        {"every word in capitalisation mode 0x4", L"one ", 4, {{T, L"two", 0}, {T, L"done", 0}},
+        {"every word in capitalisation mode 0x4",
+         L"one ",
+         4,
+         {{T, L"two", 0}, {T, L"done", 0}},
          "one Two Done"},
         {"no capitals in mode 0", L"", 0, {{T, L"hello", 0}}, "hello"},
     };
@@ -103,9 +121,9 @@ TEST_F(OutputTextTest, OnlyTheChangedTailIsSent) {
         const char* expected;
         int backspaces;
     } steps[] = {
-        {L"h", "x h", 0},     {L"he", "x he", 0},     {L"hel", "x hel", 0},
-        {L"he", "x he", 1},   {L"hat", "x hat", 1},   {L"hats", "x hats", 1},
-        {L"help", "x help", 1},
+        {L"h", "x h", 0},     {L"he", "x he", 0},     {L"hel", "x hel", 0},   {L"he", "x he", 1},
+        {L"hat", "x hat", 1}, {L"hats", "x hats", 1}, {L"help", "x help", 1}, {L"hel", "x hel", 2},
+        {L"h", "x h", 2},     {L"", "x ", 3},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(Narrow(Str(step.text)));

@@ -105,8 +105,8 @@ TEST_F(WordChoiceTest, ARestrictedFieldTakesOnlyAGoodFirstCandidate) {
         Machine().FillWordChoiceWindow();
         EXPECT_EQ(Text(), c.written ? "hello" : "");
         EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
-        EXPECT_EQ(GetOS()->GetFrameColorId(), c.written ? ZVOS::kNoFrameColorId
-                                                        : ZVOS::kWarningFrameColorId);
+        EXPECT_EQ(GetOS()->GetFrameColorId(),
+                  c.written ? ZVOS::kNoFrameColorId : ZVOS::kWarningFrameColorId);
         FakeBridge::AdvanceTimeMs(300);
     }
 }
