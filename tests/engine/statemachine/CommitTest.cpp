@@ -204,6 +204,26 @@ TEST_F(CommitTest, ACommitWithoutAnEntryChangesNothing) {
     EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
 }
 
+// A tap word shown as the preedit is written in its place when the composition finishes: here
+// when the host's choice list is enabled again while it is active.
+TEST_F(CommitTest, EnablingTheChoiceListFinishesATapComposition) {
+    Machine().SetAutoCapsSetting(false);
+    choices->active = true;
+    Edit(L"x ");
+    Open(M::ET_TAP, {{L"hello", ZVWordBase::kKindDictionary, 0, 2}});
+    const Str preedit[] = {Str(L"hello")};
+    const int formats[] = {2};
+    integration->SetPreEditText(preedit, formats, 1);
+    ASSERT_EQ(Narrow(Model().GetPreEditText()), "hello");
+    Machine().SetChoiceListMode(true);
+    EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_TAP) << "the list was never disabled";
+    Machine().SetChoiceListMode(false);
+    Machine().SetChoiceListMode(true);
+    EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
+    EXPECT_EQ(Text(), "x hello");
+    EXPECT_TRUE(Model().GetPreEditText().IsEmpty());
+}
+
 TEST_F(CommitTest, TheTimeoutCommitsAcceptingExceptAReEdit) {
     Edit(L"");
     Open(M::ET_TRACE, {{L"hello"}});
