@@ -255,8 +255,9 @@ public:
     // unscaled, after an end marker when asked; keep keeps a marker kind.
     void FeedAnalyzer(const ZVCMouseData& sample, bool unscaled, bool endMarker, bool keep);
 
-    // --- operations of later input handling; until it lands they report themselves only ---
+    // --- operations of the input handling; those of later issues report themselves only ---
 
+    // Timer 0: commits accepting, a re-edit without accepting.
     void CommitOnTimeout();
     void OnLongTimer();
     // Commits the language and user database images.
@@ -270,8 +271,12 @@ public:
                             int explicitPick) override;
     void RefreshInputWindow();
     void ShowHelpText(const Str& text);
+    // Hides the controller's list (a visible one leaves choiceListKind 0) and stops timer 0.
     void CloseChoiceList();
-    void FinishComposition(int how);
+    // Commits a tap word shown as the preedit in place, keeping the editor's selection with
+    // keepSelection.
+    void FinishComposition(int keepSelection);
+    // The re-edit state and the offered words go; the list hides unless it shows a single key.
     void ClearTentativeState();
     // After the editor was re-read; and after every language switch.
     void OnEditorRefreshed();
@@ -689,8 +694,8 @@ public:
     // a copy of each word that AddUserWord took (with add) or would take; their number.
     int AddWordsFromText(const Str& text, Array<Str*>& collected, bool add, bool commit, int kind,
                          bool flag);
-    // The candidates of the open entry (owned; recycled at the commit), and the record words of
-    // the ZVDbm that a re-edit or case change works on.
+    // The candidates of the open entry; the machine owns the list and recycles its words at the
+    // commit.
     void SetCandidates(WordArray* candidates);
     int16_t GetSelectedIndex() const { return selectedIndex; }
     void SetSelectedIndex(int index) { selectedIndex = static_cast<int16_t>(index); }
@@ -705,8 +710,16 @@ public:
     static void ResetAddWordCounter();
 
     // (StateMachineOutput.cpp)
+    // The one way text reaches the editor: composed, with an automatic space and capital when
+    // the context asks for them, only the changed tail when the text entry writes again. Code:
+    // the special key that produced the text, 0 for words and characters. Nothing without the
+    // integration, the dictionaries, the host services or a running analyzer; a refused
+    // replacement clears the tentative state and takes the automatic space back.
     void OutputText(const Str& text, int code, int spacingFlags, bool releaseLatched);
+    // Whether an automatic space may go before the word here (re-reading the editor after the
+    // cursor moved).
     bool IsAutoSpaceContext(const Str& word);
+    // The word's spacing flags against the last output: 1 for a space before, else 0.
     int SpaceBeforeRule(const Str& word, int flags) const;
     bool NeedsSpaceBefore(const Str& word, int flags);
     // The text with the spaces a change of spacing flags asks for; start and end of the range
@@ -721,9 +734,12 @@ public:
     void SuppressAutoCaps(bool on);
 
     // (StateMachineWordChoice.cpp)
+    // Lists the open entry's candidates or list (at most WCW_MAX_WORDS) and writes, commits or
+    // waits for a pick by the first candidate's distance. Nothing without the services.
     void FillWordChoiceWindow();
     void OnChoicePicked(const ChoiceAction& action);
     void PickKeyAlternative(const ChoiceAction& action);
+    // Next-word predictions as an ET_PREDICT entry; 1 when shown.
     int ShowPredictions();
 
     // The search hand-off's operations the commit calls (interim until they land).
