@@ -112,10 +112,9 @@ int ZVCSearchDB::ScoreWord(ZVWord* word, int variantReading, int scoringVariant)
         if (w.kind != ZVWordBase::kKindDictionary) {
             wholeWord = 1;
         } else {
-            junctionNoTest = suffix != nullptr && suffix->junctionTestValue == 0 &&
-                                     suffix->secondEnd == 0
-                                 ? 1
-                                 : 0;
+            junctionNoTest =
+                suffix != nullptr && suffix->junctionTestValue == 0 && suffix->secondEnd == 0 ? 1
+                                                                                              : 0;
         }
     }
     keysToMatch = int16_t(se + 1);
@@ -166,8 +165,7 @@ int ZVCSearchDB::ScoreWord(ZVWord* word, int variantReading, int scoringVariant)
         }
         AddSuffixTotals();
         keysToMatch = int16_t(se + 1);
-        if (keysToMatch < workingKeyCount &&
-            letterKey[keysToMatch - 1] == letterKey[keysToMatch]) {
+        if (keysToMatch < workingKeyCount && letterKey[keysToMatch - 1] == letterKey[keysToMatch]) {
             const int drops = suffix->dropCount;
             const bool lastDropAtEntryEnd =
                 drops > 0 && drops <= 4 &&
@@ -256,8 +254,8 @@ int ZVCSearchDB::ScoreLetterPath(ZVWord* word, int wholeWordRequest, int /*scori
         w.kind != ZVWordBase::kKindCompound) {
         wholeWord = 1;
     }
-    junctionNoTest = wholeWord == 0 && (suffix == nullptr || (suffix->junctionTestValue <= 0 &&
-                                                              suffix->secondEnd == 0))
+    junctionNoTest = wholeWord == 0 && (suffix == nullptr ||
+                                        (suffix->junctionTestValue <= 0 && suffix->secondEnd == 0))
                          ? 1
                          : 0;
     keysToMatch = workingKeyCount = int16_t(n);
@@ -487,8 +485,8 @@ bool ZVCSearchDB::PostJunctionRule() {
         return false;
     }
     const ZVCIPTableRow* at = WalkRow(presetRow);
-    presetReach = presetKind == kKindRow ? GetRowKeyReach(at, step.k0)
-                                         : GetSegmentKeyReach(at, step.k0, 0);
+    presetReach =
+        presetKind == kKindRow ? GetRowKeyReach(at, step.k0) : GetSegmentKeyReach(at, step.k0, 0);
     presetDistance = presetKind == kKindRow ? GetRowKeyDistance(at, step.k0)
                                             : GetSegmentKeyDistance(at, step.k0);
     return true;
@@ -930,9 +928,9 @@ int ZVCSearchDB::FinishWalk(ZVWord* word, bool single) {
             CopyPoint(p1, from);
             CopyPoint(p2, to);
             float factor = 1;
-            const bool held = SegmentFactor(letterKey[k - 1], letterKey[k], keyC, false, true,
-                                            false, p1, p2, from, to, p1, p2, from, to, &factor,
-                                            next, 0, 0, 0, true);
+            const bool held =
+                SegmentFactor(letterKey[k - 1], letterKey[k], keyC, false, true, false, p1, p2,
+                              from, to, p1, p2, from, to, &factor, next, 0, 0, 0, true);
             letterBend[k] = factor;
             stillMatching = held ? 1 : 0;
             if (!held) {

@@ -642,8 +642,8 @@ TEST_F(WordScorerTest, TheJunctionRuleWeighsTheSuffixsEnds) {
         const char* name;
         bool runnerUp;
         int segmentPoint;
-        int endA;  // 0: not valid
-        int endB;  // 0: not valid
+        int endA;       // 0: not valid
+        int endB;       // 0: not valid
         int nextReach;  // row 2's reach of e
         const char* keys;
         int kind;  // -1: the step classifies
@@ -708,11 +708,8 @@ TEST_F(WordScorerTest, AfterTheJunctionTheSuffixsEndIsPreset) {
         int row;
     };
     const Case cases[] = {
-        {true, 3, true, 4, 1, 3},
-        {true, 1, true, 4, 2, 4},
-        {false, 3, true, 2, 2, 2},
-        {true, 1, true, 1, -1, 0},
-        {false, 0, false, 0, -1, 0},
+        {true, 3, true, 4, 1, 3},  {true, 1, true, 4, 2, 4},    {false, 3, true, 2, 2, 2},
+        {true, 1, true, 1, -1, 0}, {false, 0, false, 0, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.aValid << c.aRow << c.bValid << c.bRow);
@@ -787,8 +784,8 @@ TEST_F(WordScorerTest, RescoringRejectsAStretchThatRunsBackwards) {
     s.unmatchedLimit = 100;
     for (int rescoring : {0, 1}) {
         for (bool backwards : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "rescoring " << rescoring << " backwards "
-                                            << backwards);
+            SCOPED_TRACE(testing::Message()
+                         << "rescoring " << rescoring << " backwards " << backwards);
             EmptyRows(3);
             MakeWord("qwe");
             SetWord("qwe");
