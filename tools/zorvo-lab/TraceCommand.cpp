@@ -40,7 +40,7 @@ class DumpingSearch : public ZVSearchHandOff {
 public:
     explicit DumpingSearch(ZVBackEndLinks* links) : links(links) {}
 
-    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
+    int16_t SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
         ZVCIPTable& table = *links->table;
         ++searches;
         rows.clear();
@@ -62,6 +62,7 @@ public:
             dump += "  double " + ZVCIPTable::DumpRow(*doubleRows[i], keys) + "\n";
         }
         ReleaseRows(table);
+        return 0;
     }
 
     static std::string Dump(const std::vector<ZVCIPTableRow>& list, int keys) {
@@ -90,7 +91,7 @@ public:
 
     explicit KeySetSearch(ZVBackEndLinks* links) : ZVCSearchDB(links) {}
 
-    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
+    int16_t SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
         ++searches;
         TraceSearchScope scope(*this);
         // The driver's pass weights of a language other than Finnish or Estonian.
@@ -110,6 +111,7 @@ public:
         }
         endPairTotal = endPairs.GetCount();
         ClearRowLists(true, true);
+        return 0;
     }
 
     int searches = 0;
