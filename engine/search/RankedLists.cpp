@@ -4,6 +4,7 @@
 // the pen-down key candidate.
 
 #include <algorithm>
+#include <cstdio>
 
 #include "dbm/Dbm.h"
 #include "runtime/EngineHost.h"

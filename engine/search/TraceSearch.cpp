@@ -3,6 +3,7 @@
 // word.
 
 #include <algorithm>
+#include <cstdio>
 
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
