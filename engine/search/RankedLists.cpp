@@ -4,7 +4,6 @@
 // the pen-down key candidate.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "dbm/Dbm.h"
 #include "runtime/EngineHost.h"

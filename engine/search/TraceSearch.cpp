@@ -3,7 +3,6 @@
 // word.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
