@@ -401,6 +401,8 @@ public:
     int16_t evaluatedWordCount = 0;
     int16_t candidateStep = 0;
     uint8_t groupIndex = 0;
+    // The passes the last trace search ran.
+    int16_t passesRun = 0;
     // Set once the pen-down key candidate stands in the list (the final check reads it).
     uint8_t keyCandidateOffered = 0;
     // The pass's accepted-suffix index by suffix id (-1: not accepted).

@@ -76,6 +76,7 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     TraceSearchScope scope(*this);
     limitFlag = 0;
     keyCandidateOffered = 0;
+    passesRun = 0;
     ClearCandidateLists(false, 0);
 
     const bool sections = dbm->GetExtraSections() > 0;
@@ -122,17 +123,18 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
         if (!AnalyzerRunning()) {
             break;
         }
-        if (i > 2 || r != 0 || keyCode != noKey) {
-            if (bestCost <= acceptLimit || i >= GetParameters().passLimit) {
-                break;
-            }
+        if ((i > 2 || r != 0 || keyCode != noKey) && bestCost <= acceptLimit) {
+            break;
         }
-        if (i >= zorvo::search::kPassCount) {
+        // Also after empty passes: the third level (always 1000) is no pass's while passLimit
+        // is at most 2.
+        if (i >= GetParameters().passLimit || i >= zorvo::search::kPassCount) {
             break;
         }
         if (i > 0 && !(GetParameters().passLevel[i] > GetParameters().passLevel[i - 1])) {
             break;
         }
+        ++passesRun;
         r = secondSection ? RunSectionPass(i, keyCode, candidates, variant, 1, 1)
                           : RunPass(i, keyCode, candidates, variant, 1, 1);
         if (ZVCandidateRescoring* rescoring = GetCandidateRescoring();
