@@ -46,7 +46,9 @@ protected:
         WriteEnglishFiles();
         const std::vector<ListWord> words = {{"hello"}, {"help"}, {"hold"}, {"dog"}, {"kiss"}};
         for (const char* language : {"EnglishUS", "German"}) {
-            std::vector<uint8_t> image = WordListDatabase::Build(words, {"s"}).fixture.Build();
+            WordListDatabase built = WordListDatabase::Build(words, {"s"});
+            built.fixture.name = "EnglishUS-XX";
+            std::vector<uint8_t> image = built.fixture.Build();
             image[zorvo::qdb::kCodePageOffset] = uint8_t(kCharsetLatin1);
             image[zorvo::qdb::kIdentityOffset] = uint8_t(language[0]);
             uint8_t lanes[4];
