@@ -39,6 +39,12 @@ public:
     }
 };
 
+// The machine's answers, recorded; final, so that its owner deletes it through its own type.
+class ThreadsHost final : public RecordingHost {
+public:
+    using RecordingHost::RecordingHost;
+};
+
 class TraceSearchThreadsTest : public SearchTest {
 protected:
     void SetUp() override {
@@ -64,7 +70,7 @@ protected:
         ASSERT_TRUE(dbm->LoadKeyboards());
         dbm->SetCurrentKeyboard(ZVDbm::kMainKeyboard);
         FakeBridge::SetAnalyzerRunning(true);
-        host = std::make_unique<RecordingHost>(*ZVStateMachine::GetInstance());
+        host = std::make_unique<ThreadsHost>(*ZVStateMachine::GetInstance());
         search = std::make_unique<KeepingSearch>(&links);
         links.searchDB = search.get();
         search->RefreshParameters();
@@ -100,7 +106,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<RecordingHost> host;
+    std::unique_ptr<ThreadsHost> host;
     std::unique_ptr<ZVCIPAnalyzer> analyzer;
 };
 
