@@ -108,7 +108,18 @@ struct ZVWordSearchData {
     int16_t suffixIndex = 0;   // the word's entry in the trace search's accepted suffixes
     int16_t learnable = 0;     // 1 for a tap candidate the learning may use
     int16_t searchSigned = 0;
-    uint8_t dropEnds[4] = {};  // cumulative end of the trace scorer's drops 0..3
+    uint8_t dropEnds[4] = {};     // cumulative end of the trace scorer's drops 0..3
+    uint8_t dropLengths[4] = {};  // key positions removed by the drops 0..3
+    // The trace scorers' inputs: the last key position before the word's suffix entry, the
+    // key-set variant kind and no-penalty flag of its start pair, the dictionary entry flag and
+    // the word's own whole-word byte; their outputs: doubled keys seen, capital marks.
+    int32_t stemEnd = 0;
+    uint32_t variantKind = 0;
+    uint8_t noPenalty = 0;
+    uint8_t entryFlag = 0;
+    uint8_t wholeWordFlag = 0;
+    uint8_t hasDoubles = 0;
+    uint8_t capitalMarks = 0;
     void* searchPointer = nullptr;
     // Counts of the trace scorer.
     int16_t matchClass = 0;

@@ -877,12 +877,32 @@ public:
     bool ClassifyDoubleRow(int16_t* outKind);
     int LookAheadRowSkip(int limit);
 
-    // The scorer-state operations. Until the word scorer lands they record each call and end
-    // the candidate where the scorer would; DropKeys answers dropKeysAnswer.
+    // The scorer-state operations (ScorerState.cpp). A refused drop answers 0 and ends the
+    // candidate; a full drop list answers 1 and ends it too.
     void RejectWord(int set);
     void StopScoring();
     int DropKeys(int pos, int first);
     int DropKeyGroup(int pos, int first);
+    void HandPruneLength(int length, int set);
+    int CheckDrop(int pos, int first, int* at);
+    void InsertDrop(int d, int pos, int length, int first, int shift);
+    void FinishDrop(int removed, bool group);
+
+    // The word scorers (WordScorer.cpp): 1 when the word is kept with its score fields written,
+    // -1 when it is rejected. ScoreWord hands a two-section database's words to ScoreLetterPath.
+    int ScoreWord(ZVWord* word, int variantReading, int scoringVariant);
+    int ScoreLetterPath(ZVWord* word, int wholeWordRequest, int scoringVariant);
+    // The walk shared by both (the single-section form with single), its checks after the walk
+    // and the final assembly; -1 when the candidate ends.
+    int WalkLetters(ZVWord* word, bool single);
+    int FinishWalk(ZVWord* word, bool single);
+    int AssembleScore(ZVWord* word, bool single);
+    void RecordStep(ZVWord* word, bool single);
+    bool JunctionRule();
+    void ApplyCapitalMarks(ZVWord* word, bool single);
+    float VariantPenalty(const ZVWord& word) const;
+    // The scorer's end: the prune length for the walk's stop, then 1 or -1.
+    int EndScoring(const ZVWord* word);
 
     // The row's directional value for the walk direction: the length of its run of rows.
     int DirectionalValue(const ZVCIPTableRow* row) const;
@@ -975,11 +995,38 @@ public:
     uint8_t groupMarks[kWalkPositions] = {};
     ZVWord* scoredWord = nullptr;
     ZVSuffix* walkSuffix = nullptr;  // the suffix entry of the candidate's stem walk
-    // The stand-in's record of the scorer-state calls.
+    // The log of the scorer-state calls and of the prune lengths handed to the dictionary (by
+    // search-variable set), for the tools and tests.
     static constexpr int kScorerCallRoom = 16;
     ZVScorerCall scorerCalls[kScorerCallRoom] = {};
     int scorerCallCount = 0;
-    int dropKeysAnswer = 1;
+    int16_t pruneLengths[2] = {};
+    int pruneHandOffs = 0;
+    // The word scorers' state besides the walk's.
+    uint16_t scoredCounts[2] = {};  // ordinary, rescoring mode
+    uint8_t junctionNoTest = 0;
+    uint8_t lastRowReachesKey = 0;
+    uint8_t postJunctionDone = 0;
+    uint8_t segmentAveraging = 0;
+    int16_t presetKind = -1;  // -1: the step classifies
+    int16_t presetRow = 0;
+    uint8_t followedPreset = 0;
+    int16_t lastRowRule = 0;
+    int16_t endRuleKind = 0;
+    int16_t keyBoxWidth = 0;
+    int16_t keyBoxHeight = 0;
+    int16_t walkEndPoint = 0;  // the trace point of the last key position placed
+    float skippedRowCost = 0;
+    float unmatchedCount = 0;
+    float totalDistanceRatio = 0;
+    float weightRatio = 0;
+    float costRatio = 0;
+    // The suffix scorer's ends: key distance, weight, row factor and bend of A and B.
+    int32_t endKeyDistance[2] = {};
+    uint32_t endWeight[2] = {};
+    float endRowFactor[2] = {};
+    float endBend[2] = {};
+    float endDoubleValue = 0;
 
 protected:
     int SearchProfile() const;

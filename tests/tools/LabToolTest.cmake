@@ -60,6 +60,15 @@ elseif(CASE STREQUAL "lab-trace")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
     endforeach()
+    # The target's score fields, or where the scorer rejected it, and the summary.
+    expect_success(trace --score --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    foreach(line
+            "trace 0 word all: [0-9]+ points, [2-9] rows, speed [1-9][0-9]*\n  target all: (score [0-9.]+ path [0-9.]+|rejected at key position [0-9]+)"
+            "target accepted: [0-1] of 1\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
 elseif(CASE STREQUAL "lab-replay-no-keyboard")
     write_swipes()
     file(REMOVE ${WORK}/keyboard.json)

@@ -1,12 +1,14 @@
 // zorvo-lab trace: analyses swiped traces on the analyzer thread, as the state machine feeds
 // it, and prints for each trace its resampled points, its speed and the rows of its
 // inflection-point table; with --key-sets, the word search's key sets of the trace instead
-// (start pairs and end keys with their costs and kinds) and how often they hold the target's.
+// (start pairs and end keys with their costs and kinds) and how often they hold the target's;
+// with --score, the target word's score fields after the pass preparation, or where it failed.
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,9 +112,59 @@ public:
             end.push_back(*endKeys[i]);
         }
         endPairTotal = endPairs.GetCount();
+        if (scoring && !target.empty()) {
+            ScoreTarget();
+        }
         ClearRowLists(true, true);
         return 0;
     }
+
+    // The target's letters one key position each, scored as a whole word.
+    void ScoreTarget() {
+        const ZVDbm* dbm = GetDbm();
+        scored = false;
+        if (dbm == nullptr) {
+            return;
+        }
+        word = std::make_unique<ZVWord>();
+        int n = 0;
+        for (char c : target) {
+            const int key = dbm->GetKeyKind(uint8_t(c));
+            if (key == kNoKey || n >= kWalkPositions) {
+                return;
+            }
+            word->keyPath[n++] = uint8_t(key);
+        }
+        word->pathLength = n;
+        word->letters = ByteString(target.c_str());
+        word->letterCount = word->letters.GetLength();
+        word->kind = ZVWordBase::kKindDictionary;
+        word->stemEnd = n - 1;
+        word->suffixIndex = -1;
+        // The driver's budgets are not there yet: the lab's own.
+        budgetBase = kLabBudget;
+        budgetPerDouble = kLabBudgetPerDouble;
+        unmatchedLimit = kLabUnmatchedLimit;
+        scoredAsGiven = 1;
+        scorerCallCount = 0;
+        result = ScoreWord(word.get(), 1, SearchProfile());
+        stoppedAt = currentKeyPos;
+        stoppedKind = matchKind;
+        stoppedRow = currentRow;
+        scored = true;
+    }
+
+    static constexpr float kLabBudget = 12.0f;
+    static constexpr float kLabBudgetPerDouble = 1.5f;
+    static constexpr float kLabUnmatchedLimit = 3.0f;
+    bool scoring = false;
+    std::string target;
+    bool scored = false;
+    int result = 0;
+    int stoppedAt = 0;
+    int stoppedKind = 0;
+    int stoppedRow = 0;
+    std::unique_ptr<ZVWord> word;
 
     int searches = 0;
     int rowCount = 0;
@@ -209,6 +261,36 @@ void PrintKeySets(const KeySetSearch& search, const ZVDbm& dbm, const std::strin
                 KeyName(dbm, last).c_str(), endRank);
 }
 
+struct ScoreTally {
+    long targets = 0;
+    long accepted = 0;
+};
+
+void PrintScore(const KeySetSearch& search, const ZVDbm& dbm, const std::string& word,
+                ScoreTally& tally) {
+    int32_t id = 0;
+    ZVDbm& lookup = const_cast<ZVDbm&>(dbm);
+    if (!search.scored || lookup.FindWordTextExact(Str(word.c_str()), &id, nullptr, false) !=
+                              ZVDbm::kWordInLanguageDb) {
+        std::printf("  target %s: not in the lexicon\n", word.c_str());
+        return;
+    }
+    ++tally.targets;
+    const ZVWord& w = *search.word;
+    if (search.result != 1) {
+        std::printf("  target %s: rejected at key position %d (kind %d, row %d)\n", word.c_str(),
+                    search.stoppedAt, search.stoppedKind, search.stoppedRow);
+        return;
+    }
+    ++tally.accepted;
+    std::printf(
+        "  target %s: score %.2f path %.2f distance %.2f penalty %.3f penaltyTotal %.2f "
+        "meanKeyDistance %.1f missed %d drops %d extraRows %d gaps %d\n",
+        word.c_str(), double(w.score), double(w.pathScore), double(w.distanceScore),
+        double(w.penaltyScore), double(w.penaltyTotal), double(w.meanKeyDistance), w.missedKeyCount,
+        w.dropCount, w.extraRowCount, w.gapCount);
+}
+
 struct Tally {
     long traces = 0;
     long slides = 0;
@@ -219,9 +301,10 @@ struct Tally {
 };
 
 int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFile, long first,
-             bool keySets) {
+             bool keySets, bool score) {
     if (dataFolder == nullptr || userFolder == nullptr || swipeFile == nullptr) {
-        return Fail("usage: trace --data DIR --user DIR [--first N] [--key-sets] FILE.jsonl");
+        return Fail(
+            "usage: trace --data DIR --user DIR [--first N] [--key-sets | --score] FILE.jsonl");
     }
     const std::string folders = SetLabFolders(dataFolder, userFolder);
     if (!folders.empty()) {
@@ -256,6 +339,8 @@ int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFi
     }
     analyzer.Start(0);
     KeySetTally keyTally;
+    ScoreTally scoreTally;
+    keySetSearch.scoring = score;
     SwipeTraceFeeder feeder(analyzer, *dbm);
 
     Tally tally;
@@ -273,6 +358,7 @@ int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFi
             continue;
         }
         const int searchesBefore = search.searches + keySetSearch.searches;
+        keySetSearch.target = trace.word;
         if (feeder.Post(trace) == 0) {
             std::printf("trace %ld word %s: no samples\n", index++, trace.word.c_str());
             continue;
@@ -294,7 +380,11 @@ int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFi
             std::printf("trace %ld word %s: %d points, %d rows, speed %u\n", index++,
                         trace.word.c_str(), keySetSearch.points, keySetSearch.rowCount,
                         analyzer.GetSpeed());
-            PrintKeySets(keySetSearch, *dbm, trace.word, keyTally);
+            if (score) {
+                PrintScore(keySetSearch, *dbm, trace.word, scoreTally);
+            } else {
+                PrintKeySets(keySetSearch, *dbm, trace.word, keyTally);
+            }
             std::fflush(stdout);
             continue;
         }
@@ -330,6 +420,12 @@ int RunTrace(const char* dataFolder, const char* userFolder, const char* swipeFi
     }
     analyzer.Stop();
     QCoreApplication::processEvents();
+    if (score) {
+        std::printf("%ld traces searched\ntarget accepted: %ld of %ld\n", tally.traces,
+                    scoreTally.accepted, scoreTally.targets);
+        dbm->CommitDatabases();
+        return failed == 0 ? 0 : 1;
+    }
     if (keySets) {
         std::printf(
             "%ld traces searched, %ld targets in the lexicon (first %d of each list shown)\n",
@@ -358,6 +454,7 @@ int RunTraceCommand(const std::vector<std::string>& args) {
     const char* file = nullptr;
     long first = -1;
     bool keySets = false;
+    bool score = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--data" && hasValue) {
@@ -373,6 +470,8 @@ int RunTraceCommand(const std::vector<std::string>& args) {
             }
         } else if (args[i] == "--key-sets") {
             keySets = true;
+        } else if (args[i] == "--score") {
+            score = true;
         } else if (!args[i].empty() && args[i][0] != '-' && file == nullptr) {
             file = args[i].c_str();
         } else {
@@ -380,14 +479,15 @@ int RunTraceCommand(const std::vector<std::string>& args) {
             return 2;
         }
     }
-    return RunTrace(data, user, file, first, keySets);
+    return RunTrace(data, user, file, first, keySets || score, score);
 }
 
 }  // namespace
 
-ZORVO_TOOL_COMMAND("trace", "--data DIR --user DIR [--first N] [--key-sets] FILE.jsonl",
+ZORVO_TOOL_COMMAND("trace", "--data DIR --user DIR [--first N] [--key-sets | --score] FILE.jsonl",
                    "analyse swiped traces on the analyzer thread and print each one's points, "
-                   "speed and inflection-point rows, or with --key-sets its key sets",
+                   "speed and inflection-point rows, with --key-sets its key sets, or with "
+                   "--score its target word's score fields",
                    RunTraceCommand);
 
 }  // namespace zorvo
