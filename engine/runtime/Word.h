@@ -143,18 +143,12 @@ struct ZVWordSearchData {
     uint8_t tapFreqInfo = 0;
     uint8_t tapCompleted = 0;
     uint16_t tapSourceRecord = 0;
-    // The trace search's own: the last key position before the suffix entry, the key-set
-    // variant kind and no-penalty flag of a copy made under a key-pair variant, the mark of the
-    // pen-down key candidate, the final check's display flag and ambiguity (1..999), whether the
-    // scorer marked doubles, and the two analyzer values the final list copies: the trace's
-    // speed value (100 nominal) and its point count.
-    int32_t stemEnd = 0;
-    uint32_t variantKind = 0;
-    uint8_t noPenalty = 0;
+    // The trace search's lists: the mark of the pen-down key candidate, the final check's
+    // display flag and ambiguity (1..999), and the two analyzer values the final list copies:
+    // the trace's speed value (100 nominal) and its point count.
     uint8_t specialCandidate = 0;
     uint8_t displayFlag = 0;
     uint16_t ambiguity = 0;
-    uint8_t hasDoubles = 0;
     int32_t analyzerSpeed = 0;
     int32_t analyzerPoints = 0;
 

@@ -81,12 +81,6 @@ int ZVCSearchDB::ListSize(int list, int variant) const {
     }
 }
 
-int ZVCSearchDB::ScoreWord(ZVWord* /*word*/, int /*variantReading*/, int /*scoringVariant*/) {
-    // Until the word scorer lands every candidate is refused.
-    ++scoredWordCount;
-    return -1;
-}
-
 // --- evaluation ---
 
 ZVWord* ZVCSearchDB::EvaluateWord(ZVWord* word, int& count, int variant) {

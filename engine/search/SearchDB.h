@@ -356,8 +356,6 @@ public:
     // The statistics command handler ("STaTisTicS", "ReseT"; the recorder's stand-in counts).
     void HandleStatsCommand(ZVWord* best);
 
-    // The word scorer: 1 when the word is kept with its score fields written, -1 when rejected.
-    virtual int ScoreWord(ZVWord* word, int variantReading, int scoringVariant);
 
     ZVWord* EvaluateWord(ZVWord* word, int& count, int variant);
     ZVWord* EvaluatePairVariant(ZVWord* word, const ZVKeyPair& pair, int& count, int variant);
@@ -407,8 +405,6 @@ public:
     uint8_t keyCandidateOffered = 0;
     // The pass's accepted-suffix index by suffix id (-1: not accepted).
     std::vector<int16_t> suffixIdIndex;
-    // What the stand-in word scorer answers (tests of the lists and the driver override it).
-    int scoredWordCount = 0;
 
     // --- the tap search (TapSearch.cpp) ---
 
@@ -890,7 +886,8 @@ public:
 
     // The word scorers (WordScorer.cpp): 1 when the word is kept with its score fields written,
     // -1 when it is rejected. ScoreWord hands a two-section database's words to ScoreLetterPath.
-    int ScoreWord(ZVWord* word, int variantReading, int scoringVariant);
+    // Virtual so that tests of the lists and the driver can script it.
+    virtual int ScoreWord(ZVWord* word, int variantReading, int scoringVariant);
     int ScoreLetterPath(ZVWord* word, int wholeWordRequest, int scoringVariant);
     // The walk shared by both (the single-section form with single), its checks after the walk
     // and the final assembly; -1 when the candidate ends.

@@ -75,6 +75,9 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     ZVMutexLocker hold(dbm->GetMutex());
     TraceSearchScope scope(*this);
     limitFlag = 0;
+    budgetBase = zorvo::search::kWordPenaltyBudget;
+    budgetPerDouble = zorvo::search::kPenaltyBudgetPerDouble;
+    suffixBudget = zorvo::search::kSuffixPenaltyBudget;
     keyCandidateOffered = 0;
     passesRun = 0;
     ClearCandidateLists(false, 0);
@@ -128,7 +131,7 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
         }
         // Also after empty passes: the third level (always 1000) is no pass's while passLimit
         // is at most 2.
-        if (i >= GetParameters().passLimit || i >= zorvo::search::kPassCount) {
+        if ((i > 0 && i >= GetParameters().passLimit) || i >= zorvo::search::kPassCount) {
             break;
         }
         if (i > 0 && !(GetParameters().passLevel[i] > GetParameters().passLevel[i - 1])) {

@@ -26,6 +26,7 @@
 #include "runtime/qt/host/EngineFileHost.h"
 #include "runtime/qt/host/HostBridge.h"
 #include "runtime/qt/host/HostEngine.h"
+#include "search/SearchDB.h"
 #include "statemachine/EngineEvents.h"
 #include "statemachine/StateMachine.h"
 #include "trace/IPAnalyzer.h"
@@ -113,6 +114,11 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         os->SetSingleKeyCandidateFlag(true);
     }
     ZVStateMachine& machine = engine.GetStateMachine();
+    // What the machine does after a language or layout change: the search's key tables, its
+    // calibration and the speed/accuracy parameters of the settings.
+    if (ZVCSearchDB* search = machine.GetSearchDB()) {
+        search->RefreshParameters();
+    }
     ZVCIPAnalyzer* analyzer = machine.GetAnalyzer();
     if (analyzer == nullptr) {
         return Fail("the analyzer thread did not start");
