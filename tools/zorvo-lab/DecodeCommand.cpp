@@ -40,6 +40,9 @@ constexpr int kShownCandidates = 8;
 constexpr int kTopFew = 4;
 constexpr int kLanguageDbFound = 3;
 constexpr int64_t kDayMs = 86400000;
+// Event 101's value: the edit keyboard's result, and the offset of a shifted key.
+constexpr int kEditResult = 2989;
+constexpr int kShiftedKeyOffset = 256;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zorvo-lab decode: %s\n", message.c_str());
@@ -127,7 +130,13 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
 
     std::vector<std::string> candidates;
     bool delivered = false;
-    SetHostEventObserver([&](int eventId, int /*value*/, void* pointer) {
+    int tapKey = -1;
+    SetHostEventObserver([&](int eventId, int value, void* pointer) {
+        if (eventId == kEventKeyCode && !delivered && tapKey < 0 && value != kEditResult) {
+            // A tap: no list, the key goes to the machine, which types its letter.
+            tapKey = value % kShiftedKeyOffset;
+            return;
+        }
         if (eventId != kEventCandidates || delivered) {
             return;
         }
@@ -158,9 +167,8 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
                         swipes.GetLineNumber(), problem.c_str());
             continue;
         }
-        if (trace.points.size() < 2) {
-            std::printf("trace %ld word %s: skipped, fewer than 2 samples\n", index++,
-                        trace.word.c_str());
+        if (trace.points.empty()) {
+            std::printf("trace %ld word %s: skipped, no samples\n", index++, trace.word.c_str());
             continue;
         }
         const std::string target = Lower(trace.word);
@@ -170,15 +178,29 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         const bool known = dbm->FindWordTextExact(text, &id, nullptr, false) == kLanguageDbFound;
         candidates.clear();
         delivered = false;
-        feeder.Post(trace);
+        tapKey = -1;
+        const uint32_t searchedBefore = machine.GetSearchEndTime();
         const int64_t posted = GetEngineTimeOfDayMs();
+        feeder.Post(trace);
         feeder.WaitForAnalysis();
-        int64_t elapsed = int64_t(machine.GetSearchEndTime()) - posted;
-        if (elapsed < 0) {
-            elapsed += kDayMs;
+        // A trace the analysis took for a tap runs no trace search.
+        const uint32_t searched = machine.GetSearchEndTime();
+        const int64_t end = searched != searchedBefore ? int64_t(searched) : GetEngineTimeOfDayMs();
+        int64_t elapsed = end - posted;
+        if (elapsed < -kDayMs / 2) {
+            elapsed += kDayMs;  // past midnight
         }
+        elapsed = std::max<int64_t>(elapsed, 0);
         // The machine takes what the search posted; the observer sees the candidates.
         QCoreApplication::processEvents();
+        if (!delivered && tapKey >= 0) {
+            ByteString chars;
+            dbm->GetKeyChars(tapKey, &chars, false, false, true);
+            if (chars.GetLength() > 0) {
+                chars.SetLength(1);
+                candidates.push_back(Utf8(ByteStringToWord(chars, false, CurrentCharset)));
+            }
+        }
         int rank = -1;
         std::string list;
         for (size_t i = 0; i < candidates.size(); ++i) {
