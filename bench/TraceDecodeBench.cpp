@@ -18,6 +18,7 @@
 #include "runtime/EngineServices.h"
 #include "runtime/qt/host/EngineFileHost.h"
 #include "runtime/qt/host/HostEngine.h"
+#include "search/SearchDB.h"
 #include "statemachine/StateMachine.h"
 #include "trace/IPAnalyzer.h"
 
@@ -82,6 +83,10 @@ void TraceDecode(benchmark::State& state) {
         }
         engine.Start();
         GetOS()->SetSingleKeyCandidateFlag(true);
+        // As the machine does after a layout change: the search's tables and parameters.
+        if (ZVCSearchDB* search = engine.GetStateMachine().GetSearchDB()) {
+            search->RefreshParameters();
+        }
         ZVCIPAnalyzer* analyzer = engine.GetStateMachine().GetAnalyzer();
         if (analyzer == nullptr) {
             state.SkipWithError("the analyzer thread did not start");
