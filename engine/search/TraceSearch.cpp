@@ -450,12 +450,15 @@ bool ZVCSearchDB::IsLettersOnly(const ZVWord& word) const {
     return true;
 }
 
-bool ZVCSearchDB::AdmitWord(ZVWord& word, int sweep, bool /*sectioned*/) {
+bool ZVCSearchDB::AdmitWord(ZVWord& word, int sweep, bool sectioned) {
     const uint32_t id = word.lastKeyIndex;
     const int index = id < suffixIdIndex.size() ? suffixIdIndex[id] : -1;
-    if (index < 0) {
-        dbm->ClearSvsBit(uint32_t(word.wordId), 0, word.source != 0);
+    auto drop = [&](bool ownSource) {
+        dbm->ClearSvsBit(uint32_t(word.wordId), 0, ownSource && word.source != 0);
         return false;
+    };
+    if (index < 0) {
+        return drop(true);
     }
     word.suffixIndex = int16_t(index);
     const ZVSuffix* suffix = index < acceptedSuffixes.GetCount() ? acceptedSuffixes[index] : nullptr;
@@ -463,13 +466,29 @@ bool ZVCSearchDB::AdmitWord(ZVWord& word, int sweep, bool /*sectioned*/) {
     word.stemEnd = std::max(0, word.pathLength - 1 - suffixKeys);
     const int cls = std::min<int>(word.suffixClass, kGroupBounds - 1);
     const bool flagged = HasContinuationFlags(word);
+    if (sectioned && !IsExtendedWord(word) && word.pathLength > 0) {
+        // A word of one part must end on a pair of the trace's end.
+        const int n = word.pathLength;
+        const int last = word.keyPath[n - 1];
+        const int before = n == 1 || word.keyRepeats[n - 2] != 0 ? last : word.keyPath[n - 2];
+        const int q = FindKeyPair(kEndPairList, last, before);
+        if (q < 0) {
+            return drop(true);
+        }
+        if (!flagged && q >= endPairsWithinLow && !(groupIndex <= cls && q < pairGroupEnd[cls])) {
+            return drop(false);
+        }
+        return true;
+    }
     const bool early =
         flagged || index < strongSuffixCount || (groupIndex <= cls && index < suffixGroupEnd[cls]);
+    if (sectioned) {
+        return early ? true : drop(false);
+    }
     if ((sweep == 0) == early) {
         return true;
     }
-    dbm->ClearSvsBit(uint32_t(word.wordId), 0, false);
-    return false;
+    return drop(false);
 }
 
 int ZVCSearchDB::FindSuffixId(uint32_t id) const {

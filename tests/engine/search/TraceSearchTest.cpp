@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ namespace zorvo::test {
 namespace {
 
 constexpr int kNoResultEvent = 177;
+// Per cent of the two hundred traced words that must come first (111 of 200 came first when the
+// driver landed).
+constexpr int kTracedFirstFloor = 50;
 
 // The machine's answers with the analyzer's running state and the keyboard layer as the test
 // sets them.
@@ -241,6 +246,104 @@ TEST_F(TraceSearchTest, TheStatisticsCommandWordPausesActiveTracking) {
         EXPECT_EQ(S().recorderCalls.commands, commands + 1);
         Pool().ReturnWord(word, false);
     }
+}
+
+// The two hundred words of tests/fixtures/language/trace200.txt, traced through their key centres
+// on the English keyboard and decoded by the real scorers.
+class TracedWordsTest : public TraceListTest {
+protected:
+    void SetUp() override {
+        TraceListTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        std::ifstream in(std::string(ZORVO_FIXTURES_DIR) + "/language/trace200.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') {
+                continue;
+            }
+            std::istringstream fields(line);
+            ListWord word;
+            int freqClass = 0;
+            fields >> word.letters >> freqClass;
+            word.freqClass = uint8_t(freqClass);
+            words.push_back(word);
+        }
+        ASSERT_EQ(words.size(), 200u);
+        UseWords(Words(), L"German");
+        UseMeasuredWords(words, L"EnglishUS", "EnglishUS", 500);
+        AddTable();
+        analyzer = std::make_unique<ZVCIPAnalyzer>(&links);
+        links.analyzer = analyzer.get();
+        analyzer->Start(0);
+    }
+    void TearDown() override {
+        if (analyzer != nullptr) {
+            analyzer->Stop();
+        }
+        FreeEvents();
+        table.reset();
+        links.table = nullptr;
+        analyzer.reset();
+        links.analyzer = nullptr;
+        TraceListTest::TearDown();
+    }
+    static void FreeEvents() {
+        for (const FakeBridge::Event& event : FakeBridge::Events()) {
+            FreeEngineEventPayload(event.id, event.pointer);
+        }
+        FakeBridge::ClearEvents();
+    }
+    static int EventCount(int id) {
+        int n = 0;
+        for (const FakeBridge::Event& event : FakeBridge::Events()) {
+            n += event.id == id ? 1 : 0;
+        }
+        return n;
+    }
+    static std::vector<std::string> Posted() {
+        std::vector<std::string> out;
+        for (const FakeBridge::Event& event : FakeBridge::Events()) {
+            if (event.id == 102 && event.pointer != nullptr) {
+                out = LettersOf(*static_cast<const WordArray*>(event.pointer));
+            }
+        }
+        return out;
+    }
+    void Run(const std::vector<TraceSample>& samples) {
+        FreeEvents();
+        PostTrace(*analyzer, samples);
+        ASSERT_TRUE(WaitForAnalyzer(*analyzer));
+    }
+
+    std::vector<ListWord> words;
+    std::unique_ptr<ZVCIPAnalyzer> analyzer;
+};
+
+TEST_F(TracedWordsTest, TracedWordsComeFirstAboveTheFloorAndEveryListIsWhole) {
+    int first = 0;
+    int traced = 0;
+    std::string misses;
+    for (const ListWord& word : words) {
+        if (word.letters.size() < 2) {
+            continue;
+        }
+        Run(SyntheticTrace::ForWord(*dbm, word.letters).Samples());
+        const std::vector<std::string> posted = Posted();
+        ++traced;
+        ASSERT_LE(posted.size(), size_t(ZVCSearchDB::kFinalListLimit));
+        if (!posted.empty()) {
+            EXPECT_EQ(EventCount(kNoResultEvent), 0) << word.letters;
+        }
+        if (!posted.empty() && posted[0] == word.letters) {
+            ++first;
+        } else {
+            misses += " " + word.letters + "(" + (posted.empty() ? "-" : posted[0]) + ")";
+        }
+    }
+    // A regression floor, not the goal: traces through the key centres of the word's own list.
+    EXPECT_GE(first * 100, kTracedFirstFloor * traced) << first << " of " << traced << ":" << misses;
 }
 
 }  // namespace
