@@ -129,8 +129,8 @@ int ZVCSearchDB::CheckFinalList(WordArray& candidates, int /*pass*/) {
     w->suggestionClass = 0;
     w->displayHint = 0;
     int insertion = -1;
-    const bool singleCharacter =
-        w->letterCount == 1 && IsWordChar(CodePageByteToUnicode(w->letters.GetAt(0), CurrentCharset));
+    const bool singleCharacter = w->letterCount == 1 && IsWordChar(CodePageByteToUnicode(
+                                                            w->letters.GetAt(0), CurrentCharset));
     for (int i = 1; i < candidates.GetCount();) {
         ZVWord* q = candidates[i];
         if (q->letterCount == 0 || q->trailingValue != noKey) {
@@ -138,13 +138,13 @@ int ZVCSearchDB::CheckFinalList(WordArray& candidates, int /*pass*/) {
             ReleaseWord(q, 0, kReleaseFinalCheck);
             continue;
         }
-        q->displayFlag = q->distanceScore <= 3 * w->distanceScore &&
-                                 (q->penaltyTotal <= w->penaltyTotal ||
-                                  (passWeightMode == 0 && q->hasDoubles != 0 &&
-                                   w->extraRowCount >= q->extraRowCount &&
-                                   w->gapCount >= q->gapCount))
-                             ? 1
-                             : 0;
+        q->displayFlag =
+            q->distanceScore <= 3 * w->distanceScore &&
+                    (q->penaltyTotal <= w->penaltyTotal ||
+                     (passWeightMode == 0 && q->hasDoubles != 0 &&
+                      w->extraRowCount >= q->extraRowCount && w->gapCount >= q->gapCount))
+                ? 1
+                : 0;
         if (i == 1) {
             w->displayFlag =
                 w->distanceScore <= 3 * q->distanceScore && q->penaltyTotal >= w->penaltyTotal ? 1

@@ -532,8 +532,8 @@ float ZVCSearchDB::RefreshRankedList(WordArray& candidates, int final, int varia
             if (!(candidates.GetCount() > f && o->score < candidates[f]->score)) {
                 maxPosition = o->penaltyScore < first && n >= q ? f : -1;
             }
-            ReleaseWord(InsertRankedWord(candidates, o, kFinalListLimit, maxPosition, continues),
-                        0, kReleaseFinalPenalty);
+            ReleaseWord(InsertRankedWord(candidates, o, kFinalListLimit, maxPosition, continues), 0,
+                        kReleaseFinalPenalty);
         }
     }
     ApplyWillWellRule(candidates);

@@ -350,12 +350,11 @@ public:
     // keyboard shows the edit layer.
     int16_t RunPass(int pass, int& keyCode, WordArray& candidates, int variant, int keyFlag1,
                     int keyFlag2);
-    int16_t RunSectionPass(int pass, int& keyCode, WordArray& candidates, int variant,
-                           int keyFlag1, int keyFlag2);
+    int16_t RunSectionPass(int pass, int& keyCode, WordArray& candidates, int variant, int keyFlag1,
+                           int keyFlag2);
     void CheckStatsCommand(ZVWord* best);
     // The statistics command handler ("STaTisTicS", "ReseT"; the recorder's stand-in counts).
     void HandleStatsCommand(ZVWord* best);
-
 
     ZVWord* EvaluateWord(ZVWord* word, int& count, int variant);
     ZVWord* EvaluatePairVariant(ZVWord* word, const ZVKeyPair& pair, int& count, int variant);

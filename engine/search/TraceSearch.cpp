@@ -461,7 +461,8 @@ bool ZVCSearchDB::AdmitWord(ZVWord& word, int sweep, bool sectioned) {
         return drop(true);
     }
     word.suffixIndex = int16_t(index);
-    const ZVSuffix* suffix = index < acceptedSuffixes.GetCount() ? acceptedSuffixes[index] : nullptr;
+    const ZVSuffix* suffix =
+        index < acceptedSuffixes.GetCount() ? acceptedSuffixes[index] : nullptr;
     const int suffixKeys = suffix != nullptr ? suffix->pathLength : 0;
     word.stemEnd = std::max(0, word.pathLength - 1 - suffixKeys);
     const int cls = std::min<int>(word.suffixClass, kGroupBounds - 1);

@@ -225,10 +225,9 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
     std::printf(
         "summary: words %u traces %d in-lexicon %d top1 %.1f top4 %.1f top1-all %.1f top4-all "
         "%.1f median-ms %lld p95-ms %lld\n",
-        words, tally.traces, tally.inLexicon,
-        Percent(tally.top1Lexicon, tally.inLexicon), Percent(tally.top4Lexicon, tally.inLexicon),
-        Percent(tally.top1, tally.traces), Percent(tally.top4, tally.traces),
-        static_cast<long long>(Quantile(tally.times, 0.5)),
+        words, tally.traces, tally.inLexicon, Percent(tally.top1Lexicon, tally.inLexicon),
+        Percent(tally.top4Lexicon, tally.inLexicon), Percent(tally.top1, tally.traces),
+        Percent(tally.top4, tally.traces), static_cast<long long>(Quantile(tally.times, 0.5)),
         static_cast<long long>(Quantile(tally.times, 0.95)));
     return 0;
 }

@@ -159,13 +159,20 @@ TEST_F(TraceListTest, KeyPairVariantsApplyOnlyWhereTheirKeysFit) {
         const char* name;
         const ZVKeyPair* pair;
         std::string letters;
-        int keyPositions;  // 0: as the letters
+        int keyPositions;              // 0: as the letters
         std::vector<int> variantKeys;  // empty: no variant is scored
     } rows[] = {
-        {"kind 5, third key is the base second key", &skip, "scatter", 0,
+        {"kind 5, third key is the base second key",
+         &skip,
+         "scatter",
+         0,
          {KeyOf('x'), KeyOf('a'), KeyOf('t'), KeyOf('t'), KeyOf('e'), KeyOf('r')}},
         {"kind 5, another third key", &skip, "scooter", 0, {}},
-        {"kind 4", &prefix, "cats", 0, {KeyOf('x'), KeyOf('y'), KeyOf('a'), KeyOf('t'), KeyOf('s')}},
+        {"kind 4",
+         &prefix,
+         "cats",
+         0,
+         {KeyOf('x'), KeyOf('y'), KeyOf('a'), KeyOf('t'), KeyOf('s')}},
         {"kind 4, 32 key positions", &prefix, "cats", 32, {}},
     };
     for (const auto& row : rows) {
@@ -222,7 +229,8 @@ TEST_F(TraceListTest, WillAndWellSwapByWhereTheTraceCrossesTheLeftEdgeOfI) {
         points->DeleteAll();
         const int start = x0 - u - 50;
         for (int i = 0; i < 40; ++i) {
-            points->Append(new ZVFixedData(int16_t(start + 4 * i), int16_t(y), uint32_t(i), nullptr, i));
+            points->Append(
+                new ZVFixedData(int16_t(start + 4 * i), int16_t(y), uint32_t(i), nullptr, i));
         }
         const std::string second = std::string(row.first) == "will" ? "well" : "will";
         list.Append(Word(row.first, 1));

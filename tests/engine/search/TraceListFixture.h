@@ -141,8 +141,8 @@ protected:
     }
     ScriptedSearch& Scripted() { return *scripted_; }
 
-    // A pooled word (the test hands it back) with the letters, one key position per letter (the letter's key), and the
-    // score fields.
+    // A pooled word (the test hands it back) with the letters, one key position per letter (the
+    // letter's key), and the score fields.
     ZVWord* Word(const std::string& letters, float score = 1, float pathScore = 1) {
         ZVWord* word = Pool().GetWord(0);
         word->letters.Assign(letters.c_str());

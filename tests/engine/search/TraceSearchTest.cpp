@@ -133,7 +133,9 @@ protected:
         Array<ZVCIPTableRow*>& rows = table->Lock();
         for (int i = 0; i < n; ++i) {
             ZVCIPTableRow* row = table->AcquireRow(ZVPoint(int16_t(10 * i), 10),
-                                                   i == 0 ? PenDown : i + 1 == n ? PenUp : Turn,
+                                                   i == 0       ? PenDown
+                                                   : i + 1 == n ? PenUp
+                                                                : Turn,
                                                    0, 0, i, i, 0);
             row->m_IPIndex = int16_t(i);
             rows.Append(row);
@@ -343,7 +345,8 @@ TEST_F(TracedWordsTest, TracedWordsComeFirstAboveTheFloorAndEveryListIsWhole) {
         }
     }
     // A regression floor, not the goal: traces through the key centres of the word's own list.
-    EXPECT_GE(first * 100, kTracedFirstFloor * traced) << first << " of " << traced << ":" << misses;
+    EXPECT_GE(first * 100, kTracedFirstFloor * traced)
+        << first << " of " << traced << ":" << misses;
 }
 
 }  // namespace

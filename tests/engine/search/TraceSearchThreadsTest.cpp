@@ -60,7 +60,8 @@ protected:
             uint8_t lanes[4];
             ComputeLanes(image, lanes);
             std::copy(lanes, lanes + 4, image.begin());
-            WriteDataFile(std::string(language) + ".qdb.le", std::string(image.begin(), image.end()));
+            WriteDataFile(std::string(language) + ".qdb.le",
+                          std::string(image.begin(), image.end()));
         }
         Start();
         dbm = GetDbm();
