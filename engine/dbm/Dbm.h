@@ -27,9 +27,10 @@ class ZVVector;
 // enumerations that the word search configures through small setters and then pulls words from.
 //
 // The search state (the records of dbm/SearchVariables.h and the manager-wide fields below) is
-// one per manager and carries no lock: the trace search uses it on the
-// analyzer thread without the dictionary mutex, the tap search and the lookups under it; two
-// enumerations never run at the same time.
+// one per manager and carries no lock of its own: every user holds the dictionary mutex, the
+// trace search on the analyzer thread for the whole search, the tap search and the lookups on
+// the UI thread; so two enumerations never run at the same time, and a language switch, a
+// keyboard load or a user-database reopening waits for a trace search to end.
 class ZVDbm : public zorvo::DbmSearchRecords {
 public:
     static constexpr int kSections = zorvo::qdb::kMaxSections;
@@ -667,9 +668,6 @@ private:
     // The record at an offset when one can lie there; null otherwise.
     uint8_t* ValidRecord(uint16_t offset) const;
     void DeleteVictims();
-    // Waits until no trace search reads the dictionaries. Nothing yet: the trace search that
-    // arrives with the word search settles how it and a language switch keep apart.
-    void WaitForTraceSearch() {}
 
     KeyPairList pairHints[kPairHintLists];
     ZVMutex dbmMutex;

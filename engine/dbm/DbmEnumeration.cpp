@@ -361,7 +361,11 @@ int ZVDbm::BeginEnumeration(int s, int firstKey, int secondKey, int keyboard, bo
             return 0;
         }
     }
-    enumerationLanguage = languageName;
+    // A text of its own: the trace search runs this on the analyzer thread, and sharing the
+    // name's block would count its references from two threads.
+    if (enumerationLanguage != languageName) {
+        enumerationLanguage = Str(languageName.GetBufferPointer(), languageName.GetLength());
+    }
     return AdvanceLetterPair(s, filter);
 }
 

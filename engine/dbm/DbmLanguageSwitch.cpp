@@ -77,10 +77,9 @@ int ZVDbm::SetLanguage(const Str& name, bool interactive) {
 
     bool switched = false;
     {
+        // A trace search holds the mutex while it walks the bound database: the image closes
+        // only after it has ended.
         ZVMutexLocker lock(dbmMutex);
-        // A trace search walks the bound database without the dictionary mutex: it must have
-        // ended before the image it reads is closed.
-        WaitForTraceSearch();
         switched = SwitchLanguage(name, interactive);
     }
     if (!switched) {

@@ -88,6 +88,8 @@ void ZVDbm::OpenUserDatabase() {
         cshFlags.NotifyCshListeners();
     }
     SetLanguage(GetUdbCurrentLanguageName(kLanguageColumnEnglish, true), true);
+    // The word sets are the enumeration's: a trace search reads them under the mutex.
+    ZVMutexLocker lock(dbmMutex);
     AllocateUserWordSets();
 }
 

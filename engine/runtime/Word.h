@@ -143,6 +143,14 @@ struct ZVWordSearchData {
     uint8_t tapFreqInfo = 0;
     uint8_t tapCompleted = 0;
     uint16_t tapSourceRecord = 0;
+    // The trace search's lists: the mark of the pen-down key candidate, the final check's
+    // display flag and ambiguity (1..999), and the two analyzer values the final list copies:
+    // the trace's speed value (100 nominal) and its point count.
+    uint8_t specialCandidate = 0;
+    uint8_t displayFlag = 0;
+    uint16_t ambiguity = 0;
+    int32_t analyzerSpeed = 0;
+    int32_t analyzerPoints = 0;
 
     static constexpr int32_t kTypedWordHint = 21;
     static constexpr int32_t kTypedWordSecondHint = 2;
@@ -179,6 +187,12 @@ struct ZVWord : ZVWordBase, ZVWordSearchData {
     int Compare(const unsigned char* bytes, int length) const;
     // The same for a NUL-terminated text.
     int Compare(const char* text) const;
+    // The letter order against another word's letters; 0 when they are equal.
+    int CompareWith(const ZVWord& other) const {
+        return Compare(other.letters.GetData(), other.letters.GetLength());
+    }
+    // 1 when the letters equal the text, else 0.
+    int EqualsText(const char* text) const { return Compare(text) == 0 ? 1 : 0; }
 };
 
 // A list of words; it does not own them (owners hand whole lists back to the pool).

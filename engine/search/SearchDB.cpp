@@ -92,17 +92,6 @@ int ZVCSearchDB::SearchProfile() const {
     return dbm != nullptr && dbm->GetExtraSections() > 0 ? kProfileTwoSections : kProfileOneSection;
 }
 
-void ZVCSearchDB::SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) {
-    if (links == nullptr || links->table == nullptr) {
-        return;
-    }
-    TraceSearchScope scope(*this);
-    ZVCIPTable& table = *links->table;
-    SwapPointList(links);
-    TakeRowsOver(table, SearchProfile());
-    ReleaseRows(table);
-}
-
 // --- process-wide values ---
 
 void ZVCSearchDB::SetSpeedAccuracyDefault(int32_t value) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "dbm/BitBuffer.h"
 #include "runtime/Array.h"
@@ -132,8 +133,12 @@ public:
     explicit ZVCSearchDB(ZVBackEndLinks* links);
     ~ZVCSearchDB() override;
 
-    // The trace word search (for now: the rows taken over, measured and handed back).
-    void SearchTrace(int& keyCode, WordArray& candidates) override;
+    // The trace word search on the analyzer thread, inside the pen-up sample's analysis (which
+    // holds the dictionary mutex for the whole search): up to passLimit passes fill candidates
+    // (at most 8 ranked words) and keyCode the first candidate's key value. The number of
+    // candidates of the last pass; 0 without a dictionary (no event) or when nothing was found
+    // (event 177).
+    int16_t SearchTrace(int& keyCode, WordArray& candidates) override;
 
     // After a language or layout change: the key tables, the character-relation table and the
     // second-section tables of the current language and keyboard; the first refresh of an
@@ -310,6 +315,95 @@ public:
     // The parameters as the calling thread sees them: a trace search's own copy inside its
     // scope, else the settings path's.
     const zorvo::search::SearchParameters& GetParameters() const;
+
+    // --- the trace search: driver, candidate evaluation, ranked lists, final check ---
+    // (TraceSearch.cpp, RankedLists.cpp, FinalCheck.cpp)
+
+    static constexpr int kFinalListLimit = 8;
+    // Release codes of the candidate evaluation and the lists.
+    static constexpr int kReleaseReadingWord = 151;
+    static constexpr int kReleaseReading = 152;
+    static constexpr int kReleaseVariantWord = 18;
+    static constexpr int kReleaseVariant = 19;
+    static constexpr int kReleaseVariantRejected = 20;
+    static constexpr int kReleaseWordForVariant = 21;
+    static constexpr int kReleaseWordRejected = 28;
+    static constexpr int kReleaseRankedDuplicate = 5;
+    static constexpr int kReleaseMissedDuplicate = 6;
+    static constexpr int kReleaseRescoredDuplicate = 7;
+    static constexpr int kReleaseRefreshRanked = 8;
+    static constexpr int kReleaseRefreshMissed = 9;
+    static constexpr int kReleaseRefreshRescored = 10;
+    static constexpr int kReleaseRefreshPenalty = 11;
+    static constexpr int kReleaseFinalPenalty = 12;
+    static constexpr int kReleaseFinalInsertion = 17;
+    static constexpr int kReleaseFinalCheck = 24;
+    static constexpr int kReleaseScratchWord = 22;
+    // Word pool request codes.
+    static constexpr int kTakeScratchWord = 2;
+    static constexpr int kTakeReading = 3;
+    static constexpr int kTakeFreshWord = 4;
+    static constexpr int kTakeKeyCandidate = 1;
+
+    // One pass over the start pairs (RunPass: one-section databases; RunSectionPass: with a
+    // second section). The number of candidates after it; 0 when the analyzer stopped or the
+    // keyboard shows the edit layer.
+    int16_t RunPass(int pass, int& keyCode, WordArray& candidates, int variant, int keyFlag1,
+                    int keyFlag2);
+    int16_t RunSectionPass(int pass, int& keyCode, WordArray& candidates, int variant, int keyFlag1,
+                           int keyFlag2);
+    void CheckStatsCommand(ZVWord* best);
+    // The statistics command handler ("STaTisTicS", "ReseT"; the recorder's stand-in counts).
+    void HandleStatsCommand(ZVWord* best);
+
+    ZVWord* EvaluateWord(ZVWord* word, int& count, int variant);
+    ZVWord* EvaluatePairVariant(ZVWord* word, const ZVKeyPair& pair, int& count, int variant);
+    ZVWord* UpdateRankedList(ZVWord* word, int variant);
+    ZVWord* UpdateMissedList(ZVWord* word, int variant);
+    ZVWord* UpdateRescoredList(ZVWord* word, int variant);
+    ZVWord* UpdatePenaltyList(ZVWord* word, int variant);
+    float RefreshRankedList(WordArray& candidates, int final, int variant);
+    ZVWord* InsertRankedWord(WordArray& list, ZVWord* word, int limit, int maxPosition,
+                             bool option);
+    bool TraceWordContinues() const;
+    // The final refresh's ordering of "will" and "well" on an English keyboard, and the pen-down
+    // key's character as the second candidate.
+    void ApplyWillWellRule(WordArray& candidates);
+    void AddPenDownKeyCandidate(WordArray& candidates, bool continues);
+    // Returns the no-key code.
+    int CheckFinalList(WordArray& candidates, int pass);
+    // The size of a ranked list under the search variant.
+    int ListSize(int list, int variant) const;
+    // A word from the state machine's pool; null without one.
+    static ZVWord* TakeSearchWord(int reason);
+
+    int16_t RunPassOf(int pass, int& keyCode, WordArray& candidates, int variant, bool sectioned);
+    bool IsLettersOnly(const ZVWord& word) const;
+    // The pass's filter of an enumerated word: its suffix looked up among the accepted ones,
+    // the sweep it belongs to; a dropped word's candidate bit is cleared.
+    bool AdmitWord(ZVWord& word, int sweep, bool sectioned);
+    int FindSuffixId(uint32_t id) const;
+    // The length window of a start pair of an alternative kind (two-section pass).
+    void SetPairLengthWindow(const ZVKeyPair& pair);
+
+    // The ranked lists' freeze flag and counters (reset by the pass).
+    uint8_t freezeLists = 0;
+    uint16_t rankedLeaveCount = 0;
+    uint16_t missedLeaveCount = 0;
+    uint16_t rankedRefreshCount = 0;
+    uint16_t missedRefreshCount = 0;
+    uint16_t pairVariantCount = 0;
+    // The strong candidates of the pass and their count at the last refresh.
+    int16_t strongCandidateCount = 0;
+    int16_t evaluatedWordCount = 0;
+    int16_t candidateStep = 0;
+    uint8_t groupIndex = 0;
+    // The passes the last trace search ran.
+    int16_t passesRun = 0;
+    // Set once the pen-down key candidate stands in the list (the final check reads it).
+    uint8_t keyCandidateOffered = 0;
+    // The pass's accepted-suffix index by suffix id (-1: not accepted).
+    std::vector<int16_t> suffixIdIndex;
 
     // --- the tap search (TapSearch.cpp) ---
 
@@ -530,6 +624,7 @@ public:
         int updates = 0;
         int closes = 0;
         int resets = 0;
+        int commands = 0;
         uint16_t lastCloseMode = 0;
     };
     RecorderCalls recorderCalls;
@@ -790,7 +885,8 @@ public:
 
     // The word scorers (WordScorer.cpp): 1 when the word is kept with its score fields written,
     // -1 when it is rejected. ScoreWord hands a two-section database's words to ScoreLetterPath.
-    int ScoreWord(ZVWord* word, int variantReading, int scoringVariant);
+    // Virtual so that tests of the lists and the driver can script it.
+    virtual int ScoreWord(ZVWord* word, int variantReading, int scoringVariant);
     int ScoreLetterPath(ZVWord* word, int wholeWordRequest, int scoringVariant);
     // The walk shared by both (the single-section form with single), its checks after the walk
     // and the final assembly; -1 when the candidate ends.

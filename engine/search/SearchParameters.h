@@ -41,6 +41,13 @@ constexpr int kLongToleranceColumn = 3;
 // key sets' factor of 7; the Parts leave its value open).
 constexpr uint16_t kDoubleLetterCost = 64;
 
+// The penalty budgets of the trace scorers: a word's walk is rejected once its step costs reach
+// the word budget (raised per marked double beyond two), a suffix entry's once they reach the
+// suffix budget. The Parts name them but leave their values open.
+constexpr float kWordPenaltyBudget = 12.0f;
+constexpr float kPenaltyBudgetPerDouble = 1.5f;
+constexpr float kSuffixPenaltyBudget = 12.0f;
+
 // Values of a per-level table at the seven breakpoints.
 using LevelTable = float[7];
 

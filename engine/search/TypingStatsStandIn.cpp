@@ -23,3 +23,7 @@ void ZVCSearchDB::ResetAllStats() {
     stats.trackingActive = 1;
     statsTracking.store(1);
 }
+
+void ZVCSearchDB::HandleStatsCommand(ZVWord* /*best*/) {
+    ++recorderCalls.commands;
+}

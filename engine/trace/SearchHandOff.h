@@ -33,8 +33,8 @@ public:
     ZVSearchHandOff& operator=(const ZVSearchHandOff&) = delete;
 
     // The trace word search, started by the table when a trace ends. It fills candidates (the
-    // caller owns the array) and may replace the key code.
-    virtual void SearchTrace(int& keyCode, WordArray& candidates) = 0;
+    // caller owns the array), may replace the key code and returns the candidate count.
+    virtual int16_t SearchTrace(int& keyCode, WordArray& candidates) = 0;
 
     // --- the held point list ---
 

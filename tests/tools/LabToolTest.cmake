@@ -69,6 +69,29 @@ elseif(CASE STREQUAL "lab-trace")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
     endforeach()
+elseif(CASE STREQUAL "lab-decode")
+    # On the swipe keyboard's frame: a slide along the middle row, a tap on s, and a line that is
+    # no trace.
+    file(WRITE ${WORK}/swipes.jsonl
+        "{\"word\": \"all\", \"points\": [[36,104,0],[100,104,100],[180,104,200],[260,104,300],[324,104,400]]}\n"
+        "{\"word\": \"s\", \"points\": [[72,104,0]]}\n"
+        "not a trace\n")
+    expect_success(decode --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    # The slide's candidates come from the trace search; the tap types its key's letter.
+    foreach(line
+            "trace 0 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
+            "trace 1 word s: s \\[[0-9]+ ms\\]\n"
+            "trace 2: not a trace line \\(line 3: "
+            "\nsummary: words [1-9][0-9]* traces 2 in-lexicon [12] top1 [0-9.]+ top4 [0-9.]+ top1-all [0-9.]+ top4-all [0-9.]+ median-ms [0-9]+ p95-ms [0-9]+\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    expect_success(decode --first 1 --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    if(run_out MATCHES "trace 1")
+        message(FATAL_ERROR "--first 1 decoded a second trace:\n${run_output}")
+    endif()
+    expect_failure("usage: decode" decode --data ${SWIPE_DATA} ${WORK}/swipes.jsonl)
 elseif(CASE STREQUAL "lab-replay-no-keyboard")
     write_swipes()
     file(REMOVE ${WORK}/keyboard.json)

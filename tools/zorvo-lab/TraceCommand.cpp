@@ -42,7 +42,7 @@ class DumpingSearch : public ZVSearchHandOff {
 public:
     explicit DumpingSearch(ZVBackEndLinks* links) : links(links) {}
 
-    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
+    int16_t SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
         ZVCIPTable& table = *links->table;
         ++searches;
         rows.clear();
@@ -64,6 +64,7 @@ public:
             dump += "  double " + ZVCIPTable::DumpRow(*doubleRows[i], keys) + "\n";
         }
         ReleaseRows(table);
+        return 0;
     }
 
     static std::string Dump(const std::vector<ZVCIPTableRow>& list, int keys) {
@@ -92,7 +93,7 @@ public:
 
     explicit KeySetSearch(ZVBackEndLinks* links) : ZVCSearchDB(links) {}
 
-    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
+    int16_t SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
         ++searches;
         TraceSearchScope scope(*this);
         // The driver's pass weights of a language other than Finnish or Estonian.
@@ -115,6 +116,7 @@ public:
             ScoreTarget();
         }
         ClearRowLists(true, true);
+        return 0;
     }
 
     // The target's letters one key position each, scored as a whole word.

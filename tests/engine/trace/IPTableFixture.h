@@ -66,7 +66,7 @@ class RecordingSearch : public ZVSearchHandOff {
 public:
     explicit RecordingSearch(ZVBackEndLinks* links) : links(links) {}
 
-    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
+    int16_t SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
         ++searches;
         // The rows as the analysis left them, before the search-time pass.
         beforePrepare.clear();
@@ -96,6 +96,7 @@ public:
         }
         handedExits = exitRows.GetCount();
         ReleaseRows(*links->table);
+        return 0;
     }
 
     int profile = 1;

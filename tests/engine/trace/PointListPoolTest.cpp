@@ -75,7 +75,7 @@ TEST(GetThreadPriority, MapsTheEngineRangeAndFallsBackToNormal) {
 // A word search that only holds the point list it is handed.
 class HoldingSearch : public ZVSearchHandOff {
 public:
-    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {}
+    int16_t SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override { return 0; }
 };
 
 class PointListPoolTest : public ::testing::Test {

@@ -8,7 +8,7 @@ namespace zorvo {
 
 const char* const kLanguageSourceUsage =
     "(--words LIST | --scowl DIR [--level N] --ranks DATA.JS) [--keyboard QKB] [--name NAME] "
-    "[--code XX] [--codepage N]";
+    "[--code XX] [--codepage N] [--top N]";
 
 bool ParseLanguageOptions(const std::vector<std::string>& args, LanguageOptions* options,
                           std::string* error) {
@@ -39,6 +39,14 @@ bool ParseLanguageOptions(const std::vector<std::string>& args, LanguageOptions*
         } else if (a == "--scowl") {
             ok = value(&options->scowl.directory);
             options->useScowl = true;
+        } else if (a == "--top") {
+            ok = value(&v);
+            const long n = std::atol(v.c_str());
+            if (ok && n <= 0) {
+                *error = "--top needs a positive count";
+                return false;
+            }
+            options->topWords = size_t(n);
         } else if (a == "--level") {
             ok = value(&v);
             options->scowl.maxLevel = std::atoi(v.c_str());
@@ -87,6 +95,9 @@ bool PrepareLanguageInput(const LanguageOptions& options, std::vector<SourceWord
         return false;
     }
     *words = MergeWordList(levels, ranks);
+    if (options.topWords > 0) {
+        KeepMostFrequent(words, options.topWords);
+    }
     if (skipped > 0) {
         std::fprintf(stderr, "zorvo-data: %zu words skipped: not Latin-1\n", skipped);
     }

@@ -18,6 +18,7 @@ struct LanguageOptions {
     std::string listOut;       // where to write the prepared word list, when given
     std::string keyboardFile;  // the main keyboard the length classes are measured on
     ScowlOptions scowl;
+    size_t topWords = 0;  // keep only that many of the most frequent words (0: all)
     LanguageSpec spec;
     bool verify = false;
     bool useScowl = false;

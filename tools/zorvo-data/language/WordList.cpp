@@ -211,6 +211,28 @@ std::vector<SourceWord> MergeWordList(const std::map<std::string, int>& levels,
     return words;
 }
 
+void KeepMostFrequent(std::vector<SourceWord>* words, size_t count) {
+    if (words->size() <= count) {
+        return;
+    }
+    auto moreFrequent = [](const SourceWord& a, const SourceWord& b) {
+        if ((a.rank != 0) != (b.rank != 0)) {
+            return a.rank != 0;
+        }
+        if (a.rank != b.rank) {
+            return a.rank < b.rank;
+        }
+        if (a.freqClass != b.freqClass) {
+            return a.freqClass > b.freqClass;
+        }
+        return a.text < b.text;
+    };
+    std::sort(words->begin(), words->end(), moreFrequent);
+    words->resize(count);
+    std::sort(words->begin(), words->end(),
+              [](const SourceWord& a, const SourceWord& b) { return a.text < b.text; });
+}
+
 bool LoadWordListFile(const std::string& path, std::vector<SourceWord>* words, std::string* error) {
     std::string text;
     if (!ReadFile(path, &text)) {

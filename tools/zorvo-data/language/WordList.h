@@ -48,6 +48,10 @@ bool LoadNorvigRanks(const std::string& path, std::map<std::string, uint32_t>* r
 std::vector<SourceWord> MergeWordList(const std::map<std::string, int>& levels,
                                       const std::map<std::string, uint32_t>& ranks);
 
+// Keeps the count most frequent words: ranked words by rank, then unranked ones by class, ties
+// by text; the list stays sorted by text.
+void KeepMostFrequent(std::vector<SourceWord>* words, size_t count);
+
 // Our own text list: one word a line, optionally followed by a tab and its frequency class
 // and another tab and its length class; '#' starts a comment line. UTF-8.
 bool LoadWordListFile(const std::string& path, std::vector<SourceWord>* words, std::string* error);

@@ -1,0 +1,119 @@
+// The trace search end to end: recorded swipe traces (the file ZORVO_SWIPES names, one JSON
+// trace a line) fed into the analyzer thread of an engine on the swipe data folder with 10,000
+// or 50,000 words, each decoded until its candidates are posted. Counters give the traces and
+// the time per trace. Skipped without ZORVO_SWIPES, so that no run needs the shared data.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SwipeTraces.h"
+#include "dbm/Dbm.h"
+#include "runtime/EngineHost.h"
+#include "runtime/EngineServices.h"
+#include "runtime/qt/host/EngineFileHost.h"
+#include "runtime/qt/host/HostEngine.h"
+#include "search/SearchDB.h"
+#include "statemachine/StateMachine.h"
+#include "trace/IPAnalyzer.h"
+
+namespace {
+
+std::string SwipeDataDir(int words) {
+    return words >= 50000 ? ZORVO_BENCH_SWIPE_50K_DIR : ZORVO_BENCH_SWIPE_10K_DIR;
+}
+
+std::vector<zorvo::SwipeTrace> ReadTraces(const char* path) {
+    std::vector<zorvo::SwipeTrace> traces;
+    zorvo::SwipeTraceReader reader;
+    if (!reader.Open(QString::fromLocal8Bit(path))) {
+        return traces;
+    }
+    zorvo::SwipeTrace trace;
+    std::string why;
+    for (auto read = reader.Next(trace, why); read != zorvo::SwipeTraceReader::kEnd;
+         read = reader.Next(trace, why)) {
+        if (read == zorvo::SwipeTraceReader::kTrace && trace.points.size() >= 2) {
+            traces.push_back(trace);
+        }
+    }
+    return traces;
+}
+
+void TraceDecode(benchmark::State& state) {
+    const char* swipes = std::getenv("ZORVO_SWIPES");
+    if (swipes == nullptr) {
+        state.SkipWithError("set ZORVO_SWIPES to a swipe file (one JSON trace a line) to decode");
+        return;
+    }
+    if (GetEngineHost() != nullptr) {
+        state.SkipWithError("another benchmark's engine is up: run --benchmark_filter=TraceDecode");
+        return;
+    }
+    const std::vector<zorvo::SwipeTrace> traces = ReadTraces(swipes);
+    if (traces.empty()) {
+        state.SkipWithError("no traces in ZORVO_SWIPES");
+        return;
+    }
+    int argc = 1;
+    char name[] = "zorvo-bench";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const QString data = QString::fromStdString(SwipeDataDir(int(state.range(0))));
+    QTemporaryDir user;
+    if (!user.isValid() || !QDir(data).exists("languages.lst")) {
+        state.SkipWithError("no generated swipe data folder: build zorvo-data-folder first");
+        return;
+    }
+    zorvo::EngineFileHost::Instance().SetFolders(data, user.path());
+    {
+        zorvo::HostEngine engine;
+        ZVDbm* dbm = GetDbm();
+        if (dbm == nullptr || dbm->GetLanguageName().IsEmpty() || !dbm->LoadKeyboards()) {
+            state.SkipWithError("the swipe data folder's language did not open");
+            return;
+        }
+        engine.Start();
+        GetOS()->SetSingleKeyCandidateFlag(true);
+        // As the machine does after a layout change: the search's tables and parameters.
+        if (ZVCSearchDB* search = engine.GetStateMachine().GetSearchDB()) {
+            search->RefreshParameters();
+        }
+        ZVCIPAnalyzer* analyzer = engine.GetStateMachine().GetAnalyzer();
+        if (analyzer == nullptr) {
+            state.SkipWithError("the analyzer thread did not start");
+            return;
+        }
+        zorvo::SwipeTraceFeeder feeder(*analyzer, *dbm);
+        int64_t decoded = 0;
+        for (auto _ : state) {
+            for (const zorvo::SwipeTrace& trace : traces) {
+                feeder.Post(trace);
+                feeder.WaitForAnalysis();
+                // The machine takes the candidates and recycles their words.
+                QCoreApplication::processEvents();
+                ++decoded;
+            }
+        }
+        state.counters["traces"] = double(decoded) / double(state.iterations());
+        state.counters["time_per_trace"] = benchmark::Counter(
+            double(decoded), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+}
+BENCHMARK(TraceDecode)
+    ->ArgName("words")
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,353 @@
+// The trace search's driver: the acceptance limit, the pass weights, the pass loop's stop
+// rules, the no-result event and the statistics command word, with traces analysed on the
+// analyzer thread and a scripted scorer.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/search/TraceListFixture.h"
+#include "runtime/MouseData.h"
+#include "statemachine/EngineEvents.h"
+#include "support/SyntheticTrace.h"
+#include "trace/IPAnalyzer.h"
+#include "trace/IPTable.h"
+
+namespace zorvo::test {
+namespace {
+
+constexpr int kNoResultEvent = 177;
+// Per cent of the two hundred traced words that must come first (111 of 200 came first when the
+// driver landed).
+constexpr int kTracedFirstFloor = 50;
+
+// The machine's answers with the analyzer's running state and the keyboard layer as the test
+// sets them.
+class DriverHost final : public RecordingHost {
+public:
+    using RecordingHost::RecordingHost;
+    bool IsAnalyzerRunning() const override { return running.load(); }
+    int GetKeyboardLayer() const override { return layer.load(); }
+    std::atomic<bool> running{true};
+    std::atomic<int> layer{0};
+};
+
+// The scripted word scorer, and a suffix scorer that takes every ending as a strong one.
+class DrivenSearch final : public ScriptedSearch {
+public:
+    using ScriptedSearch::ScriptedSearch;
+    int ScoreSuffix(ZVSuffix* suffix, int /*mode*/) override {
+        suffix->score = 0;
+        suffix->suffixClass = 2;
+        return 1;
+    }
+};
+
+class TraceSearchTest : public TraceListTest {
+protected:
+    void SetUp() override {
+        TraceListTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        Use(L"EnglishUS", 500);
+    }
+    void TearDown() override {
+        StopAnalyzer();
+        FreeEvents();
+        driverHost.reset();
+        table.reset();
+        links.table = nullptr;
+        TraceListTest::TearDown();
+    }
+
+    void Use(const wchar_t* language, int value) {
+        StopAnalyzer();
+        // The table empties the search's match lists as it goes: before the search.
+        table.reset();
+        links.table = nullptr;
+        if (!measured || dbm->GetLanguageName() != Str(language)) {
+            if (dbm->GetLanguageName() == Str(language)) {
+                // Through another language, so that the switch loads the new list.
+                UseWords(Words(), L"German", value);
+            }
+            UseMeasuredWords(Words(), language, "EnglishUS", value);
+            measured = true;
+        }
+        auto driven = std::make_unique<DrivenSearch>(&links);
+        driven_ = driven.get();
+        scripted_ = driven_;
+        search = std::move(driven);
+        links.searchDB = search.get();
+        S().RefreshParameters();
+        S().SetSpeedAccuracy(value);
+        host.reset();
+        driverHost = std::make_unique<DriverHost>(*ZVStateMachine::GetInstance());
+        AddTable();
+        analyzer = std::make_unique<ZVCIPAnalyzer>(&links);
+        links.analyzer = analyzer.get();
+        analyzer->Start(0);
+    }
+    void StopAnalyzer() {
+        if (analyzer != nullptr) {
+            analyzer->Stop();
+            analyzer.reset();
+            links.analyzer = nullptr;
+        }
+    }
+    static void FreeEvents() {
+        for (const FakeBridge::Event& event : FakeBridge::Events()) {
+            FreeEngineEventPayload(event.id, event.pointer);
+        }
+        FakeBridge::ClearEvents();
+    }
+    static int EventCount(int id) {
+        int n = 0;
+        for (const FakeBridge::Event& event : FakeBridge::Events()) {
+            n += event.id == id ? 1 : 0;
+        }
+        return n;
+    }
+    // The letters of the last candidate list posted.
+    static std::vector<std::string> PostedCandidates() {
+        std::vector<std::string> out;
+        for (const FakeBridge::Event& event : FakeBridge::Events()) {
+            if (event.id == 102 && event.pointer != nullptr) {
+                out = LettersOf(*static_cast<const WordArray*>(event.pointer));
+            }
+        }
+        return out;
+    }
+    void Trace(const std::string& word) {
+        FreeEvents();
+        PostTrace(*analyzer, SyntheticTrace::ForWord(*dbm, word).Samples());
+        ASSERT_TRUE(WaitForAnalyzer(*analyzer));
+    }
+    // Rows in the table by hand, for a search called directly.
+    void TableRows(int n) {
+        Array<ZVCIPTableRow*>& rows = table->Lock();
+        for (int i = 0; i < n; ++i) {
+            ZVCIPTableRow* row = table->AcquireRow(ZVPoint(int16_t(10 * i), 10),
+                                                   i == 0       ? PenDown
+                                                   : i + 1 == n ? PenUp
+                                                                : Turn,
+                                                   0, 0, i, i, 0);
+            row->m_IPIndex = int16_t(i);
+            rows.Append(row);
+        }
+        table->Unlock();
+    }
+    DrivenSearch& Driven() { return *driven_; }
+
+    DrivenSearch* driven_ = nullptr;
+    bool measured = false;
+    std::unique_ptr<DriverHost> driverHost;
+    std::unique_ptr<ZVCIPAnalyzer> analyzer;
+};
+
+TEST_F(TraceSearchTest, AStoppedAnalyzerEndsTheSearchAtOnceWithOneNoResultEvent) {
+    StopAnalyzer();
+    TableRows(3);
+    driverHost->running = false;
+    FreeEvents();
+    S().parameters.rowCostLimit = 16250.0f;
+    int key = 7;
+    WordArray candidates;
+    {
+        ZVMutexLocker hold(dbm->GetMutex());
+        EXPECT_EQ(S().SearchTrace(key, candidates), 0);
+    }
+    EXPECT_EQ(key, 0);
+    EXPECT_FLOAT_EQ(S().acceptLimit, 32500.0f);
+    EXPECT_FLOAT_EQ(S().bestCost, 32500000.0f);
+    EXPECT_EQ(EventCount(kNoResultEvent), 1);
+    EXPECT_EQ(S().passesRun, 0);
+}
+
+TEST_F(TraceSearchTest, FinnishAndEstonianTraceWithTheirOwnPassWeights) {
+    const struct {
+        const wchar_t* language;
+        int mode;
+        float first;
+        float last;
+    } rows[] = {{L"EnglishUS", 0, 1.1f, 0.15f}, {L"Finnish", 1, 7.5f, 1.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        Use(row.language, 500);
+        StopAnalyzer();
+        TableRows(2);
+        driverHost->running = false;
+        int key = 0;
+        WordArray candidates;
+        ZVMutexLocker hold(dbm->GetMutex());
+        S().SearchTrace(key, candidates);
+        EXPECT_EQ(S().passWeightMode, row.mode);
+        EXPECT_FLOAT_EQ(S().passWeight[0], row.first);
+        EXPECT_FLOAT_EQ(S().passWeight[7], row.last);
+    }
+}
+
+TEST_F(TraceSearchTest, APassOnTheEditLayerOrWithTheAnalyzerStoppedFindsNothing) {
+    WordArray candidates;
+    int key = 0;
+    driverHost->layer = 2;
+    EXPECT_EQ(S().RunPass(0, key, candidates, 1, 1, 1), 0);
+    driverHost->layer = 0;
+    driverHost->running = false;
+    EXPECT_EQ(S().RunPass(0, key, candidates, 1, 1, 1), 0);
+    EXPECT_EQ(candidates.GetCount(), 0);
+}
+
+TEST_F(TraceSearchTest, ATracedWordComesOutWithoutTheNoResultEvent) {
+    Driven().script["hello"] = ScriptedSearch::Scores{1, 100};
+    Trace("hello");
+    const std::vector<std::string> posted = PostedCandidates();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted[0], "hello");
+    EXPECT_EQ(EventCount(kNoResultEvent), 0);
+}
+
+TEST_F(TraceSearchTest, OnePassAtTheHighestValueAndASecondAfterAnEmptyFirstPass) {
+    Use(L"EnglishUS", 1000);
+    Driven().script["hello"] = ScriptedSearch::Scores{1, 1e9f};
+    Trace("hello");
+    EXPECT_EQ(S().passesRun, 1);
+    EXPECT_EQ(EventCount(kNoResultEvent), 0);
+
+    Use(L"EnglishUS", 500);
+    const auto& p = S().GetParameters();
+    ASSERT_GT(p.passLimit, 1);
+    ASSERT_GT(p.passLevel[1], p.passLevel[0]);
+    Trace("hello");  // nothing scripted: every word refused
+    EXPECT_EQ(S().passesRun, 2);
+    EXPECT_EQ(EventCount(kNoResultEvent), 1);
+    EXPECT_TRUE(PostedCandidates().empty());
+}
+
+TEST_F(TraceSearchTest, TheStatisticsCommandWordPausesActiveTracking) {
+    const struct {
+        const char* name;
+        uint8_t active;
+        const char* text;
+    } rows[] = {{"tracking on", 1, "ypcc4 PAUSE Q7 TRIAL... "}, {"tracking off", 0, "ypcc4"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ZVWord* word = Word("ypcc4");
+        word->text = Str(L"ypcc4");
+        S().stats.trackingEnabled = 1;
+        S().stats.trackingActive = row.active;
+        const int commands = S().recorderCalls.commands;
+        S().CheckStatsCommand(word);
+        EXPECT_EQ(TapSearchTest::Utf8(word->text), row.text);
+        EXPECT_EQ(S().stats.trackingActive, 0);
+        EXPECT_EQ(S().recorderCalls.commands, commands + 1);
+        Pool().ReturnWord(word, false);
+    }
+}
+
+// The two hundred words of tests/fixtures/language/trace200.txt, traced through their key centres
+// on the English keyboard and decoded by the real scorers.
+class TracedWordsTest : public TraceListTest {
+protected:
+    void SetUp() override {
+        TraceListTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        std::ifstream in(std::string(ZORVO_FIXTURES_DIR) + "/language/trace200.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') {
+                continue;
+            }
+            std::istringstream fields(line);
+            ListWord word;
+            int freqClass = 0;
+            fields >> word.letters >> freqClass;
+            word.freqClass = uint8_t(freqClass);
+            words.push_back(word);
+        }
+        ASSERT_EQ(words.size(), 200u);
+        UseWords(Words(), L"German");
+        UseMeasuredWords(words, L"EnglishUS", "EnglishUS", 500);
+        AddTable();
+        analyzer = std::make_unique<ZVCIPAnalyzer>(&links);
+        links.analyzer = analyzer.get();
+        analyzer->Start(0);
+    }
+    void TearDown() override {
+        if (analyzer != nullptr) {
+            analyzer->Stop();
+        }
+        FreeEvents();
+        table.reset();
+        links.table = nullptr;
+        analyzer.reset();
+        links.analyzer = nullptr;
+        TraceListTest::TearDown();
+    }
+    static void FreeEvents() {
+        for (const FakeBridge::Event& event : FakeBridge::Events()) {
+            FreeEngineEventPayload(event.id, event.pointer);
+        }
+        FakeBridge::ClearEvents();
+    }
+    static int EventCount(int id) {
+        int n = 0;
+        for (const FakeBridge::Event& event : FakeBridge::Events()) {
+            n += event.id == id ? 1 : 0;
+        }
+        return n;
+    }
+    static std::vector<std::string> Posted() {
+        std::vector<std::string> out;
+        for (const FakeBridge::Event& event : FakeBridge::Events()) {
+            if (event.id == 102 && event.pointer != nullptr) {
+                out = LettersOf(*static_cast<const WordArray*>(event.pointer));
+            }
+        }
+        return out;
+    }
+    void Run(const std::vector<TraceSample>& samples) {
+        FreeEvents();
+        PostTrace(*analyzer, samples);
+        ASSERT_TRUE(WaitForAnalyzer(*analyzer));
+    }
+
+    std::vector<ListWord> words;
+    std::unique_ptr<ZVCIPAnalyzer> analyzer;
+};
+
+TEST_F(TracedWordsTest, TracedWordsComeFirstAboveTheFloorAndEveryListIsWhole) {
+    int first = 0;
+    int traced = 0;
+    std::string misses;
+    for (const ListWord& word : words) {
+        if (word.letters.size() < 2) {
+            continue;
+        }
+        Run(SyntheticTrace::ForWord(*dbm, word.letters).Samples());
+        const std::vector<std::string> posted = Posted();
+        ++traced;
+        ASSERT_LE(posted.size(), size_t(ZVCSearchDB::kFinalListLimit));
+        if (!posted.empty()) {
+            EXPECT_EQ(EventCount(kNoResultEvent), 0) << word.letters;
+        }
+        if (!posted.empty() && posted[0] == word.letters) {
+            ++first;
+        } else {
+            misses += " " + word.letters + "(" + (posted.empty() ? "-" : posted[0]) + ")";
+        }
+    }
+    // A regression floor, not the goal: traces through the key centres of the word's own list.
+    EXPECT_GE(first * 100, kTracedFirstFloor * traced)
+        << first << " of " << traced << ":" << misses;
+}
+
+}  // namespace
+}  // namespace zorvo::test
