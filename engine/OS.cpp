@@ -25,6 +25,8 @@
 namespace {
 
 constexpr int kDeferredCommitMs = 250;
+constexpr int kWarningFlashMs = 250;
+constexpr int kUiActionWarning = 1;
 constexpr int kFeedbackKind = 1;
 constexpr int kFeedbackValue = 502;
 constexpr int kRedrawEvent = 116;
@@ -259,6 +261,7 @@ bool ZVOS::OnTimer(int id) {
             PlayFeedback(kFeedbackKind, kFeedbackValue);
             break;
         case kDeferredCommitTimer:
+            SetFrameColorId(kNoFrameColorId);
             SetCommitReason(kCommitReasonNormal);
             machine->RefreshInputWindow();
             break;
@@ -372,6 +375,20 @@ void ZVOS::DeferCommit(int value, bool feedback) {
         machine->RefreshInputWindow();
     }
     StartEngineTimer(kDeferredCommitTimer, kDeferredCommitMs);
+}
+
+void ZVOS::ShowWarningFlash(int kind) {
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    if (integration == nullptr || machine == nullptr) {
+        return;
+    }
+    if (integration->ShowWarning(kind) == 0 && !IsQuietMode()) {
+        integration->RequestUiAction(kUiActionWarning, static_cast<unsigned>(kind));
+    }
+    SetFrameColorId(kWarningFrameColorId);
+    machine->RefreshInputWindow();
+    StartEngineTimer(kDeferredCommitTimer, kWarningFlashMs);
 }
 
 // --- colours, options, redraw ---

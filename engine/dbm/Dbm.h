@@ -467,6 +467,9 @@ public:
     // the word was read with; anything else changes nothing.
     void SetWordFrequencyClass(ZVWordBase* word, int newClass);
     void MarkCandidateWord(const ZVWordBase* word);
+    // 1 for a candidate carrying its mark bit whose lower-case text no dictionary holds; a
+    // marked word that a dictionary knows loses the mark (0).
+    int IsNewWord(const ZVWordBase* word);
     void UnmarkCandidateWord(const ZVWordBase* word);
 
     // --- Keyboards and the screen description (DbmKeyboards.cpp) -------------------------

@@ -466,6 +466,19 @@ void ZVDbm::MarkCandidateWord(const ZVWordBase* word) {
     }
 }
 
+int ZVDbm::IsNewWord(const ZVWordBase* word) {
+    if (word == nullptr || word->markBit == 0) {
+        return 0;
+    }
+    Str lower(word->text);
+    lower.MakeLower();
+    if (FindWordText(lower, nullptr) == kWordNotFound) {
+        return 1;
+    }
+    UnmarkCandidateWord(word);
+    return 0;
+}
+
 void ZVDbm::UnmarkCandidateWord(const ZVWordBase* word) {
     if (word != nullptr && word->wordId > 0) {
         ClearWordMarkBit(uint32_t(word->wordId), word->source == 1);

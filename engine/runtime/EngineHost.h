@@ -102,9 +102,11 @@ public:
     virtual void SetKeyboardLayer(int layer) = 0;
     // After a letter typed with sticky shift: the key state's reset (the automatic capital goes).
     virtual void ResetKeyState() = 0;
-    // Commits the tentative word (the first word of the candidate list) into the editor; reason
-    // 1, the caller's tag, 1, the pass-on flag and 0 as the search gives them.
-    virtual void CommitTentativeWord(int reason, int a, int b, int c, int d) = 0;
+    // Commits the tentative word into the editor: (accept, a source line or tag, release the
+    // latched keys, learn, an explicit pick); the search gives (1, its tag, 1, the pass-on flag,
+    // 0). The entry type settled, 0 for none.
+    virtual int CommitTentativeWord(int accept, int line, int releaseLatched, int learn,
+                                    int explicitPick) = 0;
     // Whether the choice-list controller's list is active.
     virtual bool IsChoiceListActive(int argument) const = 0;
     // How many entries the choice list's first page shows for that many entries (4 or 5).

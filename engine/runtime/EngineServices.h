@@ -177,6 +177,10 @@ public:
     void SetCommitReason(int32_t reason) { commitReason.store(reason); }
     // A context-help request: mode, help id character and an argument.
     void HandleCommandKey(int mode, int id, const Str& argument);
+    // The warning of a refused input: the integration's own, else the host's UI action 1 unless
+    // quiet; the keyboard window frames itself in colour 3 until timer 5 expires (250 ms).
+    void ShowWarningFlash(int kind);
+    static constexpr int kWarningFrameColorId = 3;
 
     // --- the trace replay ---
 

@@ -52,6 +52,9 @@ public:
     void OnWordCommitted() {}
     void OnLockedListPick() {}
 
+    // Hands the tip to the host services (their HandleCommandKey), after the observer.
+    void AskForTip(int kind, int tip);
+
     // Every tip asked for (kind, code), before the host services take it (tests, tools).
     using TipObserver = std::function<void(int kind, int code)>;
     void SetTipObserver(TipObserver observer) { tipObserver = std::move(observer); }
@@ -69,7 +72,6 @@ private:
     // the count reaches 6, 12 or 18. Needs the host services.
     void ShowTipAfterCount(int tip, uint8_t& count, int kind);
     void ShowTipAfterCount(int tip, std::atomic<uint8_t>& count, int kind);
-    void AskForTip(int kind, int tip);
 
     uint8_t punctuationCount = 0;
     std::atomic<uint8_t> languageTipCount{0};

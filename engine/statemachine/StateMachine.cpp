@@ -104,6 +104,7 @@ ZVStateMachine::ZVStateMachine()
         committedTraceWords = static_cast<uint16_t>(counts & kWordCountMask);
         keyboardHPos = store->Get(kSettingCurrentKeyboardHPos);
         autoSpaceSetting = store->Get(kSettingAutoSpaceFlag) != 0 ? 1 : 0;
+        autoCapsSetting = store->Get(kSettingEnableAutoCaps) != 0 ? 1 : 0;
     }
     BuildKeyCodeIndex();
     if (ZVOS* os = GetOS()) {
@@ -371,17 +372,8 @@ void ZVStateMachine::Report(const char* operation, const ZVPoint& point, int tim
     }
 }
 
-void ZVStateMachine::CommitOnTimeout() {
-    Report("CommitOnTimeout");
-}
-
 void ZVStateMachine::OnLongTimer() {
     Report("OnLongTimer");
-}
-
-void ZVStateMachine::CommitTentativeWord(int /*reason*/, int /*a*/, int /*b*/, int /*c*/,
-                                         int /*d*/) {
-    Report("CommitTentativeWord");
 }
 
 void ZVStateMachine::RefreshInputWindow() {
@@ -391,31 +383,10 @@ void ZVStateMachine::RefreshInputWindow() {
     }
 }
 
-void ZVStateMachine::CloseChoiceList() {
-    Report("CloseChoiceList");
-}
-
-void ZVStateMachine::FinishComposition(int /*how*/) {
-    Report("FinishComposition");
-}
-
-// The automatic capital and the no-resume mark come with the text output.
-void ZVStateMachine::OnEditorRefreshed() {
-    Report("OnEditorRefreshed");
-    SetModeBit0();
-    editorRefresh = 0;
-}
-
 void ZVStateMachine::OnLanguageChanged() {
     Report("OnLanguageChanged");
 }
 
-void ZVStateMachine::ClearTentativeState() {
-    tentativeEntryType = 0;
-    tentativeEnforce = 1;
-    choiceListKind = 0;
-    selectedIndex = 0;
-}
 
 // --- mode flags ---
 

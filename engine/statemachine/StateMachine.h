@@ -260,8 +260,9 @@ public:
     void FeedAnalyzer(const ZVCMouseData& sample, bool isMarker, bool withEndMarker,
                       bool firstOfStroke);
 
-    // --- operations of later input handling; until it lands they report themselves only ---
+    // --- operations of the input handling; those of later issues report themselves only ---
 
+    // Timer 0: commits accepting, a re-edit without accepting.
     void CommitOnTimeout();
     void OnLongTimer();
     // The expiries of timers 2, 6, 8 and 9 (StateMachineTimers.cpp): the database commit; event
@@ -271,11 +272,18 @@ public:
     void PostTapTimeout();
     void PostPendingTap();
     void OnLongPressTimer();
-    void CommitTentativeWord(int reason, int a, int b, int c, int d) override;
+    // Settles the open entry: outputs the choice, learns and clears the entry. The type it
+    // settled, 0 without an entry or the services it needs. The line is for tracing only.
+    int CommitTentativeWord(int accept, int line, int releaseLatched, int learn,
+                            int explicitPick) override;
     void RefreshInputWindow();
     void ShowHelpText(const Str& text);
+    // Hides the controller's list (a visible one leaves choiceListKind 0) and stops timer 0.
     void CloseChoiceList();
-    void FinishComposition(int how);
+    // Commits a tap word shown as the preedit in place, keeping the editor's selection with
+    // keepSelection.
+    void FinishComposition(int keepSelection);
+    // The re-edit state and the offered words go; the list hides unless it shows a single key.
     void ClearTentativeState();
     // After the editor was re-read; and after every language switch.
     void OnEditorRefreshed();
@@ -755,6 +763,190 @@ private:
     uint16_t commitsSinceThresholds = 0;
     float counterRatio = 0.25f;
     int16_t traceThresholds[6] = {0, 0, 0, 0, 0, 0};
+
+    // Tentative entry, text output and the word choice window
+public:
+    // Entry types of tentativeEntryType; 6, 7, 8 and 12 are reserved but keep their table rows.
+    enum EntryType {
+        ET_NONE = 0,
+        ET_TRACE = 1,
+        ET_TAP = 2,
+        ET_TEXT = 3,
+        ET_KEY = 4,
+        ET_REEDIT = 5,
+        ET_SMILEY = 9,
+        ET_WEB = 10,
+        ET_CASE = 11,
+        ET_PREDICT = 13,
+    };
+    static constexpr int kEntryTypeCount = 14;
+    // What a change of entry type does to the open entry: 0 nothing, 1 commit without
+    // accepting, 2 commit accepting. Row: the new type, column: the current one.
+    static const uint8_t EntryTypeTransition[kEntryTypeCount][kEntryTypeCount];
+    static constexpr int WCW_MAX_WORDS = 20;
+
+    // (StateMachineEntry.cpp)
+    void SetEntryType(int type);
+    void SetChoiceListMode(bool enabled);
+    // The words of the text for the user dictionary: collected (emptied first, owning) receives
+    // a copy of each word that AddUserWord took (with add) or would take; their number.
+    int AddWordsFromText(const Str& text, Array<Str*>& collected, bool add, bool commit, int kind,
+                         bool flag);
+    // The candidates of the open entry; the machine owns the list and recycles its words at the
+    // commit.
+    void SetCandidates(WordArray* candidates);
+    int GetLastCommittedType() const { return lastCommittedType; }
+    uint8_t GetKeyStateFlags() const { return keyStateFlags; }
+    const Str& GetLastOutputText() const { return lastOutputText; }
+    void SetTapAutoSpace(bool on) { tapAutoSpace = on ? 1 : 0; }
+    void SetAutoCapsSetting(bool on) { autoCapsSetting = on ? 1 : 0; }
+    // The add-word tip's counter and its limit (both process-wide).
+    static int GetAddWordCount() { return addWordCount; }
+    static int GetAddWordLimit() { return addWordLimit; }
+    static void ResetAddWordCounter();
+
+    // (StateMachineOutput.cpp)
+    // The one way text reaches the editor: composed, with an automatic space and capital when
+    // the context asks for them, only the changed tail when the text entry writes again. Code:
+    // the special key that produced the text, 0 for words and characters. Nothing without the
+    // integration, the dictionaries, the host services or a running analyzer; a refused
+    // replacement clears the tentative state and takes the automatic space back.
+    void OutputText(const Str& text, int code, int spacingFlags, bool releaseLatched);
+    // Whether an automatic space may go before the word here (re-reading the editor after the
+    // cursor moved).
+    bool IsAutoSpaceContext(const Str& word);
+    // The word's spacing flags against the last output: 1 for a space before, else 0.
+    int SpaceBeforeRule(const Str& word, int flags) const;
+    bool NeedsSpaceBefore(const Str& word, int flags);
+    // The text with the spaces a change of spacing flags asks for; start and end of the range
+    // to replace (editor offsets of the word) widen over spaces that must go.
+    Str AdjustReplacementSpacing(const Str& text, int newFlags, int& start, int& end);
+    bool IsNumberToken(const Str& text, int position, bool aroundPosition) const;
+    bool ShouldCapitalize(const Str& before, const Str& selection);
+    void ApplyAutoCaps(const Str& before, const Str& selection);
+    void UpdateAutoCaps();
+    void ReassertCapsLatch();
+    void SetKeyStateFlags(uint8_t flags);
+    void SuppressAutoCaps(bool on);
+
+    // (StateMachineWordChoice.cpp)
+    // Lists the open entry's candidates or list (at most WCW_MAX_WORDS) and writes, commits or
+    // waits for a pick by the first candidate's distance. Nothing without the services.
+    void FillWordChoiceWindow();
+    void OnChoicePicked(const ChoiceAction& action);
+    void PickKeyAlternative(const ChoiceAction& action);
+    // Next-word predictions as an ET_PREDICT entry; 1 when shown.
+    int ShowPredictions();
+
+private:
+    // A text the integration answers around the cursor: the text before it and the selection.
+    bool ReadContext(Str& before, Str& selection, Str* after, int* cursorOut);
+    void OfferTypedWord(const Str& text);
+    void SettleTypedText(bool learn);
+    void CommitSelectedCandidate(int type, bool releaseLatched, bool learn, bool explicitPick,
+                                 bool& research, ByteString& completion);
+    void CommitCaseChange();
+    void CommitReEdit();
+    // The pick of the open entry taught to the search.
+    void LearnPick();
+    void SendOutputChar(wchar_t c, int code);
+    bool IsKnownWord(const Str& text) const;
+    void ShowWarningFlash(int kind);
+    void ShowTip(int mode, int code);
+
+    Str lastOutputText;
+    wchar_t lastOutputChar = 0;
+    uint8_t numberMark = 0;
+    uint8_t previousNumberMark = 0;
+    uint8_t typedOutput = 0;
+    uint8_t tapAutoSpace = 0;
+    uint8_t autoCapsSetting = 1;
+    uint8_t noResume = 0;
+    uint8_t restrictedMark = 0;
+    uint8_t choiceListEnabled = 1;
+    uint8_t returnMark = 0;
+    uint8_t preeditReEdit = 0;
+    int reEditAnchor = -1;
+    Str reEditText;
+    Str reEditLanguage;
+    int lastCommittedType = 0;
+    int lastFirstChoiceTime = 0;
+    uint8_t firstChoiceTimeSet = 0;
+    static int addWordCount;
+    static int addWordLimit;
+    static int recordWordTipCount;
+
+    // Key holds, key reports and key and character input
+public:
+    // The hold guard, the auto-repeat and the second hold decision, in ms.
+    static constexpr int kHoldRetryMs = 187;
+    static constexpr int kFirstRepeatMs = 750;
+    static constexpr int kRepeatStartMs = 600;
+    static constexpr int kRepeatStepMs = 75;
+    static constexpr int kRepeatFloorMs = 150;
+    // A search result this close to its start makes send and next language wait.
+    static constexpr int kShortResultMs = 500;
+
+    // (StateMachineKeys.cpp)
+    void OnPendingTap();
+    void ResolveKeyHold(int key, int again);
+    void PressKeyCommitting(int key);
+    void OnKeyMove(int key);
+    void PressKey(int key);
+    // 1 when a special key was typed.
+    int ShowKeyChars(int key, int index, int secondary);
+    void ShowSingleKeyChoice(int key, const ByteString& chars, int index, int code);
+    // 1 when a menu key committed or the alternatives are shown.
+    int PressKeyLabel(int key);
+    void CommitAndRequestUiAction();
+    void OnLongPress(int key);
+    void OnTraceKeyChanged(int key);
+    void OnTraceEnded();
+    // Some key of the current keyboard carries backspace.
+    bool IsBackspaceKey(int key) const;
+    int GetRepeatInterval() const { return repeatInterval; }
+    int GetPendingAlternateKey() const { return pendingAlternateKey; }
+    bool IsKeyHandled() const { return keyHandled; }
+
+    // (StateMachineInput.cpp)
+    void HandleKeyCode(int code, int value);
+    int HandleKey(int key, int code, int keyboard, int fromKey, int keyPress, int special,
+                  int secondary);
+    // The key's effective code, 0 for characters.
+    int HandleCharacter(int key, int index, int code, int fromKeyChars);
+    int HandleSpecialKey(int& code, int onLetterLayer, int& isCode, int tapCandidates);
+    int ShowTapCandidates();
+    wchar_t GetBaseLetter(int key) const;
+    bool CheckMarkComposition(wchar_t mark);
+    void SetLayerSwitchMark() { layerSwitchMark = 1; }
+
+private:
+    void OnKeyCodeEvent(int value, void* pointer);
+    void OnTraceFinishedEvent(int value, void* pointer);
+    void OnKeyPressEvent(int value, void* pointer);
+    void OnKeyMoveEvent(int value, void* pointer);
+    void OnPendingTapEvent(int value, void* pointer);
+    void OnLongPressEvent(int value, void* pointer);
+    void OnKeyUnderTraceEvent(int value, void* pointer);
+    void OnCharacterEvent(int value, void* pointer);
+    void TellKeyPressed(int key, int kind);
+    void HideChoiceList();
+    void DropLastResult();
+    bool IsLastResultShort() const;
+    void CountDownOverlap();
+    // The action of a code's own special key in HandleCharacter; false when it falls through
+    // to the typed key.
+    bool RunKeyAction(int special, int key, int code, wchar_t character, bool searchTook,
+                      int& result);
+    void SendNavigation(int special, int& result);
+    void TypeKeyText(int special, int key, int code, wchar_t character, bool searchTook);
+    int EndTapWord();
+
+    int repeatInterval = kRepeatStartMs;
+    uint8_t layerSwitchMark = 0;
+    uint8_t tapCandidatesMark = 0;
+    uint8_t separatorMark = 0;
+    uint8_t offerEnded = 0;
 };
 
 // The number of bits of a positive value; 0 for 0 and below.

@@ -173,10 +173,6 @@ void ZVStateMachine::RequestKeyUiAction(int key, bool alsoSecond) {
     }
 }
 
-void ZVStateMachine::OnChoiceSelected(const ChoiceAction& action) {
-    Report("OnChoiceSelected", ZVPoint(action.action, action.index));
-}
-
 // --- rules ---
 
 bool ZVStateMachine::IsAutoSpaceKey(int key) const {

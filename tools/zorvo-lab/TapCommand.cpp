@@ -25,6 +25,7 @@
 #include "runtime/ScriptText.h"
 #include "runtime/qt/host/HostEngine.h"
 #include "search/SearchDB.h"
+#include "statemachine/StateMachine.h"
 
 namespace zorvo {
 
@@ -251,6 +252,10 @@ int RunTap(const TapOptions& options) {
     }
     dbm->SetCurrentKeyboard(ZVDbm::kMainKeyboard);
     engine.Start();
+    // The words are typed as they are: no automatic capital at the start of the empty field.
+    if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
+        machine->SuppressAutoCaps(true);
+    }
     session.search = std::make_unique<ZVCSearchDB>(&session.links);
     session.links.searchDB = session.search.get();
     session.search->RefreshParameters();

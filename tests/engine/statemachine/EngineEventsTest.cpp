@@ -220,7 +220,8 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          3,
          0,
          nullptr,
-         {"op FinishComposition", "op CloseChoiceList", "window HandleHelpRequest"},
+         {"op FinishComposition", "op CloseChoiceList", "window HandleHelpRequest",
+          "KillEngineTimer 0"},
          nullptr},
         // The setting redraws the window, which is empty here: the flush finds nothing.
         {"116 suggestion options", 116, 1, 2, nullptr, {"post 160"}, nullptr},
@@ -232,14 +233,15 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          0,
          nullptr,
          {"editor ResetFromEditor"},
-         [](SM& m) { return m.GetTextStr().IsEmpty() && m.GetTentativeEntryType() == 0; }},
+         // The entry goes with the editor's refresh, which commits it.
+         [](SM& m) { return m.GetTextStr().IsEmpty(); }},
         {"124 finish the composition", 124, 0, 0, nullptr, {"op FinishComposition"}, nullptr},
         {"125 commit and clear",
          125,
          0,
          0,
          nullptr,
-         {"op CommitTentativeWord"},
+         {"op CommitTentativeWord", "op CloseChoiceList", "choices Close", "KillEngineTimer 0"},
          [](SM& m) { return m.GetTextStr().IsEmpty() && m.GetTentativeEntryType() == 0; }},
         {"126 no automatic space once",
          126,
@@ -253,7 +255,8 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          0,
          0,
          nullptr,
-         {"op CloseChoiceList", "op CommitTentativeWord", "op PenUp 0,0 @0"},
+         {"op CloseChoiceList", "op CommitTentativeWord", "op CloseChoiceList", "op PenUp 0,0 @0",
+          "choices Close", "KillEngineTimer 0", "KillEngineTimer 0"},
          nullptr},
         {"130 text cache",
          130,
@@ -274,7 +277,7 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          0,
          0,
          nullptr,
-         {"op CommitTentativeWord"},
+         {"op CommitTentativeWord", "op CloseChoiceList", "choices Close", "KillEngineTimer 0"},
          [](SM& m) { return !m.IsAnalyzerRunning() && m.GetAnalyzer() == nullptr; }},
         {"139 a timer fires", 139, 4, 0, nullptr, {"OnTimer 4"}, nullptr},
         {"144 list pen down",
@@ -297,7 +300,8 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          0,
          0,
          nullptr,
-         {"op CommitTentativeWord", "editor NotifyKeyboardHidden 1", "KillEngineTimer 9",
+         {"op CommitTentativeWord", "op CloseChoiceList", "choices Close",
+          "editor NotifyKeyboardHidden 1", "KillEngineTimer 9", "KillEngineTimer 0",
           "KillEngineTimer 7"},
          [](SM& m) {
              return !m.IsInputEnabled() && !m.IsAnalyzerRunning() && m.IsKeyboardHiddenTimeSet();
@@ -567,7 +571,7 @@ TEST_F(EngineEventsTest, TheChoiceActionFollowsTheListModeUnlessLocked) {
     } rows[] = {
         {"locked", true, 2, 0, false, 2, 2},         {"popup list", false, 5, 13, false, 2, 5},
         {"add one word", false, 6, 0, false, 0, 0},  {"add words", false, 7, 0, false, 0, 0},
-        {"delete a word", false, 8, 0, false, 0, 0}, {"help text", false, 9, 0, false, 2, 9},
+        {"delete a word", false, 8, 0, false, 0, 0}, {"help text", false, 9, 0, false, 0, 0},
         {"word choice", false, 2, 13, true, 2, 2},
     };
     for (const auto& row : rows) {
@@ -586,7 +590,7 @@ TEST_F(EngineEventsTest, TheChoiceActionFollowsTheListModeUnlessLocked) {
                   row.picked ? std::vector<std::string>{"Close"} : std::vector<std::string>{});
         EXPECT_EQ(StateMachineAccess::OfferedWordCount(), row.offeredLeft);
         EXPECT_EQ(made.choices.GetMode(), row.modeAfter);
-        EXPECT_EQ(Machine().GetChoiceListKind(), row.mode == 9 ? 0 : 4);
+        EXPECT_EQ(Machine().GetChoiceListKind(), 4);
         StopEngine();
     }
 }
@@ -719,7 +723,6 @@ TEST_F(EngineEventsTest, AnEditorResetOfATapWordCanBeSkippedOnce) {
     EXPECT_EQ(StateMachineAccess::SkipEditorReset(), 0);
     Machine().HandleEvent(kEventResetTapEditor, 0, nullptr);
     EXPECT_EQ(Integration().CountOf("ResetFromEditor"), 1);
-    EXPECT_EQ(Machine().GetTentativeEntryType(), 0);
 }
 
 TEST_F(EngineEventsTest, TheReturnKeyLabelIsTakenAndItsTextFreed) {

@@ -131,8 +131,9 @@ TEST_F(StateMachineTest, StopEndsTheSessionAndLaterEventsAreDropped) {
     for (const FakeBridge::BridgeCall& call : FakeBridge::CallsTo("KillEngineTimer")) {
         killed.push_back(call.ints[0]);
     }
-    // The last is the keyboard window's blink timer.
-    EXPECT_EQ(killed, (std::vector<long long>{2, 1, 4, 10, 9, 7}));
+    // Closing the choice list stops the commit timer (0); the last is the keyboard window's
+    // blink timer.
+    EXPECT_EQ(killed, (std::vector<long long>{2, 1, 4, 10, 9, 0, 7}));
     Machine().NotifyLayerListeners();
     EXPECT_TRUE(log.empty());  // the lists were emptied
 

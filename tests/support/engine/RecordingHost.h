@@ -127,9 +127,9 @@ public:
         machine.ResetKeyState();
     }
     // Recorded with the pass-on flag.
-    void CommitTentativeWord(int reason, int a, int b, int c, int d) override {
+    int CommitTentativeWord(int reason, int a, int b, int c, int d) override {
         Record("CommitTentativeWord", c);
-        machine.CommitTentativeWord(reason, a, b, c, d);
+        return machine.CommitTentativeWord(reason, a, b, c, d);
     }
     bool IsChoiceListActive(int argument) const override {
         return machine.IsChoiceListActive(argument);

@@ -75,6 +75,13 @@ public:
         Machine().reEditStart = start;
         Machine().reEditEnd = end;
     }
+    static void SetLastCommittedType(int type) { Machine().lastCommittedType = type; }
+    static void SetModeFlags(int flags) { Machine().modeFlags = flags; }
+    // The choice list's model and controller, as Start binds them.
+    static void BindChoiceList(ChoiceManager* manager, ZVChoiceListController* controller) {
+        Machine().choiceManager = manager;
+        Machine().choiceListController = controller;
+    }
     static void SetTapsInBurst(uint16_t taps) { Machine().tapsInBurst = taps; }
     static void SetFieldAttributeFlag(bool on) { Machine().fieldAttributeFlag = on ? 1 : 0; }
     static void SetIdleTicks(int16_t ticks) { Machine().idleTicks = ticks; }

@@ -281,6 +281,7 @@ void ResetEngineServices() {
     ZVStateMachine::SetFactoryMaker(nullptr);
     ZVStickyKeys::ClearAll();
     ZVCSearchDB::ResetProcessWideValues();
+    ZVStateMachine::ResetAddWordCounter();
     SetDbmPresent(false);
     osPresent.store(false);
     threadIndex = kNoThreadIndex;
