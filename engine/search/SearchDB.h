@@ -799,6 +799,8 @@ public:
     int AssembleScore(ZVWord* word, bool single);
     void RecordStep(ZVWord* word, bool single);
     bool JunctionRule();
+    bool PostJunctionRule();
+    void StepBackFromPreset(int16_t* points);
     void ApplyCapitalMarks(ZVWord* word, bool single);
     float VariantPenalty(const ZVWord& word) const;
     // The scorer's end: the prune length for the walk's stop, then 1 or -1.
@@ -910,6 +912,10 @@ public:
     uint8_t segmentAveraging = 0;
     int16_t presetKind = -1;  // -1: the step classifies
     int16_t presetRow = 0;
+    // The junction candidate behind the preset: its reach, key distance and trace point.
+    uint16_t presetReach = 0;
+    uint16_t presetDistance = 0;
+    int16_t presetPoint = 0;
     uint8_t followedPreset = 0;
     int16_t lastRowRule = 0;
     int16_t endRuleKind = 0;

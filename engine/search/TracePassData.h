@@ -89,6 +89,12 @@ struct ZVSuffix : ZVWordBase {
     float score = 0;  // smaller is better
     int16_t endKind = 0;
     uint8_t doublesSkipped = 0;
+    // For the junction of a stem: positive when lastKey must be compared with the stem's
+    // junction keys; the stem's key positions the entry's keys take over; the second-end flag.
+    int16_t junctionTestValue = 0;
+    uint8_t lastKey = 255;
+    int16_t keyReduction = 0;
+    uint8_t secondEnd = 0;
     // Kept by the candidate loops and the classification.
     int16_t suffixClass = 0;  // 2, 1 or 0 (shadows the word part's byte of the same name)
     uint32_t acceptedEffort = 0;

@@ -100,6 +100,10 @@ int ZVCSearchDB::ScoreWord(ZVWord* word, int variantReading, int scoringVariant)
     if (k1 == k2 || (IsListedKey(k1, 1) && IsListedKey(k2, 1))) {
         wholeWord = 1;
     }
+    if (suffix != nullptr && suffix->junctionTestValue > 0 && suffix->lastKey != k2 &&
+        (suffix->lastKey == k1 || (IsListedKey(k1, 1) && IsListedKey(suffix->lastKey, 1)))) {
+        wholeWord = 1;
+    }
     if (se < n - 1 && w.keyPath[se + 1] == k2) {
         wholeWord = 1;
         joinPos = int16_t(se + 2);
@@ -107,8 +111,11 @@ int ZVCSearchDB::ScoreWord(ZVWord* word, int variantReading, int scoringVariant)
     } else if (wholeWord == 0) {
         if (w.kind != ZVWordBase::kKindDictionary) {
             wholeWord = 1;
+        } else {
+            junctionNoTest =
+                suffix != nullptr && suffix->junctionTestValue == 0 && suffix->secondEnd == 0 ? 1
+                                                                                              : 0;
         }
-        junctionNoTest = 1;
     }
     keysToMatch = int16_t(se + 1);
     for (int i = 0; i < kWalkPositions; ++i) {
@@ -148,8 +155,25 @@ int ZVCSearchDB::ScoreWord(ZVWord* word, int variantReading, int scoringVariant)
     lastRowReachesKey = n > 0 && GetRowKeyReach(last, w.keyPath[n - 1]) != 0 ? 1 : 0;
     segmentAveraging = 0;
     if (wholeWord == 0 && suffix != nullptr) {
+        if (suffix->junctionTestValue > 0) {
+            // The entry's own keys stand for the word's last ones, its first key last.
+            workingKeyCount = int16_t(std::clamp<int>(n - suffix->keyReduction, 0, n));
+            const int keys = std::clamp<int>(suffix->pathLength, 0, kWalkPositions);
+            for (int j = 0; j < keys && workingKeyCount - 1 - j >= 0; ++j) {
+                letterKey[workingKeyCount - 1 - j] = suffix->keyPath[j];
+            }
+        }
         AddSuffixTotals();
         keysToMatch = int16_t(se + 1);
+        if (keysToMatch < workingKeyCount && letterKey[keysToMatch - 1] == letterKey[keysToMatch]) {
+            const int drops = suffix->dropCount;
+            const bool lastDropAtEntryEnd =
+                drops > 0 && drops <= 4 &&
+                suffix->dropEnds[drops - 1] == suffix->pathLength - 1 + suffix->keyReduction;
+            if (!lastDropAtEntryEnd) {
+                keysToMatch = int16_t(se + 2);
+            }
+        }
         lastRowRule = suffix->endKind == 9 ? 9 : 1;
         if (!suffix->endAValid) {
             walkSuffix->endBValid = 1;
@@ -218,6 +242,10 @@ int ZVCSearchDB::ScoreLetterPath(ZVWord* word, int wholeWordRequest, int /*scori
         w.keyRepeats[junctionStart] != 0) {
         wholeWord = 1;
     }
+    if (suffix != nullptr && suffix->junctionTestValue > 0 && suffix->lastKey != k2 &&
+        (suffix->lastKey == k1 || (IsListedKey(k1, 1) && IsListedKey(suffix->lastKey, 1)))) {
+        wholeWord = 1;
+    }
     if (w.keyRepeats[se] != 0) {
         joinPos = int16_t(se + 2);
         wholeWord = 1;
@@ -226,7 +254,10 @@ int ZVCSearchDB::ScoreLetterPath(ZVWord* word, int wholeWordRequest, int /*scori
         w.kind != ZVWordBase::kKindCompound) {
         wholeWord = 1;
     }
-    junctionNoTest = wholeWord == 0 ? 1 : 0;
+    junctionNoTest = wholeWord == 0 && (suffix == nullptr ||
+                                        (suffix->junctionTestValue <= 0 && suffix->secondEnd == 0))
+                         ? 1
+                         : 0;
     keysToMatch = workingKeyCount = int16_t(n);
     currentSlot = currentRow = currentKeyPos = 0;
     w.meanKeyDistance = 0;
@@ -318,6 +349,7 @@ bool ZVCSearchDB::JunctionRule() {
     const int last = std::min<int>(rowLimit, WalkRowCount() - 1);
     int segRow = -1;
     uint16_t segBest = 0xFFFF;
+    int16_t segPoint = 0;
     int rowRow = -1;
     int runnerUp = -1;
     uint16_t rowBest = 0xFFFF;
@@ -337,6 +369,7 @@ bool ZVCSearchDB::JunctionRule() {
             (reach < segBest || (exitMet && row->m_IPType != Exit))) {
             segRow = r;
             segBest = reach;
+            segPoint = point;
             exitMet = false;
         }
         const uint16_t rowReach = GetRowKeyReach(row, key);
@@ -351,22 +384,59 @@ bool ZVCSearchDB::JunctionRule() {
         }
     }
     const ZVCIPTableRow* rowMatch = WalkRow(rowRow);
-    const bool rowAtA = rowMatch != nullptr && suffix != nullptr && suffix->endAValid != 0 &&
-                        rowMatch->midIndex == suffix->endAPoint;
+    const ZVCIPTableRow* runnerMatch = WalkRow(runnerUp);
+    // Does the trace from one point to the other run the way the current key leads to the next?
+    auto heads = [&](int from, int to) {
+        ZVPoint p1;
+        ZVPoint p2;
+        CopyPoint(p1, from);
+        CopyPoint(p2, to);
+        float f = 1;
+        return TestKeyDirection(step.k0, step.k1, step.k2, false, false, p1, p2, from, to, &f,
+                                nullptr, 0, 0, 0, 0, false);
+    };
     int chosen = -1;
     bool onSegment = false;
-    if (rowRow >= 0 && segRow >= 0) {
-        if (rowAtA) {
-            chosen = runnerUp >= 0 ? runnerUp : segRow;
-            onSegment = runnerUp < 0;
-        } else if (suffix != nullptr && suffix->endBValid != 0) {
-            const uint16_t nextReach = GetRowKeyReach(rowMatch, step.k1);
-            onSegment = !(nextReach != 0 && rowBest < nextReach);
-            chosen = onSegment ? segRow : rowRow;
-        } else {
+    if (rowMatch != nullptr && segRow >= 0) {
+        const bool aValid = suffix != nullptr && suffix->endAValid != 0;
+        const bool bValid = suffix != nullptr && suffix->endBValid != 0;
+        const int aPoint = aValid ? suffix->endAPoint : 0;
+        if (aValid && rowMatch->midIndex == aPoint) {
+            if (runnerMatch != nullptr) {
+                chosen = runnerUp;
+            } else if (bValid) {
+                const bool t1 = heads(segPoint, aPoint);
+                const bool t2 = heads(rowMatch->midIndex, suffix->endBPoint);
+                const bool t3 = heads(segPoint, suffix->endBPoint);
+                if ((t1 && t2) || t3) {
+                    junctionDecided = 1;
+                    bool rowWins;
+                    if (rowRow == currentRow) {
+                        rowWins = step.R0C != 0 && step.R0N1 != 0 && step.R0C < step.R0N1;
+                    } else {
+                        rowWins = rowBest < GetRowKeyReach(rowMatch, step.k1);
+                    }
+                    chosen = rowWins ? rowRow : segRow;
+                    onSegment = !rowWins;
+                } else if (t1) {
+                    chosen = segRow;
+                    onSegment = true;
+                } else if (t2) {
+                    chosen = rowRow;
+                }
+            } else {
+                chosen = segRow;
+                onSegment = true;
+            }
+        } else if (step.k1 >= LetterKeyLimit() || (aValid && heads(rowMatch->midIndex, aPoint))) {
             chosen = rowRow;
+        } else if (runnerMatch != nullptr && aValid && heads(runnerMatch->midIndex, aPoint)) {
+            chosen = runnerUp;
+        } else {
+            chosen = segRow;
+            onSegment = true;
         }
-    } else if (rowRow >= 0) {
+    } else if (rowMatch != nullptr) {
         chosen = rowRow;
     } else if (segRow >= 0) {
         chosen = segRow;
@@ -380,10 +450,75 @@ bool ZVCSearchDB::JunctionRule() {
         presetRow = currentRow;
         return true;
     }
+    const ZVCIPTableRow* at = WalkRow(chosen);
+    if (onSegment) {
+        presetReach = segBest;
+        presetDistance = GetSegmentKeyDistance(at, key);
+        presetPoint = segPoint;
+    } else {
+        presetReach = GetRowKeyReach(at, key);
+        presetDistance = GetRowKeyDistance(at, key);
+        presetPoint = at != nullptr ? at->midIndex : 0;
+    }
     presetKind = int16_t(onSegment ? (marked ? kKindDoubleSegment : kKindSegmentBefore)
                                    : (marked ? kKindDoubleRow : kKindRow));
     presetRow = int16_t(chosen);
     return true;
+}
+
+// Once per walk, the key position after the junction goes to the suffix's own end.
+bool ZVCSearchDB::PostJunctionRule() {
+    const ZVSuffix* suffix = walkSuffix;
+    postJunctionDone = 1;
+    if (suffix == nullptr) {
+        return false;
+    }
+    if (suffix->endAValid != 0 && suffix->endARow >= currentRow) {
+        presetKind = kKindRow;
+        presetRow = suffix->endARow;
+        presetPoint = suffix->endAPoint;
+    } else if (suffix->endBValid != 0 && suffix->endBRow >= currentRow) {
+        presetKind = kKindSegmentBefore;
+        presetRow = suffix->endBRow;
+        presetPoint = suffix->endBPoint;
+    } else {
+        return false;
+    }
+    const ZVCIPTableRow* at = WalkRow(presetRow);
+    presetReach =
+        presetKind == kKindRow ? GetRowKeyReach(at, step.k0) : GetSegmentKeyReach(at, step.k0, 0);
+    presetDistance = presetKind == kKindRow ? GetRowKeyDistance(at, step.k0)
+                                            : GetSegmentKeyDistance(at, step.k0);
+    return true;
+}
+
+// The classifier turned a preset down: when the preset's place is much weaker than the key
+// position two back, the previous key position may belong there instead.
+void ZVCSearchDB::StepBackFromPreset(int16_t* points) {
+    const int e = currentSlot;
+    if (currentKeyPos < 3 || e < 2 || e >= kWalkPositions) {
+        return;
+    }
+    if (!(2u * presetReach < letterWeight[e - 2] ||
+          (Valid(presetDistance) && 2 * int(presetDistance) < letterKeyValue[e - 2]))) {
+        return;
+    }
+    const int from = points[e - 1];
+    const int to = presetPoint;
+    ZVPoint p1;
+    ZVPoint p2;
+    CopyPoint(p1, from);
+    CopyPoint(p2, to);
+    float factor = 1;
+    if (!SegmentFactor(letterKey[e - 1], step.k0, step.k1, false, false, false, p1, p2, from, to,
+                       p1, p2, from, to, &factor, 0, 0, 0, 0, false)) {
+        return;
+    }
+    --currentKeyPos;
+    currentSlot = int16_t(e - 1);
+    matchKind = kKindDoubleSkip;
+    points[e - 1] = int16_t(to);
+    walkEndPoint = int16_t(to);
 }
 
 void ZVCSearchDB::RecordStep(ZVWord* word, bool single) {
@@ -607,6 +742,9 @@ int ZVCSearchDB::WalkLetters(ZVWord* word, bool single) {
         if (presetKind < 0 && wholeWord == 0 && joinPos >= 1 && joinPos < workingKeyCount &&
             currentSlot == joinPos && rowLimit >= currentRow) {
             classify = !JunctionRule();
+        } else if (presetKind < 0 && postJunctionDone == 0 && wholeWord == 0 &&
+                   currentKeyPos == joinPos + 1) {
+            classify = !PostJunctionRule();
         }
         bool passedByPreset = false;
         if (!classify) {
@@ -621,6 +759,9 @@ int ZVCSearchDB::WalkLetters(ZVWord* word, bool single) {
                     const int kept = matchKind;
                     markedRowIndex = 0;
                     ClassifyStep(points, pointLimit, false);
+                    if (matchKind != kept && matchKind != 14) {
+                        StepBackFromPreset(points);
+                    }
                     if (matchKind == kept && (followedPreset != 0 || markedRowIndex != 0) &&
                         lastDropKeyPos >= 0 && currentSlot == lastDropKeyPos + 1 &&
                         coveredDropCount < dropCount) {
@@ -767,6 +908,35 @@ int ZVCSearchDB::FinishWalk(ZVWord* word, bool single) {
     const int m = std::clamp<int>(keysToMatch, 0, kWalkPositions);
     meanDetour = paddedDetour = 1.0f;
     if (rescoringMode != 0) {
+        // Each stretch between matched points must run the way its keys lead; its factor is
+        // the key position's bend.
+        const int none = LetterKeyLimit();
+        for (int k = 1; k < m; ++k) {
+            const int from = w.letterPoints[k - 1];
+            const int to = w.letterPoints[k];
+            int next = 0;
+            int keyC = none;
+            if (k + 1 < m) {
+                next = w.letterPoints[k + 1];
+                keyC = letterKey[k + 1];
+            } else if (suffix != nullptr) {
+                next = walkEndPoint;
+                keyC = k + 1 < workingKeyCount ? letterKey[k + 1] : none;
+            }
+            ZVPoint p1;
+            ZVPoint p2;
+            CopyPoint(p1, from);
+            CopyPoint(p2, to);
+            float factor = 1;
+            const bool held =
+                SegmentFactor(letterKey[k - 1], letterKey[k], keyC, false, true, false, p1, p2,
+                              from, to, p1, p2, from, to, &factor, next, 0, 0, 0, true);
+            letterBend[k] = factor;
+            stillMatching = held ? 1 : 0;
+            if (!held) {
+                return -1;
+            }
+        }
         float sum = 0;
         int count = 0;
         for (int k = 1; k < m; ++k) {

@@ -838,6 +838,9 @@ public:
     // Next-word predictions as an ET_PREDICT entry; 1 when shown.
     int ShowPredictions();
 
+    // The commit's lesson of a traced pick, with the machine's own learned mark and tip state.
+    void LearnPickedCandidate();
+
 private:
     // A text the integration answers around the cursor: the text before it and the selection.
     bool ReadContext(Str& before, Str& selection, Str* after, int* cursorOut);
@@ -847,8 +850,6 @@ private:
                                  bool& research, ByteString& completion);
     void CommitCaseChange();
     void CommitReEdit();
-    // The pick of the open entry taught to the search.
-    void LearnPick();
     void SendOutputChar(wchar_t c, int code);
     bool IsKnownWord(const Str& text) const;
     void ShowWarningFlash(int kind);
@@ -870,6 +871,9 @@ private:
     Str reEditText;
     Str reEditLanguage;
     int lastCommittedType = 0;
+    uint8_t pickLearnedFlag = 1;
+    uint8_t pickTipPending = 0;
+    int pickTipCounter = 0;
     int lastFirstChoiceTime = 0;
     uint8_t firstChoiceTimeSet = 0;
     static int addWordCount;

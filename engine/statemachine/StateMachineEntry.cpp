@@ -138,7 +138,7 @@ int ZVStateMachine::CommitTentativeWord(int acceptArg, int /*line*/, int release
                 SetModeFlags(modeFlags & ~kModeSelectionPending);
             }
         } else if ((type == ET_TRACE || type == ET_PREDICT) && IsChoiceListActive()) {
-            LearnPick();
+            LearnPickedCandidate();
             lastCommittedType = type;
         }
         ReassertCapsLatch();
@@ -249,7 +249,7 @@ void ZVStateMachine::CommitSelectedCandidate(int type, bool releaseLatched, bool
         }
     }
     if (type == ET_TRACE) {
-        LearnPick();
+        LearnPickedCandidate();
         RecordEditHistory(type);
         return;
     }
@@ -552,9 +552,6 @@ void ZVStateMachine::ShowTip(int mode, int code) {
     cshManager.AskForTip(mode, code);
 }
 
-void ZVStateMachine::LearnPick() {
-    uint8_t learned = 0;
-    uint8_t tipPending = 0;
-    int tipCounter = 0;
-    LearnPickedCandidate(learned, tipPending, tipCounter);
+void ZVStateMachine::LearnPickedCandidate() {
+    LearnPickedCandidate(pickLearnedFlag, pickTipPending, pickTipCounter);
 }

@@ -37,7 +37,6 @@ constexpr int kSpecialReEdit = 72;
 constexpr int kSpecialMenu = 78;
 constexpr int kSpecialWordBackspace = 82;
 
-constexpr int kPressRepeat = 0;
 constexpr int kPressKey = 1;
 constexpr int kPressReported = 2;
 

@@ -632,6 +632,242 @@ TEST_F(WordScorerTest, WithASecondSectionScoreWordIsTheLetterPathScorer) {
     EXPECT_EQ(word.score, score);
 }
 
+// The junction key w of "qwe", its suffix starting at e: the rows from row 1 on offer w on a row
+// (row 2, point 9; row 1, point 5, as the runner-up) and on a segment (of row 3 at the case's
+// point). The trace runs left to right, the way w leads to e.
+TEST_F(WordScorerTest, TheJunctionRuleWeighsTheSuffixsEnds) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    struct Case {
+        const char* name;
+        bool runnerUp;
+        int segmentPoint;
+        int endA;       // 0: not valid
+        int endB;       // 0: not valid
+        int nextReach;  // row 2's reach of e
+        const char* keys;
+        int kind;  // -1: the step classifies
+        int row;
+        bool decided;
+    };
+    const Case cases[] = {
+        {"the row at A: the runner-up", true, 10, 9, 0, 0, "qwe", 1, 1, false},
+        {"the row at A, no end B: the segment", false, 10, 9, 0, 0, "qwe", 2, 3, false},
+        {"T1, T2 and T3: the segment by reach", false, 6, 9, 11, 0, "qwe", 2, 3, true},
+        {"T1, T2 and T3: the row by reach", false, 6, 9, 11, 40, "qwe", 1, 2, true},
+        {"only T1: the segment", false, 6, 9, 3, 0, "qwe", 2, 3, false},
+        {"only T2: the row", false, 12, 9, 11, 0, "qwe", 1, 2, false},
+        {"no test: the next row reaches w", false, 12, 9, 7, 0, "qwe", -1, 0, false},
+        {"T4: the row", true, 10, 13, 0, 0, "qwe", 1, 2, false},
+        {"T5: the runner-up", true, 10, 7, 0, 0, "qwe", 1, 1, false},
+        {"neither T4 nor T5: the segment", true, 10, 3, 0, 0, "qwe", 2, 3, false},
+        {"no next key: the row", true, 10, 3, 0, 0, "qw", 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowSpec row1(Turn, {KeyAt('w', c.runnerUp ? 30 : 0)});
+        RowSpec row2(Turn, {KeyAt('w', 20), KeyAt('e', c.nextReach)});
+        RowSpec row3(Turn, {KeyAt('w', 0, 15, c.segmentPoint)});
+        LayRows({RowSpec(PenDown, {KeyAt('q', 10)}), row1, row2, row3,
+                 RowSpec(PenUp, {KeyAt('e', 10)})});
+        ZVSuffix suffix;
+        suffix.pathLength = 1;
+        suffix.keyPath[0] = uint8_t(Key('e'));
+        suffix.endAValid = c.endA != 0 ? 1 : 0;
+        suffix.endAPoint = int16_t(c.endA);
+        suffix.endBValid = c.endB != 0 ? 1 : 0;
+        suffix.endBPoint = int16_t(c.endB);
+        s.walkSuffix = &suffix;
+        SetWord(c.keys);
+        s.rowLimit = 3;
+        s.pointLimit = 15;
+        s.junctionDecided = 0;
+        s.presetKind = -1;
+        TakeAt(1, 1);
+        const bool preset = s.JunctionRule();
+        EXPECT_EQ(preset, c.kind >= 0) << Describe();
+        if (c.kind >= 0) {
+            EXPECT_EQ(s.presetKind, c.kind);
+            EXPECT_EQ(s.presetRow, c.row);
+        }
+        EXPECT_EQ(s.junctionDecided != 0, c.decided);
+        s.walkSuffix = nullptr;
+    }
+}
+
+TEST_F(WordScorerTest, AfterTheJunctionTheSuffixsEndIsPreset) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    EmptyRows(5);
+    struct Case {
+        bool aValid;
+        int aRow;
+        bool bValid;
+        int bRow;
+        int kind;  // -1: none
+        int row;
+    };
+    const Case cases[] = {
+        {true, 3, true, 4, 1, 3},  {true, 1, true, 4, 2, 4},    {false, 3, true, 2, 2, 2},
+        {true, 1, true, 1, -1, 0}, {false, 0, false, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.aValid << c.aRow << c.bValid << c.bRow);
+        ZVSuffix suffix;
+        suffix.endAValid = c.aValid ? 1 : 0;
+        suffix.endARow = int16_t(c.aRow);
+        suffix.endBValid = c.bValid ? 1 : 0;
+        suffix.endBRow = int16_t(c.bRow);
+        s.walkSuffix = &suffix;
+        s.currentRow = 2;
+        s.presetKind = -1;
+        s.postJunctionDone = 0;
+        EXPECT_EQ(s.PostJunctionRule(), c.kind >= 0);
+        EXPECT_EQ(s.postJunctionDone, 1) << "once per walk";
+        if (c.kind >= 0) {
+            EXPECT_EQ(s.presetKind, c.kind);
+            EXPECT_EQ(s.presetRow, c.row);
+        }
+        s.walkSuffix = nullptr;
+    }
+}
+
+// The classifier turned the preset at key position 3 down; the key position two back matched
+// with weight 40 and key distance 40.
+TEST_F(WordScorerTest, AWeakPresetStepsTheWalkBack) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    EmptyRows(4);
+    struct Case {
+        const char* name;
+        int keyPos;
+        int reach;
+        int distance;
+        int point;
+        bool back;
+    };
+    const Case cases[] = {
+        {"a weak reach", 3, 10, 30, 12, true},
+        {"a near key distance", 3, 30, 10, 12, true},
+        {"neither", 3, 30, 30, 12, false},
+        {"too early in the word", 2, 10, 10, 12, false},
+        {"a place behind the previous one", 3, 10, 10, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWord("qwer");
+        points[0] = 1;
+        points[1] = 5;
+        points[2] = 9;
+        s.letterWeight[c.keyPos - 2] = 40;
+        s.letterKeyValue[c.keyPos - 2] = 40;
+        s.currentKeyPos = int16_t(c.keyPos);
+        s.currentSlot = int16_t(c.keyPos);
+        s.presetReach = uint16_t(c.reach);
+        s.presetDistance = uint16_t(c.distance);
+        s.presetPoint = int16_t(c.point);
+        s.matchKind = 1;
+        s.rescoringMode = 0;
+        s.StepBackFromPreset(points);
+        EXPECT_EQ(s.currentKeyPos, c.back ? c.keyPos - 1 : c.keyPos);
+        EXPECT_EQ(s.matchKind, c.back ? 15 : 1);
+        if (c.back) {
+            EXPECT_EQ(points[c.keyPos - 1], c.point) << "the junction point moved";
+        }
+    }
+}
+
+TEST_F(WordScorerTest, RescoringRejectsAStretchThatRunsBackwards) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    s.secondSection = true;
+    s.unmatchedLimit = 100;
+    for (int rescoring : {0, 1}) {
+        for (bool backwards : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "rescoring " << rescoring << " backwards " << backwards);
+            EmptyRows(3);
+            MakeWord("qwe");
+            SetWord("qwe");
+            PlainAccumulators(3);
+            word.letterPoints[0] = 1;
+            word.letterPoints[1] = backwards ? 9 : 5;
+            word.letterPoints[2] = backwards ? 5 : 9;
+            s.rescoringMode = uint8_t(rescoring);
+            s.penaltyBudget = 100;
+            s.endReached = 1;
+            s.stillMatching = 1;
+            s.wholeWord = 1;
+            s.currentRow = 3;
+            const int result = s.FinishWalk(&word, false);
+            EXPECT_EQ(result, rescoring != 0 && backwards ? -1 : 1) << Calls();
+            EXPECT_EQ(s.stillMatching != 0, result == 1);
+        }
+    }
+}
+
+// A one-section stem "qw" with the suffix "er" (stored from its first key on).
+TEST_F(WordScorerTest, TheSuffixsJunctionTestAndItsKeysTakeOverTheStemsEnd) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    s.secondSection = false;
+    s.budgetBase = 10;
+    s.unmatchedLimit = 3;
+    EmptyRows(0);
+    struct Case {
+        const char* name;
+        int testValue;
+        char lastKey;
+        int reduction;
+        const char* suffixKeys;
+        bool wholeWord;
+        const char* keys;  // the working keys after the set-up
+        int keysToMatch;
+    };
+    const Case cases[] = {
+        {"no test", 0, 'q', 0, "er", false, "qwer", 2},
+        {"the last key is the junction's first", 1, 'q', 0, "er", true, "qwer", 4},
+        {"the last key is the junction's own", 1, 'w', 0, "er", false, "qwre", 2},
+        {"a key reduction", 1, 't', 1, "er", false, "qre", 2},
+        {"the taken-over key repeats the stem's end", 1, 't', 0, "ew", false, "qwwe", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVSuffix suffix;
+        suffix.pathLength = int(std::strlen(c.suffixKeys));
+        for (int i = 0; i < suffix.pathLength; ++i) {
+            suffix.keyPath[i] = uint8_t(Key(c.suffixKeys[i]));
+        }
+        suffix.endAValid = 1;
+        suffix.junctionTestValue = int16_t(c.testValue);
+        suffix.lastKey = uint8_t(Key(c.lastKey));
+        suffix.keyReduction = int16_t(c.reduction);
+        s.acceptedSuffixes.Clear();
+        s.acceptedSuffixes.Append(&suffix);
+        MakeWord("qwer");
+        word.stemEnd = 1;
+        word.suffixIndex = 0;
+        s.ScoreWord(&word, 0, 3);
+        EXPECT_EQ(s.wholeWord != 0, c.wholeWord);
+        if (!c.wholeWord) {
+            std::string keys;
+            for (int i = 0; i < s.workingKeyCount; ++i) {
+                char name = '?';
+                for (char k : std::string("qwert")) {
+                    if (s.letterKey[i] == Key(k)) {
+                        name = k;
+                    }
+                }
+                keys += name;
+            }
+            EXPECT_EQ(keys, c.keys);
+            EXPECT_EQ(s.keysToMatch, c.keysToMatch);
+            EXPECT_EQ(s.junctionNoTest, c.testValue == 0 ? 1 : 0);
+        }
+        s.acceptedSuffixes.Clear();
+    }
+}
+
 // --- the suffix scorer ---
 
 TEST_F(WordScorerTest, AOneKeySuffixIsASingleKeyOfClassTwo) {
