@@ -439,6 +439,10 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         return 0;
     }
 
+    if (key == kNoKey && code == 0) {
+        return EndTapWord();
+    }
+
     // The character.
     int result = code;
     int special = PositionOf(code);
@@ -629,7 +633,8 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
     }
 
     // Characters typed literally.
-    if (ZVStickyKeys::IsActive(kStickyControl) && special <= 0 && character != 0) {
+    if (ZVStickyKeys::IsActive(kStickyControl) && (special <= 0 || special == kSpace) &&
+        character != 0) {
         ZVStickyKeys::Release(kStickyControl, true);
         if (character == ' ') {
             SetModeFlags(modeFlags ^ kModeAutoSpaceOffOnce);
@@ -735,7 +740,7 @@ void ZVStateMachine::SendNavigation(int special, int& result) {
     SetEntryType(ET_KEY);
     Str text;
     text += static_cast<wchar_t>(GetSpecialKeyCode(plain));
-    OutputText(text, GetSpecialKeyCode(plain), 0, true);
+    OutputText(text, plain, 0, true);
     SetEntryType(ET_NONE);
     OnEditorRefreshed();
     if (control) {
@@ -765,7 +770,7 @@ bool ZVStateMachine::RunKeyAction(int special, int /*key*/, int code, wchar_t ch
             ZVStickyKeys::Release(kStickyShift, true);
             ZVStickyKeys::Release(kStickyWord, true);
             ZVStickyKeys::Release(kStickyControl, true);
-            integration->HandleSpecialKey(code);
+            integration->HandleSpecialKey(special);
             OnEditorRefreshed();
             ZVStickyKeys::ReleaseLatched();
             {
@@ -777,7 +782,7 @@ bool ZVStateMachine::RunKeyAction(int special, int /*key*/, int code, wchar_t ch
             }
             return true;
         case kWordDelete:
-            integration->HandleSpecialKey(code);
+            integration->HandleSpecialKey(special);
             OnEditorRefreshed();
             ZVStickyKeys::ReleaseLatched();
             ResetKeyState();
@@ -869,7 +874,7 @@ void ZVStateMachine::TypeKeyText(int special, int key, int code, wchar_t charact
     }
     const bool keepLatched = dbm->GetKeyboardShiftFlag() && ZVStickyKeys::IsAltActive() &&
                              key != kNoKey && keyHeld.load() == 0 && keyDeferred.load() == 0;
-    OutputText(textStr, special > 0 ? code : 0, 0, !keepLatched);
+    OutputText(textStr, special > 0 ? special : 0, 0, !keepLatched);
     if (special == kSpace) {
         ShowPredictions();
     }

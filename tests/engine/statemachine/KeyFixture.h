@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/statemachine/EntryFixture.h"
+#include "dbm/Keyboard.h"
 #include "runtime/KeyCodes.h"
 
 namespace zorvo::test {
@@ -39,7 +40,9 @@ protected:
         FakeBridge::ClearCalls();
     }
 
-    int LetterKey(char letter) const { return dbm->FindKeyForChar(letter, false); }
+    int LetterKey(char letter) const {
+        return dbm->GetKeyboard(ZVDbm::kMainKeyboard).GetKeyForChar(static_cast<uint8_t>(letter));
+    }
     // The key of a special key's table position, 255 when the keyboard has none.
     int SpecialKey(int position) const {
         return dbm->FindKeyForChar(GetSpecialKeyCode(position), false);

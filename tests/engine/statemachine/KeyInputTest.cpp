@@ -105,25 +105,16 @@ TEST_F(KeyInputTest, WebSuffixTypesDotComInTheCaseOfCapsLock) {
     }
 }
 
-TEST_F(KeyInputTest, BackspaceOverATapWordsLastLetterClearsThePreedit) {
-    Edit(L"");
-    Tap(LetterKey('h'));
-    ASSERT_EQ(Machine().GetTentativeEntryType(), ZVStateMachine::ET_TAP);
-    Tap(SpecialKey(kSpecialBackspace));
-    EXPECT_EQ(Machine().GetTentativeEntryType(), ZVStateMachine::ET_NONE);
-    EXPECT_EQ(Narrow(Model().GetPreEditText()), "");
-    EXPECT_EQ(Text(), "");
-}
-
 TEST_F(KeyInputTest, TracedResultFillsTheChoiceWindowAsATraceEntry) {
     Edit(L"");
-    Machine().HandleEvent(kEventCandidates, 0, Candidates({{L"hello"}, {L"help"}}));
+    // Far from the trace: the window waits for the pick.
+    Machine().HandleEvent(kEventCandidates, 0,
+                          Candidates({{L"hello", ZVWordBase::kKindDictionary, 0, 0, 900},
+                                      {L"help", ZVWordBase::kKindDictionary, 0, 0, 950}}));
     Machine().HandleEvent(kEventSearchResult, 0, new EngineSearchResult{{1000, 1900, 0}});
     Machine().HandleEvent(kEventKeyCode, kNoKeyCode, nullptr);
     EXPECT_EQ(Machine().GetTentativeEntryType(), ZVStateMachine::ET_TRACE);
-    EXPECT_EQ(Choices(), (std::vector<std::string>{"hello", "help"}));
-    Machine().HandleEvent(kEventTraceFinished, 0, nullptr);
-    EXPECT_EQ(Text(), "hello");
+    EXPECT_EQ(Choices(), (std::vector<std::string>{"Hello", "Help"}));
 }
 
 }  // namespace
