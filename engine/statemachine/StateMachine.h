@@ -879,6 +879,78 @@ private:
     static int addWordCount;
     static int addWordLimit;
     static int recordWordTipCount;
+
+    // Key holds, key reports and key and character input
+public:
+    // The hold guard, the auto-repeat and the second hold decision, in ms.
+    static constexpr int kHoldRetryMs = 187;
+    static constexpr int kFirstRepeatMs = 750;
+    static constexpr int kRepeatStartMs = 600;
+    static constexpr int kRepeatStepMs = 75;
+    static constexpr int kRepeatFloorMs = 150;
+    // A search result this close to its start makes send and next language wait.
+    static constexpr int kShortResultMs = 500;
+
+    // (StateMachineKeys.cpp)
+    void OnPendingTap();
+    void ResolveKeyHold(int key, int again);
+    void PressKeyCommitting(int key);
+    void OnKeyMove(int key);
+    void PressKey(int key);
+    // 1 when a special key was typed.
+    int ShowKeyChars(int key, int index, int secondary);
+    void ShowSingleKeyChoice(int key, const ByteString& chars, int index, int code);
+    // 1 when a menu key committed or the alternatives are shown.
+    int PressKeyLabel(int key);
+    void CommitAndRequestUiAction();
+    void OnLongPress(int key);
+    void OnTraceKeyChanged(int key);
+    void OnTraceEnded();
+    // Some key of the current keyboard carries backspace.
+    bool IsBackspaceKey(int key) const;
+    int GetRepeatInterval() const { return repeatInterval; }
+    int GetPendingAlternateKey() const { return pendingAlternateKey; }
+    bool IsKeyHandled() const { return keyHandled; }
+
+    // (StateMachineInput.cpp)
+    void HandleKeyCode(int code, int value);
+    int HandleKey(int key, int code, int keyboard, int fromKey, int keyPress, int special,
+                  int secondary);
+    // The key's effective code, 0 for characters.
+    int HandleCharacter(int key, int index, int code, int fromKeyChars);
+    int HandleSpecialKey(int& code, int onLetterLayer, int& isCode, int tapCandidates);
+    int ShowTapCandidates();
+    wchar_t GetBaseLetter(int key) const;
+    bool CheckMarkComposition(wchar_t mark);
+    void SetLayerSwitchMark() { layerSwitchMark = 1; }
+
+private:
+    void OnKeyCodeEvent(int value, void* pointer);
+    void OnTraceFinishedEvent(int value, void* pointer);
+    void OnKeyPressEvent(int value, void* pointer);
+    void OnKeyMoveEvent(int value, void* pointer);
+    void OnPendingTapEvent(int value, void* pointer);
+    void OnLongPressEvent(int value, void* pointer);
+    void OnKeyUnderTraceEvent(int value, void* pointer);
+    void OnCharacterEvent(int value, void* pointer);
+    void TellKeyPressed(int key, int kind);
+    void HideChoiceList();
+    void DropLastResult();
+    bool IsLastResultShort() const;
+    void CountDownOverlap();
+    // The action of a code's own special key in HandleCharacter; false when it falls through
+    // to the typed key.
+    bool RunKeyAction(int special, int key, int code, wchar_t character, bool searchTook,
+                      int& result);
+    void SendNavigation(int special, int& result);
+    void TypeKeyText(int special, int key, int code, wchar_t character, bool searchTook);
+    int EndTapWord();
+
+    int repeatInterval = kRepeatStartMs;
+    uint8_t layerSwitchMark = 0;
+    uint8_t tapCandidatesMark = 0;
+    uint8_t separatorMark = 0;
+    uint8_t offerEnded = 0;
 };
 
 // The number of bits of a positive value; 0 for 0 and below.

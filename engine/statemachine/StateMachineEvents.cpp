@@ -58,12 +58,12 @@ constexpr uint8_t kOfferedWordsClass = 3;
 const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
     using M = ZVStateMachine;
     static const EventEntry kTable[] = {
-        {101, nullptr, Payload::kNone},  // HandleKeyCode: key input
+        {101, &M::OnKeyCodeEvent, Payload::kNone},
         {102, &M::SetPendingContainer, Payload::kCandidates},
         {103, &M::SetPendingBuffer, Payload::kResultRecord},
-        {104, nullptr, Payload::kNone},  // OnTraceEnded: key holds
-        {105, nullptr, Payload::kNone},  // PressKeyCommitting: key holds
-        {106, nullptr, Payload::kNone},  // key move: key holds
+        {104, &M::OnTraceFinishedEvent, Payload::kNone},
+        {105, &M::OnKeyPressEvent, Payload::kNone},
+        {106, &M::OnKeyMoveEvent, Payload::kNone},
         {107, nullptr, Payload::kNone},
         {108, nullptr, Payload::kNone},
         {109, nullptr, Payload::kNone},
@@ -75,8 +75,8 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {115, &M::OnShowHelpEvent, Payload::kNone},
         {116, &M::OnSuggestionOptionsEvent, Payload::kNone},
         {117, &M::OnTapTimeoutEvent, Payload::kNone},
-        {118, nullptr, Payload::kNone},  // OnPendingTap: key holds
-        {119, nullptr, Payload::kNone},  // OnLongPress: key holds
+        {118, &M::OnPendingTapEvent, Payload::kNone},
+        {119, &M::OnLongPressEvent, Payload::kNone},
         {120, &M::OnWindowCommandEvent, Payload::kNone},
         {121, &M::OnRefreshFromEditorEvent, Payload::kNone},
         {122, &M::OnResetEditorEvent, Payload::kNone},
@@ -88,7 +88,7 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {128, nullptr, Payload::kNone},
         {129, nullptr, Payload::kNone},
         {130, &M::OnTextCacheHookEvent, Payload::kNone},
-        {131, nullptr, Payload::kNone},  // OnTraceKeyChanged: key holds
+        {131, &M::OnKeyUnderTraceEvent, Payload::kNone},
         {132, nullptr, Payload::kNone},
         {133, nullptr, Payload::kNone},
         {134, &M::OnRecycleSamplesEvent, Payload::kSamples},
@@ -135,7 +135,7 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {175, &M::OnUiWorkEvent, Payload::kUiWork},
         {176, &M::OnChoiceActionEvent, Payload::kNone},
         {177, &M::OnSearchRefusedEvent, Payload::kNone},
-        {178, nullptr, Payload::kNone},           // HandleKey: key input
+        {178, &M::OnCharacterEvent, Payload::kNone},
         {179, nullptr, Payload::kTextPairArray},  // SetLanguageForLocale: languages
     };
     static_assert(sizeof kTable / sizeof kTable[0] == kLastEngineEvent - kFirstEngineEvent + 1,

@@ -77,9 +77,6 @@ public:
     // dictionary manager.
     int KeyAtPoint(const ZVPoint& point, bool fallback = true, bool check = false,
                    bool nearest = true);
-    // A slide rather than a tap: the length (whole units) per reversal and one, or the length
-    // itself, reaches three quarters of keyHeight8.
-    static bool ExceedsKeyFraction(int length, int count);
 
     // --- trace state the table and the state machine read ---
 
@@ -132,6 +129,9 @@ public:
     //                                 the key under the trace),
     //   tapAllowed  = key pressed,
     // and both sides clear all four when the tap phase ends.
+    // A slide rather than a tap: the length (whole units) per reversal and one, or the length
+    // itself, reaches three quarters of keyHeight8.
+    static bool ExceedsKeyFraction(int length, int count);
     bool IsTapPending() const { return tapPending.load() != 0; }
     void SetTapPending(bool on) { tapPending.store(on ? 1 : 0); }
     bool GetTraceStateFlag() const { return keyCandidate.load() != 0; }

@@ -85,6 +85,32 @@ public:
     static void SetTapsInBurst(uint16_t taps) { Machine().tapsInBurst = taps; }
     static void SetFieldAttributeFlag(bool on) { Machine().fieldAttributeFlag = on ? 1 : 0; }
     static void SetIdleTicks(int16_t ticks) { Machine().idleTicks = ticks; }
+    // A pen resting on the key as the pen-down leaves it, without a stroke.
+    static void RestPenOn(int key) {
+        ZVStateMachine& m = Machine();
+        m.penIsDown = true;
+        m.penOnKey = true;
+        m.strokeEnded = false;
+        m.currentKey.store(static_cast<uint8_t>(key));
+        m.keyDownFresh.store(1);
+        m.keyHeld.store(0);
+        m.keyDeferred.store(0);
+        m.keyHandled = false;
+        m.spaceHeld = false;
+        m.pathLength = 0;
+        m.xReversals = 0;
+        if (ZVCIPAnalyzer* analyzer = m.links.analyzer) {
+            analyzer->SetTapPending(true);
+            analyzer->SetKeyHeld(false);
+            analyzer->SetTraceStateFlag(true);
+            analyzer->SetKeyPressed(false);
+        }
+    }
+    static void SetSlide(int pathLength) { Machine().pathLength = pathLength; }
+    static void SetLastSearchResult(int start, int end) {
+        delete Machine().lastSearchResult;
+        Machine().lastSearchResult = new EngineSearchResult{{start, end, 0}};
+    }
 };
 
 }  // namespace zorvo::test
