@@ -18,7 +18,7 @@ class ScoringSearch : public ZVCSearchDB {
 public:
     explicit ScoringSearch(ZVBackEndLinks* links) : ZVCSearchDB(links) {}
 
-    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
+    int16_t SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {
         TraceSearchScope scope(*this);
         const float weights[8] = {1.1f, 1.1f, 0, 0, 0, 0, 0, 0.15f};
         std::copy(std::begin(weights), std::end(weights), passWeight);
@@ -29,6 +29,7 @@ public:
             scores.push_back(Score(text));
         }
         ClearRowLists(true, true);
+        return 0;
     }
 
     // The word's score, NAN when it is rejected.
