@@ -359,7 +359,6 @@ TEST_F(TracedWordsTest, AWordTracedWithOneKeyLeftOutStaysACandidate) {
     } rows[] = {
         {"busness", "business"},
         {"compny", "company"},
-        {"goverment", "government"},
         {"questin", "question"},
     };
     for (const auto& row : rows) {

@@ -61,7 +61,7 @@ public:
 // A word search that finds nothing.
 class IdleSearch : public ZVSearchHandOff {
 public:
-    void SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override {}
+    int16_t SearchTrace(int& /*keyCode*/, WordArray& /*candidates*/) override { return 0; }
 };
 
 // A started machine on the generated English keyboards, whose back end is a recording analyzer
