@@ -47,6 +47,9 @@ constexpr uint16_t kDoubleLetterCost = 64;
 constexpr float kWordPenaltyBudget = 12.0f;
 constexpr float kPenaltyBudgetPerDouble = 1.5f;
 constexpr float kSuffixPenaltyBudget = 12.0f;
+// The most a word may leave unmatched after its walk (a skipped key counts 0.5 or 1.25, a dropped
+// one 1.25 or 1.5): two dropped keys. Open in the Parts too; without it every skip or drop fails.
+constexpr float kUnmatchedLimit = 3.0f;
 
 // Values of a per-level table at the seven breakpoints.
 using LevelTable = float[7];

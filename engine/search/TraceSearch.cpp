@@ -78,6 +78,7 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     budgetBase = zorvo::search::kWordPenaltyBudget;
     budgetPerDouble = zorvo::search::kPenaltyBudgetPerDouble;
     suffixBudget = zorvo::search::kSuffixPenaltyBudget;
+    unmatchedLimit = zorvo::search::kUnmatchedLimit;
     keyCandidateOffered = 0;
     passesRun = 0;
     ClearCandidateLists(false, 0);

@@ -141,10 +141,10 @@ public:
         word->kind = ZVWordBase::kKindDictionary;
         word->stemEnd = n - 1;
         word->suffixIndex = -1;
-        // The driver's budgets are not there yet: the lab's own.
-        budgetBase = kLabBudget;
-        budgetPerDouble = kLabBudgetPerDouble;
-        unmatchedLimit = kLabUnmatchedLimit;
+        // The driver's budgets, as a search sets them.
+        budgetBase = zorvo::search::kWordPenaltyBudget;
+        budgetPerDouble = zorvo::search::kPenaltyBudgetPerDouble;
+        unmatchedLimit = zorvo::search::kUnmatchedLimit;
         scoredAsGiven = 1;
         scorerCallCount = 0;
         result = ScoreWord(word.get(), 1, SearchProfile());
@@ -154,9 +154,6 @@ public:
         scored = true;
     }
 
-    static constexpr float kLabBudget = 12.0f;
-    static constexpr float kLabBudgetPerDouble = 1.5f;
-    static constexpr float kLabUnmatchedLimit = 3.0f;
     bool scoring = false;
     std::string target;
     bool scored = false;

@@ -3,6 +3,7 @@
 // analyzer thread and a scripted scorer.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <atomic>
 #include <fstream>
@@ -347,6 +348,25 @@ TEST_F(TracedWordsTest, TracedWordsComeFirstAboveTheFloorAndEveryListIsWhole) {
     // A regression floor, not the goal: traces through the key centres of the word's own list.
     EXPECT_GE(first * 100, kTracedFirstFloor * traced)
         << first << " of " << traced << ":" << misses;
+}
+
+// A trace that misses one key of its word: the walk must skip or drop that key position and
+// still keep the word, within the unmatched limit the driver sets.
+TEST_F(TracedWordsTest, AWordTracedWithOneKeyLeftOutStaysACandidate) {
+    const struct {
+        const char* traced;
+        const char* word;
+    } rows[] = {
+        {"busness", "business"},
+        {"compny", "company"},
+        {"questin", "question"},
+    };
+    for (const auto& row : rows) {
+        Run(SyntheticTrace::ForWord(*dbm, row.traced).Samples());
+        const std::vector<std::string> posted = Posted();
+        EXPECT_NE(std::find(posted.begin(), posted.end(), row.word), posted.end())
+            << row.traced << ": " << ::testing::PrintToString(posted);
+    }
 }
 
 }  // namespace
