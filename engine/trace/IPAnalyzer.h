@@ -127,8 +127,8 @@ public:
     //   holdArmed   = key candidate  (set at every pen-down; a held key may be typed at pen-up),
     //   holdPressed = key held       (the hold decision pressed the key; the pen-up then reports
     //                                 the key under the trace),
-    //   tapAllowed  = key pressed,
-    // and both sides clear all four when the tap phase ends.
+    //   tapAllowed  = key pressed. A pen-down on a key sets tap pending and key candidate and
+    // clears key held; the trace's start also clears key pressed; EndTapPhase clears all four.
     // A slide rather than a tap: the length (whole units) per reversal and one, or the length
     // itself, reaches three quarters of keyHeight8.
     static bool ExceedsKeyFraction(int length, int count);

@@ -7,10 +7,12 @@
 
 #include "dbm/Dbm.h"
 #include "dbm/EditHistory.h"
+#include "dbm/LanguageFormat.h"
 #include "engine/statemachine/PenFixture.h"
 #include "runtime/Geometry.h"
 #include "runtime/Word.h"
 #include "statemachine/EngineEvents.h"
+#include "support/WordListDatabase.h"
 
 namespace zorvo::test {
 namespace {
@@ -31,6 +33,10 @@ protected:
     void TearDown() override {
         StateMachineAccess::SetStarted(false);
         ResetKeyboardBounds();
+        if (dbm != nullptr && !languageImage.empty()) {
+            dbm->UnbindLanguageDatabase();
+            dbm->AttachLanguageImage(nullptr, 0);
+        }
     }
 
     struct Candidate {
@@ -79,6 +85,7 @@ protected:
     }
 
     ZVDbm* dbm = nullptr;
+    std::vector<uint8_t> languageImage;  // a language bound by the test
 };
 
 TEST_F(SearchHandOffTest, RestartSearchCreatesWhatIsMissingOnceAndStopDeletesIt) {
@@ -243,6 +250,17 @@ TEST_F(SearchHandOffTest, CommittedLettersComeFromTheFirstExactCandidate) {
         Machine().RecordEditHistory(row.entryType);
         EXPECT_EQ(RecordedLetters(), row.recorded);
     }
+    // In Korean a lone mark of match kind 2 is taken like any other candidate.
+    languageImage = WordListDatabase::Build({{"add"}}, {"s"}).fixture.Build();
+    languageImage[qdb::kLanguageCodeOffset] = 'k';
+    languageImage[qdb::kLanguageCodeOffset + 1] = 'o';
+    dbm->AttachLanguageImage(languageImage.data(), uint32_t(languageImage.size()));
+    ASSERT_EQ(dbm->BindLanguageDatabase(), 1) << dbm->GetBindFailure();
+    ASSERT_EQ(std::wstring(dbm->GetQdbLanguageCode()), L"ko");
+    InstallCandidates({{"'", 2, 1}, {"add", 2, 1}});
+    Machine().SetSelectedIndex(0);
+    Machine().RecordEditHistory(1);
+    EXPECT_EQ(RecordedLetters(), "'");
     EXPECT_TRUE(FakeBridge::Assertions().empty());
 }
 

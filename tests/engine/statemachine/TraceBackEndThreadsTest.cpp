@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine/statemachine/PenFixture.h"
+#include "runtime/EngineHost.h"
 #include "statemachine/InputWindowController.h"
 #include "support/SyntheticTrace.h"
 #include "support/WordListDatabase.h"
@@ -202,6 +204,73 @@ TEST_F(TraceBackEndThreadsTest, AReplayedTraceReachesTheAnalyzer) {
     EXPECT_NEAR(seen[4].x, d.x, 1);
     EXPECT_NEAR(seen[4].y, d.y, 1);
     FakeBridge::PumpEvents();
+}
+
+// What the analysis writes of the press state and reads of the machine, while the UI thread
+// runs strokes over the same members (the thread build checks the accesses).
+TEST_F(TraceBackEndThreadsTest, ThePressStateTheAnalysisSharesRacesTheStrokesCleanly) {
+    ZVStateMachine& machine = Machine();
+    ZVEngineHost* host = GetEngineHost();
+    ASSERT_EQ(host, static_cast<ZVEngineHost*>(&machine));
+    std::atomic<bool> done{false};
+    std::thread analysisSide([host, &done] {
+        for (uint32_t i = 0; !done.load(); ++i) {
+            const int on = static_cast<int>(i & 1);
+            host->SetFirstPress(on);
+            host->SetKeyRepeat(on);
+            host->SetKeyAlternate(on);
+            host->SetTraceOverflow(on);
+            host->SetLastTapTime(i);
+            if (host->GetKeyUnderTrace() > 255 || host->GetAutoCapsState() < 0) {
+                return;
+            }
+        }
+    });
+    const ZVPoint a = Centre('a');
+    for (int i = 0; i < 20; ++i) {
+        const int time = 1000 + 200 * i;
+        machine.PenDown(0, a, time, 0);
+        machine.PostPendingTap();  // reads the press state
+        machine.PenUp(0, a, time + 50, 0);
+        static_cast<void>(machine.GetTraceOverflow());
+        static_cast<void>(machine.GetLastTapTime());
+        FakeBridge::PumpEvents();
+    }
+    done.store(true);
+    analysisSide.join();
+    // A pen-down on a key marks a fresh press whatever the analysis wrote last.
+    host->SetFirstPress(0);
+    machine.PenDown(0, a, 6000, 0);
+    EXPECT_TRUE(machine.GetFirstPress());
+    machine.PenUp(0, a, 6050, 0);
+    FakeBridge::PumpEvents();
+}
+
+// An automatic capital the analysis engages tells the layer listeners on the UI thread only.
+TEST_F(TraceBackEndThreadsTest, AnAutomaticCapitalFromTheAnalysisIsToldOnTheUiThread) {
+    ZVStateMachine& machine = Machine();
+    ASSERT_TRUE(dbm->GetKeyboardCaseFlag());
+    struct Listener : ZVStateMachine::LayerListener {
+        void OnLayerChanged(ZVStateMachine*) override {
+            threads.push_back(std::this_thread::get_id());
+        }
+        std::vector<std::thread::id> threads;
+    } listener;
+    machine.SetAutoCapsState(0);
+    FakeBridge::PumpEvents();
+    machine.AddLayerListener(&listener);
+    std::thread analysisSide([] { GetEngineHost()->SetAutoCapsState(1); });
+    analysisSide.join();
+    EXPECT_EQ(machine.GetAutoCapsState(), 1);
+    EXPECT_TRUE(listener.threads.empty()) << "nothing is told on the analyzer's thread";
+    FakeBridge::PumpEvents();
+    EXPECT_EQ(listener.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+    // Set again to the same state: no change, no notice.
+    std::thread again([] { GetEngineHost()->SetAutoCapsState(1); });
+    again.join();
+    FakeBridge::PumpEvents();
+    EXPECT_EQ(listener.threads.size(), 1u);
+    machine.RemoveLayerListener(&listener);
 }
 
 }  // namespace
