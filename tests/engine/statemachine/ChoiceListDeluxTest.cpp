@@ -226,6 +226,24 @@ TEST_F(ChoiceListDeluxTest, APortraitPageShowsFourCellsAndThePageForwardInRowFou
     EXPECT_EQ(list->GetPageStart(), 0);
 }
 
+// With config.dat boolean 23 the portrait list runs bottom-up: the first choice in row 4, the
+// page-forward area in row 0.
+TEST_F(ChoiceListDeluxTest, AReversedPortraitListRunsBottomUp) {
+    Start(1, 480, 800, {{23, Bool(true)}});
+    ASSERT_TRUE(list->IsReversed());
+    Show(2, 4, 1, 1, {L"w0", L"w1", L"w2", L"w3", L"w4", L"w5"});
+    EXPECT_EQ(list->GetPageLimit(), 0);
+    const std::vector<std::string> paint = PaintCalls();
+    ASSERT_EQ(paint.size(), 10u);
+    EXPECT_EQ(paint[4], "DrawText w0 66 252 114 270 0 0 0");
+    EXPECT_EQ(paint[7], "DrawText w3 66 78 114 96 0 0 0");
+    EXPECT_EQ(paint[8], "DrawImage wcw_more_VGA 74 14");
+    EXPECT_EQ(Tap(Centre(4)), (std::vector<Action>{{3, 0}, {4, 0}, {1, 0}}));
+    EXPECT_EQ(Tap(Centre(1)), (std::vector<Action>{{3, 0}, {4, 0}, {1, 3}}));
+    EXPECT_EQ(Tap(Centre(0)), (std::vector<Action>{{3, 0}, {4, 0}, {3, 0}}));
+    EXPECT_EQ(list->GetPageStart(), 4);
+}
+
 // Five entries fit five rows: no page-forward area then.
 TEST_F(ChoiceListDeluxTest, FiveEntriesFillTheFivePortraitRowsWithoutPaging) {
     Start(1, 480, 800);
