@@ -2,8 +2,10 @@
 
 #include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/SettingsManager.h"
 #include "runtime/UiHandlers.h"
 #include "statemachine/ChoiceListControllerBasic.h"
+#include "statemachine/ChoiceListControllerHWCL.h"
 
 ZVChoiceListController::ZVChoiceListController(ChoiceManager* manager) : choiceManager(manager) {
     if (manager != nullptr) {
@@ -126,5 +128,10 @@ void ZVChoiceListController::DrawPolygon(const ZVQ7Polygon& polygon, int colorId
 }
 
 ZVChoiceListController* CreateChoiceListController(ChoiceManager* manager) {
+    // config.dat boolean 11, on when missing: the host's bar with the framed list.
+    const ZVCSettingsManager* settings = GetSettingsManager();
+    if (settings == nullptr || settings->GetBool(11, true)) {
+        return new ChoiceListControllerHWCL(manager);
+    }
     return new ChoiceListControllerBasic(manager);
 }

@@ -23,7 +23,8 @@ struct ChoiceAction {
 
 // The choice-list controller: turns the choice manager's contents into something the user picks
 // from. This base draws nothing; ChoiceListControllerBasic draws the list itself through its
-// ZVChoiceListHandler. One per engine, made by the object factory (CreateChoiceListController);
+// ZVChoiceListHandler, ChoiceListControllerDelux frames it, ChoiceListControllerHWCL hands it to
+// the host's bar. One per engine, made by the object factory (CreateChoiceListController);
 // it registers itself with the choice manager. UI thread only.
 class ZVChoiceListController : public ChoiceListManagerListener {
 public:
@@ -126,6 +127,6 @@ protected:
     int orientationOverride = kFollowOrientation;
 };
 
-// The controller of the config.dat boolean 11 rule; until the framed and the host lists exist,
-// the Basic list whatever the boolean says.
+// The host-list controller (ChoiceListControllerHWCL) while config.dat boolean 11 is on or
+// missing, else the Basic list.
 ZVChoiceListController* CreateChoiceListController(ChoiceManager* manager);

@@ -770,10 +770,15 @@ void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
         return;
     }
     switch (controller->GetMode()) {
-        case kModePopupList:
-            selectedIndex = static_cast<int16_t>(controller->GetChoiceId(value));
+        case kModePopupList: {
+            const int choice = controller->GetChoiceId(value);
+            if (choice < 0) {
+                return;  // an entry the host was never given
+            }
+            selectedIndex = static_cast<int16_t>(choice);
             CommitTentativeWord(1, 0, 0, 0, 0);
             return;
+        }
         case kModeAddWord:
         case kModeAddWords:
         case kModeDeleteWord:
@@ -788,7 +793,11 @@ void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
         default:
             break;
     }
-    selectedIndex = static_cast<int16_t>(controller->GetChoiceId(value));
+    const int choice = controller->GetChoiceId(value);
+    if (choice < 0) {
+        return;
+    }
+    selectedIndex = static_cast<int16_t>(choice);
     choicePicked = 1;
     CloseChoiceList();
     controller->Close();

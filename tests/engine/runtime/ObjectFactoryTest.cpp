@@ -15,7 +15,7 @@
 #include "runtime/qt/OSImpl.h"
 #include "runtime/qt/UiHandlersImpl.h"
 #include "runtime/qt/UtilityImpl.h"
-#include "statemachine/ChoiceListControllerBasic.h"
+#include "statemachine/ChoiceListControllerHWCL.h"
 #include "statemachine/StateMachine.h"
 #include "support/engine/TestEngine.h"
 
@@ -282,9 +282,10 @@ TEST_F(ObjectFactoryTest, EachFactoryCreatesItsPlatformObjects) {
         EXPECT_NE(factory->GetSettingsManager(), nullptr);
         EXPECT_NE(factory->GetDbm(), nullptr);
         EXPECT_NE(factory->GetInputWindowController(), nullptr);
-        // The Basic list whatever "config.dat" says, bound to a handler of the factory's.
+        // Without a "config.dat" (boolean 11 missing) the host-list controller, bound to a
+        // handler of the factory's.
         ZVChoiceListController* choices = factory->GetChoiceListController();
-        EXPECT_TRUE(Is<ChoiceListControllerBasic>(choices));
+        EXPECT_TRUE(Is<ChoiceListControllerHWCL>(choices));
         EXPECT_EQ(factory->GetChoiceListController(), choices);
         ASSERT_NE(choices, nullptr);
         EXPECT_TRUE(choices->AttachHandler());
