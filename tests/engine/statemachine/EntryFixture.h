@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -97,6 +98,9 @@ protected:
             WriteDataFile(name, GeneratedFile(GeneratedKeyboardsDir(), name));
         }
         auto* factory = new TestFactory();
+        if (makeOS) {
+            factory->makeOS = makeOS;
+        }
         factory->makeIntegration = [this] {
             integration = new RefusingIntegration();
             return integration;
@@ -238,6 +242,8 @@ protected:
         return count;
     }
 
+    // The host services of the engine Begin starts; the fake's by default.
+    std::function<ZVOS*()> makeOS;
     RefusingIntegration* integration = nullptr;
     PredictingCpManager* cp = nullptr;
     std::unique_ptr<ChoiceManager> manager;
