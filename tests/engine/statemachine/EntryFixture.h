@@ -33,7 +33,12 @@ public:
     int ReplaceNearCursor(int count, const Str& text) override {
         return refuse ? 0 : ApplicationIntegrationImpl::ReplaceNearCursor(count, text);
     }
+    int OnKeyPressed(const KeyPressRecord& record) override {
+        presses.push_back(record);
+        return ApplicationIntegrationImpl::OnKeyPressed(record);
+    }
     bool refuse = false;
+    std::vector<KeyPressRecord> presses;  // every key report, oldest first
 };
 
 // Next-word predictions: the words a test gives, as dictionary words.

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "engine/statemachine/KeyFixture.h"
 
@@ -52,6 +53,24 @@ TEST_F(KeyHoldTest, HeldBackspaceDeletesAtTheGuardThenRepeatsFasterDownTo150) {
     EXPECT_EQ(Starts(kRepeatTimer),
               (std::vector<long long>{750, 525, 450, 375, 300, 225, 150, 150, 150}));
     EXPECT_EQ(Text(), "abcde");
+}
+
+TEST_F(KeyHoldTest, KeyReportsNameTheKeyItsLabelAndTheirKind) {
+    Edit(L"abc");
+    const int key = SpecialKey(kSpecialBackspace);
+    const int label = GetSpecialKeyCode(kSpecialBackspace);
+    Hold(key);
+    integration->presses.clear();
+    Wait(600 + 750);
+    Machine().HandleEvent(kEventKeyUnderTrace, key, nullptr);
+    std::vector<std::vector<int>> reports;
+    for (const KeyPressRecord& press : integration->presses) {
+        reports.push_back({press.key, press.code, press.kind, press.pointer, press.x, press.y});
+    }
+    // The press at the guard, one repeat tick, the analyzer's report.
+    EXPECT_EQ(reports, (std::vector<std::vector<int>>{{key, label, 1, -1, -1, -1},
+                                                      {key, label, 0, -1, -1, -1},
+                                                      {key, label, 2, -1, -1, -1}}));
 }
 
 TEST_F(KeyHoldTest, RepeatAtCursorZeroStopsOnlyWhenConfigured) {
