@@ -22,11 +22,13 @@ constexpr int kSpecialCut = 83;
 constexpr int kSpecialPaste = 85;
 constexpr int kSpecialFormatting = 88;
 constexpr int kSpecialSend = 44;
+constexpr int kSpecialLanguageToggle = 46;
 constexpr int kSpecialNextLanguage = 51;
 constexpr int kSpecialWebSuffix = 65;
 constexpr int kStickyControl = 1;
 constexpr int kStickyCaps = 9;
 constexpr int kNoKeyCode = 2989;
+constexpr int kUiActionMenu = 0;
 constexpr int kUiActionWarning = 1;
 constexpr unsigned kFlashRefused = 4;
 
@@ -141,6 +143,29 @@ TEST_F(KeyInputTest, SendAndNextLanguageWaitWhileTheLastResultIsShort) {
     code = GetSpecialKeyCode(kSpecialSend);
     Machine().HandleSpecialKey(code, 1, isCode, 0);
     EXPECT_EQ(KeyEventsWithCode(GetSpecialKeyCode(kSpecialSend)), 1);
+}
+
+TEST_F(KeyInputTest, LanguageToggleWithoutAnotherLanguageCommitsAndAsksForTheMenu) {
+    struct Row {
+        const char* name;
+        const wchar_t* previous;  // the user database's previous language code
+        bool asks;
+    } rows[] = {{"no other language", L"en-US", true}, {"German before", L"de", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Edit(L"");
+        dbm->SetCurrentLanguageName(L"en-US");
+        dbm->SetPreviousLanguageName(row.previous);
+        Open(ZVStateMachine::ET_TAP, {{L"hello"}});
+        Model().ClearRecords();
+        int code = GetSpecialKeyCode(kSpecialLanguageToggle);
+        int isCode = 0;
+        EXPECT_EQ(Machine().HandleSpecialKey(code, 1, isCode, 0), 1);
+        EXPECT_EQ(UiActionCount(kUiActionMenu, 0), row.asks ? 1 : 0);
+        EXPECT_EQ(Machine().GetTentativeEntryType(),
+                  row.asks ? ZVStateMachine::ET_NONE : ZVStateMachine::ET_TAP);
+        Machine().CommitTentativeWord(0, 0, 1, 0, 0);
+    }
 }
 
 TEST_F(KeyInputTest, WebSuffixTypesDotComInTheCaseOfCapsLock) {
