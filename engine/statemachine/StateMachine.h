@@ -720,8 +720,7 @@ private:
     ZVCMouseData* RecordSample(const ZVPoint& point, int32_t kindOrTime, bool marker);
     int SecondPointerDown(int pointer, const ZVPoint& point, int time);
     bool ContinueStroke(int now);
-    void StartStroke(int pointer, const ZVPoint& point, const ZVPoint& window, int now,
-                     int replay);
+    void StartStroke(int pointer, const ZVPoint& point, const ZVPoint& window, int now, int replay);
     void RemoveKeyHighlight();
     void ReleaseBackEnd();
     void OnTapTimeoutEvent(int value, void* pointer);
@@ -945,6 +944,15 @@ private:
     void SendNavigation(int special, int& result);
     void TypeKeyText(int special, int key, int code, wchar_t character, bool searchTook);
     int EndTapWord();
+    // The language a language-toggle key goes to; empty when there is none.
+    Str LanguageToggleTarget() const;
+    // The keys' calls into the layer switch, the language switch and the re-editing of words.
+    // Until those operations are here each does nothing (and answers 0): its caller has already
+    // committed and goes no further. Wiring one is its body's one line.
+    int SwitchLayerForKey(int layer);
+    int SwitchLanguageForKey(const Str& englishName);
+    void SelectWordForKey(int kind);
+    void TakeUpWordBeforeCursor(int key);
 
     int repeatInterval = kRepeatStartMs;
     uint8_t layerSwitchMark = 0;

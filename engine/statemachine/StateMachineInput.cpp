@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 
 #include "dbm/Dbm.h"
 #include "runtime/CharClass.h"
 #include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
 #include "runtime/KeyCodes.h"
+#include "runtime/LanguageList.h"
+#include "runtime/LanguageTable.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/ScriptText.h"
 #include "runtime/SettingsManager.h"
@@ -110,6 +113,10 @@ constexpr int kSingleKeyListKind = 3;
 constexpr int kTipAfterTrace = 'C';
 constexpr int kTipDefault = 'A';
 
+constexpr int kSelectAlternatives = 5;
+constexpr int kSelectCaseForms = 11;
+constexpr int kConfigNoResume = 9;
+
 constexpr int kCandidateKindText = 3;
 constexpr wchar_t kBackspaceChar = 8;
 constexpr wchar_t kTabChar = 9;
@@ -133,8 +140,8 @@ bool IsShiftCode(int position) {
 
 bool IsNavigation(int position) {
     return (position >= kNavFirst && position <= kNavLast) ||
-           (position >= kWordNavFirst && position <= kWordNavLast) ||
-           position == kSelectionMode || position == kWordMode;
+           (position >= kWordNavFirst && position <= kWordNavLast) || position == kSelectionMode ||
+           position == kWordMode;
 }
 
 bool IsTapKind(int kind) {
@@ -267,8 +274,8 @@ int ZVStateMachine::HandleKey(int key, int code, int keyboard, int fromKey, int 
                     ZVStickyKeys::Lock(kStickyKeyInProgress);
                     lockedProgress = true;
                 }
-            } else if (layer == kLetterLayer &&
-                       IsShiftCode(PositionOf(dbm->GetKeyChars(key, nullptr, false, false, false)))) {
+            } else if (layer == kLetterLayer && IsShiftCode(PositionOf(dbm->GetKeyChars(
+                                                    key, nullptr, false, false, false)))) {
                 ZVStickyKeys::Lock(kStickyShift);
                 clearShiftAfter = !shiftWasOn;
             } else {
@@ -279,7 +286,8 @@ int ZVStateMachine::HandleKey(int key, int code, int keyboard, int fromKey, int 
         ByteString label;
         const int labelCode = dbm->GetKeyLabel(key, &label, false, false);
         const int labelPosition = PositionOf(labelCode);
-        if (os->IsFilteredKey(key) && (labelPosition == 0 || labelPosition == 2 || labelPosition == 3) &&
+        if (os->IsFilteredKey(key) &&
+            (labelPosition == 0 || labelPosition == 2 || labelPosition == 3) &&
             label.GetLength() > 0 &&
             os->IsKeyClaimed(key, CodePageByteToUnicode(label.GetAt(0), CurrentCharset))) {
             key = kNoKey;
@@ -430,7 +438,8 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         int offset = 0;
         int cursor = 0;
         int selectionEnd = 0;
-        const bool selection = integration->GetTextAroundCursor(text, offset, cursor, selectionEnd, 0);
+        const bool selection =
+            integration->GetTextAroundCursor(text, offset, cursor, selectionEnd, 0);
         const int after = selection ? selectionEnd : cursor;
         tapAllowed = text.GetLength() == 0 || selection || after >= text.GetLength() ||
                      IsWhiteSpaceChar(text.GetAt(after)) || IsSymbolChar(text.GetAt(after));
@@ -465,7 +474,8 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
                              ZVStickyKeys::IsShiftActive() && GetKeyboardLayer() != kNumberLayer,
                              false, false);
         } else {
-            const bool shifted = ZVStickyKeys::IsShiftActive() && GetKeyboardLayer() != kNumberLayer;
+            const bool shifted =
+                ZVStickyKeys::IsShiftActive() && GetKeyboardLayer() != kNumberLayer;
             result = dbm->GetKeyChars(key, &chars, shifted, false, ZVStickyKeys::IsAltActive());
             special = PositionOf(result);
             code = result;
@@ -522,9 +532,8 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         trySearch = false;
     }
     if (trySearch && !isBackspace) {
-        separatorMark = character == 0 || IsWhiteSpaceChar(character) || IsSymbolChar(character)
-                            ? 1
-                            : 0;
+        separatorMark =
+            character == 0 || IsWhiteSpaceChar(character) || IsSymbolChar(character) ? 1 : 0;
         if (tentativeEntryType == ET_TRACE ||
             (tentativeEntryType == ET_REEDIT && IsChoiceListActive())) {
             CommitTentativeWord(IsChoiceListActive() ? 0 : 1, __LINE__, 1, 1, 0);
@@ -534,7 +543,8 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
                 trySearch = GetCandidateCount() > 0;
             } else {
                 character = GetBaseLetter(key);
-                codePageChar = static_cast<uint8_t>(UnicodeToCodePageByte(character, CurrentCharset));
+                codePageChar =
+                    static_cast<uint8_t>(UnicodeToCodePageByte(character, CurrentCharset));
             }
         }
         if (ZVStickyKeys::IsAnyOf145() && fromKeyChars == 0) {
@@ -542,11 +552,14 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         }
     }
     if (trySearch) {
-        // Taking up the word before the cursor again waits for the re-editing of words.
+        if (GetKeyboardLayer() == kLetterLayer && tentativeEntryType != ET_TAP &&
+            IsAfterWordCharacter() && !settings->GetBool(kConfigNoResume, false) &&
+            ((IsLetterOrDigitChar(character) && noResume == 0) || isBackspace)) {
+            TakeUpWordBeforeCursor(key);
+        }
         if (candidateList == nullptr) {
             candidateList = new WordArray();
         }
-        const int typedBefore = tentativeEntryType;
         if (search->SearchTap(*candidateList, key, codePageChar,
                               static_cast<uint8_t>(isBackspace ? code : 0), 0, 0) != 0) {
             searchTook = true;
@@ -571,7 +584,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
                     choiceListController->ClearHostCandidates();
                 }
                 SetModeFlags(modeFlags | kModeJustDeleted);
-                if (special != kWordBackspace && (reEditStart > 1 || typedBefore == ET_TAP)) {
+                if (special != kWordBackspace && reEditStart > 1) {
                     ShowPredictions();
                 }
                 return 0;
@@ -656,9 +669,10 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
             return result;
         }
     }
-    const bool literal = !searchTook && special != kFormatting && character != 0 &&
-                         (special <= 0 || special == kCharacterKey) &&
-                         (IsWordChar(character) || (candidateReport != 0 && IsGraphicChar(character)));
+    const bool literal =
+        !searchTook && special != kFormatting && character != 0 &&
+        (special <= 0 || special == kCharacterKey) &&
+        (IsWordChar(character) || (candidateReport != 0 && IsGraphicChar(character)));
     if (literal) {
         if (tentativeEntryType != ET_TEXT) {
             const bool accept = tentativeEntryType != ET_PREDICT && tentativeEntryType != ET_CASE;
@@ -762,9 +776,10 @@ bool ZVStateMachine::RunKeyAction(int special, int /*key*/, int code, wchar_t ch
         case kEditWord:
             SetModeFlags(modeFlags | kModeCursorMoved);
             editorRefresh = 0;
-            // The word under the cursor is selected once re-editing lands.
+            SelectWordForKey(kSelectAlternatives);
             return true;
         case kCaseForms:
+            SelectWordForKey(kSelectCaseForms);
             return true;
         case kWordBackspace:
             ZVStickyKeys::Release(kStickyShift, true);
@@ -880,8 +895,7 @@ void ZVStateMachine::TypeKeyText(int special, int key, int code, wchar_t charact
     }
 }
 
-int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode,
-                                     int tapCandidates) {
+int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode, int tapCandidates) {
     ZVDbm* dbm = GetDbm();
     ZVApplicationIntegration* integration = GetApplicationIntegration();
     ZVOS* os = GetOS();
@@ -1016,14 +1030,23 @@ int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode,
             }
             commitChecked();
             HideChoiceList();
-            // The switch itself comes with the language operations.
+            SwitchLanguageForKey(dbm->GetNextActiveLanguage());
             UpdateAutoCaps();
             ZVStickyKeys::ReleaseLatched();
             return 1;
-        case kLanguageToggle:
-            CommitAndRequestUiAction();
+        case kLanguageToggle: {
+            const Str target = LanguageToggleTarget();
+            if (target.IsEmpty()) {
+                CommitAndRequestUiAction();
+            } else {
+                std::unique_ptr<Str> inactive(LoadInactiveLanguages());
+                if (inactive == nullptr || !inactive->ContainsListItem(target)) {
+                    SwitchLanguageForKey(target);
+                }
+            }
             ZVStickyKeys::ReleaseLatched();
             return 1;
+        }
         case kWebSuffixList:
             SetEntryType(ET_WEB);
             SetModeFlags(modeFlags | kModeNoSpaceAfter);
@@ -1039,14 +1062,17 @@ int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode,
         case kPassive:
             return 0;
         case kLayer2:
+            SwitchLayerForKey(kEditLayer);
             cshManager.OnCapsTip();
             return 1;
         case kLayer1:
             FinishComposition(0);
             HideChoiceList();
             closeController();
+            SwitchLayerForKey(kNumberLayer);
             return 1;
         case kLayer0:
+            SwitchLayerForKey(kLetterLayer);
             return 1;
         case kAutoSpaceOff:
             commitChecked();
@@ -1094,3 +1120,42 @@ int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode,
             return 0;
     }
 }
+
+Str ZVStateMachine::LanguageToggleTarget() const {
+    const ZVDbm* dbm = GetDbm();
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    if (dbm == nullptr) {
+        return Str();
+    }
+    const Str& active = dbm->GetLanguageName();
+    if (IsRestrictedFieldFlagSet() && integration != nullptr &&
+        integration->GetFieldSetting() != 0) {
+        const Str initial = EnglishNameFromLanguageCode(dbm->GetInitialLanguageName());
+        if (!initial.IsEmpty() && initial != active) {
+            return initial;
+        }
+    }
+    const Str current = EnglishNameFromLanguageCode(dbm->GetCurrentLanguageName());
+    if (!current.IsEmpty() && current != active) {
+        return current;
+    }
+    const Str previous = EnglishNameFromLanguageCode(dbm->GetPreviousLanguageName());
+    return previous != active ? previous : Str();
+}
+
+// --- the keys' calls into the layer switch, the language switch and re-editing ---
+
+int ZVStateMachine::SwitchLayerForKey(int /*layer*/) {
+    return 0;
+}
+
+int ZVStateMachine::SwitchLanguageForKey(const Str& /*englishName*/) {
+    return 0;
+}
+
+void ZVStateMachine::SelectWordForKey(int /*kind*/) {}
+
+// The word before the cursor becomes the tap search's word again (re-edit kind 4): found with
+// its edit record, replayed into the search and turned into preedit, or deleted when the editor
+// refuses the preedit.
+void ZVStateMachine::TakeUpWordBeforeCursor(int /*key*/) {}

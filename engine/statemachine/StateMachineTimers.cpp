@@ -42,19 +42,11 @@ void ZVStateMachine::PostPendingTap() {
 // Timer 9: the long press of the key the pen rests on.
 void ZVStateMachine::OnLongPressTimer() {
     Report("OnLongPressTimer");
-    ZVApplicationIntegration* integration = GetApplicationIntegration();
-    const ZVDbm* dbm = GetDbm();
-    if (GetOS() == nullptr || integration == nullptr || dbm == nullptr) {
+    if (GetOS() == nullptr || GetApplicationIntegration() == nullptr || GetDbm() == nullptr) {
         return;
     }
     const int key = penOnKey ? currentKey.load() : kNoKey;
-    PostEvent(kEventLongPress, key, nullptr);
-    ByteString label;
-    dbm->GetKeyLabel(key, &label, false, false);
-    KeyPressRecord press;
-    press.key = key & 0xFF;
-    press.code = label.GetLength() & 0xFF;
-    press.kind = 0;
-    integration->OnKeyPressed(press);
+    TellKeyPressed(key, 0);
     RequestKeyUiAction(key, true);
+    PostEvent(kEventLongPress, key, nullptr);
 }

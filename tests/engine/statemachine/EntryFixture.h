@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,7 +33,12 @@ public:
     int ReplaceNearCursor(int count, const Str& text) override {
         return refuse ? 0 : ApplicationIntegrationImpl::ReplaceNearCursor(count, text);
     }
+    int OnKeyPressed(const KeyPressRecord& record) override {
+        presses.push_back(record);
+        return ApplicationIntegrationImpl::OnKeyPressed(record);
+    }
     bool refuse = false;
+    std::vector<KeyPressRecord> presses;  // every key report, oldest first
 };
 
 // Next-word predictions: the words a test gives, as dictionary words.
@@ -97,6 +103,9 @@ protected:
             WriteDataFile(name, GeneratedFile(GeneratedKeyboardsDir(), name));
         }
         auto* factory = new TestFactory();
+        if (makeOS) {
+            factory->makeOS = makeOS;
+        }
         factory->makeIntegration = [this] {
             integration = new RefusingIntegration();
             return integration;
@@ -238,6 +247,8 @@ protected:
         return count;
     }
 
+    // The host services of the engine Begin starts; the fake's by default.
+    std::function<ZVOS*()> makeOS;
     RefusingIntegration* integration = nullptr;
     PredictingCpManager* cp = nullptr;
     std::unique_ptr<ChoiceManager> manager;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "engine/statemachine/KeyFixture.h"
 
@@ -11,7 +12,10 @@ namespace zorvo::test {
 namespace {
 
 constexpr int kSpecialBackspace = 1;
+constexpr int kSpecialMenuAlternatives = 71;
+constexpr int kSpecialMenu = 78;
 constexpr int kConfigRepeatAtStart = 36;
+constexpr int kUiActionMenu = 0;
 
 class KeyHoldTest : public KeyTest {};
 
@@ -19,11 +23,9 @@ TEST_F(KeyHoldTest, SlidingPenIsRetriedEvery187MsAndNeverPresses) {
     Edit(L"hello");
     const int key = SpecialKey(kSpecialBackspace);
     ASSERT_NE(key, kNoKey);
-    StateMachineAccess::RestPenOn(key);
+    Hold(key);
     StateMachineAccess::SetSlide(10000);
-    for (int i = 0; i < 3; ++i) {
-        Machine().OnPendingTap();
-    }
+    Wait(600 + 3 * 187 - 1);
     EXPECT_EQ(Starts(kGuardTimer), (std::vector<long long>{187, 187, 187}));
     EXPECT_TRUE(Starts(kRepeatTimer).empty());
     EXPECT_FALSE(Machine().GetKeyRepeat());
@@ -31,19 +33,44 @@ TEST_F(KeyHoldTest, SlidingPenIsRetriedEvery187MsAndNeverPresses) {
 }
 
 TEST_F(KeyHoldTest, HeldBackspaceDeletesAtTheGuardThenRepeatsFasterDownTo150) {
+    const std::string typed = "abcdefghijklmn";
     Edit(L"abcdefghijklmn");
     const int key = SpecialKey(kSpecialBackspace);
     ASSERT_NE(key, kNoKey);
-    StateMachineAccess::RestPenOn(key);
-    Machine().OnPendingTap();
-    EXPECT_EQ(Text(), "abcdefghijklm");
-    EXPECT_EQ(Starts(kRepeatTimer), (std::vector<long long>{750}));
-    for (int i = 0; i < 8; ++i) {
-        Machine().OnLongPress(key);
+    Hold(key);
+    Wait(599);
+    EXPECT_EQ(Text(), typed);
+    Wait(1);
+    EXPECT_EQ(Text(), typed.substr(0, typed.size() - 1));
+    size_t left = typed.size() - 1;
+    for (const int interval : {750, 525, 450, 375, 300, 225, 150, 150}) {
+        SCOPED_TRACE(interval);
+        Wait(interval - 1);
+        EXPECT_EQ(Text().size(), left);
+        Wait(1);
+        EXPECT_EQ(Text().size(), --left);
     }
     EXPECT_EQ(Starts(kRepeatTimer),
               (std::vector<long long>{750, 525, 450, 375, 300, 225, 150, 150, 150}));
     EXPECT_EQ(Text(), "abcde");
+}
+
+TEST_F(KeyHoldTest, KeyReportsNameTheKeyItsLabelAndTheirKind) {
+    Edit(L"abc");
+    const int key = SpecialKey(kSpecialBackspace);
+    const int label = GetSpecialKeyCode(kSpecialBackspace);
+    Hold(key);
+    integration->presses.clear();
+    Wait(600 + 750);
+    Machine().HandleEvent(kEventKeyUnderTrace, key, nullptr);
+    std::vector<std::vector<int>> reports;
+    for (const KeyPressRecord& press : integration->presses) {
+        reports.push_back({press.key, press.code, press.kind, press.pointer, press.x, press.y});
+    }
+    // The press at the guard, one repeat tick, the analyzer's report.
+    EXPECT_EQ(reports, (std::vector<std::vector<int>>{{key, label, 1, -1, -1, -1},
+                                                      {key, label, 0, -1, -1, -1},
+                                                      {key, label, 2, -1, -1, -1}}));
 }
 
 TEST_F(KeyHoldTest, RepeatAtCursorZeroStopsOnlyWhenConfigured) {
@@ -53,10 +80,10 @@ TEST_F(KeyHoldTest, RepeatAtCursorZeroStopsOnlyWhenConfigured) {
         UseEnglishKeyboard();
         Edit(L"");
         const int key = SpecialKey(kSpecialBackspace);
-        StateMachineAccess::RestPenOn(key);
-        Machine().OnPendingTap();
+        Hold(key);
+        Wait(600);
         FakeBridge::ClearCalls();
-        Machine().OnLongPress(key);
+        Wait(750);
         EXPECT_EQ(Kills(kRepeatTimer), repeatAtStart ? 0 : 1);
         EXPECT_EQ(Starts(kRepeatTimer).size(), repeatAtStart ? 1u : 0u);
     }
@@ -65,8 +92,8 @@ TEST_F(KeyHoldTest, RepeatAtCursorZeroStopsOnlyWhenConfigured) {
 TEST_F(KeyHoldTest, FirstRepeatAfterALayerSwitchDoesNothing) {
     Edit(L"abc");
     const int key = SpecialKey(kSpecialBackspace);
-    StateMachineAccess::RestPenOn(key);
-    Machine().OnPendingTap();
+    Hold(key);
+    Wait(600);
     Machine().SetLayerSwitchMark();
     FakeBridge::ClearCalls();
     Machine().OnLongPress(key);
@@ -74,6 +101,30 @@ TEST_F(KeyHoldTest, FirstRepeatAfterALayerSwitchDoesNothing) {
     EXPECT_TRUE(Starts(kRepeatTimer).empty());
     Machine().OnLongPress(key);
     EXPECT_EQ(Text(), "a");
+}
+
+TEST_F(KeyHoldTest, HeldMenuKeyCommitsHidesTheListAndAsksForTheMenu) {
+    UseMenuKeyboard();
+    for (const int position : {kSpecialMenu, kSpecialMenuAlternatives}) {
+        SCOPED_TRACE(position);
+        const int key = SpecialKey(position);
+        ASSERT_NE(key, kNoKey);
+        ASSERT_TRUE(Machine().HasKeyAlternatives(key));
+        Edit(L"");
+        Open(ZVStateMachine::ET_TAP, {{L"hello"}});
+        Model().ClearRecords();
+        Hold(key);
+        // The first decision shows the key; the second, a guard period later, presses it.
+        Wait(600);
+        EXPECT_EQ(Machine().GetTentativeEntryType(), ZVStateMachine::ET_TAP);
+        EXPECT_EQ(UiActionCount(kUiActionMenu, 0), 0);
+        const int hides = hidingList->hides;
+        Wait(750);
+        EXPECT_EQ(Machine().GetTentativeEntryType(), ZVStateMachine::ET_NONE);
+        EXPECT_EQ(Text(), "Hello");
+        EXPECT_EQ(UiActionCount(kUiActionMenu, 0), 1);
+        EXPECT_GT(hidingList->hides, hides);
+    }
 }
 
 TEST_F(KeyHoldTest, HeldLetterShowsItsCharacterAndIsTypedByTheKeyReport) {
@@ -88,8 +139,8 @@ TEST_F(KeyHoldTest, HeldLetterShowsItsCharacterAndIsTypedByTheKeyReport) {
     ByteString chars;
     dbm->GetKeyChars(key, &chars, false, false, false);
     const std::string letter(1, char(chars.GetAt(0)));
-    StateMachineAccess::RestPenOn(key);
-    Machine().OnPendingTap();
+    Hold(key);
+    Wait(600);
     EXPECT_EQ(Choices(), std::vector<std::string>{letter});
     EXPECT_EQ(Machine().GetChoiceListKind(), 3);
     EXPECT_EQ(Starts(kGuardTimer), (std::vector<long long>{750}));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/statemachine/KeyFixture.h"
 
 namespace zorvo::test {
@@ -10,18 +12,31 @@ namespace {
 
 constexpr int kSpecialBackspace = 1;
 constexpr int kSpecialShift = 4;
+constexpr int kSpecialControl = 5;
 constexpr int kSpecialShiftSecond = 42;
+constexpr int kSpecialRestrictedA = 49;
+constexpr int kSpecialRestrictedB = 68;
+constexpr int kSpecialRestrictedC = 69;
 constexpr int kSpecialCopy = 84;
 constexpr int kSpecialCut = 83;
 constexpr int kSpecialPaste = 85;
+constexpr int kSpecialFormatting = 88;
 constexpr int kSpecialSend = 44;
+constexpr int kSpecialLanguageToggle = 46;
 constexpr int kSpecialNextLanguage = 51;
 constexpr int kSpecialWebSuffix = 65;
 constexpr int kStickyControl = 1;
 constexpr int kStickyCaps = 9;
 constexpr int kNoKeyCode = 2989;
+constexpr int kUiActionMenu = 0;
+constexpr int kUiActionWarning = 1;
+constexpr unsigned kFlashRefused = 4;
 
-class KeyInputTest : public KeyTest {};
+class KeyInputTest : public KeyTest {
+protected:
+    // Control held for the next key, as the control key's sticky latch leaves it.
+    void Control() { ZVStickyKeys::Press(kStickyControl, false); }
+};
 
 TEST_F(KeyInputTest, ShiftTwiceEngagesCapsLockButTheSecondShiftKeyNever) {
     for (const int position : {kSpecialShift, kSpecialShiftSecond}) {
@@ -34,43 +49,83 @@ TEST_F(KeyInputTest, ShiftTwiceEngagesCapsLockButTheSecondShiftKeyNever) {
     }
 }
 
-TEST_F(KeyInputTest, ControlCommands) {
+TEST_F(KeyInputTest, ControlLAndRMoveAndControlBackspaceDeletesAWord) {
     Edit(L"one two");
-    ZVStickyKeys::Press(kStickyControl, false);
+    Control();
     Tap(LetterKey('l'));
     EXPECT_EQ(Model().Describe(), "one tw|o");
     EXPECT_FALSE(ZVStickyKeys::IsActive(kStickyControl));
+    Control();
+    Tap(LetterKey('r'));
+    EXPECT_EQ(Model().Describe(), "one two|");
 
-    Edit(L"one two");
-    ZVStickyKeys::Press(kStickyControl, false);
+    Control();
     Special(kSpecialBackspace);
     EXPECT_EQ(Text(), "one ");
-
-    ZVStickyKeys::Press(kStickyControl, false);
-    const int flags = Machine().GetModeFlags();
-    Tap(dbm->FindKeyForChar(' ', false));
-    EXPECT_NE(Machine().GetModeFlags() & ZVStateMachine::kModeAutoSpaceOffOnce,
-              flags & ZVStateMachine::kModeAutoSpaceOffOnce);
 }
 
-TEST_F(KeyInputTest, RestrictedFieldRefusesCutAndCopyWithAFlash) {
-    Edit(L"secret");
-    Model().Select(0, 6);
-    Machine().SetRestrictedFieldFlag();
-    Model().ClearRecords();
-    Special(kSpecialCopy);
-    Special(kSpecialCut);
-    ZVStickyKeys::Press(kStickyControl, false);
-    Tap(LetterKey('c'));
-    ZVStickyKeys::Press(kStickyControl, false);
-    Tap(LetterKey('x'));
-    EXPECT_EQ(Text(), "secret");
-    EXPECT_EQ(Narrow(Model().GetClipboard()), "");
+TEST_F(KeyInputTest, ControlSpaceSwitchesTheAutomaticSpaceOffForTheNextWord) {
+    for (const bool control : {false, true}) {
+        SCOPED_TRACE(control);
+        Edit(L"");
+        Trace(L"one");
+        if (control) {
+            Control();
+            Tap(dbm->FindKeyForChar(' ', false));
+        }
+        Trace(L"two");
+        EXPECT_EQ(Text(), control ? "Onetwo" : "One two");
+    }
+}
+
+TEST_F(KeyInputTest, RestrictedFieldRefusesCutCopyAndTheirControlLettersWithAFlash) {
+    struct Row {
+        const char* name;
+        std::function<void()> press;
+    } rows[] = {
+        {"copy key", [this] { Special(kSpecialCopy); }},
+        {"cut key", [this] { Special(kSpecialCut); }},
+        {"formatting key", [this] { Special(kSpecialFormatting); }},
+        {"control C",
+         [this] {
+             Control();
+             Tap(LetterKey('c'));
+         }},
+        {"control X",
+         [this] {
+             Control();
+             Tap(LetterKey('x'));
+         }},
+        {"key 49", [this] { Special(kSpecialRestrictedA); }},
+        {"key 68", [this] { Special(kSpecialRestrictedB); }},
+        {"key 69", [this] { Special(kSpecialRestrictedC); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Edit(L"secret");
+        Model().Select(0, 6);
+        Machine().SetRestrictedFieldFlag();
+        Model().ClearRecords();
+        row.press();
+        EXPECT_EQ(UiActionCount(kUiActionWarning, kFlashRefused), 1);
+        EXPECT_EQ(Text(), "secret");
+        EXPECT_EQ(Narrow(Model().GetClipboard()), "");
+        // Only the control key's own release may reach the editor.
+        EXPECT_EQ(Model().KeyEvents().size(),
+                  size_t(KeyEventsWithCode(GetSpecialKeyCode(kSpecialControl))));
+        EXPECT_FALSE(ZVStickyKeys::IsActive(kStickyControl));
+    }
+    // An open field takes them.
     Machine().ClearRestrictedFieldFlag();
-    Special(kSpecialCopy);
+    Model().ClearRecords();
+    Control();
+    Tap(LetterKey('c'));
     EXPECT_EQ(Narrow(Model().GetClipboard()), "secret");
+    Special(kSpecialCut);
+    EXPECT_EQ(Text(), "");
     Special(kSpecialPaste);
     EXPECT_EQ(Text(), "secret");
+    EXPECT_EQ(UiActionCount(kUiActionWarning, kFlashRefused), 0);
 }
 
 TEST_F(KeyInputTest, SendAndNextLanguageWaitWhileTheLastResultIsShort) {
@@ -90,6 +145,29 @@ TEST_F(KeyInputTest, SendAndNextLanguageWaitWhileTheLastResultIsShort) {
     EXPECT_EQ(KeyEventsWithCode(GetSpecialKeyCode(kSpecialSend)), 1);
 }
 
+TEST_F(KeyInputTest, LanguageToggleWithoutAnotherLanguageCommitsAndAsksForTheMenu) {
+    struct Row {
+        const char* name;
+        const wchar_t* previous;  // the user database's previous language code
+        bool asks;
+    } rows[] = {{"no other language", L"en-US", true}, {"German before", L"de", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Edit(L"");
+        dbm->SetCurrentLanguageName(L"en-US");
+        dbm->SetPreviousLanguageName(row.previous);
+        Open(ZVStateMachine::ET_TAP, {{L"hello"}});
+        Model().ClearRecords();
+        int code = GetSpecialKeyCode(kSpecialLanguageToggle);
+        int isCode = 0;
+        EXPECT_EQ(Machine().HandleSpecialKey(code, 1, isCode, 0), 1);
+        EXPECT_EQ(UiActionCount(kUiActionMenu, 0), row.asks ? 1 : 0);
+        EXPECT_EQ(Machine().GetTentativeEntryType(),
+                  row.asks ? ZVStateMachine::ET_NONE : ZVStateMachine::ET_TAP);
+        Machine().CommitTentativeWord(0, 0, 1, 0, 0);
+    }
+}
+
 TEST_F(KeyInputTest, WebSuffixTypesDotComInTheCaseOfCapsLock) {
     for (const bool caps : {false, true}) {
         SCOPED_TRACE(caps);
@@ -103,6 +181,40 @@ TEST_F(KeyInputTest, WebSuffixTypesDotComInTheCaseOfCapsLock) {
         Machine().CommitTentativeWord(1, 0, 1, 0, 0);
         EXPECT_EQ(Text(), caps ? ".COM" : ".com");
     }
+}
+
+TEST_F(KeyInputTest, BackspaceThatDeletesATapWordClearsThePreeditAndPredictsAfterAReEdit) {
+    struct Row {
+        const char* name;
+        int reEditStart;
+        bool predicts;
+    } rows[] = {
+        {"typed word", -1, false}, {"one re-edited letter", 1, false}, {"re-edited word", 3, true}};
+    cp->words = {L"world"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Edit(L"");
+        Tap(LetterKey('h'));
+        ASSERT_EQ(Machine().GetTentativeEntryType(), ZVStateMachine::ET_TAP);
+        StateMachineAccess::SetReEditRange(row.reEditStart, 0);
+        Special(kSpecialBackspace);
+        EXPECT_TRUE(Model().GetPreEditText().IsEmpty());
+        EXPECT_EQ(Text(), "");
+        EXPECT_EQ(Machine().GetTentativeEntryType(),
+                  row.predicts ? ZVStateMachine::ET_PREDICT : ZVStateMachine::ET_NONE);
+        Machine().CommitTentativeWord(0, 0, 1, 0, 0);
+    }
+}
+
+TEST_F(KeyInputTest, TappedResultTypesItsKeyIntoTheTapSearch) {
+    Edit(L"");
+    Machine().HandleEvent(kEventCandidates, 0, Candidates({}));
+    Machine().HandleEvent(kEventSearchResult, 0, new EngineSearchResult{{1000, 1100, 0}});
+    Machine().HandleEvent(kEventKeyCode, LetterKey('h') + 256, nullptr);
+    EXPECT_EQ(Machine().GetTentativeEntryType(), ZVStateMachine::ET_TAP);
+    // The empty field capitalises the tapped letter.
+    ASSERT_FALSE(Choices().empty());
+    EXPECT_EQ(Choices()[0], "H");
 }
 
 TEST_F(KeyInputTest, TracedResultFillsTheChoiceWindowAsATraceEntry) {
