@@ -1,12 +1,17 @@
 // The trace search end to end: recorded swipe traces (the file ZORVO_SWIPES names, one JSON
 // trace a line) fed into the analyzer thread of an engine on the swipe data folder with 10,000
-// or 50,000 words, each decoded until its candidates are posted. Counters give the traces and
-// the time per trace. Skipped without ZORVO_SWIPES, so that no run needs the shared data.
+// or 50,000 words, each decoded until its candidates are posted. The time is the analysis and
+// search of each trace, from its first sample to the analyzer's idle queue; the state machine's
+// handling of the posted list afterwards (with its editor pauses) is not counted. Counters give
+// the traces, the mean time per trace and its median and 95th percentile in ms. Skipped without
+// ZORVO_SWIPES, so that no run needs the shared data.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -94,18 +99,36 @@ void TraceDecode(benchmark::State& state) {
         }
         zorvo::SwipeTraceFeeder feeder(*analyzer, *dbm);
         int64_t decoded = 0;
+        std::vector<double> times;
         for (auto _ : state) {
+            double seconds = 0;
             for (const zorvo::SwipeTrace& trace : traces) {
+                const auto start = std::chrono::steady_clock::now();
                 feeder.Post(trace);
                 feeder.WaitForAnalysis();
-                // The machine takes the candidates and recycles their words.
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                seconds += took.count();
+                times.push_back(took.count() * 1000.0);
+                // The machine takes the candidates and recycles their words, off the clock.
                 QCoreApplication::processEvents();
                 ++decoded;
             }
+            state.SetIterationTime(seconds);
+        }
+        std::sort(times.begin(), times.end());
+        auto quantile = [&times](double q) {
+            return times.empty() ? 0.0
+                                 : times[std::min(times.size() - 1,
+                                                  size_t(q * double(times.size() - 1) + 0.5))];
+        };
+        double total = 0;
+        for (double t : times) {
+            total += t;
         }
         state.counters["traces"] = double(decoded) / double(state.iterations());
-        state.counters["time_per_trace"] = benchmark::Counter(
-            double(decoded), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["ms_per_trace"] = times.empty() ? 0.0 : total / double(times.size());
+        state.counters["median_ms"] = quantile(0.5);
+        state.counters["p95_ms"] = quantile(0.95);
     }
 }
 BENCHMARK(TraceDecode)
@@ -114,6 +137,6 @@ BENCHMARK(TraceDecode)
     ->Arg(50000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 }  // namespace

@@ -289,6 +289,10 @@ public:
     void CollectSuffixCandidates(int pass, int mode);
     // The suffix scorer: nonzero when it accepts the entry, leaving its score and class in it.
     virtual int ScoreSuffix(ZVSuffix* suffix, int mode);
+    // The suffix's far end by the scores of its usable ends (0 A, 1 B; A on a tie), with its end
+    // kind: 1 A only, 9 B only, 4 both; -1 and kind 0 when neither is usable.
+    static int ChooseSuffixEnd(bool aUsable, bool bUsable, float aScore, float bScore,
+                               int16_t* endKind);
 
     // --- second-section tables ---
 

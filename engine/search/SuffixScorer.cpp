@@ -35,6 +35,26 @@ uint32_t Unsigned(uint16_t v) {
 
 }  // namespace
 
+int ZVCSearchDB::ChooseSuffixEnd(bool aUsable, bool bUsable, float aScore, float bScore,
+                                 int16_t* endKind) {
+    int16_t kind = 0;
+    int chosen = -1;
+    if (aUsable && bUsable) {
+        kind = 4;
+        chosen = bScore < aScore ? kEndB : kEndA;
+    } else if (aUsable) {
+        kind = 1;
+        chosen = kEndA;
+    } else if (bUsable) {
+        kind = 9;
+        chosen = kEndB;
+    }
+    if (endKind != nullptr) {
+        *endKind = kind;
+    }
+    return chosen;
+}
+
 int ZVCSearchDB::ScoreSuffix(ZVSuffix* suffix, int mode) {
     if (suffix == nullptr) {
         return 0;
@@ -473,16 +493,8 @@ int ZVCSearchDB::ScoreSuffix(ZVSuffix* suffix, int mode) {
         }
         score[e] = distance * path[e] / kScoreScale;
     }
-    int chosen = kEndA;
-    if (usable[0] && usable[1]) {
-        chosen = score[1] < score[0] ? kEndB : kEndA;
-        x.endKind = 4;
-    } else if (usable[0]) {
-        x.endKind = 1;
-    } else if (usable[1]) {
-        chosen = kEndB;
-        x.endKind = 9;
-    } else {
+    const int chosen = ChooseSuffixEnd(usable[0], usable[1], score[0], score[1], &x.endKind);
+    if (chosen < 0) {
         RejectWord(1);
         return 0;
     }

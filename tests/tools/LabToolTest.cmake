@@ -34,6 +34,25 @@ if(CASE STREQUAL "lab-replay")
     if(run_out MATCHES "not read")
         message(FATAL_ERROR "--first 2 replayed a third trace:\n${run_output}")
     endif()
+elseif(CASE STREQUAL "lab-replay-search")
+    # On the swipe keyboard's frame: a slide along the middle row, then a tap. Each line shows the
+    # list of its own trace's search, which comes only after the machine's stroke-join wait.
+    file(WRITE ${WORK}/keyboard.json "{\"width\": 360, \"height\": 215, \"keys\": [
+        {\"label\": \"q\", \"cx\": 18, \"cy\": 57}, {\"label\": \"a\", \"cx\": 36, \"cy\": 104},
+        {\"label\": \"l\", \"cx\": 324, \"cy\": 104}, {\"label\": \"z\", \"cx\": 72, \"cy\": 151}]}\n")
+    file(WRITE ${WORK}/swipes.jsonl
+        "{\"word\": \"all\", \"points\": [[36,104,0],[100,104,100],[180,104,200],[260,104,300],[324,104,400]]}\n"
+        "{\"word\": \"as\", \"points\": [[36,104,0],[72,104,30]]}\n")
+    expect_success(replay --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    if(NOT run_out MATCHES "trace 0 word all: played 5 of 5 samples, max lateness [0-9]+ ms, candidates: [^(\n][^\n]*\n")
+        message(FATAL_ERROR "the slide's own candidates expected in:\n${run_output}")
+    endif()
+    string(REGEX MATCH "trace 0 word all: [^\n]*candidates: ([^\n]*)\n" slide "${run_out}")
+    set(slide_list "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "trace 1 word as: [^\n]*candidates: ([^\n]*)\n" second "${run_out}")
+    if(NOT second OR "${CMAKE_MATCH_1}" STREQUAL "${slide_list}")
+        message(FATAL_ERROR "the second trace shows the first one's list:\n${run_output}")
+    endif()
 elseif(CASE STREQUAL "lab-trace")
     # On the swipe keyboard's frame: a slide from a along the middle row to l, and a tap on s.
     file(WRITE ${WORK}/swipes.jsonl

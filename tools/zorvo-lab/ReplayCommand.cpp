@@ -46,6 +46,10 @@ namespace {
 constexpr int kLandscape = 0;
 // Time the event loop is given beyond a trace's own duration before the trace counts as stuck.
 constexpr int kReplayGraceMs = 3000;
+// After the pen-up: the machine's stroke-join wait (at most 250 ms), then the analysis and the
+// search of the trace, until the search-done event reaches the machine.
+constexpr int kSearchWaitMs = 3000;
+constexpr int kSearchPollMs = 5;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zorvo-lab replay: %s\n", message.c_str());
@@ -206,6 +210,20 @@ ReplayResult ReplayTrace(ZVStateMachine& machine, ZVDbm& dbm, const SwipeTrace& 
         loop.exec();
     }
     machine.SetOperationObserver(nullptr);
+    // The machine hands the stroke's end to the analysis only when its join wait has passed, so
+    // the search's events come later still: wait for them, or the next trace would show them.
+    if (result.ended) {
+        QEventLoop wait;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &wait, [&]() {
+            if (result.searched) {
+                wait.quit();
+            }
+        });
+        poll.start(kSearchPollMs);
+        QTimer::singleShot(kSearchWaitMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     if (ZVCIPAnalyzer* analyzer = machine.GetAnalyzer()) {
         SwipeTraceFeeder(*analyzer, dbm).WaitForAnalysis();
     }

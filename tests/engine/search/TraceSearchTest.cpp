@@ -350,6 +350,38 @@ TEST_F(TracedWordsTest, TracedWordsComeFirstAboveTheFloorAndEveryListIsWhole) {
         << first << " of " << traced << ":" << misses;
 }
 
+// The final list copies the analyzer's speed factor and the trace's point count into every word.
+TEST_F(TracedWordsTest, EveryPostedWordCarriesTheTracesSpeedAndPointCount) {
+    Run(SyntheticTrace::ForWord(*dbm, "people").Samples());
+    const WordArray* posted = nullptr;
+    for (const FakeBridge::Event& event : FakeBridge::Events()) {
+        if (event.id == 102 && event.pointer != nullptr) {
+            posted = static_cast<const WordArray*>(event.pointer);
+        }
+    }
+    ASSERT_NE(posted, nullptr);
+    ASSERT_GT(posted->GetCount(), 0);
+    ASSERT_GT(S().GetPointCount(), 1);
+    for (int i = 0; i < posted->GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((*posted)[i]->analyzerSpeed, analyzer->GetSpeedFactor());
+        EXPECT_EQ((*posted)[i]->analyzerPoints, S().GetPointCount());
+    }
+}
+
+// A stroke far below the keys reaches none of them: the search finds nothing and says so once.
+TEST_F(TracedWordsTest, ATraceOffTheKeyboardEndsWithOneNoResultEvent) {
+    const KeyboardBounds& bounds = GetKeyboardBounds();
+    ASSERT_GT(bounds.keyboardHeight, 0);
+    const int y = 4 * bounds.keyboardHeight;
+    Run(SyntheticTrace(ZVPoint(bounds.keyboardWidth / 8, y))
+            .LineTo(ZVPoint(bounds.keyboardWidth / 2, y))
+            .LineTo(ZVPoint(bounds.keyboardWidth / 2, y + bounds.keyboardHeight))
+            .Samples());
+    EXPECT_EQ(EventCount(kNoResultEvent), 1);
+    EXPECT_TRUE(Posted().empty()) << ::testing::PrintToString(Posted());
+}
+
 // A trace that misses one key of its word: the walk must skip or drop that key position and
 // still keep the word, within the unmatched limit the driver sets.
 TEST_F(TracedWordsTest, AWordTracedWithOneKeyLeftOutStaysACandidate) {

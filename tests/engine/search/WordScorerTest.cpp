@@ -905,5 +905,71 @@ TEST_F(WordScorerTest, AOneKeySuffixIsASingleKeyOfClassTwo) {
     EXPECT_EQ(s.ScoreSuffix(&suffix, 3), 0) << "over the path cost limit";
 }
 
+// A one-key entry on a row: its mean detours are 1.25, and its score is the product of the
+// distance and path terms over a million, so doubling the path term doubles the score.
+TEST_F(WordScorerTest, ASuffixScoreIsItsTwoTermsWithTheSingleKeyDetour) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    s.forwardWalk = 0;
+    s.suffixBudget = 10;
+    s.parameters.pathCostLimit = 1e9f;
+    s.parameters.rowSpanMode = 3;
+    for (float& w : s.parameters.stepWeights) {
+        w = 1;
+    }
+    LayRows({RowSpec(PenUp, {KeyAt('e', 10)}), RowSpec(PenDown, {KeyAt('w', 10)})});
+    auto score = [&](ZVSuffix& suffix) {
+        suffix.pathLength = 1;
+        suffix.keyPath[0] = uint8_t(Key('e'));
+        suffix.letters = ByteString("e");
+        suffix.letterCount = 1;
+        suffix.currentClass = 0;
+        return s.ScoreSuffix(&suffix, 3);
+    };
+    ZVSuffix once;
+    ASSERT_NE(score(once), 0) << Calls() << Describe();
+    ASSERT_EQ(once.endKind, 1);
+    ASSERT_EQ(once.skippedKeyCount + once.droppedKeyCount + once.extraRowCount, 0);
+    const float be = once.endBendSum[0] + float(s.endWeight[0]) * s.endBend[0];
+    const float fe = once.rowFactorTotal + s.endRowFactor[0];
+    const float m = float(once.keyValueTotal + s.endKeyDistance[0]);
+    const float ratio = once.costWeightedSum > 0 ? (once.costWeightedSum + be) / fe : be / fe;
+    const float detour = 1.25f;
+    const float distance = be / fe * (m + 40) * detour;
+    const float path = ratio * detour * (once.endCost[0] + 1) * (m + 40);
+    EXPECT_NEAR(once.pathScore / path, 1.0f, 1e-4f);
+    EXPECT_NEAR(once.score / (distance * path / 1e6f), 1.0f, 1e-4f);
+
+    // The class weight of a two-section database multiplies the path term.
+    s.parameters.stepWeights[7] = 2;
+    ZVSuffix twice;
+    ASSERT_NE(score(twice), 0) << Calls() << Describe();
+    EXPECT_FLOAT_EQ(twice.pathScore, 2 * once.pathScore);
+    EXPECT_FLOAT_EQ(twice.score, 2 * once.score);
+}
+
+TEST(SuffixEndTest, TheUsableEndWithTheSmallerScoreIsChosenAndATieTakesA) {
+    const struct {
+        const char* name;
+        bool a;
+        bool b;
+        float aScore;
+        float bScore;
+        int chosen;
+        int kind;
+    } rows[] = {
+        {"end A only", true, false, 5, 1, 0, 1},     {"end B only", false, true, 1, 5, 1, 9},
+        {"both, B smaller", true, true, 5, 4, 1, 4}, {"both, A smaller", true, true, 4, 5, 0, 4},
+        {"both, a tie", true, true, 5, 5, 0, 4},     {"neither", false, false, 1, 1, -1, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int16_t kind = 77;
+        EXPECT_EQ(ZVCSearchDB::ChooseSuffixEnd(row.a, row.b, row.aScore, row.bScore, &kind),
+                  row.chosen);
+        EXPECT_EQ(kind, row.kind);
+    }
+}
+
 }  // namespace
 }  // namespace zorvo::test
