@@ -271,6 +271,18 @@ TEST_F(DisplayableKindsTest, TheLanguageSwitchDrawsIconOffWhateverItsNameAndPref
     EXPECT_EQ(calls[0].ints, (Ints{10, 20, 40, 60, 1, 2, 0}));
 }
 
+TEST_F(DisplayableKindsTest, TheMicrophoneIsDrawnDisabledWhileTheFieldTurnsVoiceOff) {
+    Begin();
+    const auto key = Make(Record(1, 0, 0, 20, 20), L"Img:icon_Microphone");
+    ASSERT_TRUE(Is<ZVInputWindowMicrophone>(key));
+    EXPECT_EQ(ImagesDrawnBy(*key), std::vector<std::string>{"DrawAlignedImage icon_Microphone"});
+    integration->attributes[ZVInputWindowMicrophone::kVoiceOffAttribute] = 1;
+    EXPECT_EQ(ImagesDrawnBy(*key),
+              std::vector<std::string>{"DrawAlignedImage icon_Microphone_Disabled"});
+    // The name is its own again afterwards.
+    EXPECT_EQ(static_cast<ZVInputWindowImage&>(*key).GetImageName(), Str(L"icon_Microphone"));
+}
+
 TEST_F(DisplayableKindsTest, AnImageGrowsTowardItsAlignmentExceptOnAnImageKeyboard) {
     Begin();
     const struct {
