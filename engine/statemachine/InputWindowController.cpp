@@ -5,10 +5,13 @@
 #include "runtime/Bridge.h"
 #include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/SettingsManager.h"
 #include "runtime/UiHandlers.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/HelpDlg.h"
 #include "statemachine/InputWindowDisplayable.h"
+#include "statemachine/InputWindowImages.h"
+#include "statemachine/InputWindowTexts.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ constexpr int kRegionHighlight = 3;
 constexpr int kReplayIndex = 1;
 constexpr int kEditorOptionA = 22;
 constexpr int kEditorOptionB = 23;
+constexpr int kConfigNoPermanentHighlights = 42;
+constexpr int kGlowMode = 1;
+constexpr int kGlowDrawMode = 2;
+constexpr int kKeyboardChanged = 2;
+constexpr int kImageKeyboardPrefixLength = 4;
 
 bool HasArea(const ZVRect& r) {
     return r.bottom - r.top > 0 && r.right - r.left > 0;
@@ -31,16 +39,32 @@ bool HasArea(const ZVRect& r) {
 // MapToScreen (ToScreenPoint), HostHookA/B (QueryA/B), MoveTo (BeginTrace), LineTo
 // (AddTracePoint), StrokePath (DrawTrace) and DrawImagePart (DrawImageInRect).
 
-ZVInputWindowController::ZVInputWindowController() = default;
+ZVInputWindowController::ZVInputWindowController()
+    : factoryContext(std::make_unique<ZVDisplayFactoryContext>()) {
+    ZVCSettingsManager* settings = GetSettingsManager();
+    factoryContext->noPermanentHighlights =
+        settings != nullptr && settings->GetBool(kConfigNoPermanentHighlights, false) ? 1 : 0;
+}
 
 ZVInputWindowController::~ZVInputWindowController() {
     Unregister();
     ReleaseHandler();
-    for (int i = 0; i < displayables.GetCount(); ++i) {
-        delete displayables[i];
-    }
+    DeleteDisplayables();
     for (int i = 0; i < overlays.GetCount(); ++i) {
         delete overlays[i];
+    }
+    overlays.Clear();
+    trace = nullptr;
+    highlightPairs.DeleteAll();
+    fontNames.DeleteAll();
+}
+
+void ZVInputWindowController::DeleteDisplayables() {
+    // One at a time, taken out first: a blink unregisters itself while it goes.
+    while (displayables.GetCount() > 0) {
+        ZVInputWindowDisplayable* displayable = displayables[displayables.GetCount() - 1];
+        displayables.RemoveAt(displayables.GetCount() - 1);
+        delete displayable;
     }
 }
 
@@ -68,9 +92,15 @@ void ZVInputWindowController::Unregister() {
 }
 
 bool ZVInputWindowController::Start(int /*argument*/) {
+    if (started == 0) {
+        trace = new ZVInputWindowTrace(this);
+        trace->Refresh();
+        overlays.Append(trace);
+    }
     if (!registered) {
-        // The trace displayable comes with the displayable kinds.
         registered = true;
+        // A stop empties the machine's lists, so the trace listens again at every start.
+        trace->Listen();
         ZVStickyKeys::AddListener(this);
         if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
             machine->AddLayerListener(this);
@@ -101,6 +131,89 @@ void ZVInputWindowController::AddDisplayable(ZVInputWindowDisplayable* displayab
 
 void ZVInputWindowController::AddOverlay(ZVInputWindowDisplayable* displayable) {
     overlays.Append(displayable);
+}
+
+void ZVInputWindowController::BuildDisplayables() {
+    DeleteDisplayables();
+    ZVDbm* dbm = GetDbm();
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    if (integration == nullptr || dbm == nullptr) {
+        return;
+    }
+    const ZVDbm::Keyboard* keyboard = dbm->GetCurrentKeyboard();
+    imageKeyboard = keyboard != nullptr && keyboard->GetKeyboardName().Left(
+                                               kImageKeyboardPrefixLength) == Str(L"Img:")
+                        ? 1
+                        : 0;
+    auto* background = new ZVInputWindowKeyboard(this);
+    background->Refresh();
+    displayables.Append(background);
+    const int records = keyboard != nullptr ? keyboard->GetDisplayRecordCount() : 0;
+    for (int r = 0; r < records; ++r) {
+        const uint8_t* bytes = keyboard->GetDisplayRecord(r);
+        if (bytes == nullptr) {
+            continue;
+        }
+        const ZVDisplayRecord record = ZVDisplayRecord::Decode(bytes);
+        if (ZVInputWindowDisplayable* made =
+                ZVInputWindowDisplayable::Create(*factoryContext, this, record)) {
+            displayables.Append(made);
+        }
+    }
+    if (integration->NotifyKeyboardChanged(kKeyboardChanged) == 0) {
+        RedrawKeyboard();
+    }
+}
+
+// --- blinks and font names ---
+
+void ZVInputWindowController::AddBlink(ZVInputWindowBlink* blink) {
+    if (blink != nullptr && blinks.Find(blink) < 0) {
+        blinks.Append(blink);
+    }
+}
+
+void ZVInputWindowController::RemoveBlink(ZVInputWindowBlink* blink) {
+    const int found = blinks.Find(blink);
+    if (found >= 0) {
+        blinks.RemoveAt(found);
+    }
+}
+
+int ZVInputWindowController::GetFontIndex(const Str& name) const {
+    if (name.IsEmpty()) {
+        return -1;
+    }
+    for (int i = 0; i < fontNames.GetCount(); ++i) {
+        if (*fontNames[i] == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool ZVInputWindowController::HasFontName(const Str& name) const {
+    return GetFontIndex(name) >= 0;
+}
+
+bool ZVInputWindowController::AddFontName(const Str& name) {
+    if (name.IsEmpty()) {
+        return false;
+    }
+    if (HasFontName(name)) {
+        return true;
+    }
+    if (!LoadEngineFont(name)) {
+        return false;
+    }
+    fontNames.Append(new Str(name));
+    return true;
+}
+
+void ZVInputWindowController::GetFontNames(Array<Str*>& out) const {
+    for (int i = 0; i < fontNames.GetCount(); ++i) {
+        out.Append(new Str(*fontNames[i]));
+    }
 }
 
 // --- dirty areas and painting ---
@@ -278,13 +391,46 @@ void ZVInputWindowController::OnCshChanged(ZVDbm* /*dbm*/) {
     UpdateTipIndicator();
 }
 
-// The temporary highlights are displayables of a kind still to come: no announcement makes one
-// yet, so there is nothing to remove either.
+// A highlight announced again (its rectangle or mode changed) replaces its glow: a second pair
+// would outlive the highlight's removal notice.
 void ZVInputWindowController::OnHighlightSet(ZVStateMachine* /*machine*/,
-                                             const ZVStateMachine::_HiLight& /*h*/) {}
+                                             const ZVStateMachine::_HiLight& h) {
+    RemoveHighlightPair(h);
+    if (h.mode != kGlowMode) {
+        return;
+    }
+    auto* glow = new ZVInputWindowTempHighlight(this, h, Str(L"glow"));
+    glow->SetDrawMode(kGlowDrawMode);
+    glow->Refresh();
+    highlightPairs.Append(new HighlightDisplayablePair{&h, glow});
+    overlays.Append(glow);
+    AddDirtyRect(glow->GetRect());
+}
 
 void ZVInputWindowController::OnHighlightRemoved(ZVStateMachine* /*machine*/,
-                                                 const ZVStateMachine::_HiLight& /*h*/) {}
+                                                 const ZVStateMachine::_HiLight& h) {
+    RemoveHighlightPair(h);
+}
+
+bool ZVInputWindowController::RemoveHighlightPair(const ZVStateMachine::_HiLight& h) {
+    for (int i = highlightPairs.GetCount() - 1; i >= 0; --i) {
+        HighlightDisplayablePair* pair = highlightPairs[i];
+        if (pair->highlight != &h) {
+            continue;
+        }
+        highlightPairs.RemoveAt(i);
+        const int at = overlays.Find(pair->displayable);
+        if (at >= 0) {
+            const ZVRect was = pair->displayable->GetRect();
+            overlays.RemoveAt(at);
+            delete pair->displayable;
+            AddDirtyRect(was);
+        }
+        delete pair;
+        return true;
+    }
+    return false;
+}
 
 // --- tip indicator ---
 
@@ -305,10 +451,17 @@ void ZVInputWindowController::UpdateTipIndicator() {
     blinking = 0;
     blinkPhase = 0;
     KillEngineTimer(kBlinkTimer);
+    for (int i = blinks.GetCount() - 1; i >= 0; --i) {
+        blinks[i]->SetState(1);
+    }
 }
 
 void ZVInputWindowController::BlinkTick() {
-    blinkPhase ^= 1;
+    const uint8_t old = blinkPhase;
+    blinkPhase = old ^ 1;
+    for (int i = blinks.GetCount() - 1; i >= 0; --i) {
+        blinks[i]->SetState(old);
+    }
     StartEngineTimer(kBlinkTimer, blinkPhase == 1 ? kBlinkShortMs : kBlinkLongMs);
     UpdateTipIndicator();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "dbm/HelpFlags.h"
 #include "runtime/Array.h"
@@ -11,8 +12,12 @@
 #include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
 
+class ZVInputWindowBlink;
 class ZVInputWindowDisplayable;
 class ZVInputWindowHandler;
+class ZVInputWindowTempHighlight;
+class ZVInputWindowTrace;
+struct ZVDisplayFactoryContext;
 
 // The engine's model of the keyboard window: it gathers the areas to redraw into a dirty
 // rectangle, asks the host to repaint them, and paints the dirty displayables through the
@@ -62,17 +67,40 @@ public:
     void RedrawKeyboard();
     void ClearPendingRect();
     void AddPendingRect(const ZVRect& rect);
+    // The keyboard displayable, then one per display record of the current keyboard; the
+    // overlays stay.
+    void BuildDisplayables();
 
     // True when a handler was made.
     bool Start(int argument);
     void Stop();
     void UpdateTipIndicator();
     bool IsImageKeyboard() const { return imageKeyboard != 0; }
+    // BuildDisplayables sets it from the keyboard's name; tests set it directly.
+    void SetImageKeyboard(bool on) { imageKeyboard = on ? 1 : 0; }
     void DrawKeyRegions();
+    // Blinks register themselves while they live; each once.
+    void AddBlink(ZVInputWindowBlink* blink);
+    void RemoveBlink(ZVInputWindowBlink* blink);
+    int GetBlinkCount() const { return blinks.GetCount(); }
+    bool HasFontName(const Str& name) const;
+    // True for a listed name, and for a new one that the host's fonts have (it is then listed).
+    bool AddFontName(const Str& name);
+    // Appends new copies of the listed names, in list order.
+    void GetFontNames(Array<Str*>& out) const;
+    // The name's place in the list; -1 when it is not listed.
+    int GetFontIndex(const Str& name) const;
 
     // Owned from here on; painted in the order added.
     void AddDisplayable(ZVInputWindowDisplayable* displayable);
     void AddOverlay(ZVInputWindowDisplayable* displayable);
+    int GetDisplayableCount() const { return displayables.GetCount(); }
+    ZVInputWindowDisplayable* GetDisplayable(int i) const { return displayables[i]; }
+    int GetOverlayCount() const { return overlays.GetCount(); }
+    ZVInputWindowDisplayable* GetOverlay(int i) const { return overlays[i]; }
+    // Made by the first start; null before.
+    ZVInputWindowTrace* GetTrace() const { return trace; }
+    int GetHighlightPairCount() const { return highlightPairs.GetCount(); }
 
     // Where the keyboard lies in the host window: nothing offsets it yet.
     ZVPoint GetKeyboardOrigin() const { return ZVPoint(); }
@@ -87,9 +115,19 @@ public:
     ZVRect GetWindowRect() const { return windowRect; }
     ZVInputWindowHandler* GetHandler() const { return handler; }
 
+    // A key highlight and the glow drawn for it. The highlight is the state machine's and only
+    // compared, never read; the glow is owned through the overlay list.
+    struct HighlightDisplayablePair {
+        const ZVStateMachine::_HiLight* highlight;
+        ZVInputWindowTempHighlight* displayable;
+    };
+
 private:
     void ReleaseHandler();
     void Unregister();
+    // Takes the last pair of the highlight away with its glow; false when there is none.
+    bool RemoveHighlightPair(const ZVStateMachine::_HiLight& h);
+    void DeleteDisplayables();
 
     ZVInputWindowHandler* handler = nullptr;
     uint8_t blinking = 0;
@@ -102,6 +140,11 @@ private:
     ZVRect pendingRect;
     Array<ZVInputWindowDisplayable*> displayables{10};
     Array<ZVInputWindowDisplayable*> overlays{10};
+    Array<HighlightDisplayablePair*> highlightPairs{10};
+    Array<Str*> fontNames{10};
+    Array<ZVInputWindowBlink*> blinks{10};
+    ZVInputWindowTrace* trace = nullptr;  // in the overlay list
+    std::unique_ptr<ZVDisplayFactoryContext> factoryContext;
     ZVRect dirtyRect;
     ZVRect windowRect;
     ZVMutex mutex;

@@ -1,9 +1,14 @@
 #include "statemachine/InputWindowDisplayable.h"
 
+#include "dbm/Dbm.h"
 #include "runtime/EngineServices.h"
+#include "runtime/FileManager.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/UiHandlers.h"
+#include "runtime/Utility.h"
 #include "statemachine/InputWindowController.h"
+#include "statemachine/InputWindowImages.h"
+#include "statemachine/InputWindowTexts.h"
 #include "statemachine/StateMachine.h"
 
 namespace {
@@ -41,7 +46,110 @@ int AlignmentOf(const Str& value, const wchar_t* start, const wchar_t* end) {
     return -1;
 }
 
+constexpr wchar_t kEscape = 0x1B;
+constexpr int kImagePrefixLength = 4;
+constexpr uint8_t kAutoSpaceConditionBit = 0x08;
+
+enum RecordKind {
+    kPermanentHighlightKind = 0,
+    kBlinkKind = 5,
+    kKeyLabelKind = 6,
+    kPlainKeyLabelKind = 7,
+};
+
+// A displayable for a named element of a kind other than the highlights, blinks and labels.
+ZVInputWindowDisplayable* CreateNamed(ZVInputWindowController* controller,
+                                      const ZVDisplayRecord& record, const Str& name) {
+    if (name.GetFirstChar() == kEscape) {
+        const Str rest = name.Mid(1);
+        if (rest.IsEmpty()) {
+            return new ZVInputWindowLangIndicator(controller, &record);
+        }
+        if (rest == L"RET") {
+            return new ZVInputWindowReturnKey(controller, &record);
+        }
+        if (rest == L"LANGSWITCH") {
+            return new ZVInputWindowLangSwitch(controller, &record);
+        }
+        return new ZVInputWindowText(controller, &record);
+    }
+    if (name.StartsWith(Str(L"Img:"))) {
+        const Str image = name.Mid(kImagePrefixLength);
+        if ((static_cast<uint8_t>(record.condition) & kAutoSpaceConditionBit) != 0) {
+            return new ZVInputWindowAutoSpace(controller, &record, image);
+        }
+        if (image.StartsWith(Str(L"icon_Microphone"))) {
+            return new ZVInputWindowMicrophone(controller, &record, image);
+        }
+        // Looked for under the name the image loads it by, display prefix included.
+        if (DataFileExists(
+                ZVInputWindowNinePatchImage::DescriptionPath(zorvo::AddDisplayPrefix(image)))) {
+            return new ZVInputWindowNinePatchImage(controller, &record, image);
+        }
+        return new ZVInputWindowImage(controller, &record, image);
+    }
+    if (name.IsEmpty()) {
+        return nullptr;
+    }
+    return new ZVInputWindowText(controller, &record);
+}
+
 }  // namespace
+
+Str zorvo::AddDisplayPrefix(const Str& name) {
+    ZVUtility* utility = GetUtility();
+    if (utility == nullptr) {
+        return name;
+    }
+    Str out;
+    utility->AddDisplayPrefix(name, out);
+    return out;
+}
+
+ZVInputWindowDisplayable* ZVInputWindowDisplayable::Create(ZVDisplayFactoryContext& context,
+                                                           ZVInputWindowController* controller,
+                                                           const ZVDisplayRecord& record) {
+    ZVDbm* dbm = GetDbm();
+    if (dbm == nullptr) {
+        return nullptr;
+    }
+    const int keyboard = dbm->GetCurrentKeyboardIndex();
+    context.scratchName = dbm->GetLabelString(keyboard, record.nameOffset);
+    return CreateFor(context, controller, record, context.scratchName,
+                     dbm->GetLabelString(keyboard, record.propertyOffset));
+}
+
+ZVInputWindowDisplayable* ZVInputWindowDisplayable::CreateFor(ZVDisplayFactoryContext& context,
+                                                              ZVInputWindowController* controller,
+                                                              const ZVDisplayRecord& record,
+                                                              const Str& name,
+                                                              const Str& properties) {
+    ZVInputWindowDisplayable* made = nullptr;
+    switch (record.kind) {
+        case kPermanentHighlightKind:
+            if (context.noPermanentHighlights == 0) {
+                made = new ZVInputWindowPermHighlight(controller, &record);
+            }
+            break;
+        case kBlinkKind:
+            made = new ZVInputWindowBlink(controller, &record,
+                                          zorvo::AddDisplayPrefix(name.Mid(kImagePrefixLength)));
+            break;
+        case kKeyLabelKind:
+        case kPlainKeyLabelKind:
+            made = new ZVInputWindowKeyLabel(controller, &record);
+            break;
+        default:
+            made = CreateNamed(controller, record, name);
+            break;
+    }
+    if (made == nullptr) {
+        return nullptr;
+    }
+    made->ApplyProperties(properties);
+    made->Refresh();
+    return made;
+}
 
 ZVInputWindowDisplayable::ZVInputWindowDisplayable(ZVInputWindowController* controller)
     : controller(controller),

@@ -7,6 +7,22 @@
 
 class ZVInputWindowController;
 class ZVInputWindowHandler;
+struct ZVDisplayRecord;
+
+namespace zorvo {
+
+// The display prefix (when the configuration asks for it) followed by the name; the name alone
+// without the utility.
+Str AddDisplayPrefix(const Str& name);
+
+}  // namespace zorvo
+
+// What the factory keeps between records: a scratch name, and whether the configuration leaves
+// out the permanent highlights.
+struct ZVDisplayFactoryContext {
+    Str scratchName;
+    uint8_t noPermanentHighlights = 0;
+};
 
 // One drawable element of the keyboard window. It marks itself dirty through its controller,
 // which paints the dirty ones; each kind draws its content.
@@ -39,6 +55,17 @@ public:
     virtual void AddDirty(const ZVRect& r);
     virtual ZVRect GetDirtyRect() const { return dirty; }
     virtual void DrawContent(ZVInputWindowHandler& handler) = 0;
+
+    // The displayable of a display record of the current keyboard, its properties applied and
+    // refreshed; null for none (no dictionary, a left-out highlight, an element without a name).
+    static ZVInputWindowDisplayable* Create(ZVDisplayFactoryContext& context,
+                                            ZVInputWindowController* controller,
+                                            const ZVDisplayRecord& record);
+    // Create for a record whose name and property string are given.
+    static ZVInputWindowDisplayable* CreateFor(ZVDisplayFactoryContext& context,
+                                               ZVInputWindowController* controller,
+                                               const ZVDisplayRecord& record, const Str& name,
+                                               const Str& properties);
 
     // Reads "id:value;" pairs and applies each complete one whose id is a number.
     void ApplyProperties(const Str& properties);

@@ -373,6 +373,12 @@ public:
     bool IsSampleRangeMarked() const { return sampleRangeMarked; }
     int GetSampleRangeStart() const { return sampleRangeStart; }
     int GetSampleRangeEnd() const { return sampleRangeEnd; }
+    // What the trace display reads: the pen, the field's restriction taken at pen-down, and the
+    // trace-display setting (0 hides the trace, above 990 it has no length limit).
+    bool IsPenDown() const { return penIsDown; }
+    bool WasRestrictedAtPenDown() const { return restrictedAtPenDown != 0; }
+    int GetTraceDisplay() const { return traceDisplay; }
+    void SetTraceDisplay(int value) { traceDisplay = value; }
 
     // The key under the last pen-down (255 none) and its rectangle in window units.
     int GetPenDownKey() const { return penDownKey; }
@@ -637,6 +643,7 @@ private:
     int sampleRangeStart = 0;
     int sampleRangeEnd = 0;
     bool penIsDown = false;
+    int traceDisplay = 200;
 
     // Candidates and learning.
     int16_t selectedIndex = 0;

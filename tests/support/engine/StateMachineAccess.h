@@ -39,6 +39,9 @@ public:
     static ZVBackEndLinks& Links() { return Machine().links; }
     static void SetJoinKind(uint8_t kind) { Machine().joinKind = kind; }
     static void SetPenUpTime(int time) { Machine().penUpTime = time; }
+    // The pen state and the field's restriction as a pen-down leaves them.
+    static void SetPenDown(bool down) { Machine().penIsDown = down; }
+    static void SetRestrictedAtPenDown(bool on) { Machine().restrictedAtPenDown = on ? 1 : 0; }
 
     // The shift-display override (1 shift, 2 caps lock) and the automatic-capital bit.
     static void SetShiftDisplayOverride(int value) { Machine().shiftDisplayOverride = value; }

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dbm/Dbm.h"
+#include "dbm/Keyboard.h"
+#include "statemachine/InputWindowController.h"
+#include "statemachine/InputWindowTexts.h"
+#include "support/GeneratedData.h"
+#include "support/Utf8.h"
+#include "support/engine/StateMachineAccess.h"
+#include "support/engine/StateMachineFixture.h"
+
+namespace {
+
+using zorvo::test::GeneratedDataDir;
+using zorvo::test::InputWindowCall;
+using zorvo::test::StateMachineAccess;
+
+std::string GeneratedFile(const std::string& name) {
+    std::ifstream in(GeneratedDataDir() + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The engine on the generated English keyboards and language database, its window painting
+// into the recording handler.
+class KeyboardPaintTest : public zorvo::test::MachineTest {
+protected:
+    void SetUp() override {
+        ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+        WriteDataFile("ZorvoScreen.ini", GeneratedFile("ZorvoScreen.ini"));
+        for (const char* base : {"EnglishUS", "Number", "Edit"}) {
+            for (const char* orientation : {"-LS", "-PT"}) {
+                const std::string name = std::string(base) + orientation + "-Latin1.qkb.le";
+                WriteDataFile(name, GeneratedFile(name));
+            }
+        }
+        made = &Build();
+        dbm = GetDbm();
+        ASSERT_NE(dbm, nullptr);
+        dbm->SetMainKeyboardNames(L"EnglishUS-PT", L"EnglishUS-LS");
+        ASSERT_TRUE(dbm->LoadKeyboards()) << FakeBridge::LogText();
+        dbm->SetCurrentKeyboard(ZVDbm::kMainKeyboard);
+        const std::string language = GeneratedFile("EnglishUS.qdb.le");
+        ASSERT_FALSE(language.empty());
+        languageImage.assign(language.begin(), language.end());
+        dbm->AttachLanguageImage(languageImage.data(), uint32_t(languageImage.size()));
+        ASSERT_EQ(dbm->BindLanguageDatabase(), 1) << dbm->GetBindFailure();
+        Machine().Start();
+        ASSERT_NE(Window().GetHandler(), nullptr);
+        Window().OnScreenResized();
+        Window().BuildDisplayables();
+    }
+    void TearDown() override {
+        if (ZVStateMachine::GetInstance() != nullptr) {
+            StateMachineAccess::SetShiftDisplayOverride(0);
+        }
+        StopEngine();
+    }
+
+    // The calls of one repaint of the whole window.
+    std::vector<InputWindowCall> Paint() {
+        made->windowLog.calls.clear();
+        Window().RedrawAll();
+        return made->windowLog.calls;
+    }
+    static std::vector<std::string> Of(const std::vector<InputWindowCall>& calls,
+                                       const std::string& name) {
+        std::vector<std::string> texts;
+        for (const InputWindowCall& call : calls) {
+            if (call.name == name) {
+                texts.push_back(call.text);
+            }
+        }
+        return texts;
+    }
+    std::string Dimension() const { return Utf8Of(dbm->GetScreenDimension()); }
+    std::string KeyboardName() const {
+        return Utf8Of(dbm->GetCurrentKeyboard()->GetKeyboardName());
+    }
+
+    zorvo::test::MachineFactory* made = nullptr;
+    ZVDbm* dbm = nullptr;
+    std::vector<uint8_t> languageImage;
+};
+
+TEST_F(KeyboardPaintTest, TheWindowPaintsTheKeyboardItsLabelsAndTheLanguage) {
+    const std::vector<InputWindowCall> calls = Paint();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().name, "BeginPaint");
+    EXPECT_EQ(calls.back().name, "EndPaint");
+    const std::vector<std::string> layers = Of(calls, "SetLayerA");
+    EXPECT_EQ(layers.size(), 2u);
+
+    // The background first, named after the keyboard, the letter layer and the screen.
+    const std::vector<std::string> backgrounds = Of(calls, "DrawKeyboardImage");
+    ASSERT_EQ(backgrounds.size(), 1u);
+    EXPECT_EQ(backgrounds[0], KeyboardName() + "_Standard" + Dimension());
+
+    // A label per labelled key, and the language indicator.
+    const std::vector<std::string> texts = Of(calls, "DrawText");
+    for (const char* label : {"q", "w", "a", "z", "m"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "en"), texts.end());
+    EXPECT_GE(texts.size(), 27u);
+}
+
+TEST_F(KeyboardPaintTest, CapsLockRenamesTheBackground) {
+    Paint();
+    StateMachineAccess::SetShiftDisplayOverride(2);
+    ASSERT_EQ(Machine().GetShiftDisplayState(), 2);
+    Machine().NotifyLayerListeners();
+    const std::vector<std::string> backgrounds = Of(Paint(), "DrawKeyboardImage");
+    ASSERT_EQ(backgrounds.size(), 1u);
+    EXPECT_EQ(backgrounds[0], KeyboardName() + "_Standard_CapsLock" + Dimension());
+}
+
+}  // namespace
