@@ -276,6 +276,25 @@ ZVCandidateRescoring* GetCandidateRescoring() {
     return GetCpManager() != nullptr ? &rescoring : nullptr;
 }
 
+namespace {
+
+class IntegrationCursorQuery : public ZVCursorQuery {
+public:
+    int QueryCursor() override {
+        ZVApplicationIntegration* integration = GetApplicationIntegration();
+        int start = -1;
+        int end = -1;
+        return integration != nullptr ? integration->QueryCursor(start, end, false) : -1;
+    }
+};
+
+}  // namespace
+
+ZVCursorQuery* GetCursorQuery() {
+    static IntegrationCursorQuery query;
+    return GetApplicationIntegration() != nullptr ? &query : nullptr;
+}
+
 // --- the face the prediction manager calls ---
 
 namespace {

@@ -12,6 +12,7 @@
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/Word.h"
+#include "search/SearchDB.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/ChoiceListController.h"
 #include "statemachine/HelpTextStore.h"
@@ -697,6 +698,11 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
             break;
         case kUiWorkMarkShiftedTrace:
             shiftedTrace.store(1);
+            break;
+        case kUiWorkStatsRequest:
+            if (ZVCSearchDB* search = GetSearchDB()) {
+                search->RunStatsRequest(work->first);
+            }
             break;
         default:
             break;
