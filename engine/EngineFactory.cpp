@@ -162,7 +162,6 @@ Str LookUpLabelText(const Str& code) {
 
 }  // namespace
 
-// The statistics reporter comes with its subsystem.
 HelpTextStore* ZVObjectFactory::CreateHelpTextStore() {
     SetHelpTextLookup(LookUpLabelText);
     return new HelpTextStore();
@@ -181,7 +180,7 @@ ICpManager* ZVObjectFactory::CreateCpManager() {
 }
 
 ZVStatsReporter* ZVObjectFactory::CreateStatsReporter() {
-    return nullptr;
+    return new ZVStatsReporter();
 }
 
 // The handlers are the same in both factories: they reach the UI through the bridge already.

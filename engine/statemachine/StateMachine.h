@@ -559,6 +559,8 @@ private:
     void OnGuardTimeEvent(int value, void* pointer);
     void ShowPendingTip66(int value, void* pointer);
     void OnUiWorkEvent(int value, void* pointer);
+    // Event 157: the usage reporter's session summary.
+    void OnReportSessionEvent(int value, void* pointer);
     void OnChoiceActionEvent(int value, void* pointer);
     // List modes 6 and 7 add the offered words to the user database, mode 8 deletes the user
     // word whose index the second offered word holds.

@@ -19,6 +19,7 @@
 #include "statemachine/InputWindowController.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StateMachineParameters.h"
+#include "statemachine/StatsReporter.h"
 #include "statemachine/StickyKeys.h"
 
 namespace {
@@ -115,7 +116,7 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {154, nullptr, Payload::kNone},  // UpdateAutoCaps: text output
         {155, &M::OnSelectionPendingEvent, Payload::kNone},
         {156, &M::OnKeyboardLayerEvent, Payload::kNone},
-        {157, nullptr, Payload::kNone},  // ReportSession: usage reports
+        {157, &M::OnReportSessionEvent, Payload::kNone},
         {158, &M::OnEditorRefreshEvent, Payload::kNone},
         {159, &M::OnUserWordsChangedEvent, Payload::kNone},
         {160, &M::OnFlushDirtyRectEvent, Payload::kNone},
@@ -676,6 +677,12 @@ void ZVStateMachine::ShowPendingTip66(int /*value*/, void* /*pointer*/) {
     }
     os->HandleCommandKey(1, kTip66Code, Str());
     dbm->SetCshPending(kTip66Csh, false);
+}
+
+void ZVStateMachine::OnReportSessionEvent(int /*value*/, void* /*pointer*/) {
+    if (ZVStatsReporter* reporter = GetStatsReporter()) {
+        reporter->ReportSession();
+    }
 }
 
 void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
