@@ -588,7 +588,8 @@ public:
     // The letters of suffix entry i in reading order; their count (0 for an unknown entry).
     int GetSuffixLetters(uint32_t suffix, uint8_t* out, int room) const;
 
-    // --- the typing statistics (SearchStats.cpp; the recorder is zorvo::search::TypingStatistics) ---
+    // --- the typing statistics (SearchStats.cpp; the recorder is zorvo::search::TypingStatistics)
+    // ---
 
     // Reads the bytes of "Zorvo_Saved_Data.bin" in the user folder: true when the file holds
     // exactly size bytes and all were read; otherwise the block is zero-filled. False, leaving

@@ -182,10 +182,10 @@ void ZVCSearchDB::ResetAllStats() {
 
 void ZVCSearchDB::UpdateTypingStats(ZVWord* word, int32_t selectedIndex, uint8_t reEdit,
                                     uint8_t unchanged) {
-    const ZVCIPAnalyzer* analyzer = links != nullptr ? links->analyzer : nullptr;
-    if (word == nullptr || analyzer == nullptr || !AnalyzerRunning()) {
+    if (word == nullptr || !AnalyzerRunning()) {
         return;
     }
+    const ZVCIPAnalyzer* analyzer = links != nullptr ? links->analyzer : nullptr;
     TypingStatistics::Word counted;
     counted.traceStart = word->traceStartTime;
     counted.traceEnd = word->traceEndTime;
@@ -193,9 +193,9 @@ void ZVCSearchDB::UpdateTypingStats(ZVWord* word, int32_t selectedIndex, uint8_t
     counted.lengthUnits = word->lengthUnits;
     counted.correctionFlag = word->correctionFlag;
     const uint32_t now = uint32_t(GetEngineTimeOfDayMs());
-    const bool checkCursor =
-        stats.UpdateTypingStats(counted, selectedIndex, reEdit != 0, unchanged != 0, now,
-                                analyzer->GetKeyReportTime(), reEditMarks);
+    const bool checkCursor = stats.UpdateTypingStats(
+        counted, selectedIndex, reEdit != 0, unchanged != 0, now,
+        analyzer != nullptr ? analyzer->GetKeyReportTime() : 0, reEditMarks);
     if (checkCursor && reEditMarks.cursor != 0) {
         ZVCursorQuery* cursor = GetCursorQuery();
         if (cursor != nullptr && cursor->QueryCursor() != reEditMarks.cursor) {
@@ -245,7 +245,8 @@ void ZVCSearchDB::LoadTypingStatistics() {
         statsTracking.store(stats.savedTracking);
         const uint32_t now = uint32_t(GetEngineTimeOfDayMs());
         // The period goes on from now for the time it had run (modulo 2^32, across midnight).
-        stats.periodStart = stats.periodEnd != 0 ? now - (stats.periodEnd - stats.periodStart) : now;
+        stats.periodStart =
+            stats.periodEnd != 0 ? now - (stats.periodEnd - stats.periodStart) : now;
         stats.lastEventTime = now;
         return;
     }
@@ -271,7 +272,7 @@ void ZVCSearchDB::HandleStatsCommand(ZVWord* best) {
     }
     // On the analyzer thread under the dictionary mutex, which the UI thread's toggles hold too.
     if (best->Compare(kStatisticsCommand) == 0) {
-        best->text = Str(stats.trackingEnabled == 0   ? kStartedText
+        best->text = Str(stats.trackingEnabled == 0  ? kStartedText
                          : stats.trackingActive != 0 ? kPausedText
                                                      : kRestartedText);
         RequestStats(kStatsToggle);

@@ -206,8 +206,8 @@ bool TypingStatistics::UpdateTypingStats(const Word& word, int32_t selectedIndex
     }
     // 3. A key reported under a trace during the gap.
     const uint32_t limit = reEdit ? now : word.traceStart;
-    const bool keyPause = lastEventTime < keyReportTime && keyReportTime < limit &&
-                          keyReportTime != marks.startTime;
+    const bool keyPause =
+        lastEventTime < keyReportTime && keyReportTime < limit && keyReportTime != marks.startTime;
     // 4. Inside or outside a re-edit.
     bool inside = false;
     bool correction = false;
@@ -414,7 +414,8 @@ TypingStatisticsRecord TypingStatistics::ClosePeriod(const PeriodContext& contex
     r.unchangedCount = unchangedCount;
     r.alternatives = alternatives;
     r.deepPicks = deepPicks;
-    r.firstChoicePercent = Percent(countedWords - std::min(alternatives, countedWords), countedWords);
+    r.firstChoicePercent =
+        Percent(countedWords - std::min(alternatives, countedWords), countedWords);
     const uint32_t missed = std::min(alternatives + correctedLater, countedWords);
     r.cleanPercent = Percent(countedWords - missed, countedWords);
     if (searchCount != 0) {
@@ -454,7 +455,8 @@ TypingStatisticsRecord TypingStatistics::ClosePeriod(const PeriodContext& contex
     r.deepPicksTotal = deepPicksTotal;
     r.firstChoicePercentTotal = Percent(
         countedWordsTotal - std::min(alternativesTotal, countedWordsTotal), countedWordsTotal);
-    const uint32_t missedTotal = std::min(alternativesTotal + correctedLaterTotal, countedWordsTotal);
+    const uint32_t missedTotal =
+        std::min(alternativesTotal + correctedLaterTotal, countedWordsTotal);
     r.cleanPercentTotal = Percent(countedWordsTotal - missedTotal, countedWordsTotal);
     typingTime = countedWords = textWords = characters = 0;
     correctedLater = alternatives = deepPicks = 0;

@@ -108,8 +108,12 @@ StatsRefusal DecodeState(ByteView file, TypingStatistics& state) {
     if (refusal) {
         return refusal;
     }
-    VisitStateFields(state, Reader{file.Data()});
+    ReadStateFields(file.Data(), state);
     return {};
+}
+
+void ReadStateFields(const uint8_t* bytes, TypingStatistics& state) {
+    VisitStateFields(state, Reader{bytes});
 }
 
 void EncodeRecord(const TypingStatisticsRecord& record, uint8_t* out) {

@@ -203,6 +203,8 @@ void EncodeState(const TypingStatistics& state, uint8_t* out);
 // Takes a state file: exactly kTypingStatisticsSize bytes, the magic, a level of 0..7 and flag
 // bytes of 0 or 1. A refused file leaves the state as it was.
 StatsRefusal DecodeState(ByteView file, TypingStatistics& state);
+// Every field from kTypingStatisticsSize bytes, unchecked (for a dump of any such file).
+void ReadStateFields(const uint8_t* bytes, TypingStatistics& state);
 // A record as its bytes (kTypingStatisticsRecordSize of them), and back from a view of at least
 // that many bytes (the end marker is not checked: the dump shows it).
 void EncodeRecord(const TypingStatisticsRecord& record, uint8_t* out);

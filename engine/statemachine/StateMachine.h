@@ -724,8 +724,7 @@ private:
     ZVCMouseData* RecordSample(const ZVPoint& point, int32_t kindOrTime, bool marker);
     int SecondPointerDown(int pointer, const ZVPoint& point, int time);
     bool ContinueStroke(int now);
-    void StartStroke(int pointer, const ZVPoint& point, const ZVPoint& window, int now,
-                     int replay);
+    void StartStroke(int pointer, const ZVPoint& point, const ZVPoint& window, int now, int replay);
     void RemoveKeyHighlight();
     void ReleaseBackEnd();
     void OnTapTimeoutEvent(int value, void* pointer);

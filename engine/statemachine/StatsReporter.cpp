@@ -120,8 +120,10 @@ void ZVStatsReporter::ReportSession() {
         const wchar_t* format;
         uint32_t count;
     } counts[] = {
-        {L"*UDBAddWords:%d", userWordsAdded[0]},      {L"*UDBAddGestures:%d", userWordsAdded[1]},
-        {L"*UDBAddContacts:%d", userWordsAdded[2]},   {L"*UDBRemoveWords:%d", userWordsRemoved[0]},
+        {L"*UDBAddWords:%d", userWordsAdded[0]},
+        {L"*UDBAddGestures:%d", userWordsAdded[1]},
+        {L"*UDBAddContacts:%d", userWordsAdded[2]},
+        {L"*UDBRemoveWords:%d", userWordsRemoved[0]},
         {L"*UDBRemoveGestures:%d", userWordsRemoved[1]},
         {L"*UDBRemoveContacts:%d", userWordsRemoved[2]},
     };
@@ -164,8 +166,8 @@ void ZVStatsReporter::ReportLanguageChanged(const Str& message) {
     if (dbm == nullptr) {
         return;
     }
-    const Str help =
-        ConvertLanguageName(dbm->GetHelpLanguageName(), kLanguageColumnCode, kLanguageColumnEnglish);
+    const Str help = ConvertLanguageName(dbm->GetHelpLanguageName(), kLanguageColumnCode,
+                                         kLanguageColumnEnglish);
     Str report;
     report.Format(L"LanguageChanged%%Message:%s*Help:%s", static_cast<const wchar_t*>(message),
                   static_cast<const wchar_t*>(help));
