@@ -358,6 +358,8 @@ public:
     void HandleStatsCommand(ZVWord* best);
     // Runs a statistics request at once on the UI thread, else posts it there.
     void RequestStats(int request);
+    // Tracking is enabled and active (read under the statistics lock).
+    bool IsTrackingRunning() const;
 
     ZVWord* EvaluateWord(ZVWord* word, int& count, int variant);
     ZVWord* EvaluatePairVariant(ZVWord* word, const ZVKeyPair& pair, int& count, int variant);
@@ -694,6 +696,9 @@ public:
     float bestCost = 0;
 
     zorvo::search::TypingStatistics stats;
+    // Guards the recorder's tracking flags, which the analyzer thread's command words read; a
+    // leaf lock on that thread.
+    mutable ZVMutex statsLock;
 
     ZVWord* heldCandidate = nullptr;
     ZVOS* os = nullptr;

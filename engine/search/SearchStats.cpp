@@ -240,6 +240,7 @@ void ZVCSearchDB::LoadTypingStatistics() {
     if (read) {
         refusal = zorvo::search::DecodeState(zorvo::ByteView(bytes, sizeof bytes), loaded);
     }
+    ZVMutexLocker hold(statsLock);
     if (!refusal) {
         stats = loaded;
         statsTracking.store(stats.savedTracking);
@@ -270,16 +271,25 @@ void ZVCSearchDB::HandleStatsCommand(ZVWord* best) {
     if (best == nullptr) {
         return;
     }
-    // On the analyzer thread under the dictionary mutex, which the UI thread's toggles hold too.
     if (best->Compare(kStatisticsCommand) == 0) {
-        best->text = Str(stats.trackingEnabled == 0  ? kStartedText
-                         : stats.trackingActive != 0 ? kPausedText
-                                                     : kRestartedText);
+        uint8_t enabled = 0;
+        uint8_t active = 0;
+        {
+            ZVMutexLocker hold(statsLock);
+            enabled = stats.trackingEnabled;
+            active = stats.trackingActive;
+        }
+        best->text = Str(enabled == 0 ? kStartedText : active != 0 ? kPausedText : kRestartedText);
         RequestStats(kStatsToggle);
     } else if (best->Compare(kResetCommand) == 0) {
         best->text = Str(kResetText);
         RequestStats(kStatsReset);
     }
+}
+
+bool ZVCSearchDB::IsTrackingRunning() const {
+    ZVMutexLocker hold(statsLock);
+    return stats.trackingEnabled != 0 && stats.trackingActive != 0;
 }
 
 void ZVCSearchDB::RequestStats(int request) {
@@ -295,10 +305,7 @@ void ZVCSearchDB::RequestStats(int request) {
 }
 
 void ZVCSearchDB::RunStatsRequest(int request) {
-    if (dbm == nullptr) {
-        return;
-    }
-    ZVMutexLocker hold(dbm->GetMutex());
+    ZVMutexLocker hold(statsLock);
     if (request == kStatsToggle) {
         stats.toggleRequest = 1;
         UpdateStatisticsTracking(nullptr, 0, 0, 0, 0);

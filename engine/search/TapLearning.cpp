@@ -170,8 +170,7 @@ int ZVCSearchDB::UpdateStatisticsTracking(ZVWord* word, int32_t selectedIndex, u
     if (skip != 0) {
         return 1;
     }
-    // The trace search reads the tracking flags under the same mutex.
-    ZVMutexLocker hold(dbm->GetMutex());
+    ZVMutexLocker hold(statsLock);
     if (stats.trackingEnabled != 0 && stats.trackingActive == 0 && word != nullptr &&
         stats.pauseWordTime != 0) {
         ++stats.pausedWords;

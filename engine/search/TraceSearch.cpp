@@ -165,7 +165,7 @@ void ZVCSearchDB::CheckStatsCommand(ZVWord* best) {
         return;
     }
     if (best->Compare(statsCommandWord.GetData(), statsCommandWord.GetLength()) == 0 &&
-        stats.trackingEnabled != 0 && stats.trackingActive != 0) {
+        IsTrackingRunning()) {
         best->text = Str(kPauseText);
         RequestStats(kStatsToggle);
     }
