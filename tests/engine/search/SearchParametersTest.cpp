@@ -433,8 +433,8 @@ TEST_F(SearchParametersTest, TheStatisticsStateGoesToItsFileWholeFieldByField) {
     const std::string file = ReadFile(FakeBridge::UserDir() + "Zorvo_Saved_Data.bin");
     ASSERT_EQ(file.size(), 728u);
     EXPECT_EQ(file.substr(0, 4), std::string("\x7C\x56\x34\x12"));
-    EXPECT_EQ(file.substr(0xAC, 4), std::string("\x40\xE2\x01\x00"));  // 123456
-    EXPECT_EQ(file.substr(0x24, 2), std::string("\x03\x00"));
+    EXPECT_EQ(file.substr(0xAC, 4), std::string("\x40\xE2\x01\x00", 4));  // 123456
+    EXPECT_EQ(file.substr(0x24, 2), std::string("\x03\x00", 2));
     EXPECT_EQ(file.substr(0x2D0, 2), std::string("\xCD\xAB"));
     EXPECT_EQ(file.substr(0x2D2), std::string(6, '\0'));
     uint8_t loadedBytes[728];

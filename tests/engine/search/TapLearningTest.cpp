@@ -63,6 +63,7 @@ protected:
         S().stats.restartPending = 0;
         S().stats.lastEventTime = 1000;
         S().stats.countedWords = 0;
+        S().stats.unchangedCount = 0;
         FakeBridge::SetTimeOfDayMs(3000);
     }
     uint32_t Counted() { return S().stats.countedWords; }
@@ -213,7 +214,8 @@ TEST_F(TapLearningTest, WhatChangesOnlyTheStatistics) {
         Record();
         SetTolerance(11.0f);
         EXPECT_EQ(Learn(row.nullPick ? nullptr : picked.get(), {other.get()}, row.noLearning), 1);
-        EXPECT_EQ(Counted(), row.nullPick ? 0u : 1u);
+        // Without learning the word is the statistics' unchanged word.
+        EXPECT_EQ(Counted() + S().stats.unchangedCount, row.nullPick ? 0u : 1u);
         EXPECT_FLOAT_EQ(S().GetTraceTolerance(), 11.0f);
         EXPECT_EQ(Setting(kSettingFreqRangeRatio), 11000);
         EXPECT_EQ(dbm->GetLanguageName(), Str(L"EnglishUS"));

@@ -9,6 +9,7 @@
 #include "runtime/ObjectFactory.h"
 #include "runtime/PropertiesController.h"
 #include "runtime/SettingsManager.h"
+#include "runtime/Word.h"
 #include "statemachine/StatsReporter.h"
 #include "support/engine/TestEngine.h"
 #include "support/fakes/FakeBridge.h"
