@@ -75,7 +75,7 @@ def main():
            "period 1", "period 2",
            "  0x030 textWords 15",
            "  0x048 wordsPerMinute\\[0\\] 60",
-           "  0x1ec correctedHistogram\\[6\\] 15",
+           "  0x204 correctedHistogram\\[6\\] 15",
            "  0x26c endMarker 0xFEDCBA01",
            "a cut record of 100 bytes at the end")
     if out.index("magic") > out.index("restartPending"):
