@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
-#include "engine/search/TapSearchFixture.h"
+#include "engine/search/SearchFixture.h"
 #include "runtime/Mutex.h"
 #include "runtime/SettingsStore.h"
 #include "statemachine/EngineEvents.h"
@@ -15,11 +16,33 @@
 namespace zorvo::test {
 namespace {
 
-using SearchStatsThreadsTest = TapSearchTest;
+// The command words need no keyboard or language: a running engine and its word search.
+class SearchStatsThreadsTest : public SearchTest {
+protected:
+    void SetUp() override {
+        Start();
+        dbm = GetDbm();
+        ASSERT_NE(dbm, nullptr);
+        FakeBridge::SetAnalyzerRunning(true);
+        MakeSearch();
+        FakeBridge::ClearEvents();
+    }
+    void TearDown() override {
+        FakeBridge::ClearEvents();
+        SearchTest::TearDown();
+        ZVCSearchDB::ResetProcessWideValues();
+    }
+    ZVCSearchDB& S() { return *search; }
+    static std::string Utf8(const Str& text) {
+        std::string out;
+        for (int i = 0; i < text.GetLength(); ++i) {
+            out += char(text.GetAt(i));
+        }
+        return out;
+    }
+};
 
 TEST_F(SearchStatsThreadsTest, ACommandWordOfTheAnalyzerThreadIsServedOnTheUiThread) {
-    UseWords({{"pick", 2}});
-    ASSERT_FALSE(HasFatalFailure());
     const struct {
         const char* letters;
         const char* text;
@@ -62,6 +85,33 @@ TEST_F(SearchStatsThreadsTest, ACommandWordOfTheAnalyzerThreadIsServedOnTheUiThr
         EXPECT_EQ(Setting(kSettingTrackInputSpeed), row.activeAfter);
         EXPECT_EQ(ZVCSearchDB::statsTracking.load(), row.activeAfter);
     }
+}
+
+// The searches of the analyzer thread read the tracking flags while the UI thread toggles them:
+// each read sees a whole state, and the UI thread's toggles all land.
+TEST_F(SearchStatsThreadsTest, SearchesReadTheFlagsWhileTheUiThreadTogglesThem) {
+    constexpr int kToggles = 40;
+    std::atomic<bool> done{false};
+    int reads = 0;
+    int running = 0;
+    std::thread analyzer([&] {
+        while (!done.load() || reads < 50) {
+            ZVMutexLocker hold(dbm->GetMutex());
+            running += S().IsTrackingRunning() ? 1 : 0;
+            ++reads;
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < kToggles; ++i) {
+        S().RunStatsRequest(ZVCSearchDB::kStatsToggle);
+    }
+    done.store(true);
+    analyzer.join();
+    EXPECT_LE(running, reads);
+    // Start, then pause and resume in turn: an even count of toggles after the start pauses.
+    EXPECT_EQ(S().stats.trackingEnabled, 1);
+    EXPECT_EQ(S().stats.trackingActive, 0);
+    EXPECT_EQ(Setting(kSettingTrackInputSpeed), 0);
 }
 
 }  // namespace
