@@ -81,8 +81,7 @@ TEST_F(EngineFileHostTest, ReadingLeavesDataFilesWhereTheyAreWritingCopiesThem) 
 
     // A new file named inside the data folder is made in the user's copy of it (the typing
     // statistics file and its record file start this way), never in the data folder.
-    EngineFile* made =
-        OpenEngineFile(Name(Data("new.bin")), kEngineFileReadWrite, true, false);
+    EngineFile* made = OpenEngineFile(Name(Data("new.bin")), kEngineFileReadWrite, true, false);
     ASSERT_NE(made, nullptr);
     CloseEngineFile(made);
     EXPECT_TRUE(std::filesystem::exists(UserData("new.bin")));
