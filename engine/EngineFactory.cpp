@@ -162,7 +162,6 @@ Str LookUpLabelText(const Str& code) {
 
 }  // namespace
 
-// The statistics reporter comes with its subsystem.
 HelpTextStore* ZVObjectFactory::CreateHelpTextStore() {
     SetHelpTextLookup(LookUpLabelText);
     return new HelpTextStore();
@@ -181,7 +180,7 @@ ICpManager* ZVObjectFactory::CreateCpManager() {
 }
 
 ZVStatsReporter* ZVObjectFactory::CreateStatsReporter() {
-    return nullptr;
+    return new ZVStatsReporter();
 }
 
 // The handlers are the same in both factories: they reach the UI through the bridge already.
@@ -274,6 +273,25 @@ public:
 ZVCandidateRescoring* GetCandidateRescoring() {
     static CpManagerRescoring rescoring;
     return GetCpManager() != nullptr ? &rescoring : nullptr;
+}
+
+namespace {
+
+class IntegrationCursorQuery : public ZVCursorQuery {
+public:
+    int QueryCursor() override {
+        ZVApplicationIntegration* integration = GetApplicationIntegration();
+        int start = -1;
+        int end = -1;
+        return integration != nullptr ? integration->QueryCursor(start, end, false) : -1;
+    }
+};
+
+}  // namespace
+
+ZVCursorQuery* GetCursorQuery() {
+    static IntegrationCursorQuery query;
+    return GetApplicationIntegration() != nullptr ? &query : nullptr;
 }
 
 // --- the face the prediction manager calls ---

@@ -48,8 +48,8 @@ enum EngineLogLevel {
 //
 // Folders end with "/" and names are full paths. A name under the data folder is looked up in
 // the user's copy of the data folder first, then in the data folder itself; opening such a file
-// for anything but plain reading first copies it into the user's copy. A file handle is opaque to
-// the engine; null means failure.
+// for anything but plain reading first copies it into the user's copy, and a new one is created
+// there. A file handle is opaque to the engine; null means failure.
 
 struct EngineFile;
 

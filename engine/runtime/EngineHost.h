@@ -31,6 +31,12 @@ public:
     virtual bool IsAnalyzerRunning() const = 0;
     // True on the thread that runs the state machine (the UI thread).
     virtual bool IsUiThread() const = 0;
+    // Work of another thread for the UI thread, run there in the order posted (engine event 175).
+    // The word search's statistics requests are of this kind, first the request. Any thread.
+    static constexpr int kUiWorkStatsRequest = 6;
+    virtual void PostToUiThread(int kind, int first, int second) = 0;
+    // The state machine's idle count starts again (after a statistics period closed).
+    virtual void ResetIdleTicks() = 0;
     // Set at engine start: freed touch samples are kept for reuse instead of deleted.
     virtual bool IsRecyclingMouseData() const = 0;
     // The touch-sample pools.

@@ -151,6 +151,13 @@ struct ZVWordSearchData {
     uint16_t ambiguity = 0;
     int32_t analyzerSpeed = 0;
     int32_t analyzerPoints = 0;
+    // What the typing statistics read of a traced word: its trace's first and last point times
+    // (engine clock), the trace's length in whole units and whether the word was filed as a
+    // first choice of a trace (so that a later correction moves it).
+    uint32_t traceStartTime = 0;
+    uint32_t traceEndTime = 0;
+    uint16_t lengthUnits = 0;
+    uint8_t correctionFlag = 0;
 
     static constexpr int32_t kTypedWordHint = 21;
     static constexpr int32_t kTypedWordSecondHint = 2;

@@ -128,6 +128,7 @@ void ZVCSearchDB::ResetProcessWideValues() {
     freqRangeRatioValue.store(kInitialFreqRangeRatio);
     statsTracking.store(0);
     tapRelationMask.store(kRelationMaskFar);
+    reEditMarks.Clear();
 }
 
 // --- the parameters a thread sees ---

@@ -357,8 +357,13 @@ public:
     int16_t RunSectionPass(int pass, int& keyCode, WordArray& candidates, int variant, int keyFlag1,
                            int keyFlag2);
     void CheckStatsCommand(ZVWord* best);
-    // The statistics command handler ("STaTisTicS", "ReseT"; the recorder's stand-in counts).
+    // The statistics command words ("STaTisTicS", "ReseT") on the analyzer thread: the best
+    // candidate's text shows the answer, the request goes to the UI thread.
     void HandleStatsCommand(ZVWord* best);
+    // Runs a statistics request at once on the UI thread, else posts it there.
+    void RequestStats(int request);
+    // Tracking is enabled and active (read under the statistics lock).
+    bool IsTrackingRunning() const;
 
     ZVWord* EvaluateWord(ZVWord* word, int& count, int variant);
     ZVWord* EvaluatePairVariant(ZVWord* word, const ZVKeyPair& pair, int& count, int variant);
@@ -589,20 +594,41 @@ public:
     // The letters of suffix entry i in reading order; their count (0 for an unknown entry).
     int GetSuffixLetters(uint32_t suffix, uint8_t* out, int room) const;
 
-    // --- the typing statistics (the recorder comes with the state machine's statistics) ---
+    // --- the typing statistics (SearchStats.cpp; the recorder is zorvo::search::TypingStatistics)
+    // ---
 
-    // Reads the block from "Zorvo_Saved_Data.bin" in the user folder: true when the file holds
+    // Reads the bytes of "Zorvo_Saved_Data.bin" in the user folder: true when the file holds
     // exactly size bytes and all were read; otherwise the block is zero-filled. False, leaving
     // the block as it is, without the utility services.
     bool LoadSavedStats(void* block, int size);
-    // Writes the block as the file's whole content (beside it, then renamed over it); true when
-    // it was written.
+    // Writes the block as the file's whole content (beside it, then renamed over it); true only
+    // when it was written whole, the old file staying as it was otherwise.
     bool SaveStats(const void* block, int size);
+    // Appends a record to both copies of "Zorvo_Trial_Data.bin" (the data folder's, which the
+    // bridge keeps in the user's copy of the data folder, and the user folder's), each written
+    // whole, and brings the shorter copy up to the longer one: 1 both created, 0 both appended,
+    // 2 only the data folder's, 4 or 5 a copy made over the other, 6 only the data folder's one
+    // created, -1 a failure.
+    int16_t AppendStatsRecord(const void* record, int size);
     // A change of the tracking state asks the recorder to toggle.
     void SetTracking(bool on);
-    // The period statistics and totals back to a fresh start; the magic, the histograms, the
-    // mean gap, the search time per search and the saved tracking flag stay.
     void ResetTypingStats();
+    void ResetAllStats();
+    // The accounting of a committed word (selectedIndex: its list position; reEdit: picked while
+    // re-editing; unchanged: the re-edited word was kept). Nothing without the analyzer.
+    void UpdateTypingStats(ZVWord* word, int32_t selectedIndex, uint8_t reEdit, uint8_t unchanged);
+    // Appends the period's record, saves the state and resets the machine's idle ticks.
+    void ClosePeriod();
+    // What the analyzer thread's command words ask of the recorder, run on the UI thread
+    // (RunStatsRequest) before the search's result is installed.
+    enum StatsRequest { kStatsToggle = 1, kStatsReset = 2 };
+    void RunStatsRequest(int request);
+    // The engine's tracking flag and the setting TrackInputSpeed take the active state.
+    void MirrorTracking();
+    // What the statistics read of the trace into every candidate: its times, its length.
+    void StampStatsFields(WordArray& candidates) const;
+    // The re-edit marks of the state machine's re-editing (UI thread).
+    static zorvo::search::ReEditMarks reEditMarks;
 
     // --- learning from the user's choice (TapLearning.cpp) ---
 
@@ -615,26 +641,12 @@ public:
     // leave only the statistics step.
     int LearnFromChoice(const Array<ZVWord*>& list, ZVWord* picked, int32_t count,
                         uint8_t fromRecord, uint8_t noLearning, uint8_t noReport);
-    // 1 with noReport; else records the word (or closes the period) and answers 1, or serves a
-    // toggle request (recording on or off, saved as setting 7) and answers 0.
-    int UpdateStatisticsTracking(ZVWord* word, int32_t count, uint8_t fromRecord,
-                                 uint8_t noLearning, uint8_t noReport);
-    // The recorder's calls (TypingStatsStandIn.cpp until the recorder lands).
-    void UpdateTypingStats(ZVWord* word, int32_t count, uint8_t fromRecord, uint8_t noLearning);
-    void ClosePeriod(uint16_t mode, int argument);
-    void ResetAllStats();
-    // What the recorder's stand-ins were asked, for the tools and tests.
-    struct RecorderCalls {
-        int updates = 0;
-        int closes = 0;
-        int resets = 0;
-        int commands = 0;
-        uint16_t lastCloseMode = 0;
-    };
-    RecorderCalls recorderCalls;
-    // The period lengths by period index, ms.
-    static constexpr uint32_t kStatsPeriodMs[8] = {15000,  30000,  60000,   120000,
-                                                   300000, 600000, 1200000, 1800000};
+    // The learning's last four arguments are the statistics' selectedIndex, reEdit, unchanged
+    // and skip. 1 with skip; else accounts the word (closing the period when its typing time is
+    // up) and answers 1, or serves a toggle request (start, pause or resume, the active state
+    // saved as setting 7) and answers 0. 0 without the analyzer or the dictionaries.
+    int UpdateStatisticsTracking(ZVWord* word, int32_t selectedIndex, uint8_t reEdit,
+                                 uint8_t unchanged, uint8_t skip);
     // The learned tolerance as the trace scorers will read it, and its saved thousandths.
     float GetTraceTolerance() const;
     uint16_t GetFreqRangeRatio() const;
@@ -687,7 +699,10 @@ public:
     float acceptLimit = 0;
     float bestCost = 0;
 
-    zorvo::search::TypingStatistics stats = {};
+    zorvo::search::TypingStatistics stats;
+    // Guards the recorder's tracking flags, which the analyzer thread's command words read; a
+    // leaf lock on that thread.
+    mutable ZVMutex statsLock;
 
     ZVWord* heldCandidate = nullptr;
     ZVOS* os = nullptr;

@@ -19,3 +19,15 @@ protected:
 };
 // Null while there is no prediction manager.
 ZVCandidateRescoring* GetCandidateRescoring();
+
+// The editor's cursor as the application integration reads it now (not cached), for the typing
+// statistics' re-edit marks: the selection's start, -1 without an editor.
+class ZVCursorQuery {
+public:
+    virtual int QueryCursor() = 0;
+
+protected:
+    ~ZVCursorQuery() = default;
+};
+// Null while there is no application integration.
+ZVCursorQuery* GetCursorQuery();

@@ -1,18 +1,35 @@
-// The typing-statistics block of the word search: its file, its reset and the calibration's
-// resumption of a saved period. The recorder that fills it comes with the state machine's
-// statistics; until then tracking requests are only noted in the block.
+// The word search's typing statistics: the recorder's calls, its two files, the calibration's
+// resumption of a saved period and the statistics command words.
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "dbm/Dbm.h"
 #include "runtime/Bridge.h"
+#include "runtime/EngineHost.h"
+#include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/Utility.h"
 #include "search/SearchDB.h"
+#include "search/SearchServices.h"
+#include "search/TypingStatisticsFormat.h"
+#include "trace/IPAnalyzer.h"
 
 namespace {
 
 using zorvo::search::TypingStatistics;
+
+constexpr wchar_t kLogTag[] = L"SearchDB";
+constexpr char kStatisticsCommand[] = "STaTisTicS";
+constexpr char kResetCommand[] = "ReseT";
+constexpr wchar_t kStartedText[] = L" STATISTICS TRACKING STARTED ";
+constexpr wchar_t kPausedText[] = L" PAUSE TRACKING ";
+constexpr wchar_t kRestartedText[] = L" RE-START TRACKING ";
+constexpr wchar_t kResetText[] = L" RESET STATS ";
+// A record file beyond this is not read (some 100000 periods).
+constexpr int64_t kMaxRecordFileBytes = int64_t{64} << 20;
 
 // The statistics file of the user folder; empty without the utility services.
 Str SavedStatsPath() {
@@ -23,7 +40,36 @@ Str SavedStatsPath() {
     return GetUserDirectory() + utility->GetSavedDataFileName();
 }
 
+// The whole content of an existing file; false when it cannot be read whole.
+bool ReadWhole(const Str& path, std::vector<uint8_t>& out) {
+    EngineFile* file = OpenEngineFile(path, kEngineFileRead, false, false);
+    if (file == nullptr) {
+        return false;
+    }
+    const int64_t size = GetEngineFileSize(file);
+    bool read = size >= 0 && size <= kMaxRecordFileBytes;
+    if (read) {
+        out.assign(size_t(size), 0);
+        read = size == 0 || ReadEngineFile(file, out.data(), int(size), 0) == int(size);
+    }
+    CloseEngineFile(file);
+    return read;
+}
+
+// The bytes as the whole new content of the file, which is created when missing.
+bool WriteWhole(const Str& path, const std::vector<uint8_t>& bytes) {
+    EngineFile* file = OpenEngineFile(path, kEngineFileReadWrite, true, false);
+    const bool written =
+        file != nullptr && ReplaceEngineFileContent(file, bytes.data(), int(bytes.size()));
+    CloseEngineFile(file);
+    return written;
+}
+
 }  // namespace
+
+zorvo::search::ReEditMarks ZVCSearchDB::reEditMarks;
+
+// --- the files ---
 
 bool ZVCSearchDB::LoadSavedStats(void* block, int size) {
     const Str path = SavedStatsPath();
@@ -51,56 +97,244 @@ bool ZVCSearchDB::SaveStats(const void* block, int size) {
     return written;
 }
 
+int16_t ZVCSearchDB::AppendStatsRecord(const void* record, int size) {
+    ZVUtility* utility = GetUtility();
+    if (utility == nullptr) {
+        return -1;
+    }
+    const bool valid = record != nullptr && size > 0;
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    const Str name = utility->GetStatsRecordFileName();
+    const Str pathA = GetDataDirPrefix() + name;
+    const Str pathB = GetUserDirectory() + name;
+    // Each copy is written whole, so that a cut write leaves the copy as it was.
+    std::vector<uint8_t> a;
+    std::vector<uint8_t> b;
+    auto append = [&](const Str& path, std::vector<uint8_t>& content) {
+        if (!valid) {
+            return false;
+        }
+        content.insert(content.end(), bytes, bytes + size);
+        return WriteWhole(path, content);
+    };
+    const bool hasA = EngineFileExists(pathA);
+    const bool hasB = EngineFileExists(pathB);
+    int16_t result = 0;
+    if (hasA) {
+        const bool readA = ReadWhole(pathA, a);
+        result = readA && append(pathA, a) ? 2 : -1;
+        size_t sizeB = 0;
+        bool copied = false;
+        if (hasB) {
+            if (ReadWhole(pathB, b) && append(pathB, b)) {
+                result = 0;
+            } else {
+                result = -1;
+            }
+            sizeB = b.size();
+            if (readA && a.size() < sizeB) {
+                result = WriteWhole(pathA, b) ? 4 : -1;
+                copied = true;
+            }
+        }
+        if (!copied && readA) {
+            if (a.size() > sizeB) {
+                result = WriteWhole(pathB, a) ? 5 : -1;
+            } else if (!a.empty() && sizeB != 0 && result >= 0) {
+                result = 0;
+            }
+        }
+    } else if (hasB) {
+        if (!ReadWhole(pathB, b)) {
+            return -1;
+        }
+        append(pathB, b);
+        result = WriteWhole(pathA, b) ? 4 : -1;
+    } else {
+        if (!valid) {
+            return -1;
+        }
+        const std::vector<uint8_t> first(bytes, bytes + size);
+        result = WriteWhole(pathA, first) ? 6 : -1;
+        if (WriteWhole(pathB, first) && result == 6) {
+            result = 1;
+        }
+    }
+    return result;
+}
+
+// --- the recorder ---
+
 void ZVCSearchDB::SetTracking(bool on) {
     if ((stats.trackingActive != 0) != on) {
         stats.toggleRequest = 1;
+        UpdateStatisticsTracking(nullptr, 0, 0, 0, 0);
     }
 }
 
 void ZVCSearchDB::ResetTypingStats() {
-    TypingStatistics kept = stats;
-    std::memset(&stats, 0, sizeof stats);
-    stats.magic = kept.magic;
-    std::memcpy(stats.firstChoiceHistogram, kept.firstChoiceHistogram,
-                sizeof stats.firstChoiceHistogram);
-    std::memcpy(stats.correctedHistogram, kept.correctedHistogram, sizeof stats.correctedHistogram);
-    stats.meanGap = kept.meanGap;
-    stats.searchSecondsPerSearch = kept.searchSecondsPerSearch;
-    stats.savedTracking = kept.savedTracking;
-    stats.reviewAllowance = zorvo::search::kResetReviewAllowance;
-    stats.longGapThreshold = zorvo::search::kResetLongGapThreshold;
-    stats.normalGaps.minimum = zorvo::search::kResetGapMinimum;
-    stats.formatWordA = zorvo::search::kResetFormatWordA;
-    stats.formatWordB = zorvo::search::kResetFormatWordB;
-    stats.flushMode = 0;
+    stats.ResetTypingStats();
+}
+
+void ZVCSearchDB::ResetAllStats() {
+    stats.ResetAllStats();
+}
+
+void ZVCSearchDB::UpdateTypingStats(ZVWord* word, int32_t selectedIndex, uint8_t reEdit,
+                                    uint8_t unchanged) {
+    if (word == nullptr || !AnalyzerRunning()) {
+        return;
+    }
+    const ZVCIPAnalyzer* analyzer = links != nullptr ? links->analyzer : nullptr;
+    TypingStatistics::Word counted;
+    counted.traceStart = word->traceStartTime;
+    counted.traceEnd = word->traceEndTime;
+    counted.letterCount = word->letterCount;
+    counted.lengthUnits = word->lengthUnits;
+    counted.correctionFlag = word->correctionFlag;
+    const uint32_t now = uint32_t(GetEngineTimeOfDayMs());
+    const bool checkCursor = stats.UpdateTypingStats(
+        counted, selectedIndex, reEdit != 0, unchanged != 0, now,
+        analyzer != nullptr ? analyzer->GetKeyReportTime() : 0, reEditMarks);
+    if (checkCursor && reEditMarks.cursor != 0) {
+        ZVCursorQuery* cursor = GetCursorQuery();
+        if (cursor != nullptr && cursor->QueryCursor() != reEditMarks.cursor) {
+            reEditMarks.Clear();
+        }
+    }
+}
+
+void ZVCSearchDB::ClosePeriod() {
+    TypingStatistics::PeriodContext context;
+    if (ZVOS* services = GetOS()) {
+        services->GetLocalDateTime(context.date);
+    }
+    context.speedAccuracy = speedAccuracyValue.load();
+    context.secondSpeed = speedAccuracyDefault.load();
+    context.traceTolerance = GetTraceTolerance();
+    context.wordChoiceComplement = wordChoiceDelayComplement.load();
+    const zorvo::search::TypingStatisticsRecord record = stats.ClosePeriod(context);
+    uint8_t recordBytes[zorvo::search::kTypingStatisticsRecordSize];
+    zorvo::search::EncodeRecord(record, recordBytes);
+    if (AppendStatsRecord(recordBytes, int(sizeof recordBytes)) < 0) {
+        WriteEngineLog(kEngineLogWarning, kLogTag, L"the statistics record of period %u failed\n",
+                       record.periodNumber);
+    }
+    stats.savedTracking = statsTracking.load();
+    uint8_t state[zorvo::search::kTypingStatisticsSize];
+    zorvo::search::EncodeState(stats, state);
+    // A failed save leaves the last saved state whole; the next close saves again.
+    if (!SaveStats(state, int(sizeof state))) {
+        WriteEngineLog(kEngineLogWarning, kLogTag, L"the statistics state was not saved\n");
+    }
+    if (ZVEngineHost* host = GetEngineHost()) {
+        host->ResetIdleTicks();
+    }
 }
 
 void ZVCSearchDB::LoadTypingStatistics() {
-    const bool read = LoadSavedStats(&stats, sizeof stats);
-    if (read && stats.magic == zorvo::search::kStatsMagic) {
+    uint8_t bytes[zorvo::search::kTypingStatisticsSize];
+    const bool read = LoadSavedStats(bytes, int(sizeof bytes));
+    TypingStatistics loaded;
+    zorvo::search::StatsRefusal refusal = {"no state file of its size", 0};
+    if (read) {
+        refusal = zorvo::search::DecodeState(zorvo::ByteView(bytes, sizeof bytes), loaded);
+    }
+    ZVMutexLocker hold(statsLock);
+    if (!refusal) {
+        stats = loaded;
         statsTracking.store(stats.savedTracking);
         const uint32_t now = uint32_t(GetEngineTimeOfDayMs());
-        if (stats.periodEnd != 0) {
-            // The period goes on from now for the time it had run.
-            const uint32_t elapsed = stats.periodEnd > stats.periodStart
-                                         ? stats.periodEnd - stats.periodStart
-                                         : stats.periodEnd - stats.periodStart - 1;
-            stats.periodStart = now - elapsed;
-        } else {
-            stats.periodStart = now;
-        }
+        // The period goes on from now for the time it had run (modulo 2^32, across midnight).
+        stats.periodStart =
+            stats.periodEnd != 0 ? now - (stats.periodEnd - stats.periodStart) : now;
         stats.lastEventTime = now;
         return;
     }
     if (read) {
-        // A refused block of the right size: the reset below keeps some fields, and none of them
-        // may come from a file of another format.
-        std::memset(&stats, 0, sizeof stats);
+        // Started fresh; the file is replaced at the next period close.
+        WriteEngineLog(kEngineLogWarning, kLogTag, L"statistics state refused: %S at %u\n",
+                       refusal.what, refusal.offset);
     }
-    ResetTypingStats();
+    stats = TypingStatistics();
+    stats.ResetTypingStats();
     stats.formatWordA = zorvo::search::kFreshFormatWordA;
     stats.magic = zorvo::search::kStatsMagic;
     SettingsStore* store = GetSettingsStore();
     statsTracking.store(store != nullptr && store->Get(kSettingTrackInputSpeed) != 0 ? 1 : 0);
     SetTracking(statsTracking.load() != 0);
+}
+
+// --- the command words ---
+
+void ZVCSearchDB::HandleStatsCommand(ZVWord* best) {
+    if (best == nullptr) {
+        return;
+    }
+    if (best->Compare(kStatisticsCommand) == 0) {
+        uint8_t enabled = 0;
+        uint8_t active = 0;
+        {
+            ZVMutexLocker hold(statsLock);
+            enabled = stats.trackingEnabled;
+            active = stats.trackingActive;
+        }
+        best->text = Str(enabled == 0 ? kStartedText : active != 0 ? kPausedText : kRestartedText);
+        RequestStats(kStatsToggle);
+    } else if (best->Compare(kResetCommand) == 0) {
+        best->text = Str(kResetText);
+        RequestStats(kStatsReset);
+    }
+}
+
+bool ZVCSearchDB::IsTrackingRunning() const {
+    ZVMutexLocker hold(statsLock);
+    return stats.trackingEnabled != 0 && stats.trackingActive != 0;
+}
+
+void ZVCSearchDB::RequestStats(int request) {
+    ZVEngineHost* host = GetEngineHost();
+    if (host == nullptr) {
+        return;
+    }
+    if (host->IsUiThread()) {
+        RunStatsRequest(request);
+    } else {
+        host->PostToUiThread(ZVEngineHost::kUiWorkStatsRequest, request, 0);
+    }
+}
+
+void ZVCSearchDB::RunStatsRequest(int request) {
+    ZVMutexLocker hold(statsLock);
+    if (request == kStatsToggle) {
+        stats.toggleRequest = 1;
+        UpdateStatisticsTracking(nullptr, 0, 0, 0, 0);
+    } else if (request == kStatsReset) {
+        ResetAllStats();
+        MirrorTracking();
+    }
+}
+
+void ZVCSearchDB::MirrorTracking() {
+    statsTracking.store(stats.trackingActive);
+    SettingsStore::Editor editor(GetSettingsStore());
+    editor.Set(kSettingTrackInputSpeed, stats.trackingActive);
+}
+
+void ZVCSearchDB::StampStatsFields(WordArray& candidates) const {
+    const int16_t points = GetPointCount();
+    if (points <= 0) {
+        return;
+    }
+    const uint32_t start = CopyPoint(0).time;
+    const uint32_t end = CopyPoint(points - 1).time;
+    const uint16_t length = ScaledDistance(0, points - 1);
+    for (int i = 0; i < candidates.GetCount(); ++i) {
+        if (ZVWord* word = candidates[i]) {
+            word->traceStartTime = start;
+            word->traceEndTime = end;
+            word->lengthUnits = length;
+            word->correctionFlag = 1;
+        }
+    }
 }

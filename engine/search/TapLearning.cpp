@@ -162,33 +162,34 @@ void ZVCSearchDB::ReportLosingUserWord(const ZVWordBase& picked, const ZVWordBas
     services->HandleCommandKey(kReportMode, kReportCommand, holder->GetCommandText());
 }
 
-int ZVCSearchDB::UpdateStatisticsTracking(ZVWord* word, int32_t count, uint8_t fromRecord,
-                                          uint8_t noLearning, uint8_t noReport) {
+int ZVCSearchDB::UpdateStatisticsTracking(ZVWord* word, int32_t selectedIndex, uint8_t reEdit,
+                                          uint8_t unchanged, uint8_t skip) {
     if (!AnalyzerRunning() || dbm == nullptr) {
         return 0;
     }
-    if (noReport != 0) {
+    if (skip != 0) {
         return 1;
     }
+    ZVMutexLocker hold(statsLock);
     if (stats.trackingEnabled != 0 && stats.trackingActive == 0 && word != nullptr &&
         stats.pauseWordTime != 0) {
         ++stats.pausedWords;
     }
     if (stats.toggleRequest == 0) {
         if (stats.trackingActive != 0 && word != nullptr) {
-            UpdateTypingStats(word, count, fromRecord, noLearning);
-        }
-        // A period index read from another build's file still finds a length.
-        const uint32_t period =
-            std::min<uint32_t>(stats.periodNumber, uint32_t(std::size(kStatsPeriodMs) - 1));
-        if (stats.typingTime >= kStatsPeriodMs[period]) {
-            ClosePeriod(stats.flushMode, 0);
+            UpdateTypingStats(word, selectedIndex, reEdit, unchanged);
+            if (stats.IsPeriodComplete()) {
+                ClosePeriod();
+            }
         }
         return 1;
     }
     stats.toggleRequest = 0;
     if (stats.trackingEnabled == 0) {
         ResetAllStats();
+        // Started running: the engine's flag and the setting follow, or the next settings apply
+        // would pause the recorder again.
+        MirrorTracking();
         return 0;
     }
     const uint32_t now = uint32_t(GetEngineTimeOfDayMs());
@@ -196,7 +197,7 @@ int ZVCSearchDB::UpdateStatisticsTracking(ZVWord* word, int32_t count, uint8_t f
         stats.trackingActive = 0;
         stats.pauseTime = now;
         stats.pausedWords = 0;
-        stats.pauseWordTime = stats.lastEventTime;
+        stats.pauseWordTime = stats.periodEnd;
     } else {
         stats.trackingActive = 1;
         if (stats.pauseWordTime == 0) {
@@ -208,8 +209,6 @@ int ZVCSearchDB::UpdateStatisticsTracking(ZVWord* word, int32_t count, uint8_t f
             stats.pauseTime = 0;
         }
     }
-    statsTracking.store(stats.trackingActive);
-    SettingsStore::Editor editor(GetSettingsStore());
-    editor.Set(kSettingTrackInputSpeed, stats.trackingActive);
+    MirrorTracking();
     return 0;
 }

@@ -152,6 +152,7 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     // The rows go back to the table's pool; nothing after the search reads them.
     ClearRowLists(true, true);
     if (r > 0 && candidates.GetCount() > 0) {
+        StampStatsFields(candidates);
         CheckStatsCommand(candidates[0]);
         return r;
     }
@@ -164,10 +165,9 @@ void ZVCSearchDB::CheckStatsCommand(ZVWord* best) {
         return;
     }
     if (best->Compare(statsCommandWord.GetData(), statsCommandWord.GetLength()) == 0 &&
-        stats.trackingEnabled != 0 && stats.trackingActive != 0) {
-        best->text += kPauseText;
-        stats.toggleRequest = 1;
-        UpdateStatisticsTracking(nullptr, 0, 0, 0, 0);
+        IsTrackingRunning()) {
+        best->text = Str(kPauseText);
+        RequestStats(kStatsToggle);
     }
     HandleStatsCommand(best);
 }

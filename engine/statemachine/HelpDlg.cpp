@@ -5,6 +5,7 @@
 #include "runtime/ObjectFactory.h"
 #include "runtime/UiHandlers.h"
 #include "statemachine/HelpTextStore.h"
+#include "statemachine/StatsReporter.h"
 
 ZVCHelpDlg::~ZVCHelpDlg() {
     ReleaseHandler();
@@ -31,10 +32,12 @@ void ZVCHelpDlg::Shown(bool accepted, const Str& text) {
     }
 }
 
-// The usage statistics of help views come with the statistics reporter.
 void ZVCHelpDlg::ShowHelp() {
     if (!EnsureHandler()) {
         return;
+    }
+    if (ZVStatsReporter* reporter = GetStatsReporter()) {
+        reporter->ReportHelpViewed(Str(L"A"));
     }
     currentTip = static_cast<uint8_t>(kGeneralHelp);
     const Str text = GetHelpTextStore()->GetTextForChar(kGeneralHelp, nullptr, false);
@@ -55,6 +58,10 @@ void ZVCHelpDlg::ShowTip(uint8_t id, const Str* insertion) {
         store.SetLanguage(GetDefaultLanguageName());
         text = store.GetTextForChar(id, insertion != nullptr ? &filled : nullptr, false);
         store.SetLanguage(kept);
+    }
+    if (ZVStatsReporter* reporter = GetStatsReporter()) {
+        const wchar_t tag[2] = {wchar_t(id), 0};
+        reporter->ReportHelpViewed(id == 0 ? Str() : Str(tag));
     }
     Shown(handler->ShowTip(text), text);
 }

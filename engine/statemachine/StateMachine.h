@@ -127,6 +127,8 @@ public:
         kUiWorkMarkShiftedTrace = 3,
         kUiWorkStickyKeyChanged = 4,  // first: the key, second: the kind to send (0 none)
         kUiWorkLanguageTip = 5,       // the help manager's count of a shifted trace
+        // first: the word search's statistics request
+        kUiWorkStatsRequest = ZVEngineHost::kUiWorkStatsRequest,
     };
 
     // What the constructor creates its object factory with (tests, tools); null restores the
@@ -214,7 +216,7 @@ public:
     void PostKeyMove(int key);
     // Work of another thread for the UI thread (event 175), in a heap record the handler frees.
     // Any thread.
-    void PostToUiThread(int kind, int first, int second);
+    void PostToUiThread(int kind, int first, int second) override;
 
     // --- search results (analyzer thread posts, UI thread installs) ---
 
@@ -474,7 +476,7 @@ public:
     int GetSessionStartTime() const { return sessionStartTime; }
     bool IsIdle() const;
     // Idle ticks back to 0; the idle timer stops unless a tap burst goes on.
-    void ResetIdleTicks();
+    void ResetIdleTicks() override;
     int16_t GetIdleTicks() const { return idleTicks; }
     // The modifier bits of the input-window model.
     int GetModifierMask() const;
@@ -563,6 +565,8 @@ private:
     void OnGuardTimeEvent(int value, void* pointer);
     void ShowPendingTip66(int value, void* pointer);
     void OnUiWorkEvent(int value, void* pointer);
+    // Event 157: the usage reporter's session summary.
+    void OnReportSessionEvent(int value, void* pointer);
     void OnChoiceActionEvent(int value, void* pointer);
     // List modes 6 and 7 add the offered words to the user database, mode 8 deletes the user
     // word whose index the second offered word holds.

@@ -12,12 +12,14 @@
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "runtime/Word.h"
+#include "search/SearchDB.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/ChoiceListController.h"
 #include "statemachine/HelpTextStore.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StateMachineParameters.h"
+#include "statemachine/StatsReporter.h"
 #include "statemachine/StickyKeys.h"
 
 namespace {
@@ -114,7 +116,7 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {154, nullptr, Payload::kNone},  // UpdateAutoCaps: text output
         {155, &M::OnSelectionPendingEvent, Payload::kNone},
         {156, &M::OnKeyboardLayerEvent, Payload::kNone},
-        {157, nullptr, Payload::kNone},  // ReportSession: usage reports
+        {157, &M::OnReportSessionEvent, Payload::kNone},
         {158, &M::OnEditorRefreshEvent, Payload::kNone},
         {159, &M::OnUserWordsChangedEvent, Payload::kNone},
         {160, &M::OnFlushDirtyRectEvent, Payload::kNone},
@@ -677,6 +679,12 @@ void ZVStateMachine::ShowPendingTip66(int /*value*/, void* /*pointer*/) {
     dbm->SetCshPending(kTip66Csh, false);
 }
 
+void ZVStateMachine::OnReportSessionEvent(int /*value*/, void* /*pointer*/) {
+    if (ZVStatsReporter* reporter = GetStatsReporter()) {
+        reporter->ReportSession();
+    }
+}
+
 void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
     auto* work = static_cast<EngineUiWork*>(pointer);
     if (work == nullptr) {
@@ -697,6 +705,11 @@ void ZVStateMachine::OnUiWorkEvent(int /*value*/, void* pointer) {
             break;
         case kUiWorkMarkShiftedTrace:
             shiftedTrace.store(1);
+            break;
+        case kUiWorkStatsRequest:
+            if (ZVCSearchDB* search = GetSearchDB()) {
+                search->RunStatsRequest(work->first);
+            }
             break;
         default:
             break;

@@ -88,6 +88,9 @@ public:
     uint32_t GetSpeed() const { return speed; }
     // The trace's time left out of the speed as pauses, ms.
     int32_t GetPauseTime() const { return pauseTime; }
+    // The time of the trace point at which a key under the trace was last reported, 0 before
+    // the first report. Any thread.
+    uint32_t GetKeyReportTime() const { return lastKeyTime.load(); }
     bool IsTraceAborted() const { return traceAborted; }
     void SetTraceAborted(bool on) { traceAborted = on; }
     bool IsInStartKey() const { return inStartKey; }
@@ -238,7 +241,8 @@ private:
     uint32_t activeDuration = 0;
     int32_t pauseTime = 0;
     uint32_t lastTapTime = 0;
-    uint32_t lastKeyTime = 0;
+    // The trace point time of the last key reported under a trace; the recorder reads it.
+    std::atomic<uint32_t> lastKeyTime{0};
     uint32_t speed = 0;
     int speedFactor = kNominalSpeed;
     uint16_t speedStats[4] = {0, 0, 0, 0};

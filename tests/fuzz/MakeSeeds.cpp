@@ -21,6 +21,7 @@
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "search/SearchDB.h"
+#include "search/TypingStatisticsFormat.h"
 #include "support/OldUserDatabase.h"
 #include "support/WordListDatabase.h"
 
@@ -217,9 +218,9 @@ void MakeModelImages(const fs::path& out) {
     }
 }
 
-// Blocks the word search saves: a fresh one; one in the middle of a period with tracking on and
-// histograms filled; the same with its period begun before midnight; and the latter under
-// another magic, which the load refuses whole.
+// States the word search saves: a fresh one; one in the middle of a period with tracking on and
+// histograms filled; the same with its period begun before midnight; the latter under another
+// magic and at level 9, which the load refuses whole.
 void MakeTypingStatistics(const fs::path& out) {
     namespace st = zorvo::search;
     ClearUserFolder();
@@ -227,7 +228,9 @@ void MakeTypingStatistics(const fs::path& out) {
     ZVCSearchDB search(&links);
     st::TypingStatistics& block = search.stats;
     const auto save = [&](const char* name) {
-        search.SaveStats(&block, sizeof block);
+        std::vector<uint8_t> bytes(st::kTypingStatisticsSize);
+        st::EncodeState(block, bytes.data());
+        search.SaveStats(bytes.data(), int(bytes.size()));
         Copy(UserPath("Zorvo_Saved_Data.bin"), out / name);
     };
     search.ResetTypingStats();
@@ -236,18 +239,22 @@ void MakeTypingStatistics(const fs::path& out) {
     save("fresh.bin");
     block.periodStart = 1000;
     block.periodEnd = 4000;
+    block.periodLevel = 3;
     block.countedWords = 7;
     block.typingTime = 2500;
     block.trackingEnabled = block.trackingActive = block.savedTracking = 1;
     block.meanGap = 350;
     block.searchSecondsPerSearch = 0.02f;
-    for (int i = 0; i < st::kHistogramBuckets; ++i) {
+    for (int i = 0; i < st::kHistogramCounters; ++i) {
         block.firstChoiceHistogram[i] = uint32_t(i);
         block.correctedHistogram[i] = uint32_t(2 * i);
     }
     save("running.bin");
     block.periodStart = 86000000;
     save("across-midnight.bin");
+    block.periodLevel = 9;
+    save("level-9.bin");
+    block.periodLevel = 3;
     block.magic = st::kStatsMagic + 1;
     save("other-magic.bin");
     ClearUserFolder();

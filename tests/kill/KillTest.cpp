@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -267,6 +268,8 @@ protected:
             writer.check = CheckUdbConversion;
         } else if (name == kTypingStatistics) {
             writer.check = CheckTypingStatistics;
+        } else if (name == kStatsRecords) {
+            writer.check = CheckStatsRecords;
         }
         return writer;
     }
@@ -398,13 +401,53 @@ protected:
         }
         ZVBackEndLinks links;
         ZVCSearchDB search(&links);
-        zorvo::search::TypingStatistics block = {};
-        if (!search.LoadSavedStats(&block, sizeof block) ||
-            std::memcmp(&block, file.data(), sizeof block) != 0) {
-            return "the word search reads another block back";
+        std::vector<uint8_t> block(zorvo::search::kTypingStatisticsSize);
+        zorvo::search::TypingStatistics state;
+        if (!search.LoadSavedStats(block.data(), int(block.size())) ||
+            zorvo::search::DecodeState(zorvo::ByteView(block.data(), block.size()), state) ||
+            block != file) {
+            return "the word search reads another state back";
+        }
+        std::vector<uint8_t> again(block.size());
+        zorvo::search::EncodeState(state, again.data());
+        if (again != file) {
+            return "the state read back writes other bytes";
         }
         const std::vector<std::string> beside = LeftBeside(FakeBridge::UserDir(), kStatsFile);
         return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
+    }
+
+    // Each copy holds the records up to the last or the next version; the next append (here one
+    // without a record) brings the shorter copy up to the longer one.
+    static std::string CheckStatsRecords(uint32_t last, uint32_t* found) {
+        const std::string copies[] = {FakeBridge::UserDataDir(), FakeBridge::UserDir()};
+        uint32_t longest = 0;
+        for (const std::string& folder : copies) {
+            const std::vector<uint8_t> file = Bytes(ReadAll(folder + kRecordFile));
+            const uint32_t version = RecordsVersionOf(file);
+            std::string fault = CheckVersion(version, last, file == RecordsVersion(version));
+            if (!fault.empty()) {
+                return folder + ": " + fault;
+            }
+            longest = std::max(longest, version);
+        }
+        *found = longest;
+        ZVBackEndLinks links;
+        ZVCSearchDB search(&links);
+        search.AppendStatsRecord(nullptr, 0);
+        for (const std::string& folder : copies) {
+            if (Bytes(ReadAll(folder + kRecordFile)) != RecordsVersion(longest)) {
+                return folder + ": the copies were not brought into step";
+            }
+            const std::vector<std::string> beside = LeftBeside(folder, kRecordFile);
+            if (!beside.empty()) {
+                return "left beside it after the next append: " + beside[0];
+            }
+        }
+        if (!ReadAll(FakeBridge::DataDir() + kRecordFile).empty()) {
+            return "written into the data folder";
+        }
+        return "";
     }
 
     // The database is the last converted version, or the next one, old or converted. A copy
@@ -475,7 +518,7 @@ TEST_P(KillWriterTest, TheFileIsWholeAfterAKillAtAnyMoment) {
 INSTANTIATE_TEST_SUITE_P(UserFiles, KillWriterTest,
                          ::testing::Values(kUserDatabase, kSettings, kInstalledLanguages,
                                            kInactiveLanguages, kDynamicModel, kUiConfig,
-                                           kUdbConversion, kTypingStatistics),
+                                           kUdbConversion, kTypingStatistics, kStatsRecords),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != 0; ++c) {

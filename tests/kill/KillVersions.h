@@ -16,6 +16,7 @@
 #include "runtime/FileManager.h"
 #include "runtime/SettingsStore.h"
 #include "search/TypingStatistics.h"
+#include "search/TypingStatisticsFormat.h"
 #include "support/OldUserDatabase.h"
 
 // The versions that the kill writer (KillWriter.cpp) writes through the engine, one after the
@@ -32,6 +33,7 @@ constexpr char kDynamicModel[] = "cpe-dynamic-bin";
 constexpr char kUiConfig[] = "ui-config";
 constexpr char kUdbConversion[] = "udb-conversion";
 constexpr char kTypingStatistics[] = "saved-data-bin";
+constexpr char kStatsRecords[] = "trial-data-bin";
 // Test only: settings.ini truncated and rewritten in place, which a kill can leave cut short.
 constexpr char kSettingsInPlace[] = "settings-ini-in-place";
 
@@ -213,25 +215,60 @@ inline std::vector<uint8_t> ConvertedUdbVersion(uint32_t version) {
     return image;
 }
 
-// --- the typing-statistics block: the magic, then version v in every word after it ---
+// --- the typing statistics: the state of version v, and v period records ---
 
 constexpr char kStatsFile[] = "Zorvo_Saved_Data.bin";
+constexpr char kRecordFile[] = "Zorvo_Trial_Data.bin";
 
-inline uint32_t StatsWord(size_t offset, uint32_t version) {
-    return version ^ uint32_t(offset * 2654435761u);
+// The state of version v, with v in its period number and spread over its other fields.
+inline zorvo::search::TypingStatistics StatsState(uint32_t version) {
+    zorvo::search::TypingStatistics s;
+    s.magic = zorvo::search::kStatsMagic;
+    s.periodNumber = version;
+    s.periodLevel = int16_t(version % 8);
+    s.typingTimeTotal = version * 2654435761u;
+    s.countedWordsTotal = version ^ 0x5A5A5A5Au;
+    s.elapsedTotal = double(version) * 1.5;
+    s.trackingActive = s.trackingEnabled = uint8_t(version & 1);
+    s.firstChoiceHistogram[version % 31] = version;
+    s.normalGaps.mean = double(version) / 3;
+    s.formatWordB = uint16_t(version);
+    return s;
 }
 
 inline std::vector<uint8_t> StatsVersion(uint32_t version) {
     std::vector<uint8_t> block(zorvo::search::kTypingStatisticsSize);
-    zorvo::WriteU32(block.data(), zorvo::search::kStatsMagic);
-    for (size_t at = 4; at + 4 <= block.size(); at += 4) {
-        zorvo::WriteU32(block.data() + at, StatsWord(at, version));
-    }
+    zorvo::search::EncodeState(StatsState(version), block.data());
     return block;
 }
 
 inline uint32_t StatsVersionOf(const std::vector<uint8_t>& file) {
-    return file.size() < 8 ? 0 : zorvo::ReadU32(file.data() + 4) ^ StatsWord(4, 0);
+    return file.size() < 0x24 ? 0 : zorvo::ReadU32(file.data() + 0x20);
+}
+
+// Record v of the record file, and version v of the file: records 1 to v.
+inline std::vector<uint8_t> StatsRecord(uint32_t period) {
+    zorvo::search::TypingStatisticsRecord r;
+    r.periodNumber = period;
+    r.typingTime = period * 40503u;
+    r.elapsedTotal = double(period) * 0.25;
+    r.endMarker = zorvo::search::kRecordEndMarker;
+    std::vector<uint8_t> bytes(zorvo::search::kTypingStatisticsRecordSize);
+    zorvo::search::EncodeRecord(r, bytes.data());
+    return bytes;
+}
+
+inline std::vector<uint8_t> RecordsVersion(uint32_t version) {
+    std::vector<uint8_t> file;
+    for (uint32_t i = 1; i <= version; ++i) {
+        const std::vector<uint8_t> record = StatsRecord(i);
+        file.insert(file.end(), record.begin(), record.end());
+    }
+    return file;
+}
+
+inline uint32_t RecordsVersionOf(const std::vector<uint8_t>& file) {
+    return uint32_t(file.size() / zorvo::search::kTypingStatisticsRecordSize);
 }
 
 }  // namespace zorvo::kill

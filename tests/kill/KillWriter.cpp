@@ -165,14 +165,23 @@ int WriteDynamicModel(uint32_t first) {
     });
 }
 
-// The word search saving its typing-statistics block, as its period close does.
+// The word search saving its typing-statistics state, as its period close does.
 int WriteTypingStatistics(uint32_t first) {
     ZVBackEndLinks links;
     ZVCSearchDB search(&links);
     return Loop(first, [&search](uint32_t version) {
         const std::vector<uint8_t> block = StatsVersion(version);
-        std::memcpy(&search.stats, block.data(), sizeof search.stats);
-        return search.SaveStats(&search.stats, sizeof search.stats);
+        return search.SaveStats(block.data(), int(block.size()));
+    });
+}
+
+// The word search appending period records to both copies of the record file.
+int WriteStatsRecords(uint32_t first) {
+    ZVBackEndLinks links;
+    ZVCSearchDB search(&links);
+    return Loop(first, [&search](uint32_t version) {
+        const std::vector<uint8_t> record = StatsRecord(version);
+        return search.AppendStatsRecord(record.data(), int(record.size())) >= 0;
     });
 }
 
@@ -250,6 +259,9 @@ int main(int argc, char** argv) {
     }
     if (writer == kTypingStatistics) {
         return WriteTypingStatistics(first);
+    }
+    if (writer == kStatsRecords) {
+        return WriteStatsRecords(first);
     }
     const std::string user = zorvo::EngineFileHost::Instance().UserFolder().toStdString();
     if (writer == kUiConfig) {

@@ -12,6 +12,8 @@
 
 #include "engine/search/SearchFixture.h"
 #include "runtime/Bridge.h"
+#include "runtime/ByteView.h"
+#include "search/TypingStatisticsFormat.h"
 #include "support/fakes/FakeBridge.h"
 
 namespace zorvo::test {
@@ -326,36 +328,61 @@ TEST_F(SearchParametersTest, TheTableTakesTheThresholdFactorsOfTheLastPass) {
     EXPECT_EQ(s.parameters.passLevel[0], 700);
 }
 
-TEST_F(SearchParametersTest, TheCalibrationResumesASavedStatisticsBlockOrStartsAFreshOne) {
-    TypingStatistics saved = {};
+// The state's file bytes.
+std::string StateFile(const TypingStatistics& state) {
+    std::string bytes(zorvo::search::kTypingStatisticsSize, '\0');
+    zorvo::search::EncodeState(state, reinterpret_cast<uint8_t*>(&bytes[0]));
+    return bytes;
+}
+
+TEST_F(SearchParametersTest, TheCalibrationResumesASavedStatisticsStateOrStartsAFreshOne) {
+    TypingStatistics saved;
     saved.magic = zorvo::search::kStatsMagic;
     saved.savedTracking = 1;
     saved.periodStart = 1000;
     saved.periodEnd = 4000;
     saved.countedWords = 7;
     saved.formatWordA = 1;
+    saved.periodLevel = 7;
     // Fields that a reset keeps: a refused file must not hand them over.
     saved.firstChoiceHistogram[31] = 9;
     saved.meanGap = 77;
-    const std::string block(reinterpret_cast<const char*>(&saved), sizeof saved);
+    const std::string block = StateFile(saved);
     TypingStatistics noEnd = saved;
     noEnd.periodEnd = 0;
+    TypingStatistics equal = saved;
+    equal.periodEnd = equal.periodStart;
+    TypingStatistics midnight = saved;
+    midnight.periodStart = 86399000;  // before midnight, the end after it: the time kept mod 2^32
     TypingStatistics otherMagic = saved;
     otherMagic.magic = 0x1234567D;
+    std::string level9 = block;
+    level9[0x24] = 9;
+    std::string negativeLevel = block;
+    negativeLevel[0x24] = char(0xFF);
+    negativeLevel[0x25] = char(0xFF);
+    std::string flag2 = block;
+    flag2[0xF8] = 2;
+    std::string restartFlag = block;
+    restartFlag[0x04] = char(0x80);
     const struct {
         const char* name;
         std::string file;  // empty: none
         bool resumed;
         uint32_t periodStart;
     } rows[] = {
-        {"a saved block", block, true, 50000 - 3000},
-        {"a saved block without a period end",
-         std::string(reinterpret_cast<const char*>(&noEnd), sizeof noEnd), true, 50000},
+        {"a saved state", block, true, 50000 - 3000},
+        {"a saved state without a period end", StateFile(noEnd), true, 50000},
+        {"equal period times: nothing elapsed", StateFile(equal), true, 50000},
+        {"a period across midnight", StateFile(midnight), true, 50000u - (4000u - 86399000u)},
         {"no file", "", false, 0},
         {"a short file", block.substr(0, 100), false, 0},
         {"a longer file", block + std::string(72, '\0'), false, 0},
-        {"another magic",
-         std::string(reinterpret_cast<const char*>(&otherMagic), sizeof otherMagic), false, 0},
+        {"another magic", StateFile(otherMagic), false, 0},
+        {"level 9", level9, false, 0},
+        {"a negative level", negativeLevel, false, 0},
+        {"an active flag of 2", flag2, false, 0},
+        {"a restart flag of 0x80", restartFlag, false, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -373,11 +400,14 @@ TEST_F(SearchParametersTest, TheCalibrationResumesASavedStatisticsBlockOrStartsA
             EXPECT_EQ(s.stats.lastEventTime, 50000u);
             EXPECT_EQ(s.stats.countedWords, 7u);
             EXPECT_EQ(s.stats.formatWordA, 1);
+            EXPECT_EQ(s.stats.periodLevel, 7);
             EXPECT_EQ(s.stats.firstChoiceHistogram[31], 9u);
             EXPECT_EQ(s.stats.meanGap, 77u);
         } else {
             EXPECT_EQ(ZVCSearchDB::statsTracking.load(), 0);
             EXPECT_EQ(s.stats.countedWords, 0u);
+            EXPECT_EQ(s.stats.periodLevel, 0);
+            EXPECT_EQ(s.stats.trackingActive, 0);
             EXPECT_EQ(s.stats.formatWordA, 2);
             EXPECT_EQ(s.stats.formatWordB, 3);
             EXPECT_EQ(s.stats.reviewAllowance, 15000u);
@@ -388,17 +418,30 @@ TEST_F(SearchParametersTest, TheCalibrationResumesASavedStatisticsBlockOrStartsA
     }
 }
 
-TEST_F(SearchParametersTest, TheStatisticsBlockGoesToItsFileWhole) {
+TEST_F(SearchParametersTest, TheStatisticsStateGoesToItsFileWholeFieldByField) {
     Start();
     ZVCSearchDB& s = MakeSearch();
     s.stats.magic = zorvo::search::kStatsMagic;
     s.stats.typingTimeTotal = 123456;
+    s.stats.periodLevel = 3;
+    s.stats.elapsedTotal = 1.5;
     s.stats.firstChoiceHistogram[31] = 9;
-    ASSERT_TRUE(s.SaveStats(&s.stats, sizeof s.stats));
-    EXPECT_EQ(ReadFile(FakeBridge::UserDir() + "Zorvo_Saved_Data.bin").size(), 728u);
-    TypingStatistics loaded = {};
-    ASSERT_TRUE(s.LoadSavedStats(&loaded, sizeof loaded));
-    EXPECT_EQ(std::memcmp(&loaded, &s.stats, sizeof loaded), 0);
+    s.stats.normalGaps.m2 = 2.25;
+    s.stats.flushMode = 0xABCD;
+    const std::string bytes = StateFile(s.stats);
+    ASSERT_TRUE(s.SaveStats(bytes.data(), int(bytes.size())));
+    const std::string file = ReadFile(FakeBridge::UserDir() + "Zorvo_Saved_Data.bin");
+    ASSERT_EQ(file.size(), 728u);
+    EXPECT_EQ(file.substr(0, 4), std::string("\x7C\x56\x34\x12"));
+    EXPECT_EQ(file.substr(0xAC, 4), std::string("\x40\xE2\x01\x00", 4));  // 123456
+    EXPECT_EQ(file.substr(0x24, 2), std::string("\x03\x00", 2));
+    EXPECT_EQ(file.substr(0x2D0, 2), std::string("\xCD\xAB"));
+    EXPECT_EQ(file.substr(0x2D2), std::string(6, '\0'));
+    uint8_t loadedBytes[728];
+    ASSERT_TRUE(s.LoadSavedStats(loadedBytes, 728));
+    TypingStatistics loaded;
+    ASSERT_FALSE(zorvo::search::DecodeState(zorvo::ByteView(loadedBytes, 728), loaded));
+    EXPECT_EQ(StateFile(loaded), bytes);
 
     // A reset keeps the magic and the histograms.
     s.ResetTypingStats();

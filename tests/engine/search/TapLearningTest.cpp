@@ -26,6 +26,9 @@ protected:
         word->kind = ZVCSearchDB::kKindTapWord;
         word->wordId = id;
         word->learnable = 1;
+        // A trace of 500 ms, 500 ms after the last accounted word (Record).
+        word->traceStartTime = 1500;
+        word->traceEndTime = 2000;
         return word;
     }
     int ClassOf(const ZVWord& word) {
@@ -52,11 +55,18 @@ protected:
     static std::string SettingsFile() {
         return ReadFile(FakeBridge::UserDir() + "/" + kSettingsFileName);
     }
+    // Recording, the last word accounted at 1000, the clock at 3000.
     void Record() {
         S().stats.trackingEnabled = 1;
         S().stats.trackingActive = 1;
         S().stats.toggleRequest = 0;
+        S().stats.restartPending = 0;
+        S().stats.lastEventTime = 1000;
+        S().stats.countedWords = 0;
+        S().stats.unchangedCount = 0;
+        FakeBridge::SetTimeOfDayMs(3000);
     }
+    uint32_t Counted() { return S().stats.countedWords; }
 };
 
 TEST_F(TapLearningTest, APickMovesTheToleranceAndOneClass) {
@@ -202,10 +212,10 @@ TEST_F(TapLearningTest, WhatChangesOnlyTheStatistics) {
             ASSERT_FALSE(HasFatalFailure());
         }
         Record();
-        S().recorderCalls = {};
         SetTolerance(11.0f);
         EXPECT_EQ(Learn(row.nullPick ? nullptr : picked.get(), {other.get()}, row.noLearning), 1);
-        EXPECT_EQ(S().recorderCalls.updates, row.nullPick ? 0 : 1);
+        // Without learning the word is the statistics' unchanged word.
+        EXPECT_EQ(Counted() + S().stats.unchangedCount, row.nullPick ? 0u : 1u);
         EXPECT_FLOAT_EQ(S().GetTraceTolerance(), 11.0f);
         EXPECT_EQ(Setting(kSettingFreqRangeRatio), 11000);
         EXPECT_EQ(dbm->GetLanguageName(), Str(L"EnglishUS"));
@@ -222,7 +232,7 @@ TEST_F(TapLearningTest, NoReportAnswersOneWithoutTheStatistics) {
     auto other = Word("other");
     Record();
     EXPECT_EQ(Learn(picked.get(), {other.get()}, 0, 1), 1);
-    EXPECT_EQ(S().recorderCalls.updates, 0);
+    EXPECT_EQ(Counted(), 0u);
     EXPECT_EQ(ClassOf(*picked), 3);  // the learning itself still runs
 }
 
@@ -249,7 +259,7 @@ TEST_F(TapLearningTest, AMissingWordEndsTheCallWithTheMutexFree) {
         EXPECT_EQ(S().LearnFromChoice(compared, picked.get(), row.count, 0, 0, 0), 0);
         EXPECT_FALSE(dbm->GetMutex().IsHeldByCurrentThread());
         EXPECT_FALSE(Marked(*picked));
-        EXPECT_EQ(S().recorderCalls.updates, 0);
+        EXPECT_EQ(Counted(), 0u);
     }
 }
 
@@ -265,32 +275,28 @@ TEST_F(TapLearningTest, NothingIsDoneWithoutTheAnalyzer) {
     EXPECT_EQ(ClassOf(*picked), 2);
 }
 
-TEST_F(TapLearningTest, APeriodClosesWhenItsActiveTimeReachesItsLength) {
+TEST_F(TapLearningTest, APeriodClosesWhenItsTypingTimeReachesTheLengthOfItsLevel) {
     UseWords({{"pick", 2}});
     ASSERT_FALSE(HasFatalFailure());
     auto picked = Word("pick");
     const struct {
-        uint32_t index;
-        uint32_t activeMs;
-        int closes;
+        int16_t level;
+        uint32_t typingMs;  // after the word's 1000 ms
+        bool closes;
     } rows[] = {
-        {0, 14999, 0},   {0, 15000, 1},   {1, 30000, 1},    {2, 59999, 0},
-        {3, 120000, 1},  {4, 300000, 1},  {5, 600000, 1},   {6, 1199999, 0},
-        {7, 1800000, 1}, {7, 1799999, 0}, {40, 1800000, 1}, {40, 1799999, 0},
+        {0, 14999, false},  {0, 15000, true},    {1, 30000, true},  {2, 59999, false},
+        {3, 120000, true},  {4, 300000, true},   {5, 600000, true}, {6, 1199999, false},
+        {7, 1800000, true}, {7, 1799999, false},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::Message() << "period " << row.index << " at " << row.activeMs);
+        SCOPED_TRACE(::testing::Message() << "level " << row.level << " at " << row.typingMs);
         Record();
-        S().recorderCalls = {};
-        S().stats.periodNumber = row.index;
-        S().stats.typingTime = row.activeMs;
-        S().stats.flushMode = 5;
+        S().stats.periodNumber = 0;
+        S().stats.periodLevel = row.level;
+        S().stats.typingTime = row.typingMs - 1000;
         EXPECT_EQ(S().UpdateStatisticsTracking(picked.get(), 0, 0, 0, 0), 1);
-        EXPECT_EQ(S().recorderCalls.updates, 1);
-        EXPECT_EQ(S().recorderCalls.closes, row.closes);
-        if (row.closes != 0) {
-            EXPECT_EQ(S().recorderCalls.lastCloseMode, 5);
-        }
+        EXPECT_EQ(Counted(), row.closes ? 0u : 1u);  // a close starts the counters again
+        EXPECT_EQ(S().stats.periodNumber, row.closes ? 1u : 0u);
     }
 }
 
@@ -298,17 +304,23 @@ TEST_F(TapLearningTest, TheToggleSwitchesRecordingAndKeepsThePause) {
     UseWords({{"pick", 2}});
     ASSERT_FALSE(HasFatalFailure());
     auto picked = Word("pick");
-    // Never enabled: a toggle starts the statistics afresh.
+    // Never enabled: a toggle starts the statistics afresh, and the engine's flag and the
+    // setting follow so that the next settings apply does not pause it again.
     S().stats.trackingEnabled = 0;
+    S().stats.countedWords = 5;
     S().stats.toggleRequest = 1;
     EXPECT_EQ(S().UpdateStatisticsTracking(nullptr, 0, 0, 0, 0), 0);
-    EXPECT_EQ(S().recorderCalls.resets, 1);
+    EXPECT_EQ(S().stats.trackingEnabled, 1);
     EXPECT_EQ(S().stats.trackingActive, 1);
+    EXPECT_EQ(S().stats.restartPending, 1);
+    EXPECT_EQ(S().stats.countedWords, 0u);
     EXPECT_EQ(S().stats.toggleRequest, 0);
+    EXPECT_EQ(ZVCSearchDB::statsTracking.load(), 1);
+    EXPECT_EQ(Setting(kSettingTrackInputSpeed), 1);
 
-    // Off: the pause starts now, marked with the last update.
+    // Off: the pause starts now, marked with the period end.
     FakeBridge::SetTimeOfDayMs(50000);
-    S().stats.lastEventTime = 40000;
+    S().stats.periodEnd = 40000;
     S().stats.toggleRequest = 1;
     EXPECT_EQ(S().UpdateStatisticsTracking(nullptr, 0, 0, 0, 0), 0);
     EXPECT_EQ(S().stats.trackingActive, 0);
@@ -322,7 +334,7 @@ TEST_F(TapLearningTest, TheToggleSwitchesRecordingAndKeepsThePause) {
     EXPECT_EQ(S().UpdateStatisticsTracking(picked.get(), 0, 0, 0, 0), 1);
     EXPECT_EQ(S().UpdateStatisticsTracking(picked.get(), 0, 0, 0, 0), 1);
     EXPECT_EQ(S().stats.pausedWords, 2u);
-    EXPECT_EQ(S().recorderCalls.updates, 0);
+    EXPECT_EQ(Counted(), 0u);
 
     // On again: the pause's words join the total.
     S().stats.pausedWordsTotal = 3;

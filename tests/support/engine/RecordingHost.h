@@ -54,6 +54,11 @@ public:
     int GetAutoCapsState() const override { return machine.GetAutoCapsState(); }
     bool IsAnalyzerRunning() const override { return machine.IsAnalyzerRunning(); }
     bool IsUiThread() const override { return machine.IsUiThread(); }
+    void PostToUiThread(int kind, int first, int second) override {
+        Record("PostToUiThread", kind);
+        machine.PostToUiThread(kind, first, second);
+    }
+    void ResetIdleTicks() override { machine.ResetIdleTicks(); }
     bool IsRecyclingMouseData() const override { return machine.IsRecyclingMouseData(); }
     MouseDataPool& GetMouseDataPool() override { return machine.GetMouseDataPool(); }
     void RecycleMouseData(Array<ZVCMouseData*>* samples) override {

@@ -179,6 +179,13 @@ QString EngineFileHost::LocateWritableFile(const QString& name) const {
     return copy;
 }
 
+QString EngineFileHost::NewDataFileLocation(const QString& name) const {
+    if (!HasSeparateUserData() || !IsInside(name, dataFolder) || IsInside(name, userDataFolder)) {
+        return QString();
+    }
+    return userDataFolder + RelativeToDataFolder(name);
+}
+
 void EngineFileHost::RemoveStaleTemporaries(const QString& path) const {
     if (!path.isEmpty() && !IsFactoryDataPath(path)) {
         RemoveStaleReplacements(path);
@@ -209,6 +216,9 @@ Str GetDataDirPrefix() {
 EngineFile* OpenEngineFile(const Str& name, int access, bool create, bool truncate) {
     const zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
     QString path = host.Resolve(ToQString(name));
+    if (path.isEmpty() && (create || truncate) && access != kEngineFileRead) {
+        path = host.NewDataFileLocation(ToQString(name));
+    }
     if (path.isEmpty()) {
         return nullptr;
     }

@@ -39,6 +39,9 @@ public:
     // A place where the resolved file may be written (its folder created): the file itself, or for
     // a read-only or data-folder file a copy in the user's copy. Empty when there is none.
     QString LocateWritableFile(const QString& path) const;
+    // Where a new file of a name under the data folder goes: the user's copy of the data folder,
+    // so that nothing is ever written into the data folder itself; empty for other names.
+    QString NewDataFileLocation(const QString& name) const;
     // Removes what saves of the file at path that were killed between the creation of their
     // temporary and its rename left beside it (RemoveStaleReplacements of FileReplacement.h);
     // nothing in the factory data folder.

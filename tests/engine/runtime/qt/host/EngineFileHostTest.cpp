@@ -79,8 +79,13 @@ TEST_F(EngineFileHostTest, ReadingLeavesDataFilesWhereTheyAreWritingCopiesThem) 
     EXPECT_EQ(TempDir::ReadAt(Data("words.bin")), "factory words");
     EXPECT_EQ(FileMode(UserData("words.bin")), 0600u);
 
-    // A new file cannot be made inside the data folder.
-    EXPECT_EQ(OpenEngineFile(Name(Data("new.bin")), kEngineFileReadWrite, true, false), nullptr);
+    // A new file named inside the data folder is made in the user's copy of it (the typing
+    // statistics file and its record file start this way), never in the data folder.
+    EngineFile* made = OpenEngineFile(Name(Data("new.bin")), kEngineFileReadWrite, true, false);
+    ASSERT_NE(made, nullptr);
+    CloseEngineFile(made);
+    EXPECT_TRUE(std::filesystem::exists(UserData("new.bin")));
+    EXPECT_FALSE(std::filesystem::exists(Data("new.bin")));
 }
 
 // A read-only file of any other folder has no writable place: a copy in the user's copy of the
