@@ -1039,14 +1039,17 @@ int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode,
         case kPassive:
             return 0;
         case kLayer2:
+            SwitchKeyboardLayer(kEditLayer);
             cshManager.OnCapsTip();
             return 1;
         case kLayer1:
             FinishComposition(0);
             HideChoiceList();
             closeController();
+            SwitchKeyboardLayer(kNumberLayer);
             return 1;
         case kLayer0:
+            SwitchKeyboardLayer(kLetterLayer);
             return 1;
         case kAutoSpaceOff:
             commitChecked();
