@@ -434,7 +434,12 @@ int FindKeyForCharacter(wchar_t character) {
     if (code == 0) {
         return kNoKey;
     }
-    const int key = keyboard->FindKeyForChar(code, false);
+    // The character-to-key table knows the letters; a key that carries a control character
+    // (backspace, enter, shift) is found by its code, in either shift state.
+    int key = keyboard->GetKeyForChar(code);
+    if (key >= keyboard->GetKeyCount()) {
+        key = keyboard->FindKeyForChar(code, true);
+    }
     return key < keyboard->GetKeyCount() ? key : kNoKey;
 }
 
