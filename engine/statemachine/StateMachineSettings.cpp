@@ -67,8 +67,29 @@ void* const kStoppedTimerOwner = reinterpret_cast<void*>(uintptr_t{1});
 constexpr int kHidingTraceValue = 911;
 constexpr int kHidingDumpReason = 26;
 
+// The choice list shows the entry's words; the entry's word is written in the editor; the word
+// is shown as the preedit.
+constexpr int kListEntry = 1;
+constexpr int kReEditShown = 3;
+constexpr int kReEditPreedit = 4;
+
 bool IsOn(int value) {
     return value != 0;
+}
+
+// A tap word or a traced word that only the engine's own list shows is neither in the editor nor
+// in its preedit: a commit without accepting would drop the word the user sees. It is committed
+// as shown.
+void CommitShownEntry(ZVStateMachine& machine) {
+    const int type = machine.GetTentativeEntryType();
+    const bool wordEntry = type == ZVStateMachine::ET_TAP || type == ZVStateMachine::ET_TRACE;
+    // Written in the editor, or shown as its preedit: the commit without accepting keeps it.
+    const bool inField =
+        machine.GetReEditKind() == kReEditShown || machine.GetReEditKind() == kReEditPreedit;
+    if (wordEntry && machine.GetChoiceListKind() == kListEntry &&
+        machine.GetCandidateCount() > 0 && !inField && machine.IsAnalyzerRunning()) {
+        machine.CommitTentativeWord(1, __LINE__, 1, 1, 0);
+    }
 }
 
 }  // namespace
@@ -326,6 +347,7 @@ void ZVStateMachine::Reset() {
         if (choiceListController != nullptr && choiceListController->IsActive(0)) {
             CloseChoiceList();
         }
+        CommitShownEntry(*this);
         StopTraceAnalysis(0);
         KillEngineTimer(kTipBlinkTimer);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "runtime/EngineServices.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsStore.h"
+#include "search/SearchDB.h"
 #include "statemachine/EngineEvents.h"
 #include "statemachine/StickyKeys.h"
 
@@ -135,6 +137,7 @@ TEST_F(SessionTest, TheLayerEventSwitchesTheKeyboard) {
 }
 
 TEST_F(SessionTest, TheWatchdogRebuildsTheBackEndAfterTenIdleTicksOnly) {
+    ZVCSearchDB::ResetProcessWideValues();  // the initial limit of 10 ticks
     FakeBridge::ClearEvents();
     for (int tick = 1; tick < 10; ++tick) {
         Machine().OnLongTimer();
@@ -147,6 +150,7 @@ TEST_F(SessionTest, TheWatchdogRebuildsTheBackEndAfterTenIdleTicksOnly) {
 }
 
 TEST_F(SessionTest, TheWatchdogNeverRebuildsWhileAPenIsDown) {
+    ZVCSearchDB::ResetProcessWideValues();
     StateMachineAccess::RestPenOn(0);
     FakeBridge::ClearEvents();
     for (int tick = 0; tick < 30; ++tick) {
