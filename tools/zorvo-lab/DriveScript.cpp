@@ -76,8 +76,7 @@ DriveSession::~DriveSession() {
 
 const std::vector<std::string>& DriveSession::Demo() {
     static const std::vector<std::string> lines = {
-        "setting 15 1",  "trace hello", "trace there", "trace good",
-        "trace morning", "tap aer",     "pick 0",
+        "setting 15 1", "trace hello", "trace world", "key .", "trace how", "tap aer", "pick 0",
     };
     return lines;
 }
