@@ -28,19 +28,6 @@ constexpr uint32_t kRescoreCap = 7;
 constexpr uint32_t kMergeCap = 19;
 constexpr uint32_t kFinalCap = 5;
 
-// Key 9 on without a lock is the one capital that the automatic capitals or a shift tap latch
-// for the next letter; only a locked key 9 writes the word in capitals.
-bool IsCapsLocked() {
-    uint8_t states[ZVStickyKeys::kKeyCount] = {};
-    ZVStickyKeys::GetStates(states, ZVStickyKeys::kKeyCount);
-    return states[kStickyCapsLock] == ZVStickyKeys::kLocked;
-}
-
-bool IsInitialCapital() {
-    return ZVStickyKeys::IsActive(kStickyShift) ||
-           (ZVStickyKeys::IsActive(kStickyCapsLock) && !IsCapsLocked());
-}
-
 // The ranked lists' threshold caches.
 constexpr int kRankedCache = 0;
 constexpr int kMissedCache = 1;
@@ -439,7 +426,8 @@ ZVWord* ZVCSearchDB::InsertRankedWord(WordArray& list, ZVWord* w, int limit, int
     w->analyzerSpeed = analyzer != nullptr ? analyzer->GetSpeedFactor() : 100;
     w->analyzerPoints = GetPointCount();
     if (dbm != nullptr) {
-        dbm->BuildCandidateText(*w, IsInitialCapital(), IsCapsLocked(), option);
+        dbm->BuildCandidateText(*w, ZVStickyKeys::IsActive(kStickyShift),
+                                ZVStickyKeys::IsActive(kStickyCapsLock), option);
     }
     const int n = list.GetCount();
     int i = 0;
@@ -648,7 +636,8 @@ void ZVCSearchDB::AddPenDownKeyCandidate(WordArray& candidates, bool continues) 
         fresh->keyPath[0] = fresh->keyPath[1] = uint8_t(key);
         fresh->suggestionClass = kKeyCandidateHint;
         fresh->pathLength = 2;
-        dbm->BuildCandidateText(*fresh, IsInitialCapital(), IsCapsLocked(), continues);
+        dbm->BuildCandidateText(*fresh, ZVStickyKeys::IsActive(kStickyShift),
+                                ZVStickyKeys::IsActive(kStickyCapsLock), continues);
         candidates.InsertAt(std::min<int>(1, candidates.GetCount()), fresh);
         marked = fresh;
     }

@@ -27,14 +27,6 @@ bool IsTypedLiteral(const ZVWord& word) {
            word.wordId == ZVWordBase::kWordIdKnownTyped;
 }
 
-// Key 9 on without a lock is the one capital of the next letter; only a locked key 9 is caps
-// lock.
-bool IsCapsLocked() {
-    uint8_t states[ZVStickyKeys::kKeyCount] = {};
-    ZVStickyKeys::GetStates(states, ZVStickyKeys::kKeyCount);
-    return states[kStickyCapsLock] == ZVStickyKeys::kLocked;
-}
-
 }  // namespace
 
 // --- pool words ---
@@ -176,7 +168,7 @@ ZVWord* ZVCSearchDB::InsertTapWord(WordArray& list, ZVWord* word, int minimum, i
             word->letters.SetAt(i, ToUpperByte(word->letters.GetAt(i), CurrentCharset));
         }
     }
-    if (n > typed && IsCapsLocked()) {
+    if (n > typed && ZVStickyKeys::IsActive(kStickyCapsLock)) {
         for (int i = std::max(typed, 0); i < n; ++i) {
             word->letters.SetAt(i, ToUpperByte(word->letters.GetAt(i), CurrentCharset));
         }
@@ -317,13 +309,13 @@ void ZVCSearchDB::AddTypedWordCandidate(WordArray& list, const ByteString& typed
         }
     }
     const bool lastUpper = typedCount > 0 && tapUpperFlags[typedCount - 1] != 0;
-    if (n > typedCount && (IsCapsLocked() || lastUpper)) {
+    if (n > typedCount && (ZVStickyKeys::IsActive(kStickyCapsLock) || lastUpper)) {
         for (int i = std::max(typedCount, 0); i < n; ++i) {
             word->letters.SetAt(i, ToUpperByte(word->letters.GetAt(i), CurrentCharset));
         }
     }
     dbm->BuildCandidateText(*word, ZVStickyKeys::IsActive(kStickyShift),
-                            IsCapsLocked(), false);
+                            ZVStickyKeys::IsActive(kStickyCapsLock), false);
     list.InsertAt(0, word);
     if (list.GetCount() > kTapListLimit) {
         ReleaseWord(list.TakeAt(kTapListLimit), 0, kReleaseTapWord);

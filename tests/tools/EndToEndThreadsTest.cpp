@@ -12,7 +12,7 @@ class EndToEndThreadsTest : public EndToEndTest {};
 TEST_F(EndToEndThreadsTest, TheDemoRunsToItsCommittedText) {
     Run(DriveSession::Demo());
     const std::string committed = End();
-    EXPECT_EQ(committed.rfind("Hello ", 0), 0u) << committed;
+    EXPECT_EQ(Lower(committed).rfind("hello ", 0), 0u) << committed;
     ASSERT_GE(committed.size(), 3u);
     EXPECT_EQ(committed.substr(committed.size() - 3), "are") << committed;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -186,11 +187,11 @@ TEST_F(EngineInterfaceTest, TouchesWaitForTheKeyboardAndTimeZeroReadsTheClock) {
 
 TEST_F(EngineInterfaceTest, KeyGeometryOfTheGeneratedKeyboard) {
     ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    // The generated folder's screen description names its edit and number keyboards.
+    std::filesystem::copy(GeneratedDataDir(), FakeBridge::DataDir(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(Create(), 1);
-    for (const char* orientation : {"-LS", "-PT"}) {
-        const std::string name = std::string("EnglishUS") + orientation + "-Latin1.qkb.le";
-        WriteDataFile(name, ReadFile(GeneratedDataDir() + "/" + name));
-    }
     ZVDbm* dbm = GetDbm();
     dbm->SetMainKeyboardNames(L"EnglishUS-PT", L"EnglishUS-LS");
     ASSERT_TRUE(dbm->LoadKeyboards());
