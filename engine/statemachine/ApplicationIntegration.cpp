@@ -429,10 +429,10 @@ void ZVApplicationIntegration::ResetFromEditor() {
     ZVStickyKeys::Clear(kSelectionModeKey);
     ZVStickyKeys::Clear(kWordModeKey);
     if (QueryFieldAttribute(kFieldNumber) != 0) {
-        machine->SetKeyboardLayer(1);
+        machine->SwitchKeyboardLayer(1);
         numberLayer = 1;
     } else if (numberLayer != 0) {
-        machine->SetKeyboardLayer(0);
+        machine->SwitchKeyboardLayer(0);
         numberLayer = 0;
     }
 }

@@ -468,10 +468,13 @@ void ZVInputWindowController::BlinkTick() {
 
 // --- settings, help and commands ---
 
-int ZVInputWindowController::ApplySetting(int /*type*/, int /*value*/) {
+int ZVInputWindowController::ApplySetting(int type, int value) {
     try {
         if (ZVDbm* dbm = GetDbm()) {
             dbm->CommitDatabases();
+        }
+        if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
+            machine->ApplySetting(type, value);
         }
         return 1;
     } catch (...) {
@@ -488,19 +491,25 @@ int ZVInputWindowController::ShowHelp(int code, const Str& text) {
         if (handler != nullptr && handler->HandleHelpRequest()) {
             return 1;
         }
-        // The keyboard stays on its layer: the layer switch around the help comes with the
-        // machine's layer operations.
+        // The help shows over the letter layer; the keyboard goes back to its layer after.
+        ZVStateMachine* machine = ZVStateMachine::GetInstance();
+        const int layer = machine->GetKeyboardLayer();
+        if (layer != ZVStateMachine::kLetterLayer) {
+            machine->SwitchKeyboardLayer(ZVStateMachine::kLetterLayer);
+        }
         ZVCHelpDlg* help = GetHelpDlg();
-        if (help == nullptr) {
-            return 0;
+        if (help != nullptr) {
+            const uint8_t id = static_cast<uint8_t>(code & 0xff);
+            if (id == ZVCHelpDlg::kGeneralHelp) {
+                help->ShowHelp();
+            } else {
+                help->ShowTip(id, &text);
+            }
         }
-        const uint8_t id = static_cast<uint8_t>(code & 0xff);
-        if (id == ZVCHelpDlg::kGeneralHelp) {
-            help->ShowHelp();
-        } else {
-            help->ShowTip(id, &text);
+        if (machine->IsStarted() && machine->GetKeyboardLayer() != layer) {
+            machine->SwitchKeyboardLayer(layer);
         }
-        return 1;
+        return help != nullptr ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -516,6 +525,11 @@ int ZVInputWindowController::ExecuteCommand(int command, int value) {
             return 0;
         }
         const int index = static_cast<int>(static_cast<unsigned>(command) >> kIndexShift);
+        constexpr int kLastSettingCommand = 10;
+        if ((command & kCommandMask) <= kLastSettingCommand) {
+            machine->ApplySetting(command & kCommandMask, value);
+            return 0;
+        }
         switch (command & kCommandMask) {
             case 20:
                 if (index != ZVOS::kReservedCommandValue) {

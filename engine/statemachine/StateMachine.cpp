@@ -225,6 +225,7 @@ void ZVStateMachine::Start(int argument) {
     choiceListController = choices;
 
     GetDbm()->CommitDatabases();
+    ApplySetting(0, 0);
     GetApplicationIntegration()->RefreshFromEditor(1);
     NotifyEngineStarted();
     inputEnabled.store(1);
@@ -243,6 +244,7 @@ void ZVStateMachine::Stop() {
     NotifyEngineStopping();
     started.store(0);
     inputEnabled.store(0);
+    StopInput();
     // It unregisters itself while the lists still hold it.
     navBarManager.reset();
     StopTraceAnalysis(0);
@@ -291,24 +293,6 @@ void ZVStateMachine::Stop() {
     if (os != nullptr) {
         os->SetActiveFlag();
     }
-}
-
-void ZVStateMachine::Reset() {
-    inputEnabled.store(0);
-    MarkKeyboardHidden();
-    ZVApplicationIntegration* integration = GetApplicationIntegration();
-    if (integration == nullptr) {
-        return;
-    }
-    KillEngineTimer(kLongPressTimer);
-    RemoveAllHighlights();
-    ClearTraceSamples();
-    integration->NotifyKeyboardHidden(1);
-    if (choiceListController != nullptr && choiceListController->IsActive(0)) {
-        CloseChoiceList();
-    }
-    StopTraceAnalysis(0);
-    KillEngineTimer(kTipBlinkTimer);
 }
 
 // --- search results ---
@@ -372,19 +356,11 @@ void ZVStateMachine::Report(const char* operation, const ZVPoint& point, int tim
     }
 }
 
-void ZVStateMachine::OnLongTimer() {
-    Report("OnLongTimer");
-}
-
 void ZVStateMachine::RefreshInputWindow() {
     Report("RefreshInputWindow");
     if (inputWindowController != nullptr) {
         inputWindowController->Refresh();
     }
-}
-
-void ZVStateMachine::OnLanguageChanged() {
-    Report("OnLanguageChanged");
 }
 
 

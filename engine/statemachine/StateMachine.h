@@ -957,10 +957,9 @@ private:
     int EndTapWord();
     // The language a language-toggle key goes to; empty when there is none.
     Str LanguageToggleTarget() const;
-    // The keys' calls into the layer switch, the language switch and the re-editing of words.
-    // Until those operations are here each does nothing (and answers 0): its caller has already
-    // committed and goes no further. Wiring one is its body's one line.
-    int SwitchLayerForKey(int layer);
+    // The keys' calls into the language switch and the re-editing of words. Until those
+    // operations are here each does nothing (and answers 0): its caller has already committed and
+    // goes no further. Wiring one is its body's one line.
     int SwitchLanguageForKey(const Str& englishName);
     void SelectWordForKey(int kind);
     void TakeUpWordBeforeCursor(int key);
@@ -970,6 +969,35 @@ private:
     uint8_t tapCandidatesMark = 0;
     uint8_t separatorMark = 0;
     uint8_t offerEnded = 0;
+
+    // Settings, keyboard layers, screen changes and the session (StateMachineSettings.cpp)
+public:
+    // Type 1 does nothing, 2 to 13 and 31 set one value, any other type reloads every setting
+    // from the store; the settings listeners hear of each. 0 without the dictionaries or the
+    // host services.
+    int ApplySetting(int type, int value);
+    // Layers 0 to 2: the dictionaries' keyboard, the modifiers of the old layer released, the
+    // next auto-repeat tick swallowed; 1 when switched.
+    int SwitchKeyboardLayer(int layer);
+    // The next layer that switches, 2 wrapping to 0; 1.
+    int CycleKeyboardLayer();
+    // Events 149 and 174; 1 when done.
+    int OnOrientationChanged(int orientation, int screen);
+    int SetOrientationAndKeyboard(int size, int screen);
+    // At the engine stop: timers, the list and the tentative word.
+    void StopInput();
+    int GetTraceDisplay() const { return traceDisplay; }
+    // The word-choice timeout in ms.
+    int GetWordChoiceTimeout() const { return wordChoiceTimeout; }
+
+private:
+    void ReloadSettings();
+    void OnOrientationEvent(int value, void* pointer);
+    void OnScreenSizeEvent(int value, void* pointer);
+
+    int traceDisplay = 200;
+    int wordChoiceTimeout = 10000;
+    uint8_t settingsOnly = 0;
 };
 
 // The number of bits of a positive value; 0 for 0 and below.

@@ -156,8 +156,9 @@ int ZVStateMachine::CommitTentativeWord(int acceptArg, int /*line*/, int release
                 CommitReEdit();
                 break;
             case ET_PREDICT:
-                if (IsAnalyzerRunning() && candidateList != nullptr && selectedIndex >= 0 &&
-                    selectedIndex < candidateList->GetCount()) {
+                // Predictions are only offered: nothing but a pick writes one.
+                if (explicitPick && IsAnalyzerRunning() && candidateList != nullptr &&
+                    selectedIndex >= 0 && selectedIndex < candidateList->GetCount()) {
                     const ZVWord& word = *(*candidateList)[selectedIndex];
                     if (HasDictionaryId(word) || word.kind == kKindTypedLetters) {
                         Str text(word.text);
@@ -420,6 +421,8 @@ int ZVStateMachine::AddWordsFromText(const Str& text, Array<Str*>& collected, bo
     if (dbm == nullptr) {
         return 0;
     }
+    // The trace search reads the user words on the analyzer thread.
+    ZVMutexLocker lock(dbm->GetMutex());
     std::vector<Str> tokens;
     Str token;
     for (int i = 0; i <= text.GetLength(); ++i) {

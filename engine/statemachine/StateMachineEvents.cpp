@@ -108,7 +108,7 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {146, &M::OnChoicePenUpEvent, Payload::kNone},
         {147, &M::OnKeyboardHiddenEvent, Payload::kNone},
         {148, &M::OnKeyboardShown, Payload::kNone},
-        {149, nullptr, Payload::kNone},  // OnOrientationChanged: screen changes
+        {149, &M::OnOrientationEvent, Payload::kNone},
         {150, &M::OnActiveDisplayEvent, Payload::kNone},
         {151, &M::OnKeyboardHPosEvent, Payload::kNone},
         {152, &M::OnEditorFocusEvent, Payload::kNone},
@@ -133,7 +133,7 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {171, nullptr, Payload::kNone},       // clearing learned words: user words
         {172, &M::ShowPendingTip66, Payload::kNone},
         {173, nullptr, Payload::kNone},  // SwitchLanguage: languages
-        {174, nullptr, Payload::kNone},  // SetOrientationAndKeyboard: screen changes
+        {174, &M::OnScreenSizeEvent, Payload::kNone},
         {175, &M::OnUiWorkEvent, Payload::kUiWork},
         {176, &M::OnChoiceActionEvent, Payload::kNone},
         {177, &M::OnSearchRefusedEvent, Payload::kNone},
@@ -594,7 +594,7 @@ void ZVStateMachine::OnSelectionPendingEvent(int value, void* /*pointer*/) {
 }
 
 void ZVStateMachine::OnKeyboardLayerEvent(int value, void* /*pointer*/) {
-    SetKeyboardLayer(value);
+    SwitchKeyboardLayer(value);
 }
 
 void ZVStateMachine::OnEditorRefreshEvent(int /*value*/, void* /*pointer*/) {

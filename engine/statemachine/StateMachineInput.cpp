@@ -1062,17 +1062,17 @@ int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode, 
         case kPassive:
             return 0;
         case kLayer2:
-            SwitchLayerForKey(kEditLayer);
+            SwitchKeyboardLayer(kEditLayer);
             cshManager.OnCapsTip();
             return 1;
         case kLayer1:
             FinishComposition(0);
             HideChoiceList();
             closeController();
-            SwitchLayerForKey(kNumberLayer);
+            SwitchKeyboardLayer(kNumberLayer);
             return 1;
         case kLayer0:
-            SwitchLayerForKey(kLetterLayer);
+            SwitchKeyboardLayer(kLetterLayer);
             return 1;
         case kAutoSpaceOff:
             commitChecked();
@@ -1143,11 +1143,7 @@ Str ZVStateMachine::LanguageToggleTarget() const {
     return previous != active ? previous : Str();
 }
 
-// --- the keys' calls into the layer switch, the language switch and re-editing ---
-
-int ZVStateMachine::SwitchLayerForKey(int /*layer*/) {
-    return 0;
-}
+// --- the keys' calls into the language switch and re-editing ---
 
 int ZVStateMachine::SwitchLanguageForKey(const Str& /*englishName*/) {
     return 0;

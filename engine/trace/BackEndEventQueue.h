@@ -94,6 +94,15 @@ public:
         return n;
     }
 
+    // Empty, with the consumer waiting for the next item: whatever was pushed before has been
+    // taken and dealt with.
+    bool IsIdle() {
+        event.Lock();
+        const bool idle = items.GetCount() == 0 && waiters > 0;
+        event.Unlock();
+        return idle;
+    }
+
     // For writers of state that the queue's lock guards besides the items.
     void Lock() { event.Lock(); }
     void Unlock() { event.Unlock(); }

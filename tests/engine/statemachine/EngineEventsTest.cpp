@@ -224,7 +224,8 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
           "KillEngineTimer 0"},
          nullptr},
         // The setting redraws the window, which is empty here: the flush finds nothing.
-        {"116 suggestion options", 116, 1, 2, nullptr, {"post 160"}, nullptr},
+        // The input window passes the setting on to the machine's ApplySetting.
+        {"116 suggestion options", 116, 1, 2, nullptr, {"KillEngineTimer 7", "post 160"}, nullptr},
         {"120 window command", 120, 99, 2, nullptr, {}, nullptr},
         {"121 refresh from the editor", 121, 0, 0, nullptr, {"editor RefreshFromEditor"}, nullptr},
         {"122 editor reset",
@@ -344,12 +345,13 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          nullptr,
          {},
          [](SM& m) { return (m.GetModeFlags() & SM::kModeSelectionPending) != 0; }},
+        // The layer switch redraws the window: a flush for each area it marks.
         {"156 keyboard layer",
          156,
          1,
          0,
          nullptr,
-         {"post 160"},
+         {"post 160", "post 160", "post 160"},
          [](SM& m) { return m.GetKeyboardLayer() == 1; }},
         {"159 user words changed", 159, 1, 0, nullptr, {"post 152"}, nullptr},
         {"159 other values", 159, 2, 0, nullptr, {}, nullptr},
@@ -410,8 +412,8 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
 
         Machine().HandleEvent(row.id, row.value, reinterpret_cast<void*>(row.pointer));
         Machine().SetOperationObserver(nullptr);
-        EXPECT_EQ(EffectsOf(operations, made.windowLog, made.choices, Integration(), FakeBridge::Events(),
-                            expiries),
+        EXPECT_EQ(EffectsOf(operations, made.windowLog, made.choices, Integration(),
+                            FakeBridge::Events(), expiries),
                   row.effects);
         if (row.holds != nullptr) {
             EXPECT_TRUE(row.holds(Machine()));
@@ -509,7 +511,7 @@ TEST_F(EngineEventsTest, AShowWithinTwoSecondsOfTheHideContinuesTheSession) {
         FakeBridge::ClearEvents();
 
         Machine().HandleEvent(kEventKeyboardShown, 0, nullptr);
-        EXPECT_EQ(Machine().MapPointerId(43), 0);  // the slots were freed
+        EXPECT_EQ(Machine().MapPointerId(43), 0);      // the slots were freed
         EXPECT_EQ(BlinkTimerKills(), blinkKills + 1);  // the tip indicator was updated
         EXPECT_EQ(Machine().IsInputEnabled(), row.newSession);
         EXPECT_EQ(Machine().IsAnalyzerRunning(), row.newSession);

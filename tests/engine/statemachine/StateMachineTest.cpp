@@ -94,7 +94,8 @@ TEST_F(StateMachineTest, StartNeedsTheServicesAndBindsTheControllersBeforeTheBac
         {"no host services", [](MachineFactory& f) { f.withOS = false; }, false, false},
         {"no input window", [](MachineFactory& f) { f.withWindow = false; }, true, false},
         {"no choice list", [](MachineFactory& f) { f.withChoices = false; }, true, false},
-        {"a refusing choice list", [](MachineFactory& f) { f.withChoiceHandler = false; }, true, false},
+        {"a refusing choice list", [](MachineFactory& f) { f.withChoiceHandler = false; }, true,
+         false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -131,9 +132,11 @@ TEST_F(StateMachineTest, StopEndsTheSessionAndLaterEventsAreDropped) {
     for (const FakeBridge::BridgeCall& call : FakeBridge::CallsTo("KillEngineTimer")) {
         killed.push_back(call.ints[0]);
     }
-    // Closing the choice list stops the commit timer (0); the last is the keyboard window's
+    // Input stops first: the watchdog timer (1), then every timer at the owner change (0 to
+    // 10). Closing the choice list stops the commit timer (0); the last is the keyboard window's
     // blink timer.
-    EXPECT_EQ(killed, (std::vector<long long>{2, 1, 4, 10, 9, 0, 7}));
+    EXPECT_EQ(killed,
+              (std::vector<long long>{1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 1, 4, 10, 9, 0, 7}));
     Machine().NotifyLayerListeners();
     EXPECT_TRUE(log.empty());  // the lists were emptied
 

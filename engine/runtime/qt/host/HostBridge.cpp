@@ -37,8 +37,14 @@ namespace {
 
 std::atomic<int> keyboardAreaWidth{0};
 std::atomic<int> keyboardAreaHeight{0};
+std::atomic<bool> choiceListShown{false};
 
 const std::chrono::steady_clock::time_point hostStart = std::chrono::steady_clock::now();
+
+constexpr int kDayMs = 24 * 60 * 60 * 1000;
+std::atomic<bool> virtualClock{false};
+std::atomic<int64_t> virtualTick{0};
+std::atomic<int> virtualTimeOfDayStart{0};
 
 // The thread of the tool's event loop, when it runs one.
 bool HasEventLoopThread() {
@@ -160,15 +166,39 @@ void SetHostEventObserver(HostEventObserver observer) {
     EventObserver() = std::move(observer);
 }
 
+void UseHostVirtualClock(int timeOfDayMs) {
+    virtualTick.store(0);
+    virtualTimeOfDayStart.store(((timeOfDayMs % kDayMs) + kDayMs) % kDayMs);
+    virtualClock.store(true);
+}
+
+void AdvanceHostVirtualClock(int64_t ms) {
+    if (ms > 0) {
+        virtualTick.fetch_add(ms);
+    }
+}
+
+void SetHostVirtualTickAtLeast(int64_t tick) {
+    int64_t current = virtualTick.load();
+    while (tick > current && !virtualTick.compare_exchange_weak(current, tick)) {
+    }
+}
+
 }  // namespace zorvo
 
 // --- clocks ---
 
 int GetEngineTimeOfDayMs() {
+    if (virtualClock.load()) {
+        return static_cast<int>((virtualTimeOfDayStart.load() + virtualTick.load()) % kDayMs);
+    }
     return QTime::currentTime().msecsSinceStartOfDay();
 }
 
 int64_t GetEngineTickMs() {
+    if (virtualClock.load()) {
+        return virtualTick.load();
+    }
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  hostStart)
         .count();
@@ -317,11 +347,17 @@ void ChoiceListDrawText(const Str& /*text*/, const ZVRect& /*rect*/, uint32_t /*
                         int /*fontKind*/, int /*horizontal*/) {}
 void ChoiceListDrawPolygon(uint32_t /*color*/, const int16_t* /*values*/, int /*count*/) {}
 void SetChoiceListBackground(uint32_t /*color*/) {}
-void ShowChoiceList(int /*mode*/) {}
-void CloseChoiceList() {}
+// The list window draws nothing, but it shows and hides as the engine asks, so that the engine
+// sees its own list as the user would.
+void ShowChoiceList(int /*mode*/) {
+    choiceListShown.store(true);
+}
+void CloseChoiceList() {
+    choiceListShown.store(false);
+}
 void SetChoiceListGeometry(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
 bool IsChoiceListVisible() {
-    return false;
+    return choiceListShown.load();
 }
 bool IsChoiceBarShown() {
     return false;

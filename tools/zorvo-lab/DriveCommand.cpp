@@ -1,0 +1,137 @@
+// zorvo-lab drive: the engine end to end without a UI, through the flat engine interface as the
+// engine facade calls it: a script of traces, taps, keys and picks on the engine's own keyboard
+// into a text field, on a clock that only the driver moves, so that a run is the same every time.
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DriveScript.h"
+#include "LabServices.h"
+#include "ToolCommand.h"
+#include "runtime/EngineServices.h"
+#include "runtime/ObjectFactory.h"
+#include "runtime/qt/OSImpl.h"
+#include "runtime/qt/host/EditorModel.h"
+#include "runtime/qt/host/EngineEventQueue.h"
+#include "runtime/qt/host/EngineTimerTable.h"
+#include "runtime/qt/host/HostBridge.h"
+#include "statemachine/StateMachine.h"
+
+namespace zorvo {
+
+namespace {
+
+// The driver's clock starts at nine in the morning.
+constexpr int kStartTimeOfDayMs = 9 * 60 * 60 * 1000;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zorvo-lab drive: %s\n", message.c_str());
+    return 1;
+}
+
+// The Qt build's host services whose Sleep costs no real time: the virtual clock moves on, and
+// timers fire only between the driver's steps.
+class DriveOS : public OSImplQt {
+public:
+    void Sleep(int ms) override { AdvanceHostVirtualClock(ms); }
+};
+
+class DriveFactory : public ObjectFactoryImplQt {
+public:
+    ZVOS* CreateOS() override { return new DriveOS(); }
+};
+
+// The host's timer table fired on the virtual clock; the host's event queue pumped.
+class HostDriveClock : public DriveClock {
+public:
+    void Advance(int ms) override {
+        const int64_t from = GetEngineTickMs();
+        const int64_t to = from + (ms > 0 ? ms : 0);
+        EngineTimerTable::Instance().FireDue(from, to, [](int id, int64_t due) {
+            SetHostVirtualTickAtLeast(due);
+            if (ZVOS* os = GetOS()) {
+                os->OnTimer(id);
+            }
+        });
+        SetHostVirtualTickAtLeast(to);
+    }
+    int PumpEvents() override { return EngineEventQueue::Instance().Pump(); }
+};
+
+int RunDrive(const char* dataFolder, const char* userFolder, const char* scriptFile) {
+    const std::string problem = SetLabFolders(dataFolder, userFolder);
+    if (!problem.empty()) {
+        return Fail(problem);
+    }
+    std::vector<std::string> lines;
+    if (scriptFile != nullptr) {
+        std::ifstream in(scriptFile);
+        if (!in) {
+            return Fail("cannot read the script '" + std::string(scriptFile) + "'");
+        }
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            lines.push_back(line);
+        }
+    } else {
+        lines = DriveSession::Demo();
+    }
+
+    EditorModel::Instance().Reset();
+    UseHostVirtualClock(kStartTimeOfDayMs);
+    ZVStateMachine::SetFactoryMaker([] { return new DriveFactory(); });
+    HostDriveClock clock;
+    int result = 0;
+    {
+        DriveSession session(clock, stdout);
+        std::string why;
+        if (!session.Begin(why)) {
+            result = Fail(why);
+        }
+        for (size_t i = 0; result == 0 && i < lines.size(); ++i) {
+            if (!session.Run(lines[i], why)) {
+                result = Fail("line " + std::to_string(i + 1) + ": " + why);
+            }
+        }
+        if (result == 0) {
+            session.End();
+        }
+    }
+    ZVStateMachine::SetFactoryMaker(nullptr);
+    EngineEventQueue::Instance().Clear();
+    EngineTimerTable::Instance().Clear();
+    return result;
+}
+
+int RunDriveCommand(const std::vector<std::string>& args) {
+    const char* data = nullptr;
+    const char* user = nullptr;
+    const char* script = nullptr;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--data" && hasValue) {
+            data = args[++i].c_str();
+        } else if (args[i] == "--user" && hasValue) {
+            user = args[++i].c_str();
+        } else if (!args[i].empty() && args[i][0] != '-' && script == nullptr) {
+            script = args[i].c_str();
+        } else {
+            std::fprintf(stderr, "zorvo-lab drive: unknown argument '%s'\n", args[i].c_str());
+            return 2;
+        }
+    }
+    return RunDrive(data, user, script);
+}
+
+}  // namespace
+
+ZORVO_TOOL_COMMAND("drive", "--data DIR --user DIR [SCRIPT]",
+                   "the engine end to end through its flat interface: a script (or the built-in "
+                   "demo) of traces, taps, keys and picks on its own keyboard into a text field",
+                   RunDriveCommand);
+
+}  // namespace zorvo

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zorvo {
+
+// What the driver needs of its host: an engine clock that only it moves, the engine timers, and
+// the events that other threads posted for the state machine.
+class DriveClock {
+public:
+    virtual ~DriveClock() = default;
+    // Moves both engine clocks by ms; the engine timers due on the way fire in due order through
+    // ZVOS::OnTimer, each with the clock at its due time.
+    virtual void Advance(int ms) = 0;
+    // Hands the events that other threads posted to the state machine; the number handled.
+    virtual int PumpEvents() = 0;
+};
+
+// Runs script lines on the flat engine interface, as the engine facade would call it, over a
+// text field (the host's EditorModel) and the clock. Each step writes what the field shows and
+// the choice list while one shows. UI thread only; one session at a time.
+//
+// Lines: "trace WORD" (a stroke through the key centres of the letters), "tap LETTERS" (a tap a
+// letter), "key NAME" (space, backspace, enter, shift, or a character), "pick N", "wait MS",
+// "setting INDEX VALUE" (the 23-int settings record), "field [TEXT]" (the field holds the text,
+// cursor at its end), "caps none|all|sentences|words". Blank lines and lines starting with '#'
+// are skipped.
+class DriveSession {
+public:
+    // Real time a step may wait for the analyzer before it fails.
+    static constexpr int kAnswerWaitMs = 10000;
+
+    DriveSession(DriveClock& clock, std::FILE* out);
+    ~DriveSession();
+    DriveSession(const DriveSession&) = delete;
+    DriveSession& operator=(const DriveSession&) = delete;
+
+    // CreateEngineInstance (0, ""), SetOrientation (0), NotifyKeyboardShown. False, with why,
+    // when the engine does not take input then.
+    bool Begin(std::string& why);
+    // One line. False, with why naming the step, for a bad line or a step whose answer did not
+    // come.
+    bool Run(const std::string& line, std::string& why);
+    // NotifyKeyboardHidden, DestroyEngineInstance, then the line committed: "...". The
+    // committed text (UTF-8).
+    std::string End();
+
+    // The text line and the choices line of the field and list now.
+    std::string DescribeField() const;
+    std::string DescribeChoices() const;
+    // The choices the list shows (UTF-8), empty while none shows.
+    std::vector<std::string> Choices() const;
+
+    // The built-in demo's lines.
+    static const std::vector<std::string>& Demo();
+
+private:
+    bool Trace(const std::string& word, std::string& why);
+    bool Tap(wchar_t character, const std::string& step, std::string& why);
+    bool Key(const std::string& name, std::string& why);
+    // A stroke over the screen points, a move every 10 ms, then the join wait and the answer.
+    bool Stroke(const std::vector<std::pair<int, int>>& points, const std::string& step,
+                std::string& why);
+    bool Touch(int action, int x, int y, const std::string& step, std::string& why);
+    // The analyzer idle and every posted event handled, at most kAnswerWaitMs of real time.
+    bool Settle(const std::string& step, std::string& why);
+    // Time passes in 10 ms steps, settling after each.
+    bool Pass(int ms, const std::string& step, std::string& why);
+    bool KeyCentre(wchar_t character, int& x, int& y) const;
+    void Print() const;
+
+    DriveClock& clock;
+    std::FILE* out;
+    bool begun = false;
+};
+
+}  // namespace zorvo
