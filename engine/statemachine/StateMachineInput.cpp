@@ -686,7 +686,9 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
             noResume = 1;
         }
         textStr += character;
-        if (!dbm->IsKorean()) {
+        // Korean keeps the typed jamo: the output composes the whole syllable from them and a
+        // backspace takes back one jamo. The database's language code says so, not the name.
+        if (dbm->GetQdbLanguageCode() != Str(L"ko")) {
             textStr = ComposeLetters(textStr, false, CurrentCharset);
         }
         OutputText(textStr, 0, 0, true);

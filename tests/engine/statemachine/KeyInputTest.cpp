@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/statemachine/KeyFixture.h"
+#include "runtime/Charset.h"
 
 namespace zorvo::test {
 namespace {
@@ -227,6 +228,55 @@ TEST_F(KeyInputTest, TracedResultFillsTheChoiceWindowAsATraceEntry) {
     Machine().HandleEvent(kEventKeyCode, kNoKeyCode, nullptr);
     EXPECT_EQ(Machine().GetTentativeEntryType(), ZVStateMachine::ET_TRACE);
     EXPECT_EQ(Choices(), (std::vector<std::string>{"Hello", "Help"}));
+}
+
+TEST_F(KeyInputTest, KoreanKeepsTypedJamoUncomposedUntilOutput) {
+    constexpr wchar_t kHieuh = 0x314E;
+    constexpr wchar_t kA = 0x314F;
+    constexpr wchar_t kNieun = 0x3134;
+    constexpr wchar_t kHa = 0xD558;
+    constexpr wchar_t kHan = 0xD55C;
+    // Output composes what it is given: Korean composes the whole syllable from its jamo, and a
+    // backspace takes back one jamo. Composed key by key, the final consonant stays apart and a
+    // backspace takes back a syllable.
+    struct Row {
+        const char* name;
+        char code[2];  // the language database's language code
+        std::wstring textStr;
+        std::wstring typed;
+        std::wstring afterTwoBackspaces;
+    } rows[] = {
+        {"Korean", {'k', 'o'}, {kHieuh, kA, kNieun}, {kHan}, {kHieuh}},
+        {"another language on the Hangul set", {'x', 'x'}, {kHa, kNieun}, {kHa, kNieun}, {}},
+    };
+    CurrentCharsetScope hangul(kCharsetHangul);
+    LoadFixtureKeyboard("Jamo-LS-Hangul.qkb.le");
+    // Word suggestion off: letters are typed literally rather than searched.
+    SuggestionOptions options = GetSettingsManager()->GetFlags();
+    options.suggestion = 0;
+    GetSettingsManager()->SetSuggestionOptions(options);
+    const ZVDbm::Keyboard& jamo = dbm->GetKeyboard(ZVDbm::kMainKeyboard);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> image = WordListDatabase::Build({{"ha"}}, {"s"}).fixture.Build();
+        image[qdb::kLanguageCodeOffset] = uint8_t(row.code[0]);
+        image[qdb::kLanguageCodeOffset + 1] = uint8_t(row.code[1]);
+        image[qdb::kCodePageOffset] = kCharsetHangul;
+        BindLanguage(std::move(image));
+        Edit(L"");
+        for (const wchar_t letter : {kHieuh, kA, kNieun}) {
+            const int key = jamo.GetKeyForChar(UnicodeToCodePageByte(letter, kCharsetHangul));
+            ASSERT_NE(key, kNoKey);
+            Tap(key);
+        }
+        EXPECT_EQ(Machine().GetTentativeEntryType(), ZVStateMachine::ET_TEXT);
+        EXPECT_EQ(std::wstring(Machine().GetTextStr()), row.textStr);
+        EXPECT_EQ(std::wstring(Model().GetText()), row.typed);
+        Special(kSpecialBackspace);
+        Special(kSpecialBackspace);
+        EXPECT_EQ(std::wstring(Model().GetText()), row.afterTwoBackspaces);
+        Machine().CommitTentativeWord(0, 0, 1, 0, 0);
+    }
 }
 
 }  // namespace
