@@ -507,7 +507,10 @@ void ZVCSearchDB::BuildEndKeys() {
                 point = bp;
             }
         } else {
-            cost = OrZero(GetRowKeyDistance(e, k));
+            // The key is in reach (w != 0); a row distance of 0 puts the trace's end on its
+            // centre, the best end there is, not a missing distance (that is 0xFFFF).
+            const uint16_t distance = GetRowKeyDistance(e, k);
+            cost = distance == 0xFFFF ? 0 : std::max<uint16_t>(distance, 1);
             kind = ZVSuffixKey::kEndRowDistance;
             point = e->midIndex;
         }

@@ -294,6 +294,40 @@ TEST_F(EndKeyTest, APlainEndRowCostsItsRowDistanceAndKeysWithoutWordsStayOut) {
     EXPECT_EQ(search->endKeys.GetCount(), 0);
 }
 
+// A trace that ends on the key's centre has a row distance of 0 for it: that key is the best end
+// there is and must stay in the list; only a key without a row distance stays out.
+TEST_F(EndKeyTest, APlainEndRowOnTheKeyCentreKeepsTheKeyAtTheLeastCost) {
+    if (!Lay(PenUp)) {
+        GTEST_SKIP() << "no keyboard fixtures";
+    }
+    Bind();
+    const struct {
+        const char* name;
+        int16_t rowDistance;
+        int count;
+        int cost;
+    } rows[] = {
+        {"on the centre", 0, 1, 1},
+        {"one unit off", 1, 1, 1},
+        {"no row distance", -1, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (search->forwardWalk == 0) {
+            search->ReverseRows();  // trace order again
+        }
+        end->keyDistance[k] = 1;
+        end->adjustedDistance[k] = row.rowDistance;
+        search->BuildEndKeys();
+        ASSERT_EQ(search->endKeys.GetCount(), row.count);
+        if (row.count > 0) {
+            EXPECT_EQ(search->endKeys[0]->key, k);
+            EXPECT_EQ(search->endKeys[0]->cost, row.cost);
+            EXPECT_EQ(search->endKeys[0]->kind, ZVSuffixKey::kEndRowDistance);
+        }
+    }
+}
+
 TEST_F(EndKeyTest, WithoutAnEndRowTheListsAreEmpty) {
     if (!Lay(Turn)) {
         GTEST_SKIP() << "no keyboard fixtures";

@@ -23,9 +23,9 @@ namespace zorvo::test {
 namespace {
 
 constexpr int kNoResultEvent = 177;
-// Per cent of the two hundred traced words that must come first (111 of 200 came first when the
-// driver landed).
-constexpr int kTracedFirstFloor = 50;
+// Per cent of the two hundred traced words that must come first (196 of 200 come first since a
+// trace that ends on a key's centre keeps that key among its end keys).
+constexpr int kTracedFirstFloor = 97;
 
 // The machine's answers with the analyzer's running state and the keyboard layer as the test
 // sets them.
