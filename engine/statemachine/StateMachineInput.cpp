@@ -212,7 +212,9 @@ void ZVStateMachine::HandleKeyCode(int code, int value) {
 }
 
 int ZVStateMachine::ShowTapCandidates() {
-    if (GetOS() == nullptr || GetCandidateCount() == 0 || tentativeEntryType == ET_TRACE) {
+    // Next-word predictions share the candidate list; they are no tap word.
+    if (GetOS() == nullptr || GetCandidateCount() == 0 || tentativeEntryType == ET_TRACE ||
+        tentativeEntryType == ET_PREDICT) {
         return 0;
     }
     SetEntryType(ET_TAP);
@@ -567,7 +569,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
             if (GetCandidateCount() > 0) {
                 if (tentativeEntryType != ET_TAP) {
                     SetEntryType(ET_TAP);
-                    IsAutoSpaceContext((*candidateList)[0]->text);
+                    SetTapAutoSpace(IsAutoSpaceContext((*candidateList)[0]->text));
                     if (IsChoiceListActive()) {
                         lastOutputText = Str();
                     }

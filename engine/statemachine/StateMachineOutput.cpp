@@ -48,6 +48,11 @@ bool IsWordEntry(int type) {
            type == ZVStateMachine::ET_KEY;
 }
 
+// A full stop also joins ("3.5", "a.b"), but after a sentence the next word wants its space.
+bool BlocksSpaceAfter(wchar_t c) {
+    return IsNoSpaceAfterChar(c) && !IsSentenceEndChar(c);
+}
+
 bool StartsWith(const Str& text, const Str& prefix) {
     return text.GetLength() >= prefix.GetLength() && text.Left(prefix.GetLength()) == prefix;
 }
@@ -174,7 +179,7 @@ void ZVStateMachine::OutputText(const Str& textIn, int code, int spacingFlags,
         SetModeFlags(modeFlags | kModeNoSpaceAfter);
     }
     if (wordEnd) {
-        if (IsNoSpaceAfterChar(last)) {
+        if (BlocksSpaceAfter(last)) {
             SetModeFlags(modeFlags | kModeNoSpaceBefore);
         }
         if (IsControlChar(last)) {
@@ -286,7 +291,7 @@ bool ZVStateMachine::IsAutoSpaceContext(const Str& word) {
             const bool ownOutput = typedOutput != 0 && wordType && cursor == cursorPosition &&
                                    previous == lastOutputChar && cursor != 0;
             if (!ownOutput) {
-                if (IsNoSpaceAfterChar(previous)) {
+                if (BlocksSpaceAfter(previous)) {
                     SetModeFlags(modeFlags | kModeNoSpaceBefore);
                 }
                 if (moved && IsWordChar(previous) && IsWordChar(next) &&

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "EndToEndFixture.h"
 
@@ -49,6 +50,28 @@ TEST_F(EndToEndTest, AKeyAfterAPickWritesNoPrediction) {
     EXPECT_LE(committed.size(), std::string("hello are ,").size()) << committed;
 }
 
+TEST_F(EndToEndTest, ATappedWordAfterATracedWordGetsOneSpace) {
+    Run({"setting 15 1", "trace hello", "tap aer"});
+    const std::vector<std::string> listed = Listed();
+    ASSERT_TRUE(Holds(listed, "are")) << session->DescribeField();
+    const auto index = std::find(listed.begin(), listed.end(), "are") - listed.begin();
+    Run({"pick " + std::to_string(index)});
+    EXPECT_EQ(Lower(End()).rfind("hello are", 0), 0u);
+}
+
+TEST_F(EndToEndTest, AFullStopThenATracedWordGetsASpaceAndACapital) {
+    Run({"trace hello", "key .", "trace there"});
+    const std::string committed = End();
+    EXPECT_EQ(Lower(committed), "hello. there");
+    EXPECT_EQ(committed.substr(committed.size() - 5), "There");
+}
+
+// The space shows next-word predictions; none of them may be written.
+TEST_F(EndToEndTest, ASpaceAfterACommittedWordWritesOnlyTheSpace) {
+    Run({"trace hello", "key .", "key space"});
+    EXPECT_EQ(Lower(End()), "hello. ");
+}
+
 TEST_F(EndToEndTest, ATapWordShownOnlyInTheListIsCommittedAtTheHide) {
     Run({"setting 15 1", "tap aer"});
     const std::vector<std::string> listed = Listed();
@@ -58,14 +81,19 @@ TEST_F(EndToEndTest, ATapWordShownOnlyInTheListIsCommittedAtTheHide) {
     EXPECT_TRUE(Holds(listed, Lower(committed))) << committed;
 }
 
-// The demo runs to its end; of what it means to show, this holds today: the automatic space after
-// the first word and the pick of the tapped word.
+// The demo runs to its end; of what it means to show, this holds today: the automatic spaces,
+// the capital after the full stop and the pick of the tapped word (the traced words themselves are
+// not always the ones meant).
 TEST_F(EndToEndTest, TheDemoRunsToItsCommittedText) {
     Run(DriveSession::Demo());
     const std::string committed = End();
     EXPECT_EQ(Lower(committed).rfind("hello ", 0), 0u) << committed;
-    ASSERT_GE(committed.size(), 3u);
-    EXPECT_EQ(committed.substr(committed.size() - 3), "are") << committed;
+    const size_t stop = committed.find(". ");
+    ASSERT_NE(stop, std::string::npos) << committed;
+    ASSERT_GT(committed.size(), stop + 2) << committed;
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(committed[stop + 2]))) << committed;
+    ASSERT_GE(committed.size(), 4u);
+    EXPECT_EQ(committed.substr(committed.size() - 4), " are") << committed;
 }
 
 }  // namespace
