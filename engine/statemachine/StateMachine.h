@@ -986,7 +986,6 @@ public:
     int SetOrientationAndKeyboard(int size, int screen);
     // At the engine stop: timers, the list and the tentative word.
     void StopInput();
-    int GetTraceDisplay() const { return traceDisplay; }
     // The word-choice timeout in ms.
     int GetWordChoiceTimeout() const { return wordChoiceTimeout; }
 
@@ -995,7 +994,6 @@ private:
     void OnOrientationEvent(int value, void* pointer);
     void OnScreenSizeEvent(int value, void* pointer);
 
-    int traceDisplay = 200;
     int wordChoiceTimeout = 10000;
     uint8_t settingsOnly = 0;
 };
