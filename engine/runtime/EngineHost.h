@@ -51,6 +51,9 @@ public:
     // The word pool from which the searches take their words and to which they hand them back;
     // null while there is none.
     virtual WordPool* GetWordPool() const = 0;
+    // Sticky key 9 is held by the automatic capital, not by the user's caps lock: only the next
+    // letter is a capital.
+    virtual bool IsAutoCapsPending() const = 0;
     // The state machine's copy of setting 2 (InflectionFlag).
     virtual void SetInflectionFlag(int value) = 0;
     virtual int GetInflectionFlag() const = 0;

@@ -415,6 +415,14 @@ bool ZVCSearchDB::TraceWordContinues() const {
     return host != nullptr && host->IsWordContinuation();
 }
 
+bool ZVCSearchDB::IsCapsLockOn() {
+    if (!ZVStickyKeys::IsActive(kStickyCapsLock)) {
+        return false;
+    }
+    const ZVEngineHost* host = GetEngineHost();
+    return host == nullptr || !host->IsAutoCapsPending();
+}
+
 ZVWord* ZVCSearchDB::InsertRankedWord(WordArray& list, ZVWord* w, int limit, int maxPosition,
                                       bool option) {
     if (w == nullptr) {
@@ -426,8 +434,7 @@ ZVWord* ZVCSearchDB::InsertRankedWord(WordArray& list, ZVWord* w, int limit, int
     w->analyzerSpeed = analyzer != nullptr ? analyzer->GetSpeedFactor() : 100;
     w->analyzerPoints = GetPointCount();
     if (dbm != nullptr) {
-        dbm->BuildCandidateText(*w, ZVStickyKeys::IsActive(kStickyShift),
-                                ZVStickyKeys::IsActive(kStickyCapsLock), option);
+        dbm->BuildCandidateText(*w, ZVStickyKeys::IsActive(kStickyShift), IsCapsLockOn(), option);
     }
     const int n = list.GetCount();
     int i = 0;
@@ -636,8 +643,8 @@ void ZVCSearchDB::AddPenDownKeyCandidate(WordArray& candidates, bool continues) 
         fresh->keyPath[0] = fresh->keyPath[1] = uint8_t(key);
         fresh->suggestionClass = kKeyCandidateHint;
         fresh->pathLength = 2;
-        dbm->BuildCandidateText(*fresh, ZVStickyKeys::IsActive(kStickyShift),
-                                ZVStickyKeys::IsActive(kStickyCapsLock), continues);
+        dbm->BuildCandidateText(*fresh, ZVStickyKeys::IsActive(kStickyShift), IsCapsLockOn(),
+                                continues);
         candidates.InsertAt(std::min<int>(1, candidates.GetCount()), fresh);
         marked = fresh;
     }

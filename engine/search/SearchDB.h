@@ -375,6 +375,9 @@ public:
     ZVWord* InsertRankedWord(WordArray& list, ZVWord* word, int limit, int maxPosition,
                              bool option);
     bool TraceWordContinues() const;
+    // Caps lock is sticky key 9 on while the automatic capital does not hold it; the automatic
+    // capital raises the first letter only.
+    static bool IsCapsLockOn();
     // The final refresh's ordering of "will" and "well" on an English keyboard, and the pen-down
     // key's character as the second candidate.
     void ApplyWillWellRule(WordArray& candidates);

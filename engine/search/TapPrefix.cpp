@@ -124,7 +124,7 @@ int ZVCSearchDB::SearchTapPrefix(WordArray& list, int key, int character, uint8_
         tapCaseBytes[p] = shifted ? 1 : 0;
         if (shifted && tapReplay == 0) {
             ZVStickyKeys::Release(kStickyShift, true);
-            if (host->GetAutoCapsState() == 1) {
+            if (host->IsAutoCapsPending()) {
                 ZVStickyKeys::Release(kStickyCapsLock, false);
             }
         }

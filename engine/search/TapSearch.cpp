@@ -282,7 +282,7 @@ void ZVCSearchDB::AddTypedLetter(int key, uint8_t character, bool wordEnd, bool 
             if (host != nullptr) {
                 host->ResetKeyState();
             }
-        } else if (host != nullptr && host->GetAutoCapsState() == 1) {
+        } else if (host != nullptr && host->IsAutoCapsPending()) {
             ZVStickyKeys::Release(kStickyCapsLock, false);
         }
     }

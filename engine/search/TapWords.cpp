@@ -168,7 +168,7 @@ ZVWord* ZVCSearchDB::InsertTapWord(WordArray& list, ZVWord* word, int minimum, i
             word->letters.SetAt(i, ToUpperByte(word->letters.GetAt(i), CurrentCharset));
         }
     }
-    if (n > typed && ZVStickyKeys::IsActive(kStickyCapsLock)) {
+    if (n > typed && IsCapsLockOn()) {
         for (int i = std::max(typed, 0); i < n; ++i) {
             word->letters.SetAt(i, ToUpperByte(word->letters.GetAt(i), CurrentCharset));
         }
@@ -309,13 +309,12 @@ void ZVCSearchDB::AddTypedWordCandidate(WordArray& list, const ByteString& typed
         }
     }
     const bool lastUpper = typedCount > 0 && tapUpperFlags[typedCount - 1] != 0;
-    if (n > typedCount && (ZVStickyKeys::IsActive(kStickyCapsLock) || lastUpper)) {
+    if (n > typedCount && (IsCapsLockOn() || lastUpper)) {
         for (int i = std::max(typedCount, 0); i < n; ++i) {
             word->letters.SetAt(i, ToUpperByte(word->letters.GetAt(i), CurrentCharset));
         }
     }
-    dbm->BuildCandidateText(*word, ZVStickyKeys::IsActive(kStickyShift),
-                            ZVStickyKeys::IsActive(kStickyCapsLock), false);
+    dbm->BuildCandidateText(*word, ZVStickyKeys::IsActive(kStickyShift), IsCapsLockOn(), false);
     list.InsertAt(0, word);
     if (list.GetCount() > kTapListLimit) {
         ReleaseWord(list.TakeAt(kTapListLimit), 0, kReleaseTapWord);

@@ -399,6 +399,7 @@ void ZVStateMachine::ResetKeyState() {
     keyStateFlags |= kKeyStateReset;
     if (IsAutoCapsPending()) {
         ZVStickyKeys::Release(kStickyCaps, false);
+        keyStateFlags &= static_cast<uint8_t>(~kKeyStateAutoCaps);
         autoCapsState.store(0);
     }
 }

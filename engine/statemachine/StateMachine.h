@@ -316,7 +316,10 @@ public:
     void SetRestrictedFieldFlag();
     void ClearRestrictedFieldFlag();
     bool IsRestrictedFieldFlagSet() const { return (modeFlags & kModeRestrictedField) != 0; }
-    bool IsAutoCapsPending() const { return autoCapsState.load() == 1; }
+    // Any thread.
+    bool IsAutoCapsPending() const override {
+        return (keyStateFlags.load() & kKeyStateAutoCaps) != 0;
+    }
     // Marks the key state reset; an engaged automatic capital is released without sending.
     void ResetKeyState() override;
 
@@ -499,6 +502,7 @@ private:
     friend class zorvo::test::StateMachineAccess;
 
     static constexpr uint8_t kKeyStateReset = 0x01;
+    static constexpr uint8_t kKeyStateAutoCaps = 0x02;
 
     using Handler = void (ZVStateMachine::*)(int value, void* pointer);
     struct EventEntry {
@@ -600,7 +604,8 @@ private:
 
     // Mode and state words.
     int modeFlags = kModeCursorMoved;
-    uint8_t keyStateFlags = 0;
+    // Read by the searches on the analyzer thread (IsAutoCapsPending).
+    std::atomic<uint8_t> keyStateFlags{0};
     std::atomic<int> autoCapsState{0};
     int tentativeEntryType = 0;
     uint8_t tentativeEnforce = 1;

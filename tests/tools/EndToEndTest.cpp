@@ -15,17 +15,69 @@ bool Holds(const std::vector<std::string>& list, const std::string& word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// The case is not checked: at the start of the field the automatic capital holds the caps key,
-// which the trace search takes for caps lock ("HELLO").
 TEST_F(EndToEndTest, ATracedWordIsCommitted) {
     Run({"trace hello"});
-    EXPECT_EQ(Lower(End()), "hello");
+    EXPECT_EQ(End(), "Hello");
 }
 
 TEST_F(EndToEndTest, ASecondTracedWordGetsOneSpace) {
     Run({"trace hello", "trace there"});
-    EXPECT_EQ(Lower(End()), "hello there");
+    EXPECT_EQ(End(), "Hello there");
 }
+
+// The automatic capital at the start of the field and caps lock both hold the caps key; only caps
+// lock raises every letter.
+struct CapitalsRow {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* before;  // the text before the last word, spaces aside
+    const char* word;    // the last word; null: a tapped word, checked by its case alone
+    bool allCapitals;
+};
+
+void PrintTo(const CapitalsRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class EndToEndCapitalsTest : public EndToEndTest,
+                             public ::testing::WithParamInterface<CapitalsRow> {};
+
+TEST_P(EndToEndCapitalsTest, TheLastWordHasItsCapitals) {
+    const CapitalsRow& row = GetParam();
+    Run(row.lines);
+    const std::vector<std::string> listed = Listed();
+    const std::string committed = End();
+    ASSERT_EQ(committed.rfind(row.before, 0), 0u) << committed;
+    std::string word = committed.substr(std::string(row.before).size());
+    word.erase(0, word.find_first_not_of(' '));
+    if (row.word != nullptr) {
+        EXPECT_EQ(word, row.word) << committed;
+        return;
+    }
+    ASSERT_FALSE(word.empty()) << committed;
+    EXPECT_TRUE(Holds(listed, Lower(word))) << committed;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const bool upper = std::isupper(static_cast<unsigned char>(word[i])) != 0;
+        EXPECT_EQ(upper, i == 0 || row.allCapitals) << committed << " at " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , EndToEndCapitalsTest,
+    ::testing::Values(
+        CapitalsRow{"ATracedWordAtTheStart", {"trace hello"}, "", "Hello", false},
+        CapitalsRow{"ATappedWordAtTheStart", {"setting 15 1", "tap aer"}, "", nullptr, false},
+        CapitalsRow{"CapsLockBeforeATracedWord",
+                    {"trace hello", "key shift", "key shift", "trace there"},
+                    "Hello",
+                    "THERE",
+                    true},
+        CapitalsRow{"CapsLockBeforeATappedWord",
+                    {"setting 15 1", "trace hello", "key shift", "key shift", "tap aer"},
+                    "Hello",
+                    nullptr,
+                    true}),
+    [](const ::testing::TestParamInfo<CapitalsRow>& info) { return info.param.name; });
 
 TEST_F(EndToEndTest, APickOfATappedWordCommitsTheListedWord) {
     Run({"setting 15 1", "trace hello", "key space", "tap aer"});
@@ -33,7 +85,7 @@ TEST_F(EndToEndTest, APickOfATappedWordCommitsTheListedWord) {
     ASSERT_TRUE(Holds(listed, "are")) << session->DescribeField();
     const auto index = std::find(listed.begin(), listed.end(), "are") - listed.begin();
     Run({"pick " + std::to_string(index)});
-    EXPECT_EQ(Lower(End()).rfind("hello are", 0), 0u);
+    EXPECT_EQ(End().rfind("Hello are", 0), 0u);
 }
 
 TEST_F(EndToEndTest, AKeyAfterAPickWritesNoPrediction) {
@@ -44,8 +96,8 @@ TEST_F(EndToEndTest, AKeyAfterAPickWritesNoPrediction) {
     Run({"pick " + std::to_string(index)});
     ASSERT_FALSE(Listed().empty()) << "the pick shows the next words";
     Run({"key ,"});
-    const std::string committed = Lower(End());
-    EXPECT_EQ(committed.rfind("hello are", 0), 0u) << committed;
+    const std::string committed = End();
+    EXPECT_EQ(committed.rfind("Hello are", 0), 0u) << committed;
     EXPECT_EQ(committed.back(), ',') << committed;
     EXPECT_LE(committed.size(), std::string("hello are ,").size()) << committed;
 }
@@ -56,20 +108,19 @@ TEST_F(EndToEndTest, ATappedWordAfterATracedWordGetsOneSpace) {
     ASSERT_TRUE(Holds(listed, "are")) << session->DescribeField();
     const auto index = std::find(listed.begin(), listed.end(), "are") - listed.begin();
     Run({"pick " + std::to_string(index)});
-    EXPECT_EQ(Lower(End()).rfind("hello are", 0), 0u);
+    EXPECT_EQ(End().rfind("Hello are", 0), 0u);
 }
 
 TEST_F(EndToEndTest, AFullStopThenATracedWordGetsASpaceAndACapital) {
     Run({"trace hello", "key .", "trace there"});
     const std::string committed = End();
-    EXPECT_EQ(Lower(committed), "hello. there");
-    EXPECT_EQ(committed.substr(committed.size() - 5), "There");
+    EXPECT_EQ(committed, "Hello. There");
 }
 
 // The space shows next-word predictions; none of them may be written.
 TEST_F(EndToEndTest, ASpaceAfterACommittedWordWritesOnlyTheSpace) {
     Run({"trace hello", "key .", "key space"});
-    EXPECT_EQ(Lower(End()), "hello. ");
+    EXPECT_EQ(End(), "Hello. ");
 }
 
 TEST_F(EndToEndTest, ATapWordShownOnlyInTheListIsCommittedAtTheHide) {
@@ -81,13 +132,13 @@ TEST_F(EndToEndTest, ATapWordShownOnlyInTheListIsCommittedAtTheHide) {
     EXPECT_TRUE(Holds(listed, Lower(committed))) << committed;
 }
 
-// The demo runs to its end; of what it means to show, this holds today: the automatic spaces,
-// the capital after the full stop and the pick of the tapped word (the traced words themselves are
-// not always the ones meant).
+// The demo runs to its end with the capital at the start, the automatic spaces, the capital after
+// the full stop and the pick of the tapped word (the traced words themselves are not always the
+// ones meant).
 TEST_F(EndToEndTest, TheDemoRunsToItsCommittedText) {
     Run(DriveSession::Demo());
     const std::string committed = End();
-    EXPECT_EQ(Lower(committed).rfind("hello ", 0), 0u) << committed;
+    EXPECT_EQ(committed.rfind("Hello ", 0), 0u) << committed;
     const size_t stop = committed.find(". ");
     ASSERT_NE(stop, std::string::npos) << committed;
     ASSERT_GT(committed.size(), stop + 2) << committed;

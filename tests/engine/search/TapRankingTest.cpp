@@ -205,6 +205,25 @@ TEST_F(TapRankingTest, TypedCapitalsStayAndCapsLockRaisesTheRest) {
     }
 }
 
+// The automatic capital holds the caps key for the first letter only. The analyzer's key state,
+// 0 at every tap, cannot tell it from caps lock; the machine's own mark does.
+TEST_F(TapRankingTest, TheAutomaticCapitalRaisesTheFirstLetterOnly) {
+    Begin({});
+    UseWords({{"abc", 3}});
+    ASSERT_FALSE(HasFatalFailure());
+    ZVStickyKeys::ClearAll();
+    ZVStateMachine::GetInstance()->SetKeyStateFlags(0x02);
+    ASSERT_TRUE(ZVStickyKeys::IsActive(kStickyCapsLock));
+    ASSERT_EQ(GetEngineHost()->GetAutoCapsState(), 0);
+    EXPECT_EQ(S().SearchTap(list, KeyOf('a'), 'A', 0, 0, 0), 1);
+    EXPECT_FALSE(ZVStickyKeys::IsActive(kStickyCapsLock)) << "the first letter takes it";
+    EXPECT_EQ(S().SearchTap(list, KeyOf('b'), 'b', 0, 0, 0), 1);
+    EXPECT_GE(IndexOf("Abc"), 0) << ::testing::PrintToString(Texts());
+    EXPECT_LT(IndexOf("AbC"), 0) << ::testing::PrintToString(Texts());
+    ZVStateMachine::GetInstance()->SetKeyStateFlags(0);
+    ZVStickyKeys::ClearAll();
+}
+
 TEST_F(TapRankingTest, AWordTheDictionaryLacksIsListedAsALiteralOnTheFirstPage) {
     const struct {
         const char* name;

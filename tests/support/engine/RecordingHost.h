@@ -52,6 +52,7 @@ public:
     int GetActiveDisplay() const override { return machine.GetActiveDisplay(); }
     int GetShiftDisplayState() const override { return machine.GetShiftDisplayState(); }
     int GetAutoCapsState() const override { return machine.GetAutoCapsState(); }
+    bool IsAutoCapsPending() const override { return machine.IsAutoCapsPending(); }
     bool IsAnalyzerRunning() const override { return machine.IsAnalyzerRunning(); }
     bool IsUiThread() const override { return machine.IsUiThread(); }
     void PostToUiThread(int kind, int first, int second) override {

@@ -45,7 +45,14 @@ public:
 
     // The shift-display override (1 shift, 2 caps lock) and the automatic-capital bit.
     static void SetShiftDisplayOverride(int value) { Machine().shiftDisplayOverride = value; }
-    static void SetAutoCapsEngaged(bool on) { Machine().autoCapsState.store(on ? 1 : 0); }
+    static void SetAutoCapsEngaged(bool on) {
+        Machine().autoCapsState.store(on ? 1 : 0);
+        if (on) {
+            Machine().keyStateFlags |= ZVStateMachine::kKeyStateAutoCaps;
+        } else {
+            Machine().keyStateFlags &= static_cast<uint8_t>(~ZVStateMachine::kKeyStateAutoCaps);
+        }
+    }
     // The key under the trace that the key-hold handling sets.
     static void SetKeyUnderTrace(uint8_t key) { Machine().currentKey.store(key); }
     static uint8_t KeyStateFlags() { return Machine().keyStateFlags; }
