@@ -17,8 +17,11 @@
 #include "runtime/SettingsStore.h"
 #include "runtime/Word.h"
 
+// The trace power weighs the path match against the model: a trace score is a product of four
+// path terms, so its spread across a list is wide. Against our English model and real traces the
+// model needs the larger say (a power from 0.35 to 0.8 lists the traced word first most often).
 const CpLanguageRow CpLanguageTable[10] = {
-    {"Default", 2.2, 0.0, true}, {"EnglishUS", 2.2, 65.0, true}, {"EnglishUK", 2.2, 0.0, true},
+    {"Default", 2.2, 0.0, true}, {"EnglishUS", 0.5, 65.0, true}, {"EnglishUK", 2.2, 0.0, true},
     {"French", 2.2, 0.0, true},  {"FrenchCA", 2.2, 0.0, true},   {"FrenchCH", 2.2, 0.0, true},
     {"German", 2.2, 0.0, true},  {"Italian", 2.2, 0.0, true},    {"ItalianCH", 2.2, 0.0, true},
     {"Spanish", 2.2, 0.0, true},

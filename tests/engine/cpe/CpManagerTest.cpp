@@ -117,13 +117,15 @@ TEST_F(CpManagerTest, RescoringOrdersByTheContextAndThePathMatch) {
     Candidates({{"kingdom", 1.0f}, {"states", 1.0f}, {"hat", 1.0f}});
     ASSERT_EQ(Manager().RescoreCandidates(list, kTrace, nullptr), 3);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"states", "kingdom", "hat"}));
-    // ln P - power ln(match): a worse match of "states" by 2 costs 2.2 ln 2.
+    // ln P - power ln(match): a worse match of "states" by 2 costs the language's power x ln 2.
+    const double tracePower = CpLanguageTable[1].tracePower;
+    ASSERT_STREQ(CpLanguageTable[1].name, "EnglishUS");
     Candidates({{"states", 1.0f}});
     Manager().RescoreCandidates(list, kTrace, nullptr);
     const float best = list[0]->pathScore;
     Candidates({{"states", 2.0f}});
     Manager().RescoreCandidates(list, kTrace, nullptr);
-    EXPECT_NEAR(list[0]->pathScore, best - double(2.2f) * std::log(2.0), 1e-4);
+    EXPECT_NEAR(list[0]->pathScore, best - double(float(tracePower)) * std::log(2.0), 1e-4);
 
     // Tap: the caller's path matches, power 65.
     Candidates({{"states", 1.0f}, {"kingdom", 1.0f}});
