@@ -7,58 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "DriveHost.h"
 #include "DriveScript.h"
 #include "LabServices.h"
 #include "ToolCommand.h"
-#include "runtime/EngineServices.h"
-#include "runtime/ObjectFactory.h"
-#include "runtime/qt/OSImpl.h"
-#include "runtime/qt/host/EditorModel.h"
-#include "runtime/qt/host/EngineEventQueue.h"
-#include "runtime/qt/host/EngineTimerTable.h"
-#include "runtime/qt/host/HostBridge.h"
-#include "statemachine/StateMachine.h"
 
 namespace zorvo {
 
 namespace {
 
-// The driver's clock starts at nine in the morning.
-constexpr int kStartTimeOfDayMs = 9 * 60 * 60 * 1000;
-
 int Fail(const std::string& message) {
     std::fprintf(stderr, "zorvo-lab drive: %s\n", message.c_str());
     return 1;
 }
-
-// The Qt build's host services whose Sleep costs no real time: the virtual clock moves on, and
-// timers fire only between the driver's steps.
-class DriveOS : public OSImplQt {
-public:
-    void Sleep(int ms) override { AdvanceHostVirtualClock(ms); }
-};
-
-class DriveFactory : public ObjectFactoryImplQt {
-public:
-    ZVOS* CreateOS() override { return new DriveOS(); }
-};
-
-// The host's timer table fired on the virtual clock; the host's event queue pumped.
-class HostDriveClock : public DriveClock {
-public:
-    void Advance(int ms) override {
-        const int64_t from = GetEngineTickMs();
-        const int64_t to = from + (ms > 0 ? ms : 0);
-        EngineTimerTable::Instance().FireDue(from, to, [](int id, int64_t due) {
-            SetHostVirtualTickAtLeast(due);
-            if (ZVOS* os = GetOS()) {
-                os->OnTimer(id);
-            }
-        });
-        SetHostVirtualTickAtLeast(to);
-    }
-    int PumpEvents() override { return EngineEventQueue::Instance().Pump(); }
-};
 
 int RunDrive(const char* dataFolder, const char* userFolder, const char* scriptFile) {
     const std::string problem = SetLabFolders(dataFolder, userFolder);
@@ -81,13 +42,10 @@ int RunDrive(const char* dataFolder, const char* userFolder, const char* scriptF
         lines = DriveSession::Demo();
     }
 
-    EditorModel::Instance().Reset();
-    UseHostVirtualClock(kStartTimeOfDayMs);
-    ZVStateMachine::SetFactoryMaker([] { return new DriveFactory(); });
-    HostDriveClock clock;
+    DriveHost host;
     int result = 0;
     {
-        DriveSession session(clock, stdout);
+        DriveSession session(host, stdout);
         std::string why;
         if (!session.Begin(why)) {
             result = Fail(why);
@@ -101,9 +59,6 @@ int RunDrive(const char* dataFolder, const char* userFolder, const char* scriptF
             session.End();
         }
     }
-    ZVStateMachine::SetFactoryMaker(nullptr);
-    EngineEventQueue::Instance().Clear();
-    EngineTimerTable::Instance().Clear();
     return result;
 }
 
