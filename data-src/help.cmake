@@ -1,6 +1,6 @@
 # The help pages, one per language ("<language>.htm", sections by code), and the list of the
 # languages that have one ("helplanguages.lst"); both copied as they are.
-foreach(source help/English.htm helplanguages.lst)
+foreach(source help/EnglishUS.htm helplanguages.lst)
     get_filename_component(name ${source} NAME)
     add_custom_command(OUTPUT ${ZORVO_DATA_DIR}/${name}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORVO_DATA_DIR}

@@ -148,7 +148,7 @@ elseif(CASE STREQUAL "lab-help-text-missing")
     # A data folder without a help page.
     file(MAKE_DIRECTORY ${WORK}/data)
     file(COPY ${DATA}/languages.lst DESTINATION ${WORK}/data)
-    expect_failure("cannot open the help page \"English.htm\""
+    expect_failure("cannot open the help page \"EnglishUS.htm\""
         help-text --data ${WORK}/data --user ${WORK}/user JN)
 elseif(CASE STREQUAL "lab-words")
     set(folders --data ${DATA} --user ${WORK}/user)

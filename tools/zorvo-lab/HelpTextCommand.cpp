@@ -15,7 +15,7 @@ namespace zorvo {
 
 namespace {
 
-constexpr wchar_t kHelpLanguage[] = L"English";
+constexpr wchar_t kHelpLanguage[] = L"EnglishUS";
 constexpr int kLandscape = 0;
 
 Str Wide(const std::string& utf8) {
@@ -63,10 +63,10 @@ int RunHelpText(const std::vector<std::string>& args) {
     const Str insertion = rest.size() == 2 ? Wide(rest[1]) : Str();
     const Str text = store->GetText(code, rest.size() == 2 ? &insertion : nullptr);
     if (store->GetLanguage().IsEmpty()) {
-        return Fail("cannot open the help page \"English.htm\" of the data folder '" + data + "'");
+        return Fail("cannot open the help page \"EnglishUS.htm\" of the data folder '" + data + "'");
     }
     if (text.IsEmpty()) {
-        return Fail("no section '" + rest[0] + "' in the help page \"English.htm\"");
+        return Fail("no section '" + rest[0] + "' in the help page \"EnglishUS.htm\"");
     }
     std::printf("%s\n", Utf8(text).c_str());
     return 0;

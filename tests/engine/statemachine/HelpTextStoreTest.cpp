@@ -131,14 +131,14 @@ TEST_F(HelpTextStoreTest, AStoreWithoutALanguageAnswersNothing) {
     EXPECT_EQ(loads, 0);
 }
 
-// The generated English help file has a section for every code the engine looks up.
+// The generated help file of EnglishUS has a section for every code the engine looks up.
 TEST(GeneratedHelpFileTest, EveryCodeTheEngineLooksUpHasASection) {
     const std::string dir = zorvo::test::GeneratedDataDir();
     if (dir.empty()) {
         GTEST_SKIP() << "no generated data folder in this build";
     }
-    std::ifstream in(dir + "/English.htm", std::ios::binary);
-    ASSERT_TRUE(in) << dir << "/English.htm";
+    std::ifstream in(dir + "/EnglishUS.htm", std::ios::binary);
+    ASSERT_TRUE(in) << dir << "/EnglishUS.htm";
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     HelpTextStore help(
         [&file](const Str&, std::vector<uint8_t>& image) {
