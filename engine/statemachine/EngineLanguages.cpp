@@ -286,11 +286,11 @@ Str ReadLanguageNoticeText(const Str& name, ZVFileManager* fileManager) {
 }
 
 Str CollectNoticeTexts() {
-    Str text(kNoticeFirstLine);
     ZVObjectFactory* factory = GetObjectFactory();
     if (StartedMachine() == nullptr || factory == nullptr) {
-        return text;
+        return Str();
     }
+    Str text(kNoticeFirstLine);
     std::unique_ptr<ZVFileManager> manager(NewFileManager());
     Array<Str*> names;
     const OwnedTexts owned(&names);

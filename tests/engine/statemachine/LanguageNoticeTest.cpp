@@ -35,6 +35,7 @@ TEST_F(LanguageTest, NoticesComeFromTheLanguagesAndFontsWithPlainNamesOnly) {
 }
 
 TEST_F(LanguageTest, WithoutNoticeFilesOnlyTheFirstLineIsLeft) {
+    EXPECT_TRUE(CollectNoticeTexts().IsEmpty()) << "no engine";
     StartOn("EnglishUS", "EnglishUS");
     EXPECT_EQ(Utf8Of(CollectNoticeTexts()), kFirstLine);
 
