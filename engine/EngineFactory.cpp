@@ -73,8 +73,6 @@ ZVInputWindowController* ZVObjectFactory::GetInputWindowController() {
                            [] { return new ZVInputWindowController(); });
 }
 
-// The help pages belong to the state machine's subsystem; until they land there are none.
-
 ZVChoiceListController* ZVObjectFactory::GetChoiceListController() {
     return CachedOrCreated(destroying, choiceListController,
                            [this] { return CreateChoiceListController(GetChoiceManager()); });
@@ -94,7 +92,7 @@ ZVCHelpDlg* ZVObjectFactory::GetHelpDlg() {
 }
 
 HelpPageNavigator* ZVObjectFactory::GetHelpPages() {
-    return helpPages.get();
+    return CachedOrCreated(destroying, helpPages, [] { return new HelpPageNavigator(); });
 }
 
 ChoiceManager* ZVObjectFactory::GetChoiceManager() {

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "dbm/Dbm.h"
-#include "dbm/UdbLanguageCodes.h"
 #include "runtime/Bridge.h"
 #include "runtime/EngineServices.h"
 #include "runtime/LanguageTable.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
+#include "statemachine/EngineLanguages.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
 
@@ -36,10 +36,6 @@ constexpr int kReplacePauseMs = 50;
 constexpr int kCursorQueryPauseMs = 23;
 // The return-key mode whose enter hides the keyboard.
 constexpr int kReturnModeHide = 3;
-
-// ZVDbm::SetLanguage's answers that matter here beyond switched (0) and unchanged (1).
-constexpr int kLanguageSwitchedOther = 2;
-constexpr int kLanguageUnavailable = 5;
 
 // The database commit timer, which every field refresh restarts, and its delay.
 constexpr int kCommitDatabasesTimer = 2;
@@ -206,30 +202,9 @@ bool ZVApplicationIntegration::RestoreCommitPosition(int& position) {
     if (commitLanguage.IsEmpty() || dbm == nullptr) {
         return true;
     }
-    const Str language = commitLanguage;
-    const int answer = dbm->SetLanguage(language, true);
-    if (answer == ZVDbm::kLanguageUnchanged) {
-        return true;
-    }
-    ZVStateMachine* machine = ZVStateMachine::GetInstance();
-    if (answer == ZVDbm::kLanguageSwitched || answer == kLanguageSwitchedOther) {
-        SwitchUdbLanguage(language, 0);
-        if (machine != nullptr) {
-            machine->OnLanguageChanged();
-        }
-        return true;
-    }
-    if (ZVOS* os = GetOS()) {
-        if (answer == kLanguageUnavailable) {
-            const Str native = NativeNameFromEnglishName(language);
-            if (machine != nullptr) {
-                machine->SetCommandText(native);
-            }
-            os->HandleCommandKey(1, 's', native);
-        } else {
-            os->HandleCommandKey(1, 'R', Str());
-        }
-    }
+    // The same answers as the interface's switch: a switch is recorded and told, a failure
+    // keeps the language and shows its message.
+    SwitchLanguage(Str(commitLanguage));
     return true;
 }
 
@@ -402,17 +377,8 @@ void ZVApplicationIntegration::RefreshFromEditor(int closeList) {
     webField = QueryFieldAttribute(kFieldUrl) != 0 || QueryFieldAttribute(kFieldEmail) != 0 ? 1 : 0;
 }
 
-// As the engine interface's language switch: a switch is recorded in the user database and
-// told to the state machine.
 void ZVApplicationIntegration::SwitchToFieldLanguage(const Str& language) {
-    ZVDbm* dbm = GetDbm();
-    if (dbm->SetLanguage(language, true) != ZVDbm::kLanguageSwitched) {
-        return;
-    }
-    SwitchUdbLanguage(language, 0);
-    if (ZVStateMachine* machine = ZVStateMachine::GetInstance()) {
-        machine->OnLanguageChanged();
-    }
+    SwitchLanguage(language);
 }
 
 void ZVApplicationIntegration::ResetFromEditor() {

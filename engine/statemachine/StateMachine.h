@@ -569,6 +569,10 @@ private:
     void OnGuardTimeEvent(int value, void* pointer);
     void ShowPendingTip66(int value, void* pointer);
     void OnUiWorkEvent(int value, void* pointer);
+    // The languages' events (EngineLanguages.cpp): 173 switches to a row of the language table,
+    // 179 takes the language of a locale {language, country}.
+    void OnLanguageRowEvent(int value, void* pointer);
+    void OnLocaleEvent(int value, void* pointer);
     // Event 157: the usage reporter's session summary.
     void OnReportSessionEvent(int value, void* pointer);
     void OnChoiceActionEvent(int value, void* pointer);

@@ -132,13 +132,13 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {170, nullptr, Payload::kTextArray},  // word pair: user-word edits
         {171, nullptr, Payload::kNone},       // clearing learned words: user words
         {172, &M::ShowPendingTip66, Payload::kNone},
-        {173, nullptr, Payload::kNone},  // SwitchLanguage: languages
+        {173, &M::OnLanguageRowEvent, Payload::kNone},
         {174, &M::OnScreenSizeEvent, Payload::kNone},
         {175, &M::OnUiWorkEvent, Payload::kUiWork},
         {176, &M::OnChoiceActionEvent, Payload::kNone},
         {177, &M::OnSearchRefusedEvent, Payload::kNone},
         {178, &M::OnCharacterEvent, Payload::kNone},
-        {179, nullptr, Payload::kTextPairArray},  // SetLanguageForLocale: languages
+        {179, &M::OnLocaleEvent, Payload::kTextPairArray},
     };
     static_assert(sizeof kTable / sizeof kTable[0] == kLastEngineEvent - kFirstEngineEvent + 1,
                   "one row per id");

@@ -19,6 +19,7 @@
 #include "search/SearchDB.h"
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/ChoiceListController.h"
+#include "statemachine/EngineLanguages.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
 #include "trace/IPAnalyzer.h"
@@ -1149,8 +1150,8 @@ Str ZVStateMachine::LanguageToggleTarget() const {
 
 // --- the keys' calls into the language switch and re-editing ---
 
-int ZVStateMachine::SwitchLanguageForKey(const Str& /*englishName*/) {
-    return 0;
+int ZVStateMachine::SwitchLanguageForKey(const Str& englishName) {
+    return SwitchLanguage(englishName);
 }
 
 void ZVStateMachine::SelectWordForKey(int /*kind*/) {}

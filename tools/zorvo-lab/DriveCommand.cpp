@@ -86,7 +86,8 @@ int RunDriveCommand(const std::vector<std::string>& args) {
 
 ZORVO_TOOL_COMMAND("drive", "--data DIR --user DIR [SCRIPT]",
                    "the engine end to end through its flat interface: a script (or the built-in "
-                   "demo) of traces, taps, keys and picks on its own keyboard into a text field",
+                   "demo) of traces, taps, keys and picks on its own keyboard into a text field, "
+                   "with user words, the languages, a locale and the help pages",
                    RunDriveCommand);
 
 }  // namespace zorvo

@@ -13,6 +13,7 @@
 #include "statemachine/ChoiceListController.h"
 #include "statemachine/ChoiceManager.h"
 #include "statemachine/EngineInterface.h"
+#include "statemachine/EngineLanguages.h"
 #include "statemachine/StateMachine.h"
 #include "trace/IPAnalyzer.h"
 
@@ -31,6 +32,9 @@ constexpr int kPenDown = 0;
 constexpr int kPenMove = 1;
 constexpr int kPenUp = 2;
 constexpr auto kPollInterval = std::chrono::microseconds(200);
+// The kind of a word the user adds by hand; the steps forward from the first help page.
+constexpr int kAddedWordKind = 5;
+constexpr int kHelpPageSteps = 8;
 
 std::string Utf8Of(const Str& text) {
     char* bytes = text.ToUtf8(nullptr, -1);
@@ -201,14 +205,81 @@ bool DriveSession::Run(const std::string& line, std::string& why) {
             why = "'" + line + "': caps takes none, all, sentences or words";
             return false;
         }
+    } else if (command == "addword" && !rest.empty()) {
+        if (AddUserWord(StrOfUtf8(rest), kAddedWordKind, 0) == 0) {
+            why = "'" + line + "': the engine took no word";
+            return false;
+        }
+        done = Settle(line, why);
+    } else if (command == "languages" && rest.empty()) {
+        return Languages();
+    } else if (command == "locale") {
+        std::istringstream parts(rest);
+        std::string language;
+        std::string country;
+        std::string extra;
+        parts >> language >> country >> extra;
+        if (language.empty() || !extra.empty()) {
+            why = "'" + line + "': locale takes a language and a country (or none)";
+            return false;
+        }
+        SetLanguageForLocale(StrOfUtf8(language), StrOfUtf8(country));
+        if (!Settle(line, why)) {
+            return false;
+        }
+        std::fprintf(out, "language: %s\n", Utf8Of(GetCurrentLanguageName()).c_str());
+        std::fflush(out);
+        return true;
+    } else if (command == "help-pages" && rest.empty()) {
+        return HelpPages(why);
     } else {
-        why = "'" + line + "': not a step (trace, tap, key, pick, wait, setting, field, caps)";
+        why = "'" + line +
+              "': not a step (trace, tap, key, pick, wait, setting, field, caps, addword, "
+              "languages, locale, help-pages)";
         return false;
     }
     if (done) {
         Print();
     }
     return done;
+}
+
+// --- languages and help pages ---
+
+bool DriveSession::Languages() const {
+    int count = 0;
+    LanguageEnumerationHandle* languages = EnumerateLanguages(count);
+    for (int i = 0; i < count; ++i) {
+        std::fprintf(out, "language %s \"%s\" active=%d\n",
+                     Utf8Of(GetEnumeratedLanguageName(languages, i)).c_str(),
+                     Utf8Of(GetEnumeratedLanguageDisplayName(languages, i)).c_str(),
+                     IsEnumeratedLanguageActive(languages, i) ? 1 : 0);
+    }
+    FreeLanguageEnumeration(languages);
+    std::fflush(out);
+    return true;
+}
+
+bool DriveSession::HelpPages(std::string& why) const {
+    const Str first = GetFirstHelpPage();
+    if (first.IsEmpty()) {
+        why = "'help-pages': the engine has no help pages";
+        return false;
+    }
+    std::fprintf(out, "first %s\n", Utf8Of(first).c_str());
+    int atFirst = 0;
+    int atLast = 0;
+    // Nine pages at most: the navigator reaches the last one within as many steps.
+    for (int step = 0; step < kHelpPageSteps && atLast == 0; ++step) {
+        const Str page = GetAdjacentHelpPage(1, atFirst, atLast);
+        std::fprintf(out, "page %s atLast=%d\n", Utf8Of(page).c_str(), atLast);
+    }
+    std::fflush(out);
+    if (atLast == 0) {
+        why = "'help-pages': the last page was not reached";
+        return false;
+    }
+    return true;
 }
 
 // --- steps ---

@@ -26,8 +26,11 @@ public:
 // Lines: "trace WORD" (a stroke through the key centres of the letters), "tap LETTERS" (a tap a
 // letter), "key NAME" (space, backspace, enter, shift, or a character), "pick N", "wait MS",
 // "setting INDEX VALUE" (the 23-int settings record), "field [TEXT]" (the field holds the text,
-// cursor at its end), "caps none|all|sentences|words". Blank lines and lines starting with '#'
-// are skipped.
+// cursor at its end), "caps none|all|sentences|words", "addword TEXT" (a user word through the
+// interface's AddUserWord), "languages" (a line per installed language: English name, native
+// name, active flag), "locale LANG [COUNTRY]" (the locale's language, then the current one) and
+// "help-pages" (the first help page, then a line per step forward to the last). Blank lines and
+// lines starting with '#' are skipped.
 class DriveSession {
 public:
     // Real time a step may wait for the analyzer before it fails.
@@ -70,6 +73,8 @@ private:
     // Time passes in 10 ms steps, settling after each.
     bool Pass(int ms, const std::string& step, std::string& why);
     bool KeyCentre(wchar_t character, int& x, int& y) const;
+    bool Languages() const;
+    bool HelpPages(std::string& why) const;
     void Print() const;
 
     DriveClock& clock;

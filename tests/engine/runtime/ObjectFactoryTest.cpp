@@ -234,8 +234,8 @@ TEST_F(ObjectFactoryTest, FreeAccessorsAnswerNullWithoutAFactory) {
     EXPECT_EQ(GetHelpTextStore(), factory->GetHelpTextStore());
     EXPECT_NE(GetHelpDlg(), nullptr);
     EXPECT_EQ(GetHelpDlg(), factory->GetHelpDlg());
-    // The help pages come with the state machine's subsystem.
-    EXPECT_EQ(GetHelpPages(), nullptr);
+    EXPECT_NE(GetHelpPages(), nullptr);
+    EXPECT_EQ(GetHelpPages(), factory->GetHelpPages());
 }
 
 // Whether the object is of the class T.
