@@ -181,8 +181,9 @@ ZVStatsReporter* ZVObjectFactory::CreateStatsReporter() {
     return new ZVStatsReporter();
 }
 
-// The handlers are the same in both factories: they reach the UI through the bridge already.
-ZVInputWindowHandler* ObjectFactoryImpl::CreateInputWindowHandler() {
+// The handlers are the same in both factories: they reach the UI through the bridge already. The
+// UI's keyboard window needs nothing of the start's argument.
+ZVInputWindowHandler* ObjectFactoryImpl::CreateInputWindowHandler(int /*argument*/) {
     return new InputWindowUIImpl();
 }
 
@@ -328,4 +329,9 @@ ZVTypingField* GetTypingField() {
 
 ZVCommandText* GetCommandText() {
     return ZVStateMachine::GetInstance();
+}
+
+ZVKeyboardWindow* GetKeyboardWindow() {
+    ZVObjectFactory* factory = GetObjectFactory();
+    return factory != nullptr ? factory->GetInputWindowController() : nullptr;
 }

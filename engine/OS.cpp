@@ -305,7 +305,7 @@ void ZVOS::ClearReplay() {
 void ZVOS::PlayReplay() {
     ZVInputWindowController* controller = InputWindowController();
     ZVStateMachine* machine = ZVStateMachine::GetInstance();
-    if (controller == nullptr || controller->GetReplaySwitch() == 0 || machine == nullptr) {
+    if (controller == nullptr || controller->GetReplayFlag() == 0 || machine == nullptr) {
         return;
     }
     while (replayIndex >= 0 && replayIndex < replayList.GetCount()) {

@@ -102,7 +102,9 @@ bool ZVDbm::LoadKeyboards() {
         keyboard->SetRepeatDistance(zorvo::KeyPathRepeatDistance(*keyboard));
     }
     UpdateLanguageFeatures();
-    // The input-window controller builds its displayables here once it exists.
+    if (ZVKeyboardWindow* window = GetKeyboardWindow()) {
+        window->BuildDisplayables();
+    }
     // The host services take their ratios against the current keyboard's box, then give the
     // factory's dictionary its own; a dictionary of another owner takes its own here.
     const Keyboard* current = GetCurrentKeyboard();

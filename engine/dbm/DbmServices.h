@@ -76,3 +76,15 @@ protected:
 };
 // Null without a state machine.
 ZVCommandText* GetCommandText();
+
+// The keyboard window, whose elements come from the current keyboard's display records: it
+// builds them again after every keyboard load.
+class ZVKeyboardWindow {
+public:
+    virtual void BuildDisplayables() = 0;
+
+protected:
+    ~ZVKeyboardWindow() = default;
+};
+// The input-window controller; null without one.
+ZVKeyboardWindow* GetKeyboardWindow();

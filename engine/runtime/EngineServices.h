@@ -141,6 +141,9 @@ public:
     virtual void HostNotifyE() = 0;
     // A message for the user (e.g. a language that failed to open).
     virtual void ShowMessage(const Str& text) = 0;
+    // A notice of four numbers for the host (the keyboard window's commands send them); the Qt
+    // host takes none.
+    virtual void NotifyHost(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
 
     // The engine's build date and time, "Mmm dd yyyy hh:mm:ss".
     virtual const Str& GetBuildText() const { return buildText; }

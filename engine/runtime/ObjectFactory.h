@@ -45,8 +45,9 @@ public:
     ZVObjectFactory(const ZVObjectFactory&) = delete;
     ZVObjectFactory& operator=(const ZVObjectFactory&) = delete;
 
-    // UI handlers, owned by the caller, which ends them with their release operation.
-    virtual ZVInputWindowHandler* CreateInputWindowHandler() = 0;
+    // UI handlers, owned by the caller, which ends them with their release operation. The
+    // keyboard window's handler takes the argument of the state machine's start.
+    virtual ZVInputWindowHandler* CreateInputWindowHandler(int argument) = 0;
     virtual ZVChoiceListHandler* CreateChoiceListHandler() = 0;
     virtual ZVCPropertiesDialogHandler* CreatePropertiesDialogHandler() = 0;
     virtual ZVCHelpDlgHandler* CreateHelpDlgHandler() = 0;
@@ -118,7 +119,7 @@ private:
 // handlers on the C library and the engine facade's bridge (runtime/qt); no extension.
 class ObjectFactoryImpl : public ZVObjectFactory {
 public:
-    ZVInputWindowHandler* CreateInputWindowHandler() override;
+    ZVInputWindowHandler* CreateInputWindowHandler(int argument) override;
     ZVChoiceListHandler* CreateChoiceListHandler() override;
     ZVCPropertiesDialogHandler* CreatePropertiesDialogHandler() override;
     ZVCHelpDlgHandler* CreateHelpDlgHandler() override;

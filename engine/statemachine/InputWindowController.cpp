@@ -3,7 +3,9 @@
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
 #include "runtime/Bridge.h"
+#include "runtime/Charset.h"
 #include "runtime/EngineServices.h"
+#include "runtime/LanguageTable.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/UiHandlers.h"
@@ -21,6 +23,10 @@ constexpr int kRegionHighlight = 3;
 constexpr int kReplayIndex = 1;
 constexpr int kEditorOptionA = 22;
 constexpr int kEditorOptionB = 23;
+// The host notice of a window command: its kind, then the command's engine event.
+constexpr int kNoticeKind = 1;
+constexpr int kCommandEvent = 120;
+constexpr int kHelpFlashKind = 2;
 constexpr int kConfigNoPermanentHighlights = 42;
 constexpr int kGlowMode = 1;
 constexpr int kGlowDrawMode = 2;
@@ -91,7 +97,7 @@ void ZVInputWindowController::Unregister() {
     }
 }
 
-bool ZVInputWindowController::Start(int /*argument*/) {
+bool ZVInputWindowController::Start(int argument) {
     if (started == 0) {
         trace = new ZVInputWindowTrace(this);
         trace->Refresh();
@@ -115,7 +121,7 @@ bool ZVInputWindowController::Start(int /*argument*/) {
     }
     ReleaseHandler();
     ZVObjectFactory* factory = GetObjectFactory();
-    handler = factory != nullptr ? factory->CreateInputWindowHandler() : nullptr;
+    handler = factory != nullptr ? factory->CreateInputWindowHandler(argument) : nullptr;
     return handler != nullptr;
 }
 
@@ -487,8 +493,11 @@ int ZVInputWindowController::ShowHelp(int code, const Str& text) {
         if (ZVStateMachine::GetInstance() == nullptr) {
             return 0;
         }
-        // The host's own help answers 1; the warning flash comes with the OS layer's flash.
+        // The host shows its own help; the keyboard only flashes.
         if (handler != nullptr && handler->HandleHelpRequest()) {
+            if (ZVOS* os = GetOS()) {
+                os->ShowWarningFlash(kHelpFlashKind);
+            }
             return 1;
         }
         // The help shows over the letter layer; the keyboard goes back to its layer after.
@@ -545,16 +554,32 @@ int ZVInputWindowController::ExecuteCommand(int command, int value) {
                 }
                 break;
             case kEditorOptionA:
+                if (value != 0) {
+                    os->SetCommandValue(kReplayIndex, value);
+                    machine->SetEditorOption(kEditorOptionA, 1);
+                    os->NotifyHost(kNoticeKind, kCommandEvent, kEditorOptionA, 1);
+                } else {
+                    machine->SetEditorOption(kEditorOptionA, 0);
+                    if (os->GetCommandValue(kReplayIndex) != 0) {
+                        os->NotifyHost(kNoticeKind, kCommandEvent, kEditorOptionA, 0);
+                    }
+                }
+                break;
             case kEditorOptionB:
                 if (value != 0) {
                     os->SetCommandValue(kReplayIndex, value);
                 }
-                machine->SetEditorOption(command & kCommandMask, value != 0 ? 1 : 0);
+                machine->SetEditorOption(kEditorOptionB, value != 0 ? 1 : 0);
                 break;
             case 24:
                 machine->ClearSampleRangeMarker();
                 machine->ClearTraceSamples();
                 Refresh();
+                break;
+            case 25:
+                // The trace then draws only this range; kept samples before it stay undrawn.
+                machine->MarkSampleRange(machine->GetTraceStartIndex(),
+                                         machine->GetCurrentTrace().GetCount());
                 break;
             case 26:
                 if (value != 0) {
@@ -565,6 +590,24 @@ int ZVInputWindowController::ExecuteCommand(int command, int value) {
                     dbm->CommitUserDatabase();
                     collectedWord = Str();
                 }
+                break;
+            case 27: {
+                const wchar_t character = static_cast<wchar_t>(value);
+                const uint8_t key =
+                    dbm->GetKeyKind(UnicodeToCodePageByte(character, CurrentCharset));
+                // A character without a key on this keyboard claims none.
+                if (key != kNoKey) {
+                    os->AddFilteredKey(key);
+                }
+                Str text = os->GetCommandText();
+                text.AppendChar(character);
+                os->SetCommandText(text);
+                break;
+            }
+            case 32:
+                os->NotifyHost(
+                    kNoticeKind, kCommandEvent, 32,
+                    LcidFromLanguageCode(LanguageCodeFromEnglishName(dbm->GetLanguageName())));
                 break;
             case 33:
                 integration->RequestUiAction(4, 0);

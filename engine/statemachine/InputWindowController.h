@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dbm/DbmServices.h"
 #include "dbm/HelpFlags.h"
 #include "runtime/Array.h"
 #include "runtime/Geometry.h"
@@ -27,7 +28,8 @@ class ZVInputWindowController : public ZVStickyKeys::KeyChangeListener,
                                 public ZVStateMachine::LayerListener,
                                 public ZVStateMachine::HighlightListener,
                                 public ZVStateMachine::SettingsListener,
-                                public ZVCshListener {
+                                public ZVCshListener,
+                                public ZVKeyboardWindow {
 public:
     static constexpr int kBlinkTimer = 7;
     static constexpr int kBlinkShortMs = 400;
@@ -69,7 +71,7 @@ public:
     void AddPendingRect(const ZVRect& rect);
     // The keyboard displayable, then one per display record of the current keyboard; the
     // overlays stay.
-    void BuildDisplayables();
+    void BuildDisplayables() override;
 
     // True when a handler was made.
     bool Start(int argument);
@@ -106,8 +108,8 @@ public:
     ZVPoint GetKeyboardOrigin() const { return ZVPoint(); }
 
     // The OS layer's trace replay runs only while it is set.
-    uint8_t GetReplaySwitch() const { return replayFlag; }
-    void SetReplaySwitch(uint8_t on) { replayFlag = on; }
+    uint8_t GetReplayFlag() const { return replayFlag; }
+    void SetReplayFlag(uint8_t on) { replayFlag = on; }
     bool IsBlinking() const { return blinking != 0; }
     const Str& GetCollectedWord() const { return collectedWord; }
     ZVRect GetDirtyRect() const { return dirtyRect; }

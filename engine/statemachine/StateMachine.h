@@ -365,6 +365,8 @@ public:
     // not tracked.
     void TrackTracePoint(ZVCMouseData* sample);
     const Array<ZVCMouseData*>& GetCurrentTrace() const { return currentTrace; }
+    // The sample index at which the trace in progress began (a kept range holds earlier ones).
+    int GetTraceStartIndex() const;
     // {min x, min y, max x, max y}; 0 = unset.
     const int16_t* GetTraceBounds() const { return traceBounds; }
     int16_t GetXReversals() const { return xReversals; }

@@ -248,6 +248,11 @@ void ZVStateMachine::StartStroke(int pointer, const ZVPoint& point, const ZVPoin
     FeedAnalyzer(*currentSample, false, false, true);
 }
 
+int ZVStateMachine::GetTraceStartIndex() const {
+    const int at = firstSample != nullptr ? currentTrace.Find(firstSample) : 0;
+    return at > 0 ? at : 0;
+}
+
 // Another finger while a stroke is active: it takes over a finger resting on its key, else the
 // stroke has no owner any more.
 int ZVStateMachine::SecondPointerDown(int pointer, const ZVPoint& point, int time) {

@@ -243,9 +243,8 @@ int ZVStateMachine::SwitchKeyboardLayer(int layer) {
     layerSwitchMark = 1;
     os->SetScreenRatios(dbm->GetScreenWidth(), dbm->GetScreenHeight(), dbm->GetKeyboardWidth(),
                         dbm->GetKeyboardHeight());
-    // The displayables of the new layer come with the concrete kinds; until then it is redrawn.
     if (inputWindowController != nullptr) {
-        inputWindowController->RedrawAll();
+        inputWindowController->BuildDisplayables();
     }
     ClearSampleRangeMarker();
     ClearTraceSamples();

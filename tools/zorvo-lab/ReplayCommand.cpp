@@ -274,7 +274,7 @@ int RunReplay(const char* dataFolder, const char* userFolder, const char* swipeF
         return Fail(why);
     }
     engine.Start();
-    GetObjectFactory()->GetInputWindowController()->SetReplaySwitch(1);
+    GetObjectFactory()->GetInputWindowController()->SetReplayFlag(1);
     ZVStateMachine& machine = engine.GetStateMachine();
 
     std::printf("swipe keyboard onto design units: x' = %.3f x %+.1f, y' = %.3f y %+.1f\n",

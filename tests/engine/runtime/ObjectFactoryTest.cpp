@@ -265,7 +265,7 @@ TEST_F(ObjectFactoryTest, EachFactoryCreatesItsPlatformObjects) {
         EXPECT_EQ(factory->GetExtension(), nullptr);
         EXPECT_EQ(factory->CreateExtension(), nullptr);
 
-        ZVInputWindowHandler* window = factory->CreateInputWindowHandler();
+        ZVInputWindowHandler* window = factory->CreateInputWindowHandler(0);
         ZVChoiceListHandler* list = factory->CreateChoiceListHandler();
         ZVCHelpDlgHandler* help = factory->CreateHelpDlgHandler();
         ZVCPropertiesDialogHandler* properties = factory->CreatePropertiesDialogHandler();

@@ -345,13 +345,13 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          nullptr,
          {},
          [](SM& m) { return (m.GetModeFlags() & SM::kModeSelectionPending) != 0; }},
-        // The layer switch redraws the window: a flush for each area it marks.
+        // The layer switch builds the window's elements again: a flush for each area it marks.
         {"156 keyboard layer",
          156,
          1,
          0,
          nullptr,
-         {"post 160", "post 160", "post 160"},
+         {"post 160", "post 160", "post 160", "post 160", "post 160", "post 160"},
          [](SM& m) { return m.GetKeyboardLayer() == 1; }},
         {"159 user words changed", 159, 1, 0, nullptr, {"post 152"}, nullptr},
         {"159 other values", 159, 2, 0, nullptr, {}, nullptr},

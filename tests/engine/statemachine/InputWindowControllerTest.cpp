@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dbm/Dbm.h"
 #include "runtime/EngineServices.h"
+#include "runtime/qt/OSImpl.h"
 #include "statemachine/HelpDlg.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/InputWindowDisplayable.h"
+#include "statemachine/InputWindowImages.h"
 #include "support/engine/StateMachineFixture.h"
 
 namespace {
@@ -39,7 +43,7 @@ private:
 class InputWindowControllerTest : public zorvo::test::MachineTest {
 protected:
     void SetUp() override {
-        made = &Build();
+        made = &Build(prepare);
         Machine().Start();
         ASSERT_NE(Window().GetHandler(), nullptr);
         GetDbm()->SetScreenSize(320, 200);
@@ -76,8 +80,37 @@ protected:
         return starts;
     }
 
+    void (*prepare)(MachineFactory&) = nullptr;
     MachineFactory* made = nullptr;
     ZVRect windowRect;
+};
+
+// The Qt host services, whose timers reach the controller; they note the host notices.
+class NoticeOS : public OSImplQt {
+public:
+    void NotifyHost(int a, int b, int c, int d) override { notices.push_back({a, b, c, d}); }
+    static std::vector<Ints> notices;
+};
+std::vector<Ints> NoticeOS::notices;
+
+class InputWindowHostTest : public InputWindowControllerTest {
+protected:
+    InputWindowHostTest() {
+        NoticeOS::notices.clear();
+        prepare = [](MachineFactory& factory) {
+            factory.makeOS = []() -> ZVOS* { return new NoticeOS(); };
+        };
+    }
+};
+
+// Records the layer at every layer change, with the tip the help dialog shows then.
+class LayerLog : public ZVStateMachine::LayerListener {
+public:
+    void OnLayerChanged(ZVStateMachine* machine) override {
+        const ZVCHelpDlg* help = GetHelpDlg();
+        seen.push_back({machine->GetKeyboardLayer(), help != nullptr ? help->GetCurrentTip() : -1});
+    }
+    std::vector<Ints> seen;
 };
 
 TEST_F(InputWindowControllerTest, TheMachineStartsWithInputEnabledAndStopReleasesTheHandler) {
@@ -85,6 +118,10 @@ TEST_F(InputWindowControllerTest, TheMachineStartsWithInputEnabledAndStopRelease
     Machine().Stop();
     EXPECT_EQ(Window().GetHandler(), nullptr);
     EXPECT_EQ(made->windowLog.releases, 1);
+    // Every start makes a handler with the start's argument.
+    Machine().Start(7);
+    EXPECT_NE(Window().GetHandler(), nullptr);
+    EXPECT_EQ(made->windowLog.startArguments, (Ints{0, 7}));
 }
 
 TEST_F(InputWindowControllerTest, DirtyAreasPostTheFlushWhichAsksTheHostToRepaint) {
@@ -195,6 +232,72 @@ TEST_F(InputWindowControllerTest, LayerAndKeyChangesRedrawTheKeyboard) {
     EXPECT_EQ(made->windowLog.CallsTo("InvalidateRect").at(0).ints, IntsOf(windowRect));
 }
 
+TEST_F(InputWindowHostTest, TheTipIndicatorShowsEachBlinkNormalFor2600MsAndBlinkingFor400Ms) {
+    ZVInputWindowBlink blink(&Window(), nullptr, Str(L"tip"));
+    ZVDbm& dbm = *GetDbm();
+    GetOS()->SetTipIndicator(true);
+    constexpr uint8_t kTip = 40;
+    dbm.SetCshPending(ZVCshFlags::kMasterSwitchId, true);
+    dbm.SetCshPending(kTip, true);  // the listener starts the indicator
+    ASSERT_TRUE(dbm.HasPendingCsh());
+    ASSERT_TRUE(Window().IsBlinking());
+    EXPECT_EQ(blink.GetState(), 1);
+
+    const struct {
+        int advanceMs;
+        int state;
+    } steps[] = {
+        {400, 1}, {2599, 1}, {1, 0}, {399, 0}, {1, 1}, {2599, 1}, {1, 0},
+    };
+    int now = 0;
+    for (const auto& step : steps) {
+        FakeBridge::AdvanceTimeMs(step.advanceMs);
+        now += step.advanceMs;
+        SCOPED_TRACE(now);
+        EXPECT_EQ(blink.GetState(), step.state);
+    }
+
+    // The tip goes: every blink back to normal, and the timer stays off.
+    FakeBridge::ClearCalls();
+    dbm.SetCshPending(kTip, false);
+    EXPECT_FALSE(Window().IsBlinking());
+    EXPECT_EQ(blink.GetState(), 1);
+    EXPECT_EQ(FakeBridge::CallsTo("KillEngineTimer").back().ints.at(0), 7);
+    FakeBridge::AdvanceTimeMs(10000);
+    EXPECT_EQ(blink.GetState(), 1);
+    EXPECT_EQ(TimerStarts(), std::vector<Ints>{});
+}
+
+TEST_F(InputWindowControllerTest, HelpOffTheLetterLayerShowsOnItAndSwitchesBack) {
+    ASSERT_EQ(Machine().SwitchKeyboardLayer(1), 1);
+    LayerLog layers;
+    Machine().AddLayerListener(&layers);
+    EXPECT_EQ(Window().ShowHelp('k', Str()), 1);
+    // The letter layer while the tip comes, then layer 1 again with the tip shown.
+    EXPECT_EQ(layers.seen, (std::vector<Ints>{{0, 0}, {1, 'k'}}));
+    EXPECT_EQ(Machine().GetKeyboardLayer(), 1);
+
+    // On the letter layer nothing switches.
+    layers.seen.clear();
+    ASSERT_EQ(Machine().SwitchKeyboardLayer(0), 1);
+    layers.seen.clear();
+    EXPECT_EQ(Window().ShowHelp('A', Str()), 1);
+    EXPECT_EQ(layers.seen, std::vector<Ints>{});
+    Machine().RemoveLayerListener(&layers);
+}
+
+TEST_F(InputWindowHostTest, HelpTheHostShowsItselfFlashesTheKeyboard) {
+    made->windowLog.handlesHelp = true;
+    Integration().calls.clear();
+    EXPECT_EQ(Window().ShowHelp('k', Str()), 1);
+    EXPECT_EQ(GetOS()->GetFrameColorId(), ZVOS::kWarningFrameColorId);
+    const Names& asked = Integration().calls;
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "RequestUiAction 1 2"), asked.end());
+    // Timer 5 ends the flash.
+    FakeBridge::AdvanceTimeMs(250);
+    EXPECT_EQ(GetOS()->GetFrameColorId(), ZVOS::kNoFrameColorId);
+}
+
 TEST_F(InputWindowControllerTest, HelpGoesToTheHostOrTheHelpDialog) {
     made->windowLog.handlesHelp = true;
     EXPECT_EQ(Window().ShowHelp('k', Str()), 1);
@@ -204,7 +307,45 @@ TEST_F(InputWindowControllerTest, HelpGoesToTheHostOrTheHelpDialog) {
     EXPECT_EQ(GetHelpDlg()->GetCurrentTip(), 'k');
     EXPECT_EQ(Window().ShowHelp(0x100 | 'A', Str()), 1);  // the low byte names it
     EXPECT_EQ(GetHelpDlg()->GetCurrentTip(), 'A');
-    EXPECT_EQ(CallNames(), (Names{"HandleHelpRequest", "HandleHelpRequest", "HandleHelpRequest"}));
+    EXPECT_EQ(made->windowLog.CallsTo("HandleHelpRequest").size(), 3u);
+}
+
+TEST_F(InputWindowControllerTest, CommandsUpToTenApplyTheSettingOfTheirNumber) {
+    const struct {
+        const char* name;
+        int command;
+        int value;
+        std::function<int()> read;
+    } rows[] = {
+        {"2 quiet mode", 2, 1, [] { return GetOS()->IsQuietMode() ? 1 : 0; }},
+        {"3 trace display", 3, 250, [] { return Machine().GetTraceDisplay(); }},
+        {"4 automatic spacing", 4, 1, [] { return int(Machine().GetAutoSpaceSetting()); }},
+        {"5 word timeout", 5, 4321, [] { return Machine().GetWordChoiceTimeout(); }},
+        {"an index above the command", 5 | 2 << 24, 1234,
+         [] { return Machine().GetWordChoiceTimeout(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Window().ExecuteCommand(row.command, row.value), 0);
+        EXPECT_EQ(row.read(), row.value);
+    }
+    // Command 11 is no setting.
+    Window().ExecuteCommand(11, 99);
+    EXPECT_EQ(Machine().GetTraceDisplay(), 250);
+}
+
+TEST_F(InputWindowHostTest, EditorOptionAndLanguageCommandsNotifyTheHost) {
+    ZVOS& os = *GetOS();
+    Window().ExecuteCommand(22, 9);
+    EXPECT_EQ(os.GetCommandValue(1), 9);
+    Window().ExecuteCommand(22, 0);
+    os.SetCommandValue(1, 0);
+    Window().ExecuteCommand(22, 0);  // command value 1 is 0: no notice
+    Window().ExecuteCommand(23, 4);  // never a notice
+    EXPECT_EQ(os.GetCommandValue(1), 4);
+    Window().ExecuteCommand(32, 0);  // no language: no language id
+    EXPECT_EQ(NoticeOS::notices,
+              (std::vector<Ints>{{1, 120, 22, 1}, {1, 120, 22, 0}, {1, 120, 32, 0}}));
 }
 
 TEST_F(InputWindowControllerTest, Commands) {
@@ -213,10 +354,10 @@ TEST_F(InputWindowControllerTest, Commands) {
 
     Window().ExecuteCommand(indexed(20, 2), 77);
     EXPECT_EQ(os.GetCommandValue(2), 77);
-    EXPECT_EQ(Window().GetReplaySwitch(), 0);
+    EXPECT_EQ(Window().GetReplayFlag(), 0);
     Window().ExecuteCommand(indexed(20, 1), 5);
     EXPECT_EQ(os.GetCommandValue(1), 5);
-    EXPECT_EQ(Window().GetReplaySwitch(), 1);
+    EXPECT_EQ(Window().GetReplayFlag(), 1);
     Window().ExecuteCommand(indexed(21, 2), 0);
     EXPECT_EQ(os.GetCommandValue(2), 0);
 

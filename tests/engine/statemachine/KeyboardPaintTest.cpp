@@ -8,7 +8,9 @@
 
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
+#include "runtime/UiHandlers.h"
 #include "statemachine/InputWindowController.h"
+#include "statemachine/InputWindowDisplayable.h"
 #include "statemachine/InputWindowTexts.h"
 #include "support/GeneratedData.h"
 #include "support/Utf8.h"
@@ -118,6 +120,39 @@ TEST_F(KeyboardPaintTest, CapsLockRenamesTheBackground) {
     const std::vector<std::string> backgrounds = Of(Paint(), "DrawKeyboardImage");
     ASSERT_EQ(backgrounds.size(), 1u);
     EXPECT_EQ(backgrounds[0], KeyboardName() + "_Standard_CapsLock" + Dimension());
+}
+
+// Stands among the displayables until they are built again.
+class Stray : public ZVInputWindowDisplayable {
+public:
+    explicit Stray(ZVInputWindowController* controller) : ZVInputWindowDisplayable(controller) {
+        rect = {0, 0, 10, 10};
+    }
+    void DrawContent(ZVInputWindowHandler& handler) override {
+        handler.DrawImage(Str(L"stray"), 0, 0);
+    }
+};
+
+TEST_F(KeyboardPaintTest, KeyboardLoadsAndLayerSwitchesBuildTheDisplayablesAgain) {
+    const int built = Window().GetDisplayableCount();
+    ASSERT_GT(built, 1);
+    Window().AddDisplayable(new Stray(&Window()));
+    ASSERT_TRUE(dbm->LoadKeyboards());
+    EXPECT_EQ(Window().GetDisplayableCount(), built);
+    std::vector<InputWindowCall> calls = Paint();
+    EXPECT_EQ(Of(calls, "DrawImage"), std::vector<std::string>{});
+    EXPECT_EQ(Of(calls, "DrawKeyboardImage"),
+              std::vector<std::string>{KeyboardName() + "_Standard" + Dimension()});
+
+    // The number layer brings its own keys.
+    const std::string letters = KeyboardName();
+    ASSERT_EQ(Machine().SwitchKeyboardLayer(1), 1);
+    ASSERT_NE(KeyboardName(), letters);
+    calls = Paint();
+    EXPECT_EQ(Of(calls, "DrawKeyboardImage").at(0).rfind(KeyboardName(), 0), 0u);
+    const std::vector<std::string> texts = Of(calls, "DrawText");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "q"), texts.end());
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(TraceBackEndThreadsTest, StoppingWhileATraceIsAnalysedLeavesNoBackEnd) {
 
 TEST_F(TraceBackEndThreadsTest, AReplayedTraceReachesTheAnalyzer) {
     ZVStateMachine& machine = Machine();
-    GetObjectFactory()->GetInputWindowController()->SetReplaySwitch(1);
+    GetObjectFactory()->GetInputWindowController()->SetReplayFlag(1);
     const ZVDbm::Keyboard& keyboard = dbm->GetKeyboard(ZVDbm::kMainKeyboard);
     auto designCentre = [&keyboard](char letter) {
         ZVPoint topLeft;

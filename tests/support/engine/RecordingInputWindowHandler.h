@@ -25,6 +25,8 @@ struct InputWindowLog {
     std::vector<InputWindowCall> calls;
     bool handlesHelp = false;
     int releases = 0;
+    // The argument each handler was made with, oldest first.
+    std::vector<int> startArguments;
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;

@@ -123,7 +123,8 @@ public:
     ZVChoiceListController* GetChoiceListController() override {
         return withChoices ? &choices : nullptr;
     }
-    ZVInputWindowHandler* CreateInputWindowHandler() override {
+    ZVInputWindowHandler* CreateInputWindowHandler(int argument) override {
+        windowLog.startArguments.push_back(argument);
         return new RecordingInputWindowHandler(windowLog);
     }
     // The choice list's handler; none refuses the binding.

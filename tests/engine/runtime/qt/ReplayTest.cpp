@@ -45,7 +45,7 @@ protected:
         machine.SetOperationObserver([this](const char* name, const ZVPoint& point, int time) {
             played.push_back({name, point.x, point.y, time});
         });
-        GetObjectFactory()->GetInputWindowController()->SetReplaySwitch(1);
+        GetObjectFactory()->GetInputWindowController()->SetReplayFlag(1);
     }
     // The machine's stop reports to the record, which goes with the fixture.
     void TearDown() override { StopEngine(); }
@@ -115,7 +115,7 @@ TEST_F(ReplayTest, NothingIsRecordedOrPlayedBeforeTheEngineStartsOrWithoutTheSwi
     zorvo::test::StateMachineAccess::SetStarted(true);
     Record(ZVStateMachine::kTestPenDownEvent, 100, 1, 2);
     Record(ZVStateMachine::kTestPenUpEvent, 110, 1, 2);
-    GetObjectFactory()->GetInputWindowController()->SetReplaySwitch(0);
+    GetObjectFactory()->GetInputWindowController()->SetReplayFlag(0);
     EXPECT_TRUE(OS().OnTimer(ZVOS::kReplayTimer));
     EXPECT_TRUE(played.empty());
     EXPECT_EQ(OS().GetReplayList().GetCount(), 4);  // kept for a later replay
