@@ -6,6 +6,8 @@
 #include "dbm/Keyboard.h"
 #include "runtime/EngineServices.h"
 #include "runtime/Geometry.h"
+#include "runtime/KeyCodes.h"
+#include "runtime/KeyCodes.h"
 #include "runtime/MouseData.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
@@ -177,8 +179,16 @@ Str ZVInputWindowKeyLabel::GetText() {
     if (dbm == nullptr || !hasRecord) {
         return Str();
     }
-    return dbm->GetKeyLabelText(dbm->GetCurrentKeyboardIndex(), record.nameOffset & 0xff,
-                                record.kind == 6);
+    const int key = record.nameOffset & 0xff;
+    const bool plain = record.kind == 6;
+    Str text = dbm->GetKeyLabelText(dbm->GetCurrentKeyboardIndex(), key, plain);
+    ByteString chars;
+    const int code = text.IsEmpty() ? 0 : dbm->GetKeyLabel(key, &chars, !plain, true);
+    if (code != 0) {
+        // The dictionary names a special key by its help-text code; the user reads the text.
+        text = GetSpecialKeyLabel(KeyCodeIndex[code & 0xff]);
+    }
+    return text;
 }
 
 Str ZVInputWindowLangIndicator::GetDisplayText() {

@@ -8,7 +8,9 @@
 
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
+#include "runtime/ObjectFactory.h"
 #include "runtime/UiHandlers.h"
+#include "statemachine/HelpTextStore.h"
 #include "statemachine/InputWindowController.h"
 #include "statemachine/InputWindowDisplayable.h"
 #include "statemachine/InputWindowTexts.h"
@@ -110,6 +112,20 @@ TEST_F(KeyboardPaintTest, TheWindowPaintsTheKeyboardItsLabelsAndTheLanguage) {
     }
     EXPECT_NE(std::find(texts.begin(), texts.end(), "en"), texts.end());
     EXPECT_GE(texts.size(), 27u);
+}
+
+TEST_F(KeyboardPaintTest, SpecialKeysShowTheirHelpTextNotTheirCode) {
+    WriteDataFile("EnglishUS.htm", GeneratedFile("EnglishUS.htm"));
+    ASSERT_NE(GetHelpTextStore(), nullptr);
+    GetHelpTextStore()->SetLanguage(Str(L"EnglishUS"));
+    const std::vector<std::string> texts = Of(Paint(), "DrawText");
+    for (const char* label : {"Shift", "Backspace"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << label;
+    }
+    for (const char* code : {"BG", "BD"}) {
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), code), texts.end()) << code;
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "q"), texts.end());
 }
 
 TEST_F(KeyboardPaintTest, CapsLockRenamesTheBackground) {
