@@ -34,8 +34,7 @@ constexpr int kReEditFromCursor = 1;
 constexpr int kReEditInPreedit = 2;
 constexpr int kReEditTapResume = 4;
 constexpr int kReEditSecondTap = 5;
-// Kinds of SelectWordAtCursor: the alternatives and the case forms; the reserved kind.
-constexpr int kSelectAlternatives = 5;
+// Kinds of SelectWordAtCursor besides the alternatives (5): the case forms; the reserved kind.
 constexpr int kSelectCaseForms = 11;
 constexpr int kSelectReserved = 12;
 

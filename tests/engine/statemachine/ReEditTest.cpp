@@ -266,6 +266,26 @@ TEST_F(ReEditTest, ADeletionOfferDeletesOnlyTheOfferedWord) {
     }
 }
 
+// A traced word taken up again by the case-forms key: its record gives the forms, and the pick
+// replaces the word where it stands.
+TEST_F(ReEditTest, TheCaseFormsKeyReplacesAWordOfTheEditHistory) {
+    Machine().SetAutoCapsSetting(false);
+    Edit(L"");
+    Trace(L"hello");
+    Edit(L"hello world");
+    Place(L"hello world", 2);
+    Machine().SelectWordAtCursor(11);
+    ASSERT_NE(Machine().GetEditRecord(), M::kNoEditRecord);
+    EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_CASE);
+    EXPECT_EQ(Choices(), (std::vector<std::string>{"hello", "Hello", "HELLO"}));
+    ChoiceAction pick;
+    pick.action = ChoiceAction::kPick;
+    pick.index = 2;
+    Machine().OnChoiceSelected(pick);
+    EXPECT_EQ(Text(), "HELLO world");
+    EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
+}
+
 // Two cursor changes on one word: within kSecondTapMs the second one re-edits the word to
 // return the cursor after the pick; later it is a re-edit of its own.
 TEST_F(ReEditTest, ASecondTapOnAWordWithin666MsReturnsTheCursorAfterThePick) {
