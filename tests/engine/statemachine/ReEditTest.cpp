@@ -314,6 +314,41 @@ TEST_F(ReEditTest, ASecondTapOnAWordWithin666MsReturnsTheCursorAfterThePick) {
     }
 }
 
+// A committed word taken up by a tap in it shows its record's words; a pick replaces it. After a
+// second tap the cursor returns to where the tap left it.
+TEST_F(ReEditTest, APickForAReEditedWordReplacesItAndASecondTapReturnsTheCursor) {
+    const struct {
+        bool secondTap;
+        const char* after;
+    } cases[] = {{false, "help| world"}, {true, "hel|p world"}};
+    Machine().SetAutoCapsSetting(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.secondTap ? "second tap" : "one tap");
+        choices->active = false;
+        Edit(L"");
+        Open(M::ET_TRACE, {{L"hello"}, {L"help"}});
+        Machine().CommitTentativeWord(1, 0, 1, 1, 0);
+        choices->active = true;
+        Place(L"hello world", 2);
+        Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+        if (c.secondTap) {
+            Place(L"hello world", 3);
+            Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+        }
+        EXPECT_EQ(Model().Describe(), "[hello] world");
+        EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_REEDIT);
+        EXPECT_EQ(Choices(), (std::vector<std::string>{"hello", "help"}));
+        ChoiceAction pick;
+        pick.action = ChoiceAction::kPick;
+        pick.index = 1;
+        Machine().OnChoiceSelected(pick);
+        EXPECT_EQ(Model().Describe(), c.after);
+        EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
+        FakeBridge::AdvanceTickMs(1000);
+        Machine().ClearTentativeState();
+    }
+}
+
 TEST_F(ReEditTest, ACursorBetweenTwoSpacesClearsTheEntry) {
     choices->active = true;
     StateMachineAccess::OfferWord(Str(L"zorvo"));
