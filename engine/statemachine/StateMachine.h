@@ -1084,6 +1084,8 @@ private:
     int64_t reEditTime = 0;
     // The editor offset of the word the last re-edit took up (-1 none).
     int reEditOrigin = -1;
+    // The language when that re-edit began.
+    Str reEditOriginLanguage;
     uint8_t reEditSetup = 0;
     uint8_t reEditStartedMark = 0;
     uint16_t editRecord = kNoEditRecord;

@@ -242,6 +242,7 @@ void ZVStateMachine::ResyncWithEditor(int clearTypedMark, int /*cursor*/) {
             cursorPosition = at;
         }
         reEditOrigin = origin;
+        reEditOriginLanguage = dbm->GetLanguageName();
         StartReEdit(start, end, at, reEditText);
     }
     reEditTime = GetEngineTickMs();
@@ -471,13 +472,17 @@ void ZVStateMachine::ReEditWord(const Str& word, uint16_t record, bool userSelec
     }
     const bool listPath = kind != kSelectCaseForms && !userSelection && recordActive && active;
     const bool tapSearchOn = settings->GetFlags().suggestion != 0;
-    const Str language = dbm->GetLanguageName();
+    // The language to return to: for a second tap the one before the first, which may have
+    // switched to the word's language already.
+    const Str language = reEditKind == kReEditSecondTap && !reEditOriginLanguage.IsEmpty()
+                             ? reEditOriginLanguage
+                             : dbm->GetLanguageName();
 
     if (record != kNoEditRecord && ContainsLetter(reEditText) && reEditSetup != 0 &&
         !(listPath && !tapSearchOn)) {
         const Str recordLanguage = dbm->GetRecordLanguageName(record);
         std::unique_ptr<Str> inactive(LoadInactiveLanguages());
-        if (!recordLanguage.IsEmpty() && recordLanguage != language &&
+        if (!recordLanguage.IsEmpty() && recordLanguage != dbm->GetLanguageName() &&
             (inactive == nullptr || !inactive->ContainsListItem(recordLanguage))) {
             SwitchLanguage(recordLanguage);
         }

@@ -9,6 +9,7 @@
 #include "runtime/Mutex.h"
 #include "statemachine/ChoiceListControllerHWCL.h"
 #include "statemachine/EngineEvents.h"
+#include "statemachine/EngineLanguages.h"
 
 namespace zorvo::test {
 namespace {
@@ -347,6 +348,39 @@ TEST_F(ReEditTest, APickForAReEditedWordReplacesItAndASecondTapReturnsTheCursor)
         FakeBridge::AdvanceTickMs(1000);
         Machine().ClearTentativeState();
     }
+}
+
+// A word traced in German, taken up again by two taps while English is the language: German
+// while it is re-edited, English again after the pick.
+TEST_F(ReEditTest, AWordOfAnotherLanguageIsReEditedInItAndTheLanguageReturnsAfterThePick) {
+    WordListDatabase german = WordListDatabase::Build({{"hallo", 5}, {"halle", 4}}, {});
+    german.fixture.name = "Tap-XX";
+    std::vector<uint8_t> image = german.fixture.Build();
+    uint8_t lanes[4];
+    ComputeLanes(image, lanes);
+    std::copy(lanes, lanes + 4, image.begin());
+    WriteDataFile("German.qdb.le", std::string(image.begin(), image.end()));
+    Machine().SetAutoCapsSetting(false);
+    ASSERT_EQ(SwitchLanguage(Str(L"German")), 1);
+    ASSERT_EQ(Narrow(dbm->GetLanguageName()), "German");
+    Edit(L"");
+    Open(M::ET_TRACE, {{L"hallo"}, {L"halle"}});
+    Machine().CommitTentativeWord(1, 0, 1, 1, 0);
+    ASSERT_EQ(SwitchLanguage(Str(L"EnglishUS")), 1);
+    choices->active = true;
+    Place(L"hallo world", 2);
+    Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+    EXPECT_EQ(Narrow(dbm->GetLanguageName()), "German");
+    Place(L"hallo world", 3);
+    Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+    EXPECT_EQ(Narrow(dbm->GetLanguageName()), "German");
+    EXPECT_EQ(Choices(), (std::vector<std::string>{"hallo", "halle"}));
+    ChoiceAction pick;
+    pick.action = ChoiceAction::kPick;
+    pick.index = 1;
+    Machine().OnChoiceSelected(pick);
+    EXPECT_EQ(Model().Describe(), "hal|le world");
+    EXPECT_EQ(Narrow(dbm->GetLanguageName()), "EnglishUS");
 }
 
 TEST_F(ReEditTest, ACursorBetweenTwoSpacesClearsTheEntry) {
