@@ -1007,6 +1007,98 @@ private:
 
     int wordChoiceTimeout = 10000;
     uint8_t settingsOnly = 0;
+
+    // Re-editing words and user-word edits (StateMachineReEdit.cpp)
+public:
+    // Edit records: none.
+    static constexpr uint16_t kNoEditRecord = 0xFFFF;
+    // Two cursor changes on the same word at most this far apart make a second tap.
+    static constexpr int kSecondTapMs = 666;
+    // The word around a position of the text: its first and last character (inclusive); -1 and
+    // -1 for an empty text. A position outside the text is its end; at the end or on white
+    // space the word before is taken (over the white space and one symbol directly before it).
+    // An inner '.' between word characters belongs to the word.
+    static void FindWordBounds(const Str& text, int& position, int& start, int& end);
+    // The word at the editor's cursor (the middle of a selection) and its edit record
+    // (kNoEditRecord none): the word's text, whether there is a selection, the cursor, and the
+    // word's first and last character relative to the cursor (first: 1-based, so that the
+    // cursor plus start minus 1 is its editor offset).
+    uint16_t FindEditedWordRecord(Str& word, bool& selection, int& cursor, int& start, int& end);
+    // Events 152 and 153 while the choice list is active: the word under a moved cursor is
+    // taken up again, a second tap on it within kSecondTapMs makes it return the cursor after
+    // the pick.
+    void ResyncWithEditor(int clearTypedMark, int cursor);
+    // Types the edit-word key for the word at the cursor as the machine's own re-edit.
+    void RestartInputSession(int returnAfterPick);
+    void OnReEditTimer();
+    void StartReEdit(int start, int end, int cursor, const Str& text);
+    // The edit-word key (kind 5, the alternatives) and the case-forms key (11).
+    void SelectWordAtCursor(int kind);
+    void ReEditWord(const Str& word, uint16_t record, bool userSelection, int length, int kind,
+                    int capitalization);
+    // The first field of the record, trimmed of white space and trailing symbols with trim, is
+    // deleted when it is a user word: 1, after committing the user database when asked.
+    int RemoveUserWord(const Str& record, int commit, int trim);
+    // Event 159: the answer to the question whether the selected user word goes.
+    void OnDictionaryUserWordsChanged(int answer, bool confirmed);
+    // After the pick of a re-edited word with the return mark: with moveCursor the cursor goes
+    // back where the re-edit began (shifted by the new word's length against the replaced
+    // range's when the word lay before it, or at it with addWhenAfter), and the language before
+    // the re-edit returns.
+    void ReturnAfterReEdit(bool moveCursor, int outputLength, int replacedLength,
+                           bool addWhenAfter);
+    // The user word whose deletion awaits the user's answer.
+    bool IsUserWordDeletionPending() const { return pendingDeletion.flag != 0; }
+    const Str& GetPendingDeletionText() const { return pendingDeletion.text; }
+    uint16_t GetEditRecord() const { return editRecord; }
+    bool IsReturnMarkSet() const { return returnMark != 0; }
+    const Str& GetReEditText() const { return reEditText; }
+    int GetReEditStart() const { return reEditStart; }
+    int GetReEditEnd() const { return reEditEnd; }
+
+private:
+    // The editor range [start, end) that a re-edit's pick replaces: with an active list and a
+    // re-edit under way (unless wordOnly) the re-edit range around the cursor, else the word
+    // found in the text; false without one.
+    bool GetReEditRange(int& start, int& end, bool wordOnly) const;
+    // Selects the editor range of the word under re-edit.
+    void SelectReEditRange(int start, int length);
+    // The user word of the pending deletion when it is still the word asked about: its index
+    // now, 0 when the text names no user word any more.
+    unsigned FindPendingUserWord() const;
+    bool IsTapSearchAllowed() const;
+    // The editor's text around the cursor into textStr, textOffset, wordStart and wordEnd (the
+    // selection within it); whether there is a selection.
+    bool ReadWordContext(int& cursor);
+    void OfferCollectedWords();
+    void OnAddUserWordEvent(int value, void* pointer);
+    void OnAddUserWordCollectingEvent(int value, void* pointer);
+    void OnRemoveUserWordEvent(int value, void* pointer);
+    void OnDictionaryQueryEvent(int value, void* pointer);
+    void OnWordPairEvent(int value, void* pointer);
+
+    struct PendingDeletion {
+        uint8_t flag = 0;
+        unsigned index = 0;
+        uint16_t record = kNoEditRecord;
+        int length = 0;
+        // The word asked about: the index alone may name another word by the answer.
+        Str text;
+    };
+
+    // Tick-clock time of the last cursor change handled.
+    int64_t reEditTime = 0;
+    // The editor offset of the word the last re-edit took up (-1 none).
+    int reEditOrigin = -1;
+    // The language when that re-edit began.
+    Str reEditOriginLanguage;
+    uint8_t reEditSetup = 0;
+    uint8_t reEditStartedMark = 0;
+    uint16_t editRecord = kNoEditRecord;
+    PendingDeletion pendingDeletion;
+    int textOffset = -1;
+    int wordStart = -1;
+    int wordEnd = -1;
 };
 
 // The number of bits of a positive value; 0 for 0 and below.

@@ -47,6 +47,7 @@ constexpr int kFirstAddWordLimit = 3;
 constexpr int kAddWordLimitFactor = 5;
 constexpr int kRecordWordTip = 'D';
 constexpr int kAddedWordKind = 5;
+constexpr int kReEditSecondTap = 5;
 
 }  // namespace
 
@@ -242,8 +243,10 @@ void ZVStateMachine::CommitSelectedCandidate(int type, bool releaseLatched, bool
         return;
     }
     ZVWord* word = (*candidateList)[selectedIndex];
+    int outputLength = 0;
     if (HasDictionaryId(*word) || word->kind == kKindTypedLetters) {
         OutputText(word->text, 0, SpacingFlagsOf(*word), releaseLatched);
+        outputLength = word->text.GetLength();
         if (word->kind == kKindTypedLetters && learn &&
             AddWordsFromText(word->text, offeredWords, false, true, kKindTypedLetters, false) > 0) {
             OfferTypedWord(*offeredWords[0]);
@@ -252,6 +255,9 @@ void ZVStateMachine::CommitSelectedCandidate(int type, bool releaseLatched, bool
     if (type == ET_TRACE) {
         LearnPickedCandidate();
         RecordEditHistory(type);
+        if (reEditKind == kReEditSecondTap) {
+            ReturnAfterReEdit(true, outputLength, reEditEnd - reEditStart + 1, false);
+        }
         return;
     }
     research = word->kind == kKindCompletion && CompletionLettersOf(*word) != 0;
@@ -281,6 +287,9 @@ void ZVStateMachine::CommitSelectedCandidate(int type, bool releaseLatched, bool
     if (ZVCSearchDB* search = GetSearchDB()) {
         search->ResetTapSearch();
     }
+    if (reEditKind == kReEditSecondTap) {
+        ReturnAfterReEdit(true, outputLength, reEditEnd - reEditStart + 1, false);
+    }
 }
 
 // The case forms of the first record word replace the word in the editor.
@@ -300,16 +309,17 @@ void ZVStateMachine::CommitCaseChange() {
         text = ApplyCaseMode(first.text, selectedIndex);
         flags = SpacingFlagsOf(first);
     }
-    if (text.IsEmpty() || reEditStart < 0 || cursorPosition < 0) {
+    int start = -1;
+    int end = -1;
+    if (text.IsEmpty() || !GetReEditRange(start, end, true)) {
         return;
     }
-    int start = cursorPosition + reEditStart;
-    int end = cursorPosition + reEditEnd;
     text = AdjustReplacementSpacing(text, flags, start, end);
     cursorPosition = integration->ReplaceText(start, end - start, text);
     if (ICpManager* cp = GetCpManager()) {
         cp->ContextChangeHandler();
     }
+    ReturnAfterReEdit(false, 0, 0, false);
     UpdateAutoCaps();
 }
 
@@ -320,21 +330,23 @@ void ZVStateMachine::CommitReEdit() {
     if (!IsChoiceListActive()) {
         ++selectedIndex;
     }
-    if (selectedIndex < 0 || selectedIndex >= dbm->GetCandidateCount() || reEditStart < 0 ||
-        cursorPosition < 0) {
+    int start = -1;
+    int end = -1;
+    if (selectedIndex < 0 || selectedIndex >= dbm->GetCandidateCount() ||
+        !GetReEditRange(start, end, false)) {
         return;
     }
     const ZVWordBase& chosen = dbm->GetCandidateWord(selectedIndex);
     if (ZVOS* os = GetOS(); os != nullptr && candidateReport != 0) {
         os->ReportCandidate(3, selectedIndex, dbm->GetCandidateCount(), chosen.text, 0);
     }
-    int start = cursorPosition + reEditStart;
-    int end = cursorPosition + reEditEnd;
+    const int replaced = end - start;
     const Str text = AdjustReplacementSpacing(chosen.text, SpacingFlagsOf(chosen), start, end);
     cursorPosition = integration->ReplaceText(start, end - start, text);
     if (ICpManager* cp = GetCpManager()) {
         cp->ContextChangeHandler();
     }
+    ReturnAfterReEdit(true, text.GetLength(), replaced, true);
     UpdateAutoCaps();
     if (chosen.kind == ZVWordBase::kKindUser) {
         dbm->IncrementWordUseCount(&chosen);
@@ -518,6 +530,8 @@ void ZVStateMachine::CommitOnTimeout() {
 
 void ZVStateMachine::ClearTentativeState() {
     reEditKind = 0;
+    reEditTime = 0;
+    reEditSetup = 0;
     reEditText = Str();
     preeditReEdit = 0;
     reEditStart = -1;

@@ -125,12 +125,12 @@ const ZVStateMachine::EventEntry* ZVStateMachine::FindEvent(int eventId) {
         {163, &M::OnPaintChoiceListEvent, Payload::kNone},
         {164, &M::OnReturnKeyLabelEvent, Payload::kText},
         {165, &M::OnGuardTimeEvent, Payload::kNone},
-        {166, nullptr, Payload::kText},       // AddWordsFromText: user-word edits
-        {167, nullptr, Payload::kText},       // AddWordsFromText: user-word edits
-        {168, nullptr, Payload::kText},       // RemoveUserWord: user-word edits
-        {169, nullptr, Payload::kText},       // dictionary query: user words
-        {170, nullptr, Payload::kTextArray},  // word pair: user-word edits
-        {171, nullptr, Payload::kNone},       // clearing learned words: user words
+        {166, &M::OnAddUserWordEvent, Payload::kText},
+        {167, &M::OnAddUserWordCollectingEvent, Payload::kText},
+        {168, &M::OnRemoveUserWordEvent, Payload::kText},
+        {169, &M::OnDictionaryQueryEvent, Payload::kText},
+        {170, &M::OnWordPairEvent, Payload::kTextArray},
+        {171, nullptr, Payload::kNone},  // clearing learned words: user words
         {172, &M::ShowPendingTip66, Payload::kNone},
         {173, &M::OnLanguageRowEvent, Payload::kNone},
         {174, &M::OnScreenSizeEvent, Payload::kNone},
@@ -570,19 +570,24 @@ void ZVStateMachine::OnEditorFocusEvent(int value, void* /*pointer*/) {
         return;
     }
     if (IsChoiceListActive()) {
+        const int position = cursorPosition;
         FinishComposition(1);
+        ResyncWithEditor(1, position);
         textStr = Str();
         return;
     }
     if (value == 1) {
         GetApplicationIntegration()->ResetFromEditor();
     }
+    RestartInputSession(1);
 }
 
 void ZVStateMachine::OnEditorTextChangedEvent(int /*value*/, void* /*pointer*/) {
     textStr = Str();
     if (IsChoiceListActive()) {
+        const int position = cursorPosition;
         FinishComposition(1);
+        ResyncWithEditor(1, position);
         return;
     }
     KillEngineTimer(kLongPressTimer);
@@ -616,10 +621,7 @@ void ZVStateMachine::OnEditorRefreshEvent(int /*value*/, void* /*pointer*/) {
 }
 
 void ZVStateMachine::OnUserWordsChangedEvent(int value, void* pointer) {
-    // Deleting the remembered user word comes with the user-word edits.
-    if (value == 1 && pointer == nullptr) {
-        PostEvent(kEventEditorFocus, 0, nullptr);
-    }
+    OnDictionaryUserWordsChanged(value, pointer != nullptr);
 }
 
 void ZVStateMachine::OnFlushDirtyRectEvent(int /*value*/, void* /*pointer*/) {
@@ -751,10 +753,15 @@ void ZVStateMachine::ApplyOfferedWords(int mode) {
     // The trace search reads the user words on the analyzer thread.
     ZVMutexLocker lock(dbm->GetMutex());
     if (mode == kModeDeleteWord) {
-        const int64_t index = offeredWords.GetCount() > 1 && offeredWords[1] != nullptr
-                                  ? ParseUserWordIndex(*offeredWords[1])
-                                  : -1;
-        if (index > 0 && dbm->DeleteUserWord(static_cast<unsigned>(index), false) != 0) {
+        // The index must still name the word offered first: the user database may have
+        // changed since the offer, and the index then names another word.
+        const bool offered =
+            offeredWords.GetCount() > 1 && offeredWords[0] != nullptr && offeredWords[1] != nullptr;
+        const int64_t index = offered ? ParseUserWordIndex(*offeredWords[1]) : -1;
+        int32_t id = 0;
+        if (index > 0 &&
+            dbm->FindWordTextExact(*offeredWords[0], &id, nullptr, false) == ZVDbm::kWordInUserDb &&
+            id == index && dbm->DeleteUserWord(static_cast<unsigned>(index), false) != 0) {
             dbm->CommitUserDatabase();
         }
         return;

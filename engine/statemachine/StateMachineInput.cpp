@@ -1154,9 +1154,45 @@ int ZVStateMachine::SwitchLanguageForKey(const Str& englishName) {
     return SwitchLanguage(englishName);
 }
 
-void ZVStateMachine::SelectWordForKey(int /*kind*/) {}
+void ZVStateMachine::SelectWordForKey(int kind) {
+    SelectWordAtCursor(kind);
+}
 
 // The word before the cursor becomes the tap search's word again (re-edit kind 4): found with
 // its edit record, replayed into the search and turned into preedit, or deleted when the editor
 // refuses the preedit.
-void ZVStateMachine::TakeUpWordBeforeCursor(int /*key*/) {}
+void ZVStateMachine::TakeUpWordBeforeCursor(int /*key*/) {
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    ZVCSearchDB* search = GetSearchDB();
+    if (integration == nullptr || search == nullptr) {
+        return;
+    }
+    Str word;
+    bool selection = false;
+    int cursor = -1;
+    int start = 0;
+    int end = 0;
+    editRecord = FindEditedWordRecord(word, selection, cursor, start, end);
+    ByteString letters;
+    if (cursor < 0 || word.IsEmpty() || !WordToByteString(word, letters, false, CurrentCharset) ||
+        letters.GetLength() == 0) {
+        return;
+    }
+    reEditKind = kReEditTyped;
+    reEditStart = start;
+    reEditEnd = end;
+    reEditText = word;
+    cursorPosition = cursor;
+    SetEntryType(ET_TAP);
+    if (candidateList == nullptr) {
+        candidateList = new WordArray();
+    }
+    RecycleWords(candidateList);
+    search->SearchExistingWord(*candidateList, letters, ByteString());
+    const int from = cursor + start - 1;
+    const int to = cursor + end;
+    if (integration->EditRangeAsPreEditChecked(from, to) == 0) {
+        integration->ReplaceNearCursor(-(to - from), Str());
+    }
+    SetModeFlags(modeFlags | kModeJustDeleted);
+}
