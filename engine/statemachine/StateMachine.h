@@ -578,6 +578,7 @@ private:
     // Event 157: the usage reporter's session summary.
     void OnReportSessionEvent(int value, void* pointer);
     void OnChoiceActionEvent(int value, void* pointer);
+    void MakeRoomForHostPick();
     // List modes 6 and 7 add the offered words to the user database, mode 8 deletes the user
     // word whose index the second offered word holds.
     void ApplyOfferedWords(int mode);

@@ -53,6 +53,14 @@ constexpr int kModeHelpText = 9;
 constexpr uint8_t kOfferedWordClass = 5;
 constexpr uint8_t kOfferedWordsClass = 3;
 
+// Re-edit kinds: how the word under re-edit was taken up.
+constexpr int kReEditNone = 0;
+constexpr int kReEditFromCursor = 1;
+constexpr int kReEditInPlace = 2;
+constexpr int kReEditTraceShown = 3;
+constexpr int kReEditTyped = 4;
+constexpr int kReEditSecondTap = 5;
+
 }  // namespace
 
 // The event table: every id from 101 to 179 with its handler (null while the operation belongs
@@ -814,15 +822,45 @@ void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
             break;
     }
     const int choice = controller->GetChoiceId(value);
-    if (choice < 0) {
+    if (choice < 0 || choice > UINT8_MAX) {
         return;
     }
-    selectedIndex = static_cast<int16_t>(choice);
+    ChoiceAction pick;
+    pick.action = ChoiceAction::kPick;
+    pick.index = static_cast<uint8_t>(choice);
     choicePicked = 1;
+    MakeRoomForHostPick();
     CloseChoiceList();
     controller->Close();
-    Report("OnChoicePicked");
+    OnChoicePicked(pick);
+    reEditKind = kReEditNone;
     textStr = Str();
+}
+
+// A word under re-edit that the editor still holds as text (not as preedit) makes way for the
+// host's pick, or the cursor goes back to where the word starts.
+void ZVStateMachine::MakeRoomForHostPick() {
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    if (integration == nullptr || reEditStart < 0) {
+        return;
+    }
+    int selectionStart = 0;
+    int selectionEnd = 0;
+    integration->GetSelectionInEditor(selectionStart, selectionEnd);
+    const bool selection = selectionStart != selectionEnd;
+    const bool inPreedit = preeditReEdit != 0;
+    const bool replace = reEditKind == kReEditFromCursor || reEditKind == kReEditTraceShown ||
+                         (reEditKind == kReEditInPlace && !inPreedit) ||
+                         (reEditKind == kReEditSecondTap && !selection);
+    if (replace) {
+        if (tentativeEntryType != ET_REEDIT && tentativeEntryType != ET_PREDICT &&
+            GetOS() != nullptr) {
+            integration->SetSelectionInEditor(cursorPosition + reEditEnd, 0);
+            integration->ReplaceNearCursor(-(reEditEnd - reEditStart + 1), Str());
+        }
+    } else if (reEditKind == kReEditTyped || (reEditKind == kReEditInPlace && inPreedit)) {
+        integration->SetSelectionInEditor(cursorPosition + reEditStart - 1, 0);
+    }
 }
 
 void ZVStateMachine::OnSearchRefusedEvent(int /*value*/, void* /*pointer*/) {

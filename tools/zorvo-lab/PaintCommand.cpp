@@ -39,8 +39,8 @@ class PaintFactory : public DriveFactory {
 public:
     PaintFactory(PaintLog& window, PaintLog& list) : window(window), list(list) {}
 
-    ZVInputWindowHandler* CreateInputWindowHandler() override {
-        return new RecordingWindowHandler(window, DriveFactory::CreateInputWindowHandler());
+    ZVInputWindowHandler* CreateInputWindowHandler(int argument) override {
+        return new RecordingWindowHandler(window, DriveFactory::CreateInputWindowHandler(argument));
     }
     ZVChoiceListHandler* CreateChoiceListHandler() override {
         return new RecordingChoiceListHandler(list, DriveFactory::CreateChoiceListHandler());

@@ -350,6 +350,67 @@ TEST_F(ReEditTest, APickForAReEditedWordReplacesItAndASecondTapReturnsTheCursor)
     }
 }
 
+// A pick in the host's list (event 176) does what the same pick in the drawn list does: a traced
+// word is committed, a re-edited word is replaced, and a second tap returns the cursor.
+TEST_F(ReEditTest, AHostListPickCommitsAsAPickInTheDrawnListDoes) {
+    enum Scenario { kTraced, kOneTap, kSecondTap };
+    Machine().SetAutoCapsSetting(false);
+    auto pickIn = [this](Scenario scenario, bool host) {
+        choices->active = scenario == kTraced;
+        Edit(L"");
+        Open(M::ET_TRACE, {{L"hello"}, {L"help"}});
+        if (scenario == kTraced) {
+            Machine().FillWordChoiceWindow();
+        } else {
+            Machine().CommitTentativeWord(1, 0, 1, 1, 0);
+            choices->active = true;
+            Place(L"hello world", 2);
+            Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+            if (scenario == kSecondTap) {
+                Place(L"hello world", 3);
+                Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+            }
+        }
+        EXPECT_EQ(Choices(), (std::vector<std::string>{"hello", "help"}));
+        if (host) {
+            Machine().HandleEvent(kEventChoiceAction, 1, nullptr);
+        } else {
+            ChoiceAction pick;
+            pick.action = ChoiceAction::kPick;
+            pick.index = 1;
+            Machine().OnChoiceSelected(pick);
+        }
+        const std::string after = Model().Describe();
+        EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
+        if (host) {
+            EXPECT_EQ(Machine().GetReEditKind(), 0);
+        }
+        FakeBridge::AdvanceTickMs(1000);
+        Machine().ClearTentativeState();
+        return after;
+    };
+    const struct {
+        const char* name;
+        Scenario scenario;
+        const char* after;
+    } cases[] = {
+        {"a traced word", kTraced, nullptr},
+        {"a word re-edited by one tap", kOneTap, "help| world"},
+        {"a second tap", kSecondTap, "hel|p world"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string host = pickIn(c.scenario, true);
+        const std::string drawn = pickIn(c.scenario, false);
+        EXPECT_EQ(host, drawn);
+        if (c.after != nullptr) {
+            EXPECT_EQ(host, c.after);
+        } else {
+            EXPECT_NE(host.find("help"), std::string::npos) << host;
+        }
+    }
+}
+
 // A word traced in German, taken up again by two taps while English is the language: German
 // while it is re-edited, English again after the pick.
 TEST_F(ReEditTest, AWordOfAnotherLanguageIsReEditedInItAndTheLanguageReturnsAfterThePick) {
