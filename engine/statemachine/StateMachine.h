@@ -96,6 +96,14 @@ public:
     };
 
     // Keyboard layers.
+    // How the word under re-edit was taken up (reEditKind).
+    static constexpr int kReEditNone = 0;
+    static constexpr int kReEditFromCursor = 1;  // a cursor change in the editor
+    static constexpr int kReEditInPreedit = 2;   // the editor turned the word into preedit in place
+    static constexpr int kReEditShown = 3;       // a traced word shown, its range remembered
+    static constexpr int kReEditTyped = 4;       // the word before the cursor taken up by a key
+    static constexpr int kReEditSecondTap = 5;   // a second tap on the same word
+
     static constexpr int kLetterLayer = 0;
     static constexpr int kNumberLayer = 1;
     static constexpr int kEditLayer = 2;

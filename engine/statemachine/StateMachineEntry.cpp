@@ -47,7 +47,6 @@ constexpr int kFirstAddWordLimit = 3;
 constexpr int kAddWordLimitFactor = 5;
 constexpr int kRecordWordTip = 'D';
 constexpr int kAddedWordKind = 5;
-constexpr int kReEditSecondTap = 5;
 
 }  // namespace
 

@@ -53,14 +53,6 @@ constexpr int kModeHelpText = 9;
 constexpr uint8_t kOfferedWordClass = 5;
 constexpr uint8_t kOfferedWordsClass = 3;
 
-// Re-edit kinds: how the word under re-edit was taken up.
-constexpr int kReEditNone = 0;
-constexpr int kReEditFromCursor = 1;
-constexpr int kReEditInPlace = 2;
-constexpr int kReEditTraceShown = 3;
-constexpr int kReEditTyped = 4;
-constexpr int kReEditSecondTap = 5;
-
 }  // namespace
 
 // The event table: every id from 101 to 179 with its handler (null while the operation belongs
@@ -849,8 +841,8 @@ void ZVStateMachine::MakeRoomForHostPick() {
     integration->GetSelectionInEditor(selectionStart, selectionEnd);
     const bool selection = selectionStart != selectionEnd;
     const bool inPreedit = preeditReEdit != 0;
-    const bool replace = reEditKind == kReEditFromCursor || reEditKind == kReEditTraceShown ||
-                         (reEditKind == kReEditInPlace && !inPreedit) ||
+    const bool replace = reEditKind == kReEditFromCursor || reEditKind == kReEditShown ||
+                         (reEditKind == kReEditInPreedit && !inPreedit) ||
                          (reEditKind == kReEditSecondTap && !selection);
     if (replace) {
         if (tentativeEntryType != ET_REEDIT && tentativeEntryType != ET_PREDICT &&
@@ -858,7 +850,7 @@ void ZVStateMachine::MakeRoomForHostPick() {
             integration->SetSelectionInEditor(cursorPosition + reEditEnd, 0);
             integration->ReplaceNearCursor(-(reEditEnd - reEditStart + 1), Str());
         }
-    } else if (reEditKind == kReEditTyped || (reEditKind == kReEditInPlace && inPreedit)) {
+    } else if (reEditKind == kReEditTyped || (reEditKind == kReEditInPreedit && inPreedit)) {
         integration->SetSelectionInEditor(cursorPosition + reEditStart - 1, 0);
     }
 }

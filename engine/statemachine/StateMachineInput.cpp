@@ -106,8 +106,6 @@ constexpr int kFlashRefused = 4;
 constexpr int kFlashSendRefused = 2;
 constexpr int kFieldNoSend = 8;
 constexpr int kUiActionKey6 = 6;
-constexpr int kReEditPick = 2;
-constexpr int kReEditTyped = 4;
 constexpr int kListModeHelp = 9;
 constexpr int kAlternativesListKind = 2;
 constexpr int kSingleKeyListKind = 3;
@@ -911,7 +909,7 @@ int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode, 
     const int layer = GetKeyboardLayer();
     auto commitChecked = [this] {
         const bool accept =
-            !IsChoiceListActive() || reEditKind == kReEditPick || reEditKind == kReEditTyped;
+            !IsChoiceListActive() || reEditKind == kReEditInPreedit || reEditKind == kReEditTyped;
         CommitTentativeWord(accept ? 1 : 0, __LINE__, 1, 0, 0);
     };
     auto closeController = [this] {

@@ -49,8 +49,6 @@ constexpr int kStickyWordMode = 12;
 constexpr int kTabIndex = 9;
 constexpr int kSingleKeyListKind = 3;
 constexpr int kAlternativesListKind = 2;
-constexpr int kReEditPick = 2;
-constexpr int kReEditTyped = 4;
 constexpr int kUiActionMenu = 0;
 constexpr int kConfigRepeatAtStart = 36;
 
@@ -156,8 +154,7 @@ void ZVStateMachine::PressKeyCommitting(int key) {
     idleTicks = 0;
     RemoveKeyHighlight();
     if (tentativeEntryType == ET_TRACE) {
-        const bool accept =
-            !IsChoiceListActive() || HasSpecial(*dbm, key, kSpecialWordBackspace);
+        const bool accept = !IsChoiceListActive() || HasSpecial(*dbm, key, kSpecialWordBackspace);
         CommitTentativeWord(accept ? 1 : 0, __LINE__, 1, 1, 0);
     }
     PressKey(key);
@@ -235,8 +232,7 @@ int ZVStateMachine::ShowKeyChars(int key, int index, int secondary) {
         code = dbm->GetKeyChars(key, &chars, false, false, true);
     } else {
         const bool shifted = ZVStickyKeys::IsShiftActive() || ZVStickyKeys::IsAltActive();
-        const bool alt =
-            ZVStickyKeys::IsActive(kStickyAltA) || ZVStickyKeys::IsActive(kStickyAltB);
+        const bool alt = ZVStickyKeys::IsActive(kStickyAltA) || ZVStickyKeys::IsActive(kStickyAltB);
         code = dbm->GetKeyChars(key, &chars, shifted, false, alt);
     }
     if (code == GetSpecialKeyCode(kSpecialTab)) {
@@ -323,14 +319,14 @@ int ZVStateMachine::PressKeyLabel(int key) {
     }
     pendingAlternateKey = static_cast<uint8_t>(key);
     ByteString chars;
-    dbm->GetKeyChars(key, &chars, ZVStickyKeys::IsShiftActive() && GetKeyboardLayer() != 1,
-                     false, false);
+    dbm->GetKeyChars(key, &chars, ZVStickyKeys::IsShiftActive() && GetKeyboardLayer() != 1, false,
+                     false);
     return ShowKeyAlternatives(chars);
 }
 
 void ZVStateMachine::CommitAndRequestUiAction() {
     const bool accept =
-        !IsChoiceListActive() || reEditKind == kReEditPick || reEditKind == kReEditTyped;
+        !IsChoiceListActive() || reEditKind == kReEditInPreedit || reEditKind == kReEditTyped;
     CommitTentativeWord(accept ? 1 : 0, __LINE__, 1, 0, 0);
     if (choiceListController != nullptr) {
         choiceListController->HideList();
@@ -361,7 +357,8 @@ void ZVStateMachine::OnLongPress(int key) {
         int start = -1;
         int end = -1;
         ZVApplicationIntegration* integration = GetApplicationIntegration();
-        const int cursor = integration != nullptr ? integration->QueryCursor(start, end, false) : -1;
+        const int cursor =
+            integration != nullptr ? integration->QueryCursor(start, end, false) : -1;
         stop = cursor == 0 && !repeatAtStart;
     }
     if (stop) {
@@ -410,8 +407,8 @@ void ZVStateMachine::OnTraceEnded() {
         HideChoiceList();
     }
     const int type = tentativeEntryType;
-    const bool accept = type != ET_REEDIT &&
-                        (!IsChoiceListActive() || type == ET_TEXT || type == ET_TAP);
+    const bool accept =
+        type != ET_REEDIT && (!IsChoiceListActive() || type == ET_TEXT || type == ET_TAP);
     CommitTentativeWord(accept ? 1 : 0, __LINE__, 1, 0, 0);
     if (IsAutoCapsPending()) {
         ZVStickyKeys::Release(kStickyCaps, false);

@@ -39,9 +39,6 @@ constexpr int kCapitalsAll = 0x1;
 constexpr int kCapitalsEveryWord = 0x4;
 constexpr uint8_t kAutoCapsEngaged = 0x02;
 constexpr uint8_t kAutoCapsSuppressed = 0x04;
-constexpr int kReEditNone = 0;
-constexpr int kReEditInPreedit = 2;
-constexpr int kReEditPreedit = 4;
 
 bool IsWordEntry(int type) {
     return type == ZVStateMachine::ET_TAP || type == ZVStateMachine::ET_TEXT ||
@@ -301,7 +298,7 @@ bool ZVStateMachine::IsAutoSpaceContext(const Str& word) {
             }
         }
     }
-    const bool reEditAllows = reEditKind == kReEditNone || reEditKind == kReEditPreedit ||
+    const bool reEditAllows = reEditKind == kReEditNone || reEditKind == kReEditTyped ||
                               (reEditKind == kReEditInPreedit && preeditReEdit == 0);
     return autoSpaceSetting != 0 && dbm->IsSpaceDelimitedLanguage() &&
            (modeFlags & ~kModeCursorMoved) == 0 && ((typedOutput == 0 && !moved) || !wordType) &&

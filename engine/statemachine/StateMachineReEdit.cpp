@@ -29,11 +29,6 @@
 namespace {
 
 // Re-edit kinds.
-constexpr int kReEditNone = 0;
-constexpr int kReEditFromCursor = 1;
-constexpr int kReEditInPreedit = 2;
-constexpr int kReEditTapResume = 4;
-constexpr int kReEditSecondTap = 5;
 // Kinds of SelectWordAtCursor besides the alternatives (5): the case forms; the reserved kind.
 constexpr int kSelectCaseForms = 11;
 constexpr int kSelectReserved = 12;
@@ -232,8 +227,8 @@ void ZVStateMachine::ResyncWithEditor(int clearTypedMark, int /*cursor*/) {
     reEditSetup = 1;
     const int origin = at + start - 1;
     const int64_t now = GetEngineTickMs();
-    if (reEditKind >= kReEditFromCursor && reEditKind <= kReEditTapResume &&
-        origin == reEditOrigin && now - reEditTime <= kSecondTapMs) {
+    if (reEditKind >= kReEditFromCursor && reEditKind <= kReEditTyped && origin == reEditOrigin &&
+        now - reEditTime <= kSecondTapMs) {
         reEditStart = start;
         reEditEnd = end;
         OnReEditTimer();

@@ -70,8 +70,6 @@ constexpr int kHidingDumpReason = 26;
 // The choice list shows the entry's words; the entry's word is written in the editor; the word
 // is shown as the preedit.
 constexpr int kListEntry = 1;
-constexpr int kReEditShown = 3;
-constexpr int kReEditPreedit = 4;
 
 bool IsOn(int value) {
     return value != 0;
@@ -84,10 +82,10 @@ void CommitShownEntry(ZVStateMachine& machine) {
     const int type = machine.GetTentativeEntryType();
     const bool wordEntry = type == ZVStateMachine::ET_TAP || type == ZVStateMachine::ET_TRACE;
     // Written in the editor, or shown as its preedit: the commit without accepting keeps it.
-    const bool inField =
-        machine.GetReEditKind() == kReEditShown || machine.GetReEditKind() == kReEditPreedit;
-    if (wordEntry && machine.GetChoiceListKind() == kListEntry &&
-        machine.GetCandidateCount() > 0 && !inField && machine.IsAnalyzerRunning()) {
+    const bool inField = machine.GetReEditKind() == ZVStateMachine::kReEditShown ||
+                         machine.GetReEditKind() == ZVStateMachine::kReEditTyped;
+    if (wordEntry && machine.GetChoiceListKind() == kListEntry && machine.GetCandidateCount() > 0 &&
+        !inField && machine.IsAnalyzerRunning()) {
         machine.CommitTentativeWord(1, __LINE__, 1, 1, 0);
     }
 }

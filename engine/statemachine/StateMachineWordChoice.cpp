@@ -69,10 +69,6 @@ constexpr int kRestrictedTip = 'O';
 // A restricted field commits a first candidate this good at once.
 constexpr int kRestrictedDistanceLimit = 350;
 constexpr int kReservedTypes[] = {6, 7, 12};
-constexpr int kReEditInPreedit = 2;
-constexpr int kReEditShown = 3;
-constexpr int kReEditPreedit = 4;
-constexpr int kReEditSecondTap = 5;
 constexpr int kPreeditSpaceFormat = 4;
 constexpr int kPreeditWordFormat = 2;
 constexpr int kPreeditChoiceType = 2;
@@ -190,7 +186,7 @@ void ZVStateMachine::FillWordChoiceWindow() {
                         list.Close();
                         return;
                     }
-                    reEditKind = kReEditPreedit;
+                    reEditKind = kReEditTyped;
                     reEditText = word.text;
                     reEditStart = 0;
                     reEditEnd = word.text.GetLength();
