@@ -235,8 +235,7 @@ void PumpAll(DriveHost& host) {
     }
 }
 
-// The keyboard window as the engine paints it on the host's request, with the displayables of
-// the current keyboard built first: the engine does not build them itself yet.
+// The keyboard window as the engine paints it on the host's request.
 bool PaintWindow(DriveHost& host, PaintLog& log, std::string& why) {
     ZVObjectFactory* factory = GetObjectFactory();
     ZVInputWindowController* window =
@@ -248,7 +247,7 @@ bool PaintWindow(DriveHost& host, PaintLog& log, std::string& why) {
         why = "the engine has no keyboard window";
         return false;
     }
-    window->BuildDisplayables();
+    // What the host's window does when it takes its size.
     window->OnScreenResized();
     PumpAll(host);
     log.Take();
