@@ -335,3 +335,15 @@ ZVKeyboardWindow* GetKeyboardWindow() {
     ZVObjectFactory* factory = GetObjectFactory();
     return factory != nullptr ? factory->GetInputWindowController() : nullptr;
 }
+
+void NotifyKeyboardLayerListeners() {
+    ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    if (machine == nullptr) {
+        return;
+    }
+    if (machine->IsUiThread()) {
+        machine->NotifyLayerListeners();
+    } else {
+        machine->PostToUiThread(ZVStateMachine::kUiWorkNotifyLayerListeners, 0, 0);
+    }
+}

@@ -115,6 +115,7 @@ bool ZVDbm::LoadKeyboards() {
     if (GetDbm() != this) {
         SetScreenRatios(GetScreenWidth(), GetScreenHeight());
     }
+    NotifyKeyboardLayerListeners();
     return true;
 }
 

@@ -88,3 +88,6 @@ protected:
 };
 // The input-window controller; null without one.
 ZVKeyboardWindow* GetKeyboardWindow();
+// Tells the keyboard-layer listeners that the keyboards were loaded (on the UI thread, later when
+// called from another); nothing without a state machine.
+void NotifyKeyboardLayerListeners();

@@ -149,11 +149,21 @@ public:
     }
 };
 
+class LayerCount : public ZVStateMachine::LayerListener {
+public:
+    void OnLayerChanged(ZVStateMachine* /*machine*/) override { ++told; }
+    int told = 0;
+};
+
 TEST_F(KeyboardPaintTest, KeyboardLoadsAndLayerSwitchesBuildTheDisplayablesAgain) {
     const int built = Window().GetDisplayableCount();
     ASSERT_GT(built, 1);
     Window().AddDisplayable(new Stray(&Window()));
+    LayerCount layers;
+    Machine().AddLayerListener(&layers);
     ASSERT_TRUE(dbm->LoadKeyboards());
+    Machine().RemoveLayerListener(&layers);
+    EXPECT_EQ(layers.told, 1);  // the layer's listeners hear of the new keys
     EXPECT_EQ(Window().GetDisplayableCount(), built);
     std::vector<InputWindowCall> calls = Paint();
     EXPECT_EQ(Of(calls, "DrawImage"), std::vector<std::string>{});
