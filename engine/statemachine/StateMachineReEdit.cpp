@@ -28,7 +28,6 @@
 
 namespace {
 
-// Re-edit kinds.
 // Kinds of SelectWordAtCursor besides the alternatives (5): the case forms; the reserved kind.
 constexpr int kSelectCaseForms = 11;
 constexpr int kSelectReserved = 12;
