@@ -331,6 +331,7 @@ void ZVOS::PlayReplay() {
         if (marker) {
             ++replayIndex;
         }
+        ++replayedSamples;  // before the call: what the machine runs inside it is its own
         if (penDown) {
             replayTimeBase = now;
             replayFirstSampleTime = sample->kindOrTime;

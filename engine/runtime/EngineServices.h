@@ -197,6 +197,10 @@ public:
     void SetReplayClockOffset(int32_t offset) { replayClockOffset = offset; }
     // Returns every replay sample to the sample pool and rewinds the replay.
     void ClearReplay();
+    // Samples the replay has handed to the state machine's pen operations since the host
+    // services were made, one per sample: the operations the machine runs of its own accord
+    // inside them (a move from off the keyboard turned into a pen-down) are not counted.
+    int64_t GetReplayedSampleCount() const { return replayedSamples; }
 
     // --- option flags mirrored from the engine settings by the state machine (any thread) ---
 
@@ -295,6 +299,7 @@ private:
     // recorded time of its first sample.
     int64_t replayTimeBase = 0;
     int64_t replayFirstSampleTime = 0;
+    int64_t replayedSamples = 0;
     int8_t choiceMode = 0;
     std::atomic<int32_t> frameColorId{kNoFrameColorId};
     std::atomic<int32_t> allowance{0};

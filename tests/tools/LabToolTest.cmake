@@ -24,8 +24,8 @@ if(CASE STREQUAL "lab-replay")
     # Each trace's candidates as the search handed them to the state machine, or "(none)".
     set(candidates "candidates: (\\(none\\)|[^ \n]+( [^ \n]+)*)\n")
     foreach(line
-            "trace 0 word sad: played 5 of 5 samples, max lateness [0-9]+ ms, ${candidates}"
-            "trace 1 word as: played 2 of 2 samples, max lateness [0-9]+ ms, ${candidates}"
+            "trace 0 word sad: played 5 of 5 samples, 5 pen operations, max lateness [0-9]+ ms, ${candidates}"
+            "trace 1 word as: played 2 of 2 samples, 2 pen operations, max lateness [0-9]+ ms, ${candidates}"
             "\n2 traces replayed")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
@@ -35,17 +35,23 @@ if(CASE STREQUAL "lab-replay")
         message(FATAL_ERROR "--first 2 replayed a third trace:\n${run_output}")
     endif()
 elseif(CASE STREQUAL "lab-replay-search")
-    # On the swipe keyboard's frame: a slide along the middle row, then a tap. Each line shows the
-    # list of its own trace's search, which comes only after the machine's stroke-join wait.
+    # On the swipe keyboard's frame: a slide along the middle row, then a tap, then a slide that
+    # starts right of the keyboard. Each line shows the list of its own trace's search, which
+    # comes only after the machine's stroke-join wait.
     file(WRITE ${WORK}/keyboard.json "{\"width\": 360, \"height\": 215, \"keys\": [
         {\"label\": \"q\", \"cx\": 18, \"cy\": 57}, {\"label\": \"a\", \"cx\": 36, \"cy\": 104},
         {\"label\": \"l\", \"cx\": 324, \"cy\": 104}, {\"label\": \"z\", \"cx\": 72, \"cy\": 151}]}\n")
     file(WRITE ${WORK}/swipes.jsonl
         "{\"word\": \"all\", \"points\": [[36,104,0],[100,104,100],[180,104,200],[260,104,300],[324,104,400]]}\n"
-        "{\"word\": \"as\", \"points\": [[36,104,0],[72,104,30]]}\n")
+        "{\"word\": \"as\", \"points\": [[36,104,0],[72,104,30]]}\n"
+        "{\"word\": \"la\", \"points\": [[372,104,0],[324,104,100],[180,104,200],[36,104,300]]}\n")
     expect_success(replay --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
-    if(NOT run_out MATCHES "trace 0 word all: played 5 of 5 samples, max lateness [0-9]+ ms, candidates: [^(\n][^\n]*\n")
+    if(NOT run_out MATCHES "trace 0 word all: played 5 of 5 samples, 5 pen operations, max lateness [0-9]+ ms, candidates: [^(\n][^\n]*\n")
         message(FATAL_ERROR "the slide's own candidates expected in:\n${run_output}")
+    endif()
+    # The move onto the keyboard is the stroke's pen-down: one operation more, shown apart.
+    if(NOT run_out MATCHES "trace 2 word la: played 4 of 4 samples, 5 pen operations \\(\\+1 PenDown within a PenMove\\), max lateness")
+        message(FATAL_ERROR "the off-keyboard start's own pen-down expected apart in:\n${run_output}")
     endif()
     string(REGEX MATCH "trace 0 word all: [^\n]*candidates: ([^\n]*)\n" slide "${run_out}")
     set(slide_list "${CMAKE_MATCH_1}")
