@@ -5,9 +5,13 @@ MAbstractInputMethod::MAbstractInputMethod(MAbstractInputMethodHost* host, QWidg
 
 MAbstractInputMethod::~MAbstractInputMethod() = default;
 
-MAbstractInputMethodHost* MAbstractInputMethod::inputMethodHost() const { return host_; }
+MAbstractInputMethodHost* MAbstractInputMethod::inputMethodHost() const {
+    return host_;
+}
 
-QWidget* MAbstractInputMethod::mainWindow() const { return mainWindow_; }
+QWidget* MAbstractInputMethod::mainWindow() const {
+    return mainWindow_;
+}
 
 void MAbstractInputMethod::show() {}
 void MAbstractInputMethod::hide() {}
@@ -31,9 +35,13 @@ QList<MInputMethodSubView> MAbstractInputMethod::subViews(MInputMethod::HandlerS
 
 void MAbstractInputMethod::setActiveSubView(const QString&, MInputMethod::HandlerState) {}
 
-QString MAbstractInputMethod::activeSubView(MInputMethod::HandlerState) const { return {}; }
+QString MAbstractInputMethod::activeSubView(MInputMethod::HandlerState) const {
+    return {};
+}
 
 void MAbstractInputMethod::showLanguageNotification() {}
 void MAbstractInputMethod::setKeyOverrides(const QMap<QString, QSharedPointer<MKeyOverride>>&) {}
-bool MAbstractInputMethod::imExtensionEvent(MImExtensionEvent*) { return false; }
+bool MAbstractInputMethod::imExtensionEvent(MImExtensionEvent*) {
+    return false;
+}
 void MAbstractInputMethod::handleHint(int) {}

@@ -42,9 +42,9 @@ public:
                                    int cursorPos = -1) = 0;
     virtual void sendCommitString(const QString& string, int replaceStart = 0,
                                   int replaceLength = 0, int cursorPos = -1) = 0;
-    virtual void sendKeyEvent(const QKeyEvent& keyEvent,
-                              MInputMethod::EventRequestType requestType =
-                                  MInputMethod::EventRequestBoth) = 0;
+    virtual void sendKeyEvent(
+        const QKeyEvent& keyEvent,
+        MInputMethod::EventRequestType requestType = MInputMethod::EventRequestBoth) = 0;
     virtual void setSelection(int start, int length) = 0;
     virtual void copy() = 0;
     virtual void paste() = 0;

@@ -31,7 +31,11 @@ enum PreeditFace {
 enum InputModeIndicator { NoIndicator = 0, LatinLower = 1, LatinUpper = 2, LatinLocked = 3 };
 
 // Whether a key event goes to the field as an event, as a signal, or both.
-enum EventRequestType { EventRequestBoth = 0, EventRequestSignalOnly = 1, EventRequestEventOnly = 2 };
+enum EventRequestType {
+    EventRequestBoth = 0,
+    EventRequestSignalOnly = 1,
+    EventRequestEventOnly = 2
+};
 
 enum TextContentType {
     FreeTextContentType = 0,

@@ -19,25 +19,51 @@ void MToolbarItem::Change(T& field, const T& value, const char* property) {
     emit propertyChanged(QString::fromLatin1(property));
 }
 
-void MToolbarItem::setGroup(const QString& group) { Change(group_, group, "group"); }
-void MToolbarItem::setShowOn(int showOn) { Change(showOn_, showOn, "showOn"); }
-void MToolbarItem::setHideOn(int hideOn) { Change(hideOn_, hideOn, "hideOn"); }
+void MToolbarItem::setGroup(const QString& group) {
+    Change(group_, group, "group");
+}
+void MToolbarItem::setShowOn(int showOn) {
+    Change(showOn_, showOn, "showOn");
+}
+void MToolbarItem::setHideOn(int hideOn) {
+    Change(hideOn_, hideOn, "hideOn");
+}
 void MToolbarItem::setAlignment(Qt::Alignment alignment) {
     Change(alignment_, alignment, "alignment");
 }
-void MToolbarItem::setVisible(bool visible, bool) { Change(visible_, visible, "visible"); }
-void MToolbarItem::setText(const QString& text) { Change(text_, text, "text"); }
-void MToolbarItem::setTextId(const QString& textId) { Change(textId_, textId, "textId"); }
-void MToolbarItem::setIcon(const QString& icon) { Change(icon_, icon, "icon"); }
-void MToolbarItem::setIconId(const QString& iconId) { Change(iconId_, iconId, "iconId"); }
-void MToolbarItem::setSize(int size) { Change(size_, size, "size"); }
-void MToolbarItem::setToggle(bool toggle) { Change(toggle_, toggle, "toggle"); }
-void MToolbarItem::setPressed(bool pressed) { Change(pressed_, pressed, "pressed"); }
-void MToolbarItem::setEnabled(bool enabled) { Change(enabled_, enabled, "enabled"); }
+void MToolbarItem::setVisible(bool visible, bool) {
+    Change(visible_, visible, "visible");
+}
+void MToolbarItem::setText(const QString& text) {
+    Change(text_, text, "text");
+}
+void MToolbarItem::setTextId(const QString& textId) {
+    Change(textId_, textId, "textId");
+}
+void MToolbarItem::setIcon(const QString& icon) {
+    Change(icon_, icon, "icon");
+}
+void MToolbarItem::setIconId(const QString& iconId) {
+    Change(iconId_, iconId, "iconId");
+}
+void MToolbarItem::setSize(int size) {
+    Change(size_, size, "size");
+}
+void MToolbarItem::setToggle(bool toggle) {
+    Change(toggle_, toggle, "toggle");
+}
+void MToolbarItem::setPressed(bool pressed) {
+    Change(pressed_, pressed, "pressed");
+}
+void MToolbarItem::setEnabled(bool enabled) {
+    Change(enabled_, enabled, "enabled");
+}
 void MToolbarItem::setHighlighted(bool highlighted) {
     Change(highlighted_, highlighted, "highlighted");
 }
-void MToolbarItem::setCustom(bool custom) { Change(custom_, custom, "custom"); }
+void MToolbarItem::setCustom(bool custom) {
+    Change(custom_, custom, "custom");
+}
 
 void MToolbarItem::addAction(const QSharedPointer<MToolbarItemAction>& action) {
     actions_.append(action);
@@ -282,33 +308,52 @@ private:
             }
             const char e = bytes_[at_++];
             switch (e) {
-            case '"': utf8 += '"'; break;
-            case '\\': utf8 += '\\'; break;
-            case '/': utf8 += '/'; break;
-            case 'b': utf8 += '\b'; break;
-            case 'f': utf8 += '\f'; break;
-            case 'n': utf8 += '\n'; break;
-            case 'r': utf8 += '\r'; break;
-            case 't': utf8 += '\t'; break;
-            case 'u': {
-                uint unit = 0;
-                if (!Hex4(unit, failure)) {
-                    return false;
-                }
-                uint code = unit;
-                if (unit >= 0xD800 && unit <= 0xDBFF) {
-                    uint low = 0;
-                    if (!Literal("\\u") || !Hex4(low, failure) || low < 0xDC00 || low > 0xDFFF) {
+                case '"':
+                    utf8 += '"';
+                    break;
+                case '\\':
+                    utf8 += '\\';
+                    break;
+                case '/':
+                    utf8 += '/';
+                    break;
+                case 'b':
+                    utf8 += '\b';
+                    break;
+                case 'f':
+                    utf8 += '\f';
+                    break;
+                case 'n':
+                    utf8 += '\n';
+                    break;
+                case 'r':
+                    utf8 += '\r';
+                    break;
+                case 't':
+                    utf8 += '\t';
+                    break;
+                case 'u': {
+                    uint unit = 0;
+                    if (!Hex4(unit, failure)) {
+                        return false;
+                    }
+                    uint code = unit;
+                    if (unit >= 0xD800 && unit <= 0xDBFF) {
+                        uint low = 0;
+                        if (!Literal("\\u") || !Hex4(low, failure) || low < 0xDC00 ||
+                            low > 0xDFFF) {
+                            return Fail(failure, "lone surrogate in a \\u escape");
+                        }
+                        code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                         return Fail(failure, "lone surrogate in a \\u escape");
                     }
-                    code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                    return Fail(failure, "lone surrogate in a \\u escape");
+                    utf8 += QString::fromUcs4(&code, 1).toUtf8();
+                    break;
                 }
-                utf8 += QString::fromUcs4(&code, 1).toUtf8();
-                break;
-            }
-            default: --at_; return Fail(failure, "bad escape");
+                default:
+                    --at_;
+                    return Fail(failure, "bad escape");
             }
         }
         out = QString::fromUtf8(utf8);
@@ -320,7 +365,8 @@ private:
         if (bytes_[at_] == '-') {
             ++at_;
         }
-        while (at_ < bytes_.size() && (QByteArrayLiteral("0123456789.eE+-").contains(bytes_[at_]))) {
+        while (at_ < bytes_.size() &&
+               (QByteArrayLiteral("0123456789.eE+-").contains(bytes_[at_]))) {
             ++at_;
         }
         bool ok = false;
@@ -540,8 +586,8 @@ private:
                 return false;
             }
             // The argument each type takes, in the order of the names above.
-            const char* const arguments[] = {"keys", "text", "command", nullptr,
-                                             nullptr, "group", "group", nullptr};
+            const char* const arguments[] = {"keys",  "text",  "command", nullptr,
+                                             nullptr, "group", "group",   nullptr};
             auto action = QSharedPointer<MToolbarItemAction>::create(
                 MToolbarItemAction::Type(MToolbarItemAction::SendKeySequence + type));
             for (size_t i = 0; i < element.members.size(); ++i) {

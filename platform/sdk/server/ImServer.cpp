@@ -7,8 +7,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -186,7 +186,9 @@ QWidget* ImServer::Field(const QString& name) const {
     return nullptr;
 }
 
-QWidget* ImServer::LastField() const { return lastField_; }
+QWidget* ImServer::LastField() const {
+    return lastField_;
+}
 
 QGraphicsView* ImServer::KeyboardView() const {
     for (QObject* child : mainWindow_->children()) {

@@ -213,8 +213,8 @@ ServerScript::Result ServerScript::Load(const QString& path, const QString& outD
                 }
                 double x = 0;
                 double y = 0;
-                if (parts.size() == 2 && parts[0] == QLatin1String("step") &&
-                    Number(parts[1], x) && x > 0) {
+                if (parts.size() == 2 && parts[0] == QLatin1String("step") && Number(parts[1], x) &&
+                    x > 0) {
                     pointStep_ = x;
                 } else if (parts.size() == 3 && Number(parts[1], x) && Number(parts[2], y)) {
                     points_.insert(parts[0], QPointF(x, y));
@@ -233,7 +233,8 @@ ServerScript::Result ServerScript::Load(const QString& path, const QString& outD
             }
             for (const QString& name : words) {
                 if (!points_.contains(name)) {
-                    return Bad(number, QStringLiteral("no point \"%1\" (points FILE first)").arg(name),
+                    return Bad(number,
+                               QStringLiteral("no point \"%1\" (points FILE first)").arg(name),
                                why);
                 }
                 step.points << points_.value(name);
@@ -348,9 +349,9 @@ ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QSt
             if (!field || field != server.Host()->Field()) {
                 return fail(step, QStringLiteral("no field has the focus"));
             }
-            if (!QMetaObject::invokeMethod(field, field->inherits("QLineEdit") ? "setText"
-                                                                               : "setPlainText",
-                                           Q_ARG(QString, step.text))) {
+            if (!QMetaObject::invokeMethod(
+                    field, field->inherits("QLineEdit") ? "setText" : "setPlainText",
+                    Q_ARG(QString, step.text))) {
                 return fail(step, QStringLiteral("the field takes no text"));
             }
             server.Host()->TraceField();
@@ -443,8 +444,7 @@ ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QSt
         } else if (c == QLatin1String("expect-text") || c == QLatin1String("expect-preedit")) {
             const bool preedit = c == QLatin1String("expect-preedit");
             auto now = [&] {
-                return preedit ? server.Host()->Preedit()
-                               : StandInHost::TextOf(server.LastField());
+                return preedit ? server.Host()->Preedit() : StandInHost::TextOf(server.LastField());
             };
             QElapsedTimer clock;
             clock.start();
@@ -452,9 +452,9 @@ ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QSt
                 QTest::qWait(kPollMs);
             }
             if (now() != step.text) {
-                return fail(step, QStringLiteral("expected the %1 %2, the field has %3")
-                                      .arg(preedit ? "preedit" : "text", Quoted(step.text),
-                                           Quoted(now())));
+                return fail(
+                    step, QStringLiteral("expected the %1 %2, the field has %3")
+                              .arg(preedit ? "preedit" : "text", Quoted(step.text), Quoted(now())));
             }
         }
         if (result != Passed) {

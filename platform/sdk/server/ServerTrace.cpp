@@ -8,13 +8,15 @@
 
 namespace zorvo {
 
-ServerTrace::ServerTrace() { clock_.start(); }
+ServerTrace::ServerTrace() {
+    clock_.start();
+}
 
 bool ServerTrace::Open(const QString& path, QString* why) {
-    const bool opened = path == QLatin1String("-")
-                            ? file_.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)
-                            : (file_.setFileName(path),
-                               file_.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const bool opened =
+        path == QLatin1String("-")
+            ? file_.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)
+            : (file_.setFileName(path), file_.open(QIODevice::WriteOnly | QIODevice::Truncate));
     if (!opened && why) {
         *why = QStringLiteral("%1: %2").arg(path, file_.errorString());
     }

@@ -28,26 +28,26 @@ QJsonArray RegionJson(const QRegion& region) {
 QTextCharFormat FaceFormat(MInputMethod::PreeditFace face) {
     QTextCharFormat format;
     switch (face) {
-    case MInputMethod::PreeditNoCandidates:
-        format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        format.setUnderlineColor(Qt::red);
-        break;
-    case MInputMethod::PreeditKeyPress:
-        format.setFontWeight(QFont::Bold);
-        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        break;
-    case MInputMethod::PreeditUnconvertible:
-        format.setForeground(Qt::gray);
-        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        break;
-    case MInputMethod::PreeditActive:
-        format.setBackground(QColor(0x30, 0x8c, 0xc6));
-        format.setForeground(Qt::white);
-        break;
-    case MInputMethod::PreeditDefault:
-    default:
-        format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        break;
+        case MInputMethod::PreeditNoCandidates:
+            format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+            format.setUnderlineColor(Qt::red);
+            break;
+        case MInputMethod::PreeditKeyPress:
+            format.setFontWeight(QFont::Bold);
+            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            break;
+        case MInputMethod::PreeditUnconvertible:
+            format.setForeground(Qt::gray);
+            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            break;
+        case MInputMethod::PreeditActive:
+            format.setBackground(QColor(0x30, 0x8c, 0xc6));
+            format.setForeground(Qt::white);
+            break;
+        case MInputMethod::PreeditDefault:
+        default:
+            format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+            break;
     }
     return format;
 }
@@ -186,8 +186,8 @@ bool StandInHost::surroundingText(QString& text, int& cursorPosition) {
         text = value.toString();
         QVariant cursor;
         bool cursorValid = false;
-        cursorPosition = Answer("cursorPosition", cursor, cursorValid) ? cursor.toInt()
-                                                                        : text.size();
+        cursorPosition =
+            Answer("cursorPosition", cursor, cursorValid) ? cursor.toInt() : text.size();
     } else {
         valid = field_ != nullptr;
         if (valid) {
@@ -277,8 +277,7 @@ void StandInHost::sendPreeditString(const QString& string,
     attributes.append({QInputMethodEvent::Cursor, cursor, 1, QVariant()});
     QInputMethodEvent event(string, attributes);
     if (replaceLength > 0) {
-        event.setCommitString(QString(), replaceStart - Query(Qt::ImCursorPosition),
-                              replaceLength);
+        event.setCommitString(QString(), replaceStart - Query(Qt::ImCursorPosition), replaceLength);
     }
     preedit_ = string;
     Send(event);
@@ -312,7 +311,8 @@ void StandInHost::sendCommitString(const QString& string, int replaceStart, int 
     Changed();
 }
 
-void StandInHost::sendKeyEvent(const QKeyEvent& keyEvent, MInputMethod::EventRequestType requestType) {
+void StandInHost::sendKeyEvent(const QKeyEvent& keyEvent,
+                               MInputMethod::EventRequestType requestType) {
     Call("sendKeyEvent", {{"type", keyEvent.type() == QEvent::KeyPress ? "press" : "release"},
                           {"key", keyEvent.key()},
                           {"modifiers", int(keyEvent.modifiers())},
@@ -370,8 +370,8 @@ void StandInHost::notifyImInitiatedHiding() {
 void StandInHost::setScreenRegion(const QRegion& region) {
     screenRegion_ = region;
     ApplyMask();
-    Call("setScreenRegion",
-         {{"region", RegionJson(region)}, {"mask", view_ ? RegionJson(view_->mask()) : QJsonArray()}});
+    Call("setScreenRegion", {{"region", RegionJson(region)},
+                             {"mask", view_ ? RegionJson(view_->mask()) : QJsonArray()}});
 }
 
 void StandInHost::setInputMethodArea(const QRegion& region) {
@@ -383,12 +383,15 @@ void StandInHost::switchPlugin(MInputMethod::SwitchDirection direction) {
     Call("switchPlugin", {{"direction", int(direction)}});
 }
 
-QList<MImPluginDescription> StandInHost::pluginDescriptions(MInputMethod::HandlerState state) const {
+QList<MImPluginDescription> StandInHost::pluginDescriptions(
+    MInputMethod::HandlerState state) const {
     const_cast<StandInHost*>(this)->Call("pluginDescriptions", {{"state", int(state)}});
     return state == MInputMethod::OnScreen ? plugins_ : QList<MImPluginDescription>();
 }
 
-QPixmap StandInHost::background() const { return {}; }
+QPixmap StandInHost::background() const {
+    return {};
+}
 
 void StandInHost::setLanguage(const QString& language) {
     Call("setLanguage", {{"language", language}});

@@ -12,7 +12,6 @@
 #include "platform/sdk/im/MAbstractInputMethod.h"
 #include "platform/sdk/im/MAbstractInputMethodHost.h"
 
-
 namespace zorvo {
 
 class ServerTrace;
@@ -79,8 +78,7 @@ public:
     void setScreenRegion(const QRegion& region) override;
     void setInputMethodArea(const QRegion& region) override;
     void switchPlugin(MInputMethod::SwitchDirection direction) override;
-    QList<MImPluginDescription> pluginDescriptions(
-        MInputMethod::HandlerState state) const override;
+    QList<MImPluginDescription> pluginDescriptions(MInputMethod::HandlerState state) const override;
     QPixmap background() const override;
     void setLanguage(const QString& language) override;
 

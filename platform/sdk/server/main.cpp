@@ -46,8 +46,8 @@ QString Quoted(const QString& text) {
 const struct {
     const char* name;
     bool value;
-} kOptions[] = {{"screen", true}, {"plugin", true},  {"describe", false}, {"trace", true},
-                {"script", true}, {"out", true},     {"toolbar", true},   {"help", false}};
+} kOptions[] = {{"screen", true}, {"plugin", true}, {"describe", false}, {"trace", true},
+                {"script", true}, {"out", true},    {"toolbar", true},   {"help", false}};
 
 void SplitArguments(int argc, char** argv, QStringList& ours, std::vector<char*>& qts) {
     ours << QString::fromLocal8Bit(argv[0]);
@@ -94,10 +94,13 @@ int main(int argc, char** argv) {
                                           "854x480");
     const QCommandLineOption pluginOption("plugin", "The keyboard plugin to load.", "path",
                                           QStringLiteral(ZORVO_DEFAULT_PLUGIN));
-    const QCommandLineOption describeOption("describe", "Print the plugin's name, languages and "
-                                                        "states, then exit.");
-    const QCommandLineOption traceOption("trace", "Write JSON lines of every call to FILE (- for "
-                                                  "the standard output).", "file");
+    const QCommandLineOption describeOption("describe",
+                                            "Print the plugin's name, languages and "
+                                            "states, then exit.");
+    const QCommandLineOption traceOption("trace",
+                                         "Write JSON lines of every call to FILE (- for "
+                                         "the standard output).",
+                                         "file");
     const QCommandLineOption scriptOption("script", "Play a script, then exit.", "file");
     const QCommandLineOption outOption("out", "The folder of the script's screenshots.", "dir");
     const QCommandLineOption toolbarOption("toolbar", "An application toolbar (JSON).", "file");
@@ -130,8 +133,7 @@ int main(int argc, char** argv) {
     zorvo::ServerScript script;
     const bool scripted = parser.isSet(scriptOption);
     if (scripted) {
-        const auto loaded =
-            script.Load(parser.value(scriptOption), parser.value(outOption), &why);
+        const auto loaded = script.Load(parser.value(scriptOption), parser.value(outOption), &why);
         if (loaded != zorvo::ServerScript::Passed) {
             Error(why);
             return loaded;

@@ -17,7 +17,9 @@ constexpr qreal kKeyGap = 8;
 ZorvoTestKey::ZorvoTestKey(const QString& label, const QString& text, const QSizeF& size)
     : label_(label), text_(text), size_(size) {}
 
-QRectF ZorvoTestKey::boundingRect() const { return QRectF(QPointF(0, 0), size_); }
+QRectF ZorvoTestKey::boundingRect() const {
+    return QRectF(QPointF(0, 0), size_);
+}
 
 void ZorvoTestKey::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     painter->setRenderHint(QPainter::Antialiasing);
@@ -68,8 +70,9 @@ ZorvoTestKeyboardInputMethod::ZorvoTestKeyboardInputMethod(MAbstractInputMethodH
     } keys[] = {{"h", "h"}, {"i", "i"}, {"space", " "}};
     int column = 0;
     for (const auto& spec : keys) {
-        auto* key = new ZorvoTestKey(QString::fromLatin1(spec.label), QString::fromLatin1(spec.text),
-                                     QSizeF(third - 2 * kKeyGap, keyHeight));
+        auto* key =
+            new ZorvoTestKey(QString::fromLatin1(spec.label), QString::fromLatin1(spec.text),
+                             QSizeF(third - 2 * kKeyGap, keyHeight));
         key->setPos(keyboard.left() + column * third + kKeyGap, keyboard.top() + kKeyGap);
         connect(key, &ZorvoTestKey::Clicked, this, &ZorvoTestKeyboardInputMethod::HandleKey);
         scene_->addItem(key);
@@ -78,7 +81,9 @@ ZorvoTestKeyboardInputMethod::ZorvoTestKeyboardInputMethod(MAbstractInputMethodH
     view_->hide();
 }
 
-ZorvoTestKeyboardInputMethod::~ZorvoTestKeyboardInputMethod() { delete view_.data(); }
+ZorvoTestKeyboardInputMethod::~ZorvoTestKeyboardInputMethod() {
+    delete view_.data();
+}
 
 QRect ZorvoTestKeyboardInputMethod::KeyboardRect() const {
     const QRect screen = mainWindow()->rect();
@@ -104,7 +109,9 @@ void ZorvoTestKeyboardInputMethod::hide() {
     inputMethodHost()->setScreenRegion(QRegion());
 }
 
-void ZorvoTestKeyboardInputMethod::reset() { preedit_.clear(); }
+void ZorvoTestKeyboardInputMethod::reset() {
+    preedit_.clear();
+}
 
 void ZorvoTestKeyboardInputMethod::HandleKey(const QString& text) {
     if (text == QLatin1String(" ")) {
@@ -114,13 +121,17 @@ void ZorvoTestKeyboardInputMethod::HandleKey(const QString& text) {
     }
     preedit_ += text;
     inputMethodHost()->sendPreeditString(
-        preedit_, {MInputMethod::PreeditTextFormat(0, int(preedit_.size()),
-                                                   MInputMethod::PreeditDefault)});
+        preedit_,
+        {MInputMethod::PreeditTextFormat(0, int(preedit_.size()), MInputMethod::PreeditDefault)});
 }
 
-QString ZorvoTestKeyboardPlugin::name() const { return QStringLiteral("ZorvoTestKeyboard"); }
+QString ZorvoTestKeyboardPlugin::name() const {
+    return QStringLiteral("ZorvoTestKeyboard");
+}
 
-QStringList ZorvoTestKeyboardPlugin::languages() const { return {QStringLiteral("English")}; }
+QStringList ZorvoTestKeyboardPlugin::languages() const {
+    return {QStringLiteral("English")};
+}
 
 MAbstractInputMethod* ZorvoTestKeyboardPlugin::createInputMethod(MAbstractInputMethodHost* host,
                                                                  QWidget* mainWindow) {

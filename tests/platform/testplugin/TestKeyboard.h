@@ -16,8 +16,7 @@ class ZorvoTestKey : public QGraphicsObject {
 public:
     ZorvoTestKey(const QString& label, const QString& text, const QSizeF& size);
     QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 signals:
     void Clicked(const QString& text);

@@ -62,8 +62,7 @@ TEST_F(ServerScriptTest, ABadLineIsRefusedWithItsNumber) {
         {"trace before points", "trace h", "no point \"h\"", true},
         {"missing points file", "points absent.points", "absent.points", true},
         {"bad points line", "points bad.points", "bad.points:1: expected", true},
-        {"screenshot leaving the folder", "screenshot ../x.png", "inside the output folder",
-         true},
+        {"screenshot leaving the folder", "screenshot ../x.png", "inside the output folder", true},
         {"screenshot at an absolute path", "screenshot /tmp/x.png", "inside the output folder",
          true},
         {"screenshot without an output folder", "screenshot x.png", "needs --out", false},
@@ -73,7 +72,8 @@ TEST_F(ServerScriptTest, ABadLineIsRefusedWithItsNumber) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const QString path = Write("bad.script", "focus line\n# two good lines first\n" + row.line + "\n");
+        const QString path =
+            Write("bad.script", "focus line\n# two good lines first\n" + row.line + "\n");
         ServerScript script;
         QString why;
         EXPECT_EQ(script.Load(path, row.withOut ? dir_.filePath("out") : QString(), &why),

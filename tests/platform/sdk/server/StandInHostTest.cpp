@@ -61,35 +61,58 @@ TEST(StandInHostTest, CallsChangeTheFieldAsTheyPromise) {
         std::function<void(StandInHost&)> call;
         FieldState expected;
     } rows[] = {
-        {"a commit goes in at the cursor", "ab", 2, [](StandInHost& h) { h.sendCommitString("cd"); },
+        {"a commit goes in at the cursor",
+         "ab",
+         2,
+         [](StandInHost& h) { h.sendCommitString("cd"); },
          {"abcd", 4, 4}},
-        {"a commit replaces three characters at an absolute position", "hello world", 2,
-         [](StandInHost& h) { h.sendCommitString("abc", 6, 5, -1); }, {"hello abc", 9, 9}},
-        {"a commit's cursor counts from its start", "xy", 2,
-         [](StandInHost& h) { h.sendCommitString("hello", 0, 0, 2); }, {"xyhello", 4, 4}},
-        {"a replacement with a cursor inside it", "one two", 7,
-         [](StandInHost& h) { h.sendCommitString("2", 4, 3, 0); }, {"one 2", 4, 4}},
-        {"a selection then Delete removes it", "hello", 5,
+        {"a commit replaces three characters at an absolute position",
+         "hello world",
+         2,
+         [](StandInHost& h) { h.sendCommitString("abc", 6, 5, -1); },
+         {"hello abc", 9, 9}},
+        {"a commit's cursor counts from its start",
+         "xy",
+         2,
+         [](StandInHost& h) { h.sendCommitString("hello", 0, 0, 2); },
+         {"xyhello", 4, 4}},
+        {"a replacement with a cursor inside it",
+         "one two",
+         7,
+         [](StandInHost& h) { h.sendCommitString("2", 4, 3, 0); },
+         {"one 2", 4, 4}},
+        {"a selection then Delete removes it",
+         "hello",
+         5,
          [](StandInHost& h) {
              h.setSelection(1, 3);
              Key(h, Qt::Key_Delete);
          },
          {"ho", 1, 1}},
-        {"a backward selection keeps its anchor", "hello", 0,
-         [](StandInHost& h) { h.setSelection(4, -3); }, {"hello", 1, 4}},
-        {"a key clears a shown preedit first", "ab", 2,
+        {"a backward selection keeps its anchor",
+         "hello",
+         0,
+         [](StandInHost& h) { h.setSelection(4, -3); },
+         {"hello", 1, 4}},
+        {"a key clears a shown preedit first",
+         "ab",
+         2,
          [](StandInHost& h) {
              h.sendPreeditString("cd", {Format(0, 2, MInputMethod::PreeditDefault)});
              Key(h, Qt::Key_Backspace);
          },
          {"a", 1, 1}},
-        {"a commit replaces a shown preedit", "ab", 2,
+        {"a commit replaces a shown preedit",
+         "ab",
+         2,
          [](StandInHost& h) {
              h.sendPreeditString("cd", {Format(0, 2, MInputMethod::PreeditDefault)});
              h.sendCommitString("cd ");
          },
          {"abcd ", 5, 5}},
-        {"selections apply in call order", "hello", 0,
+        {"selections apply in call order",
+         "hello",
+         0,
          [](StandInHost& h) {
              h.setSelection(0, 5);
              h.setSelection(2, 0);
@@ -142,11 +165,12 @@ TEST(StandInHostTest, PreeditFacesBecomeFormatsOfTheirStretch) {
     SetText(&field, "ab", 2);
     StandInHost host;
     host.SetField(&field);
-    host.sendPreeditString("vwxyz", {Format(0, 1, MInputMethod::PreeditDefault),
-                                     Format(1, 1, MInputMethod::PreeditNoCandidates),
-                                     Format(2, 1, MInputMethod::PreeditKeyPress),
-                                     Format(3, 1, MInputMethod::PreeditUnconvertible),
-                                     Format(4, 1, MInputMethod::PreeditActive)},
+    host.sendPreeditString("vwxyz",
+                           {Format(0, 1, MInputMethod::PreeditDefault),
+                            Format(1, 1, MInputMethod::PreeditNoCandidates),
+                            Format(2, 1, MInputMethod::PreeditKeyPress),
+                            Format(3, 1, MInputMethod::PreeditUnconvertible),
+                            Format(4, 1, MInputMethod::PreeditActive)},
                            0, 0, 3);
     EXPECT_EQ(host.Preedit(), "vwxyz");
     QTextLayout* layout = field.textCursor().block().layout();
