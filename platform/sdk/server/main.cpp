@@ -2,6 +2,8 @@
 // small application on a device-sized window, and plays a script when given one.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/sdk/im/MInputMethodPlugin.h"
@@ -17,6 +20,9 @@
 #include "platform/sdk/server/ServerScript.h"
 #include "platform/sdk/server/ServerTrace.h"
 #include "platform/sdk/server/StandInHost.h"
+#include "platform/sdk/touch/MComponentData.h"
+#include "platform/sdk/touch/MGConfItem.h"
+#include "platform/sdk/touch/MLocale.h"
 
 namespace {
 
@@ -47,7 +53,27 @@ const struct {
     const char* name;
     bool value;
 } kOptions[] = {{"screen", true}, {"plugin", true}, {"describe", false}, {"trace", true},
-                {"script", true}, {"out", true},    {"toolbar", true},   {"help", false}};
+                {"script", true}, {"out", true},    {"toolbar", true},   {"help", false},
+                {"gconf", true},  {"locale", true}, {"home", true}};
+
+// --home, before Qt reads HOME. False when the folder cannot be made.
+bool SetHome(const QStringList& arguments) {
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString home;
+        if (arguments[i] == QLatin1String("--home") && i + 1 < arguments.size()) {
+            home = arguments[i + 1];
+        } else if (arguments[i].startsWith(QLatin1String("--home="))) {
+            home = arguments[i].mid(7);
+        } else {
+            continue;
+        }
+        if (home.isEmpty() || !QDir().mkpath(home)) {
+            return false;
+        }
+        qputenv("HOME", QFile::encodeName(QDir(home).absolutePath()));
+    }
+    return true;
+}
 
 void SplitArguments(int argc, char** argv, QStringList& ours, std::vector<char*>& qts) {
     ours << QString::fromLocal8Bit(argv[0]);
@@ -83,6 +109,10 @@ int main(int argc, char** argv) {
     QStringList arguments;
     std::vector<char*> qtArguments;
     SplitArguments(argc, argv, arguments, qtArguments);
+    if (!SetHome(arguments)) {
+        fprintf(stderr, "zorvo-imserver: --home names no folder that can be made\n");
+        return kExitBadOption;
+    }
     int qtArgc = int(qtArguments.size()) - 1;
     QApplication application(qtArgc, qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("zorvo-imserver"));
@@ -104,8 +134,15 @@ int main(int argc, char** argv) {
     const QCommandLineOption scriptOption("script", "Play a script, then exit.", "file");
     const QCommandLineOption outOption("out", "The folder of the script's screenshots.", "dir");
     const QCommandLineOption toolbarOption("toolbar", "An application toolbar (JSON).", "file");
+    const QCommandLineOption gconfOption(
+        "gconf", "A platform configuration value, KEY=VALUE (repeatable).", "setting");
+    const QCommandLineOption localeOption("locale", "The toolkit's locale (\"ar_EG\").", "name");
+    const QCommandLineOption homeOption("home",
+                                        "The home folder (made when missing), a "
+                                        "temporary user folder.",
+                                        "dir");
     parser.addOptions({screenOption, pluginOption, describeOption, traceOption, scriptOption,
-                       outOption, toolbarOption});
+                       outOption, toolbarOption, gconfOption, localeOption, homeOption});
     if (!parser.parse(arguments)) {
         Error(parser.errorText());
         return kExitBadOption;
@@ -129,6 +166,26 @@ int main(int argc, char** argv) {
     if (parser.isSet(traceOption) && !trace.Open(parser.value(traceOption), &why)) {
         Error(why);
         return kExitBadOption;
+    }
+    // The toolkit's application data is the server's; a plugin finds it made.
+    std::unique_ptr<MComponentData> componentData(
+        MComponentData::createInstance(argc, argv, QApplication::applicationName()));
+    if (trace.Active()) {
+        MComponentData::setEventObserver([&trace](const QString& event, const QString& name) {
+            trace.Write({{"event", event}, {"name", name}});
+        });
+    }
+    MGConfItem::reloadStore();
+    for (const QString& setting : parser.values(gconfOption)) {
+        const int equals = setting.indexOf('=');
+        if (equals <= 0) {
+            Error(QStringLiteral("--gconf takes KEY=VALUE, not \"%1\"").arg(setting));
+            return kExitBadOption;
+        }
+        MGConfItem(setting.left(equals)).set(MGConfItem::parseValue(setting.mid(equals + 1)));
+    }
+    if (parser.isSet(localeOption)) {
+        MLocale::setDefault(MLocale(parser.value(localeOption)));
     }
     zorvo::ServerScript script;
     const bool scripted = parser.isSet(scriptOption);

@@ -1,24 +1,24 @@
 #pragma once
 
-#include <QGraphicsObject>
 #include <QObject>
 #include <QPointer>
 
 #include "platform/sdk/im/MAbstractInputMethod.h"
 #include "platform/sdk/im/MInputMethodPlugin.h"
+#include "platform/sdk/touch/MSceneWindow.h"
+#include "platform/sdk/touch/MWindow.h"
 
-class QGraphicsScene;
-class QGraphicsView;
+class MFeedback;
 
 // A key of the test keyboard: a box with a label that reports a click.
-class ZorvoTestKey : public QGraphicsObject {
+class ZorvoTestKey : public MWidget {
     Q_OBJECT
 public:
-    ZorvoTestKey(const QString& label, const QString& text, const QSizeF& size);
-    QRectF boundingRect() const override;
+    ZorvoTestKey(const QString& label, const QString& text, QGraphicsItem* parent);
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 signals:
+    void Pressed();
     void Clicked(const QString& text);
 
 protected:
@@ -28,12 +28,12 @@ protected:
 private:
     QString label_;
     QString text_;
-    QSizeF size_;
     bool pressed_ = false;
 };
 
-// Three keys, h, i and space, along the bottom of the screen: a letter grows the preedit, space
-// commits it with a space.
+// Three keys, h, i and space, along the bottom of the visible scene of a toolkit window: a
+// letter grows the preedit, space commits it with a space. The keys sit in a manually managed
+// scene window; the window turns with the application.
 class ZorvoTestKeyboardInputMethod : public MAbstractInputMethod {
     Q_OBJECT
 public:
@@ -43,14 +43,22 @@ public:
     void show() override;
     void hide() override;
     void reset() override;
+    void handleAppOrientationChanged(int angle) override;
 
 private:
     void HandleKey(const QString& text);
-    QRect KeyboardRect() const;
+    void HandleOrientationChangeFinished();
+    // The keys over the visible scene, and the scene window as the screen region.
+    void LayOut();
+    void ReportRegion();
 
-    QPointer<QGraphicsView> view_;
-    QGraphicsScene* scene_;
+    bool madeComponentData_ = false;
+    QPointer<MWindow> window_;
+    QPointer<MSceneWindow> sceneWindow_;
+    QList<ZorvoTestKey*> keys_;
+    MFeedback* feedback_ = nullptr;
     QString preedit_;
+    bool shown_ = false;
 };
 
 class ZorvoTestKeyboardPlugin : public QObject, public MInputMethodPlugin {

@@ -14,6 +14,7 @@
 #include "platform/sdk/server/ServerScript.h"
 #include "platform/sdk/server/ServerTrace.h"
 #include "platform/sdk/server/StandInHost.h"
+#include "platform/sdk/touch/MComponentData.h"
 
 namespace zorvo {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(ImServerTest, AStepThatCannotBeDoneFailsTheRun) {
         QByteArray script;
         const char* what;
     } rows[] = {
-        {"an anchor on no item", "focus line\nanchor QGraphicsWidget\n", ":2: no visible item"},
+        {"an anchor on no item", "focus line\nanchor NoSuchKeyClass\n", ":2: no visible item"},
         {"an anchor past the last item", "focus line\nanchor ZorvoTestKey 3\n", "(3 found)"},
         {"text that does not come", "focus line\nexpect-text never 30\n",
          ":2: expected the text \"never\", the field has \"\""},
@@ -186,6 +187,51 @@ TEST_F(ImServerTest, AStepThatCannotBeDoneFailsTheRun) {
         ASSERT_EQ(script.Load(path, dir.path(), &why), ServerScript::Passed) << why.toStdString();
         EXPECT_EQ(script.Run(server_, nullptr, &why), ServerScript::Failed);
         EXPECT_TRUE(why.contains(row.what)) << why.toStdString();
+    }
+}
+
+// The keyboard's window turns; its region, the mask and the upright screenshot turn with it.
+TEST_F(ImServerTest, TheKeyboardTurnsWithTheApplication) {
+    Focus("line");
+    server_.Rotate(90);
+    QCoreApplication::processEvents();
+    const int keyboard = 854 * 2 / 5;
+    EXPECT_EQ(server_.Host()->ScreenRegion(), QRegion(0, 854 - keyboard, 480, keyboard));
+    EXPECT_EQ(server_.KeyboardView()->mask(), QRegion(0, 0, keyboard, 480));
+
+    const QImage upright = server_.Screenshot(true);
+    ASSERT_EQ(upright.size(), QSize(480, 854));
+    // The panel between the keys, and the face of the first key, as its user sees them.
+    EXPECT_EQ(upright.pixelColor(4, 854 - keyboard + 4), QColor(0x40, 0x40, 0x48));
+    EXPECT_EQ(upright.pixelColor(20, 854 - keyboard + 30), QColor(0xf0, 0xf0, 0xf0));
+    EXPECT_EQ(server_.Screenshot(false).size(), kScreen);
+
+    QTest::mouseClick(Window(), Qt::LeftButton, {}, KeyCentre(1));
+    EXPECT_EQ(server_.Host()->Preedit(), "i");
+}
+
+// The toolkit's application data belongs to whoever made it: the server's outlives the input
+// method; one the input method had to make goes with it.
+TEST(ImServerComponentDataTest, TheMakerOfTheComponentDataDestroysIt) {
+    for (const bool serverMakesOne : {true, false}) {
+        SCOPED_TRACE(serverMakesOne ? "made by the server" : "made by the keyboard");
+        ASSERT_FALSE(MComponentData::instance());
+        int argc = 1;
+        char name[] = "zorvo-imserver";
+        char* argv[] = {name, nullptr};
+        std::unique_ptr<MComponentData> serverData(
+            serverMakesOne ? MComponentData::createInstance(argc, argv, "zorvo-imserver")
+                           : nullptr);
+        {
+            ImServer server(kScreen, nullptr);
+            QString why;
+            ASSERT_TRUE(server.LoadPlugin(ZORVO_TEST_KEYBOARD, &why)) << why.toStdString();
+            ASSERT_TRUE(server.CreateInputMethod(&why));
+            ASSERT_TRUE(MComponentData::instance());
+            EXPECT_EQ(MComponentData::instance() == serverData.get(), serverMakesOne);
+            server.DestroyInputMethod();
+            EXPECT_EQ(MComponentData::instance(), serverData.get());
+        }
     }
 }
 
