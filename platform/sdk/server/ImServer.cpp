@@ -264,10 +264,6 @@ void ImServer::FocusOut() {
     }
     if (inputMethod_) {
         if (trace_) {
-            trace_->InputMethod(QStringLiteral("handleFocusChange"), QJsonArray{false});
-        }
-        inputMethod_->handleFocusChange(false);
-        if (trace_) {
             trace_->InputMethod(QStringLiteral("hide"), {});
         }
         inputMethod_->hide();

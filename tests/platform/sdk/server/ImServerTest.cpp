@@ -108,7 +108,7 @@ TEST_F(ImServerTest, FocusInShowsTheKeyboardAndFocusOutHidesIt) {
     trace_.ClearRecorded();
     server_.Field("line")->clearFocus();
     QCoreApplication::processEvents();
-    EXPECT_EQ(InputMethodCalls(), (QStringList{"handleFocusChange", "hide"}));
+    EXPECT_EQ(InputMethodCalls(), (QStringList{"hide"}));
     EXPECT_FALSE(server_.KeyboardView()->isVisible());
     EXPECT_TRUE(server_.Host()->ScreenRegion().isEmpty());
 }
