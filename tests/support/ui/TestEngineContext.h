@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStringList>
+#include <utility>
+
+#include "ui/config/Config.h"
+#include "ui/engine/EngineContext.h"
+#include "ui/runtime/RefCounted.h"
+
+namespace zorvo::test {
+
+// The engine facade's context for tests: a given configuration, the locale name lists and the
+// orientation a test sets, and a count of the layout requests.
+class TestEngineContext : public IZvEngineContext, public RefCounted {
+public:
+    explicit TestEngineContext(RefPtr<ZvConfig> config) : config(std::move(config)) {}
+
+    RefCounted* GetRefCounted() override { return this; }
+    void DeleteThis() override { delete this; }
+
+    RefPtr<ZvConfig> GetConfig() override { return config; }
+    QStringList GetLocaleNames() override { return localeNames; }
+    QStringList GetSystemLocaleNames() override { return systemLocaleNames; }
+    int GetOrientation() override { return orientation; }
+    void GetEnabledLayouts() override { ++layoutRequests; }
+    ZvAppEditorRef GetEditor() override { return {}; }
+
+    QStringList localeNames{"en", "US"};
+    QStringList systemLocaleNames{"en", "US"};
+    int orientation = 0;
+    int layoutRequests = 0;
+
+private:
+    RefPtr<ZvConfig> config;
+};
+
+}  // namespace zorvo::test
