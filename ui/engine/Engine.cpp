@@ -170,7 +170,14 @@ void ZvEngine::Reset() {
     DeliverSMUIEvent(kEventEndOfInput, 0, nullptr);
 }
 
+// The list holds the engine and Stop releases it: a stopped facade keeps none (it would never be
+// released) and answers a list loaded from nothing.
 ZvFaceRef<IZvLang> ZvEngine::GetLanguages() {
+    if (!started) {
+        const ZvLangRef empty = new ZvLangInfo(ZvFaceRef<IZvEngine>());
+        empty->Load();
+        return empty;
+    }
     if (!languages) {
         languages = new ZvLangInfo(ZvFaceRef<IZvEngine>(this));
         languages->Load();

@@ -362,7 +362,24 @@ TEST_F(EngineTest, AStoppedFacadeAnswersEmpty) {
     EXPECT_FALSE(HasEngineInstance());
 }
 
-}  // namespace
+// The language list holds its engine: a stopped facade answers an empty one and keeps none, so
+// releasing the facade still deletes it.
+TEST_F(EngineTest, AStoppedFacadeKeepsNoLanguageList) {
+    int deaths = 0;
+    RefPtr<RecordingEngine> stopped = new RecordingEngine(&deaths);
+    ASSERT_EQ(stopped->Start(context.Get()), IZvEngine::kStarted);
+    EXPECT_EQ(stopped->GetLanguages()->GetCount(), 1);
+    stopped->Stop();
+    for (int round = 0; round < 2; ++round) {
+        const ZvFaceRef<IZvLang> list = stopped->GetLanguages();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetCount(), 0);
+        EXPECT_EQ(list->GetCurrentIndex(), 0);
+    }
+    stopped->SetLocale("zh", "HK");
+    stopped.Release();
+    EXPECT_EQ(deaths, 1);
+}
 
 // The editor, choice and user-database faces over the real engine: the events they post, in
 // order, as the state machine receives them.
@@ -479,3 +496,5 @@ TEST_F(EngineFacesOverTheEngineTest, TheUserDatabaseLivesInTheUserFolder) {
 TEST_F(EngineFacesOverTheEngineTest, TheGeneratedEnglishIsSpaceDelimitedAndNotCjk) {
     EXPECT_EQ(engine->GetLanguageCapabilities(), 12);
 }
+
+}  // namespace
