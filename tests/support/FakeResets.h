@@ -14,3 +14,12 @@ void AddFakeReset(ResetOrder order, void (*reset)());
 void ResetFakes();
 
 }  // namespace zorvo::test
+
+// Restores the defaults of every fake linked into the binary around a test.
+class FakeBridgeScope {
+public:
+    FakeBridgeScope() { zorvo::test::ResetFakes(); }
+    ~FakeBridgeScope() { zorvo::test::ResetFakes(); }
+    FakeBridgeScope(const FakeBridgeScope&) = delete;
+    FakeBridgeScope& operator=(const FakeBridgeScope&) = delete;
+};

@@ -68,6 +68,43 @@ PLANTED.extend([
      '#include "ui/runtime/Sink.h"', "platform/sdk/server/Server.cpp:2:"),
 ])
 
+# --- the floors of ui/ ---
+SOUND.update({
+    "engine/runtime/qt/EngineFolders.h": "",
+    "ui/util/Util.h": '#include "ui/runtime/Sink.h"\n#include "ui/engine/LanguageTable.h"\n',
+    "ui/engine/LanguageTable.h": "",
+    "ui/engine/Engine.h": '#include "ui/util/Util.h"\n#include "ui/context/Resource.h"\n'
+                          '#include "ui/props/PropInterfaces.h"\n'
+                          '#include "runtime/qt/EngineFolders.h"\n',
+    "ui/engine/bridge/Bridge.cpp": '#include "ui/engine/Engine.h"\n#include "dbm/Dbm.h"\n',
+    "ui/props/PropInterfaces.h": '#include "ui/engine/Engine.h"\n',
+    "ui/panel/Panel.h": '#include "ui/props/PropInterfaces.h"\n',
+    "ui/choice/Choice.h": '#include "ui/panel/Panel.h"\n',
+    "ui/tracers/Tracer.h": '#include "ui/panel/Panel.h"\n',
+    "ui/keyboard/Keyboard.h": '#include "ui/choice/Choice.h"\n#include "ui/tracers/Tracer.h"\n',
+    "ui/context/Resource.h": "",
+    "ui/context/Context.h": '#include "ui/keyboard/Keyboard.h"\n',
+    "platform/Panel.cpp": '#include "ui/keyboard/Keyboard.h"\n',
+})
+
+PLANTED += [
+    ("a floor reaches the one above", "ui/util/Util.h", '#include "ui/files/Other.h"',
+     "ui/util/Util.h:3:"),
+    ("the facade reaches the context", "ui/engine/Engine.h", '#include "ui/context/Context.h"',
+     "ui/engine/Engine.h:5:"),
+    ("the bridge reaches the keyboard", "ui/engine/bridge/Bridge.cpp",
+     '#include "ui/keyboard/Keyboard.h"', "ui/engine/bridge/Bridge.cpp:3:"),
+    ("the utilities reach another header of the facade", "ui/util/Util.h",
+     '#include "ui/engine/Engine.h"', "ui/util/Util.h:3:"),
+    ("the choice floor reaches its neighbour", "ui/choice/Choice.h",
+     '#include "ui/tracers/Tracer.h"', "ui/choice/Choice.h:2:"),
+    ("ui reaches the tools' host", "ui/engine/Engine.h", '#include "runtime/qt/host/Host.cpp"',
+     "ui/engine/Engine.h:5:"),
+    ("a ui file outside the floors", "ui/widgets/Widget.h", "", "ui/widgets/Widget.h:1:"),
+    ("a ui file beside the floors", "ui/Loose.h", "", "ui/Loose.h:1:"),
+]
+SOUND["ui/files/Other.h"] = ""
+
 
 def make_tree(root, files):
     for name, text in files.items():
@@ -91,7 +128,7 @@ with tempfile.TemporaryDirectory() as root:
 for name, file, line, expected in PLANTED:
     with tempfile.TemporaryDirectory() as root:
         files = dict(SOUND)
-        files[file] = files[file] + line + "\n"
+        files[file] = files.get(file, "") + line + "\n"
         make_tree(root, files)
         code, out = run(root)
         if code == 0 or expected not in out:

@@ -70,6 +70,8 @@ public:
 
     // For good: later deliveries cancel their tasks. On the owner thread.
     void Shutdown();
+    // After Shutdown. Any thread.
+    bool IsShutDown() const { return !enabled.load(); }
 
     bool event(QEvent* event) override;
 

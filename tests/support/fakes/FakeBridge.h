@@ -6,10 +6,11 @@
 
 #include "runtime/qt/host/EditorModel.h"
 #include "support/EngineEvent.h"
+#include "support/FakeResets.h"
 
 // Control of the link-time fake of the engine's bridge (runtime/Bridge.h). Every value has a
-// reset, and FakeBridgeScope restores the defaults of every fake linked into the binary around a
-// test (support/FakeResets.h).
+// reset, and FakeBridgeScope (support/FakeResets.h) restores the defaults of every fake linked
+// into the binary around a test.
 //
 // The engine-file functions are those of the tools' host (runtime/qt/host) over two fresh temp
 // folders: a data folder and a user folder (with the user's copy of the data folder inside).
@@ -111,11 +112,3 @@ zorvo::EditorModel& Editor();
 void Reset();
 
 }  // namespace FakeBridge
-
-class FakeBridgeScope {
-public:
-    FakeBridgeScope() { FakeBridge::Reset(); }
-    ~FakeBridgeScope() { FakeBridge::Reset(); }
-    FakeBridgeScope(const FakeBridgeScope&) = delete;
-    FakeBridgeScope& operator=(const FakeBridgeScope&) = delete;
-};

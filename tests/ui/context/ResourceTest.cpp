@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/fakes/FakeBridge.h"
+#include "support/FakeResets.h"
 #include "support/fakes/FakeEngineServices.h"
 #include "ui/context/Resource.h"
 #include "ui/util/Strings.h"

@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/qt/host/EngineFileHost.h"
+#include "runtime/qt/EngineFolders.h"
 #include "support/TempDir.h"
-#include "support/fakes/FakeBridge.h"
 #include "ui/config/Config.h"
 #include "ui/config/DataPaths.h"
 #include "ui/files/PathResolver.h"
@@ -85,12 +84,12 @@ TEST(PathResolverTest, ResolveTakesTheFirstFolderThatHoldsTheFile) {
 }
 
 // The UI's resolver, registered from a loaded configuration as the application context does it,
-// and the engine's file host answer the same for the same data folder and user folder.
+// and the engine's folder rules answer the same for the same data folder and user folder.
 class DataPathResolverTest : public testing::Test {
 protected:
-    // Loads a configuration with the two folders and makes the host use them too.
+    // Loads a configuration with the two folders and gives the folder rules the same ones.
     void UseFolders(const std::string& data, const std::string& user) {
-        zorvo::EngineFileHost::Instance().SetFolders(Q(data), Q(user));
+        host = zorvo::EngineFolders(Q(data), Q(user));
         const std::string file = TempDir::WriteAt(data + "/ZorvoConfig.ini", "own.key=1\n");
         ASSERT_EQ(ZvConfig::LoadFromFile(Q(file), config, Q(data), Q(user)), ZvConfig::kOk);
         resolver = zorvo::CreateDataPathResolver(*config);
@@ -105,7 +104,6 @@ protected:
         TempDir::WriteAt(userData + "/learned.dat", "u");
         TempDir::WriteAt(userData + "/images/key.png", "u");
         fs::create_directories(data + "/Tutorial");
-        const zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
         const QString dataFolder = host.DataFolder();
         for (const QString& name :
              {dataFolder + "factory.qdb.le", dataFolder + "both.qdb.le", dataFolder + "learned.dat",
@@ -116,7 +114,7 @@ protected:
         }
     }
 
-    FakeBridgeScope folders;
+    zorvo::EngineFolders host;
     TempDir temp;
     RefPtr<ZvConfig> config;
     RefPtr<ZvPathResolver> resolver;

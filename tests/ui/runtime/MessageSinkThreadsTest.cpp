@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/fakes/FakeBridge.h"
+#include "support/FakeResets.h"
 #include "support/fakes/FakeEngineServices.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/RecordingTask.h"

@@ -5,7 +5,7 @@
 
 #include "runtime/Word.h"
 #include "statemachine/StateMachine.h"
-#include "support/fakes/FakeBridge.h"
+#include "support/FakeResets.h"
 #include "support/fakes/FakeEngineServices.h"
 #include "support/ui/EventLoop.h"
 #include "ui/runtime/MessageSink.h"

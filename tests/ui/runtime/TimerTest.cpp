@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "support/fakes/FakeBridge.h"
+#include "support/FakeResets.h"
 #include "support/fakes/FakeEngineServices.h"
 #include "support/ui/EventLoop.h"
 #include "ui/runtime/Callback.h"

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "ui/engine/bridge/BridgeContext.h"
+#include "ui/graphics/FontLoader.h"
+#include "ui/runtime/RefCounted.h"
+
+class MessageSink;
+class TimerManager;
+class ZvConfig;
+class ZvPathResolver;
+
+namespace zorvo::test {
+
+// A dialog state that records what the bridge asks of it. The last message box's receiver stays
+// until Answer hands it the dialog's result.
+class RecordingDialogState : public IZvDialogState, public RefCounted {
+public:
+    struct Call {
+        std::string function;            // "ShowMessage", "ShowMessageBox", ...
+        std::vector<std::string> texts;  // UTF-8
+        int deferred;
+    };
+
+    RefCounted* GetRefCounted() override { return this; }
+    void DeleteThis() override { delete this; }
+
+    void ShowMessage(const Str& title, const Str& text, int deferred) override;
+    void ShowMessageBox(const Str& title, const Str& text,
+                        const RefPtr<DispatchArg1<void, int>>& receiver, int deferred) override;
+    void ShowSettingsDialog(int deferred) override;
+    void ShowTipsDialog(const Str& tip, int deferred) override;
+    void ShowLanguageListDialog(int deferred) override;
+    RefPtr<IRefCounted, PointeeTraits<IRefCounted>> CurrentDialog() override;
+
+    std::vector<Call> Calls() const;
+    // Finishes the last message box with the result; false when none waits.
+    bool Answer(int result);
+    // Whether CurrentDialog answers a dialog (default no).
+    void SetDialogShown(bool shown) { dialogShown = shown; }
+
+private:
+    void Record(const char* function, std::vector<std::string> texts, int deferred);
+
+    mutable std::mutex mutex;
+    std::vector<Call> calls;
+    RefPtr<DispatchArg1<void, int>> receiver;
+    bool dialogShown = false;
+};
+
+// An engine-drawn surface that counts its invalidations.
+class RecordingSurface : public IZvEngineSurface, public RefCounted {
+public:
+    RefCounted* GetRefCounted() override { return this; }
+    void DeleteThis() override { delete this; }
+    void Invalidate() override { ++invalidations; }
+    int invalidations = 0;
+};
+
+// The application context as the UI's bridge sees it, for tests: a configuration over a data
+// folder and a user folder (two fresh temporary folders unless given), the real message sink on
+// the creating thread, timer manager, data path resolver and font loader, a recording dialog
+// state, recorded tips, and recording surfaces for windows 0 and 1.
+//
+// Held through a RefPtr. Install sets it as the bridge's context; TearDown stops the timers,
+// shuts the sink down and releases it again, as the application context's tear-down does (the
+// bridge's reference may be the last one then).
+class TestBridgeContext : public IZvBridgeContext, public IZvFontContext, public RefCounted {
+public:
+    struct Tip {
+        std::string text;  // UTF-8
+        int kind;
+    };
+
+    // Empty folders: fresh temporary ones, "data" and "user".
+    explicit TestBridgeContext(const std::string& dataFolder = std::string(),
+                               const std::string& userFolder = std::string());
+    ~TestBridgeContext() override;
+
+    RefCounted* GetRefCounted() override { return this; }
+    void DeleteThis() override { delete this; }
+
+    RefPtr<MessageSink> GetMessageSink() override;
+    RefPtr<TimerManager> GetTimerManager() override;
+    RefPtr<ZvConfig> GetConfig() override;
+    RefPtr<ZvPathResolver> GetPathResolver() override;
+    RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> GetFontLoader() override;
+    QRect GetScreenRect() override { return screenRect; }
+    ZvDialogStateRef GetDialogState() override;
+    void ShowTip(const QString& text, int kind) override;
+    ZvEngineSurfaceRef GetControl(int window) override;
+    QFont GetFont() override { return QFont(); }
+    int PixelsToPoints(int pixels) override { return pixels * 72 / 96; }
+
+    void Install();
+    void TearDown();
+
+    // Folders ending in "/".
+    const std::string& DataFolder() const { return dataFolder; }
+    const std::string& UserFolder() const { return userFolder; }
+    void SetScreenRect(const QRect& rect) { screenRect = rect; }
+    RecordingDialogState& Dialogs() { return *dialogs; }
+    RecordingSurface& Surface(int window) { return *surfaces.at(window); }
+    std::vector<Tip> Tips() const;
+
+private:
+    std::unique_ptr<TempDir> temp;
+    std::string dataFolder;
+    std::string userFolder;
+    RefPtr<ZvConfig> config;
+    RefPtr<MessageSink> sink;
+    RefPtr<TimerManager> timers;
+    RefPtr<ZvPathResolver> resolver;
+    RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> fontLoader;
+    RefPtr<RecordingDialogState> dialogs;
+    std::map<int, RefPtr<RecordingSurface>> surfaces;
+    QRect screenRect;
+    mutable std::mutex tipMutex;
+    std::vector<Tip> tips;
+    bool installed = false;
+    bool tornDown = false;
+};
+
+}  // namespace zorvo::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include "runtime/Str.h"
+#include "ui/engine/EngineSurfaces.h"
+#include "ui/runtime/Dispatch.h"
+#include "ui/runtime/RefCounted.h"
+
+class IZvFontLoader;
+class MessageSink;
+class TimerManager;
+class ZvConfig;
+class ZvPathResolver;
+
+// The dialogs that the engine's bridge opens: the keeper of the one dialog shown at a time.
+// deferred 1 shows on a later pass of the event loop, 0 at once; showing one closes the dialog
+// shown before. UI thread.
+class IZvDialogState : public IRefCounted {
+public:
+    // A message box without an answer.
+    virtual void ShowMessage(const Str& title, const Str& text, int deferred) = 0;
+    // A message box that hands the dialog's result to the receiver when it finishes.
+    virtual void ShowMessageBox(const Str& title, const Str& text,
+                                const RefPtr<DispatchArg1<void, int>>& receiver, int deferred) = 0;
+    virtual void ShowSettingsDialog(int deferred) = 0;
+    virtual void ShowTipsDialog(const Str& tip, int deferred) = 0;
+    virtual void ShowLanguageListDialog(int deferred) = 0;
+    // The dialog shown now, null when none.
+    virtual RefPtr<IRefCounted, PointeeTraits<IRefCounted>> CurrentDialog() = 0;
+};
+
+using ZvDialogStateRef = RefPtr<IZvDialogState, PointeeTraits<IRefCounted>>;
+
+// What the engine's bridge needs of the application context. The context sets itself with
+// SetAppContext (ui/engine/BridgeContextRef.h) once all of these exist and clears itself after
+// the engine has stopped. The getters answer the members the context made; the message sink is
+// read from any thread, the rest on the UI thread.
+class IZvBridgeContext : public IRefCounted {
+public:
+    virtual RefPtr<MessageSink> GetMessageSink() = 0;
+    virtual RefPtr<TimerManager> GetTimerManager() = 0;
+    virtual RefPtr<ZvConfig> GetConfig() = 0;
+    virtual RefPtr<ZvPathResolver> GetPathResolver() = 0;
+    virtual RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> GetFontLoader() = 0;
+    // The keyboard area in screen pixels (the layout context's screen rectangle).
+    virtual QRect GetScreenRect() = 0;
+    virtual ZvDialogStateRef GetDialogState() = 0;
+    // A tip in the configured style; kind 2 hides after the short delay.
+    virtual void ShowTip(const QString& text, int kind) = 0;
+    // The engine-drawn surface of a window (0 keyboard, 1 choice list), made on first use; null
+    // for other windows or while there is none.
+    virtual ZvEngineSurfaceRef GetControl(int window) = 0;
+};
+
+using ZvBridgeContextRef = RefPtr<IZvBridgeContext, PointeeTraits<IRefCounted>>;
