@@ -99,6 +99,8 @@ struct SearchParameters {
     uint8_t lengthEditAllowance[2][kLengthEditEntries] = {};
     int16_t lengthEditFlag = 0;
     float lengthEditSlope = 0;
+    // The search variant the tables above were derived for (-1 before the first derivation).
+    int16_t derivedVariant = -1;
 
     // --- weight tables ---
     float traceTolerance = 11.0f;  // 7..15, learned from the user's choices
@@ -137,6 +139,10 @@ int ApplySpeedAccuracy(SearchParameters& parameters, int32_t value, float timeFa
 // speed/accuracy value. Leaves passParamsValid as it was.
 void DerivePassTables(SearchParameters& parameters, int variant, bool secondSection,
                       int32_t speedDefault);
+
+// Takes over what DerivePassTables wrote (the per-pass and whole-search blocks, the variant and
+// the validity flag); the tolerance tables stay the receiver's.
+void CopyDerivedTables(SearchParameters& to, const SearchParameters& from);
 
 // The inflection-point table's threshold factors of a level.
 float NearThresholdFactor(int32_t lastPassLevel);

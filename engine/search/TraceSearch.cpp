@@ -84,13 +84,19 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     ClearCandidateLists(false, 0);
 
     const bool sections = dbm->GetExtraSections() > 0;
-    if (sections != secondSection) {
-        secondSection = sections;
-        DerivePassParameters();
-        FreeSectionTables();
-    }
+    const bool sectionsChanged = sections != secondSection;
+    secondSection = sections;
     searchVariant.store(secondSection ? kProfileTwoSections : kProfileOneSection);
     const int variant = searchVariant.load();
+    // The settings path derives for the variant it last saw; this trace's limits (the accept
+    // limit below, the first pass's copy) must be this variant's.
+    if (sectionsChanged || !GetParameters().passParamsValid ||
+        GetParameters().derivedVariant != variant) {
+        DerivePassParameters();
+    }
+    if (sectionsChanged) {
+        FreeSectionTables();
+    }
     totalEffort = 0;
 
     int n = 0;
@@ -204,6 +210,9 @@ int16_t ZVCSearchDB::RunPassOf(int pass, int& keyCode, WordArray& candidates, in
     pass = std::clamp(pass, 0, zorvo::search::kPassCount - 1);
     passIndex = int16_t(pass);
     traceParameters.currentPassLevel = traceParameters.passLevel[pass];
+    if (!GetParameters().passParamsValid) {
+        DerivePassParameters();
+    }
     const zorvo::search::SearchParameters& p = GetParameters();
     pairScoreLimit[0] = p.pairCostLimit1[pass];
     pairScoreLimit[1] = 0.75f * p.pairCostLimit1[pass];
@@ -213,9 +222,6 @@ int16_t ZVCSearchDB::RunPassOf(int pass, int& keyCode, WordArray& candidates, in
     copy.candidateLimit = p.candidateLimit[pass];
     copy.wordEffortLimit = p.wordEffortLimit[sectioned ? 1 : pass];
     candidateStep = int16_t(copy.candidateLimit / 3);
-    if (!p.passParamsValid) {
-        DerivePassParameters();
-    }
     const int noKey = GetSpecialKeyCode(0);
     keyCode = noKey;
     StartPassMeter();
@@ -475,7 +481,14 @@ bool ZVCSearchDB::AdmitWord(ZVWord& word, int sweep, bool sectioned) {
         const int before = n == 1 || word.keyRepeats[n - 2] != 0 ? last : word.keyPath[n - 2];
         const int q = FindKeyPair(kEndPairList, last, before);
         if (q < 0) {
-            return drop(true);
+            // The language's special key (its apostrophe key) is never an end pair's: a word
+            // ending on it stays.
+            const ZVDbm::Keyboard* keyboard = dbm->GetCurrentKeyboard();
+            const int special = keyboard != nullptr ? keyboard->GetApostropheKey() : kNoKey;
+            if (special == kNoKey || (last != special && before != special)) {
+                return drop(true);
+            }
+            return true;
         }
         if (!flagged && q >= endPairsWithinLow && !(groupIndex <= cls && q < pairGroupEnd[cls])) {
             return drop(false);

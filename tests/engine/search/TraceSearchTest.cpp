@@ -47,6 +47,17 @@ public:
         suffix->suffixClass = 2;
         return 1;
     }
+    // What each scored word's pass ran on.
+    struct PassSeen {
+        int pass;
+        int candidateStep;
+        int derivedVariant;
+    };
+    int ScoreWord(ZVWord* word, int variantReading, int scoringVariant) override {
+        seen.push_back({passIndex, candidateStep, GetParameters().derivedVariant});
+        return ScriptedSearch::ScoreWord(word, variantReading, scoringVariant);
+    }
+    std::vector<PassSeen> seen;
 };
 
 class TraceSearchTest : public TraceListTest {
@@ -211,6 +222,33 @@ TEST_F(TraceSearchTest, ATracedWordComesOutWithoutTheNoResultEvent) {
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted[0], "hello");
     EXPECT_EQ(EventCount(kNoResultEvent), 0);
+}
+
+TEST_F(TraceSearchTest, EveryPassRunsOnTheTablesOfTheTracesVariantAndTheyAreKept) {
+    // The settings path derived for a two-section database; this one has one section.
+    ZVCSearchDB::searchVariant.store(zorvo::search::kVariantTwoSections);
+    S().SetSpeedAccuracy(500);
+    ASSERT_EQ(S().parameters.derivedVariant, zorvo::search::kVariantTwoSections);
+    zorvo::search::SearchParameters expected = S().parameters;
+    zorvo::search::DerivePassTables(expected, zorvo::search::kVariantOneSection, false,
+                                    ZVCSearchDB::speedAccuracyDefault.load());
+    ASSERT_NE(expected.candidateLimit[0], S().parameters.candidateLimit[0]);
+
+    Driven().script["hello"] = ScriptedSearch::Scores{1, 1e9f};
+    for (int trace = 0; trace < 2; ++trace) {
+        SCOPED_TRACE(trace);
+        Driven().seen.clear();
+        Trace("hello");
+        ASSERT_FALSE(Driven().seen.empty());
+        for (const DrivenSearch::PassSeen& seen : Driven().seen) {
+            SCOPED_TRACE(seen.pass);
+            EXPECT_EQ(seen.derivedVariant, zorvo::search::kVariantOneSection);
+            EXPECT_EQ(seen.candidateStep, expected.candidateLimit[seen.pass] / 3);
+        }
+        // Handed back, so that the next trace starts on them.
+        EXPECT_EQ(S().parameters.derivedVariant, zorvo::search::kVariantOneSection);
+        EXPECT_EQ(S().parameters.candidateLimit[0], expected.candidateLimit[0]);
+    }
 }
 
 TEST_F(TraceSearchTest, OnePassAtTheHighestValueAndASecondAfterAnEmptyFirstPass) {
