@@ -101,7 +101,19 @@ elseif(CASE STREQUAL "lab-decode")
             "trace 0 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
             "trace 1 word s: s \\[[0-9]+ ms\\]\n"
             "trace 2: not a trace line \\(line 3: "
-            "\nsummary: words [1-9][0-9]* traces 2 in-lexicon [12] top1 [0-9.]+ top4 [0-9.]+ top1-all [0-9.]+ top4-all [0-9.]+ median-ms [0-9]+ p95-ms [0-9]+\n")
+            "decode: sequence "
+            "\nsummary: sequence words [1-9][0-9]* traces 2 in-lexicon [12] top1 [0-9.]+ top4 [0-9.]+ top1-all [0-9.]+ top4-all [0-9.]+ median-ms [0-9]+ p95-ms [0-9]+\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    # Cold: the same traces, each on a fresh engine on a copy of the user folder.
+    expect_success(decode --cold --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    foreach(line
+            "decode: cold "
+            "trace 0 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
+            "trace 1 word s: s \\[[0-9]+ ms\\]\n"
+            "\nsummary: cold words [1-9][0-9]* traces 2 ")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
