@@ -1008,7 +1008,7 @@ int ZVCSearchDB::FinishWalk(ZVWord* word, bool single) {
         }
     }
 
-    const int K = GetKeyboardBounds().keyHeight16;
+    const int K = zorvo::search::GapKeyUnit(GetKeyboardBounds().keyHeight8);
     const int E = std::max(0, extraRowCount - coveredDropCount);
     const int D = std::max(0, droppedKeyCount - coveredDropCount);
     const int C = coveredDropCount;
