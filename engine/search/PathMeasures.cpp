@@ -81,7 +81,7 @@ int KeySizeUnit() {
 // m_BackwardMultipleCount.
 
 int ZVCSearchDB::LetterKeyLimit() const {
-    return LetterKeysOf(dbm);
+    return traceLetterKeys >= 0 && InTraceSearch() ? traceLetterKeys : LetterKeysOf(dbm);
 }
 
 uint16_t ZVCSearchDB::GetRowKeyReach(const ZVCIPTableRow* row, int key) const {

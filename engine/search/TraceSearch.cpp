@@ -74,6 +74,8 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     }
     ZVMutexLocker hold(dbm->GetMutex());
     TraceSearchScope scope(*this);
+    traceLetterKeys = -1;
+    traceLetterKeys = LetterKeyLimit();
     limitFlag = 0;
     budgetBase = zorvo::search::kWordPenaltyBudget;
     budgetPerDouble = zorvo::search::kPenaltyBudgetPerDouble;
