@@ -191,7 +191,7 @@ int ApplySpeedAccuracy(SearchParameters& p, int32_t value, float timeFactor) {
     } else {
         second = kMaxLevel;
     }
-    if (a >= kSinglePassLevel) {
+    if (a >= kSinglePassLevel || kTracePassLimit == 1) {
         p.passLimit = 1;
     }
     p.passLevel[1] = ClampToInt32(second);

@@ -51,6 +51,15 @@ constexpr float kSuffixPenaltyBudget = 12.0f;
 // one 1.25 or 1.5): two dropped keys. Open in the Parts too; without it every skip or drop fails.
 constexpr float kUnmatchedLimit = 3.0f;
 
+// The passes a trace search runs at a speed/accuracy value below 1000 (at 1000 it runs one in
+// any case): one whole pass at the value's level, with both sweeps over the suffixes and the
+// single pass's effort limits, instead of a short first pass and a looser second one. Measured
+// on the recorded traces at 50,000 words, tuned on the even half: top1 64.6 -> 65.0 (even),
+// 70.0 -> 70.5 (odd, held back), and at 10,000 words 68.6 -> 68.8 and 71.7 -> 72.9, while the
+// 95th percentile of the decode time falls from about 50 ms to about 15 ms: the second pass
+// found nothing the first whole one does not, and it ran on three traces of four.
+constexpr int kTracePassLimit = 1;
+
 // The key unit K of the scorers' gap terms (an extra row costs 38 K, a dropped key 44 K, in the
 // eighths of the key distances): the key height in whole coordinate units, divided by 16. Our
 // keyboards hold key sizes in eighths, so keyHeight16 would make K eight times larger and an

@@ -156,13 +156,15 @@ TEST_F(SearchParametersTest, ASpeedAccuracyValueSetsThePassLevelsLimitsAndWatchd
         std::vector<uint32_t> word;
         int watchdog;
     } rows[] = {
-        {333, 1.0f, 2, {333, 666, 1000}, {52, 72, 116}, {50, 515, 1023}, 4},
-        {700, 1.0f, 2, {700, 925, 1000}, {63, 88, 116}, {191, 659, 1023}, 6},
+        // One whole pass at every value (kTracePassLimit), with the single pass's limits; the
+        // levels a second pass would take are still those of the value.
+        {333, 1.0f, 1, {333, 666, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
+        {700, 1.0f, 1, {700, 925, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
         {1000, 1.0f, 1, {1000, 1000, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
-        {333, 2.0f, 2, {333, 666, 1000}, {106, 145, 233}, {101, 1031, 2047}, 9},
+        {333, 2.0f, 1, {333, 666, 1000}, {233, 233, 0}, {2047, 2047, 0}, 10},
         // Outside 0..1000: the level stays, the limits stay within their range.
         {1500, 1.0f, 1, {1500, 1000, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
-        {-2000, 1.0f, 2, {-2000, -500, 1000}, {0, 58, 116}, {0, 146, 1023}, 4},
+        {-2000, 1.0f, 1, {-2000, -500, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.value) + " at " + std::to_string(row.factor));

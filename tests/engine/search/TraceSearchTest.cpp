@@ -251,21 +251,22 @@ TEST_F(TraceSearchTest, EveryPassRunsOnTheTablesOfTheTracesVariantAndTheyAreKept
     }
 }
 
-TEST_F(TraceSearchTest, OnePassAtTheHighestValueAndASecondAfterAnEmptyFirstPass) {
-    Use(L"EnglishUS", 1000);
-    Driven().script["hello"] = ScriptedSearch::Scores{1, 1e9f};
-    Trace("hello");
-    EXPECT_EQ(S().passesRun, 1);
-    EXPECT_EQ(EventCount(kNoResultEvent), 0);
+TEST_F(TraceSearchTest, OneWholePassAtEveryValueAlsoWhenItFindsNothing) {
+    for (const int value : {1000, 500}) {
+        SCOPED_TRACE(value);
+        Use(L"EnglishUS", value);
+        ASSERT_EQ(S().GetParameters().passLimit, 1);
+        Driven().script["hello"] = ScriptedSearch::Scores{1, 1e9f};
+        Trace("hello");
+        EXPECT_EQ(S().passesRun, 1);
+        EXPECT_EQ(EventCount(kNoResultEvent), 0);
 
-    Use(L"EnglishUS", 500);
-    const auto& p = S().GetParameters();
-    ASSERT_GT(p.passLimit, 1);
-    ASSERT_GT(p.passLevel[1], p.passLevel[0]);
-    Trace("hello");  // nothing scripted: every word refused
-    EXPECT_EQ(S().passesRun, 2);
-    EXPECT_EQ(EventCount(kNoResultEvent), 1);
-    EXPECT_TRUE(PostedCandidates().empty());
+        Driven().script.clear();
+        Trace("hello");  // nothing scripted: every word refused
+        EXPECT_EQ(S().passesRun, 1);
+        EXPECT_EQ(EventCount(kNoResultEvent), 1);
+        EXPECT_TRUE(PostedCandidates().empty());
+    }
 }
 
 TEST_F(TraceSearchTest, TheStatisticsCommandWordPausesActiveTracking) {
