@@ -74,6 +74,7 @@ struct Tally {
     int top1Lexicon = 0;
     int top4Lexicon = 0;
     std::vector<int64_t> times;
+    std::vector<int64_t> editorTimes;
 };
 
 double Percent(int part, int whole) {
@@ -193,6 +194,7 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
                                      : "sequence (one engine; what a trace teaches stays)");
 
     std::vector<std::string> candidates;
+    float firstScore = 0;
     bool delivered = false;
     int tapKey = -1;
     SetHostEventObserver([&](int eventId, int value, void* pointer) {
@@ -207,6 +209,7 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         delivered = true;
         candidates.clear();
         if (const auto* words = static_cast<const WordArray*>(pointer)) {
+            firstScore = words->GetCount() > 0 && (*words)[0] != nullptr ? (*words)[0]->score : 0;
             for (int i = 0; i < words->GetCount() && i < kShownCandidates; ++i) {
                 if ((*words)[i] != nullptr) {
                     candidates.push_back(CandidateText(*(*words)[i]));
@@ -252,6 +255,7 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         text.SetUtf8(trace.word.c_str());
         const bool known = dbm->FindWordTextExact(text, &id, nullptr, false) == kLanguageDbFound;
         candidates.clear();
+        firstScore = 0;
         delivered = false;
         tapKey = -1;
         const uint32_t searchedBefore = machine.GetSearchEndTime();
@@ -279,6 +283,13 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         }
         // The machine takes what the search posted; the observer sees the candidates.
         QCoreApplication::processEvents();
+        // From the pen-up (the trace is posted at once) to the word in the editor, the machine's
+        // editor work included.
+        int64_t toEditor = GetEngineTimeOfDayMs() - posted;
+        if (toEditor < -kDayMs / 2) {
+            toEditor += kDayMs;
+        }
+        tally.editorTimes.push_back(std::max<int64_t>(toEditor, 0));
         if (!delivered && tapKey >= 0) {
             ByteString chars;
             dbm->GetKeyChars(tapKey, &chars, false, false, true);
@@ -310,20 +321,23 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
                     known ? "" : " (not in lexicon)", list.empty() ? "(none)" : list.c_str(),
                     static_cast<long long>(elapsed));
         if (detail) {
-            std::printf("  passes %d best %.3g accept %.3g effort %u\n", searchPasses, searchBest,
-                        searchAccept, searchEffort);
+            std::printf("  passes %d best %.3g accept %.3g effort %u first-score %.3g\n",
+                        searchPasses, searchBest, searchAccept, searchEffort, firstScore);
         }
         std::fflush(stdout);
     }
     SetHostEventObserver(nullptr);
     std::printf(
         "summary: %s words %u traces %d in-lexicon %d top1 %.1f top4 %.1f top1-all %.1f "
-        "top4-all %.1f median-ms %lld p95-ms %lld\n",
+        "top4-all %.1f median-ms %lld p95-ms %lld to-editor-median-ms %lld to-editor-p95-ms "
+        "%lld\n",
         cold ? "cold" : "sequence", words, tally.traces, tally.inLexicon,
         Percent(tally.top1Lexicon, tally.inLexicon), Percent(tally.top4Lexicon, tally.inLexicon),
         Percent(tally.top1, tally.traces), Percent(tally.top4, tally.traces),
         static_cast<long long>(Quantile(tally.times, 0.5)),
-        static_cast<long long>(Quantile(tally.times, 0.95)));
+        static_cast<long long>(Quantile(tally.times, 0.95)),
+        static_cast<long long>(Quantile(tally.editorTimes, 0.5)),
+        static_cast<long long>(Quantile(tally.editorTimes, 0.95)));
     return 0;
 }
 
@@ -368,7 +382,8 @@ ZORVO_TOOL_COMMAND("decode",
                    "decode swiped traces through the analyzer thread and the trace search: per "
                    "trace the candidates and the decode time, then a summary; --cold gives "
                    "every trace a fresh engine on a copy of the user folder as it started; --detail "
-                   "adds the search's passes, best cost, accept limit and metered effort",
+                   "adds the search's passes, best cost, accept limit, metered effort and the first "
+                   "candidate's score",
                    RunDecodeCommand);
 
 }  // namespace zorvo
