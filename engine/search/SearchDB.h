@@ -1071,8 +1071,9 @@ private:
     // The current keyboard's letter key count, at most the rows' key count.
     int LetterKeyLimit() const;
     // The letter key count while a trace search runs (the keyboard cannot change under the
-    // dictionary mutex it holds); -1 outside one. The walk asks for it at every step.
-    int traceLetterKeys = -1;
+    // dictionary mutex it holds, and no other search runs); -1 outside one. The walk asks for it
+    // at every step.
+    std::atomic<int> traceLetterKeys{-1};
     // The segment path measure between two trace points for the keys a, b: false when the
     // stretch does not fit them, else the measure (1 or more).
     bool SegmentPathMeasure(int keyA, int keyB, int from, int to, bool detour, float* measure);

@@ -60,6 +60,13 @@ constexpr float kUnmatchedLimit = 3.0f;
 // found nothing the first whole one does not, and it ran on three traces of four.
 constexpr int kTracePassLimit = 1;
 
+// A pass that has scored more words than its candidate limit stops at its next list refresh
+// when its best word still scores above this multiple of the accept limit. Measured on the
+// recorded traces at 50,000 words, tuned on the even half: the 95th percentile of the words
+// scored per trace falls from 992 to 827 (even) and from 1041 to 665 (odd, held back), top1
+// 65.0 -> 64.3 (even) and 70.5 -> 70.5 (odd); 100 stops the same traces.
+constexpr float kFarFromAcceptFactor = 1000.0f;
+
 // The key unit K of the scorers' gap terms (an extra row costs 38 K, a dropped key 44 K, in the
 // eighths of the key distances): the key height in whole coordinate units, divided by 16. Our
 // keyboards hold key sizes in eighths, so keyHeight16 would make K eight times larger and an

@@ -74,8 +74,13 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     }
     ZVMutexLocker hold(dbm->GetMutex());
     TraceSearchScope scope(*this);
-    traceLetterKeys = -1;
-    traceLetterKeys = LetterKeyLimit();
+    traceLetterKeys.store(-1, std::memory_order_relaxed);
+    traceLetterKeys.store(LetterKeyLimit(), std::memory_order_relaxed);
+    // Back to the keyboard's own count when the search ends, however it ends.
+    struct LetterKeysReset {
+        std::atomic<int>& keys;
+        ~LetterKeysReset() { keys.store(-1, std::memory_order_relaxed); }
+    } letterKeysReset{traceLetterKeys};
     limitFlag = 0;
     budgetBase = zorvo::search::kWordPenaltyBudget;
     budgetPerDouble = zorvo::search::kPenaltyBudgetPerDouble;
@@ -425,6 +430,15 @@ int16_t ZVCSearchDB::RunPassOf(int pass, int& keyCode, WordArray& candidates, in
                 RefreshRankedList(candidates, 0, variant);
                 refreshedStrong = strongCandidateCount;
                 if (bestCost < GetParameters().rowCostLimit) {
+                    stopped = true;
+                    break;
+                }
+                // Enough words scored and nothing near the accept limit: the words still to come
+                // rarely change that, and such traces are the slowest.
+                const bool listed = candidates.GetCount() > 0 && candidates[0] != nullptr;
+                if (evaluatedWordCount > copy.candidateLimit &&
+                    (!listed ||
+                     candidates[0]->score > zorvo::search::kFarFromAcceptFactor * acceptLimit)) {
                     stopped = true;
                     break;
                 }
