@@ -274,12 +274,14 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         float searchBest = 0;
         float searchAccept = 0;
         uint32_t searchEffort = 0;
+        int searchEvaluated = 0;
         if (const ZVCSearchDB* search = machine.GetSearchDB(); search != nullptr && detail) {
             // The analyzer is idle: the search's last figures stand still.
             searchPasses = search->passesRun;
             searchBest = search->bestCost;
             searchAccept = search->acceptLimit;
             searchEffort = search->totalEffort;
+            searchEvaluated = search->evaluatedWordCount;
         }
         // The machine takes what the search posted; the observer sees the candidates.
         QCoreApplication::processEvents();
@@ -321,8 +323,9 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
                     known ? "" : " (not in lexicon)", list.empty() ? "(none)" : list.c_str(),
                     static_cast<long long>(elapsed));
         if (detail) {
-            std::printf("  passes %d best %.3g accept %.3g effort %u first-score %.3g\n",
-                        searchPasses, searchBest, searchAccept, searchEffort, firstScore);
+            std::printf("  passes %d best %.3g accept %.3g effort %u first-score %.3g evaluated %d\n",
+                        searchPasses, searchBest, searchAccept, searchEffort, firstScore,
+                        searchEvaluated);
         }
         std::fflush(stdout);
     }
