@@ -1,10 +1,10 @@
 // The trace search end to end: recorded swipe traces (the file ZORVO_SWIPES names, one JSON
 // trace a line) fed into the analyzer thread of an engine on the swipe data folder with 10,000
-// or 50,000 words or its whole lexicon (113,000), each decoded until its candidates are posted. The time is the analysis and
-// search of each trace, from its first sample to the analyzer's idle queue; the state machine's
-// handling of the posted list afterwards (with its editor pauses) is not counted. Counters give
-// the traces, the mean time per trace and its median and 95th percentile in ms. Skipped without
-// ZORVO_SWIPES, so that no run needs the shared data.
+// or 50,000 words or its whole lexicon (113,000), each decoded until its candidates are posted.
+// The time is the analysis and search of each trace, from its first sample to the analyzer's
+// idle queue; the state machine's handling of the posted list afterwards is not counted.
+// Counters give the traces, the mean time per trace and its median and 95th percentile in ms.
+// Skipped without ZORVO_SWIPES, so that no run needs the shared data.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

@@ -323,9 +323,9 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
                     known ? "" : " (not in lexicon)", list.empty() ? "(none)" : list.c_str(),
                     static_cast<long long>(elapsed));
         if (detail) {
-            std::printf("  passes %d best %.3g accept %.3g effort %u first-score %.3g evaluated %d\n",
-                        searchPasses, searchBest, searchAccept, searchEffort, firstScore,
-                        searchEvaluated);
+            std::printf(
+                "  passes %d best %.3g accept %.3g effort %u first-score %.3g evaluated %d\n",
+                searchPasses, searchBest, searchAccept, searchEffort, firstScore, searchEvaluated);
         }
         std::fflush(stdout);
     }
@@ -380,13 +380,13 @@ int RunDecodeCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ZORVO_TOOL_COMMAND("decode",
-                   "--data DIR --user DIR [--first N] [--cold] [--detail] FILE.jsonl",
-                   "decode swiped traces through the analyzer thread and the trace search: per "
-                   "trace the candidates and the decode time, then a summary; --cold gives "
-                   "every trace a fresh engine on a copy of the user folder as it started; --detail "
-                   "adds the search's passes, best cost, accept limit, metered effort and the first "
-                   "candidate's score",
-                   RunDecodeCommand);
+ZORVO_TOOL_COMMAND(
+    "decode", "--data DIR --user DIR [--first N] [--cold] [--detail] FILE.jsonl",
+    "decode swiped traces through the analyzer thread and the trace search: per "
+    "trace the candidates and the decode time, then a summary; --cold gives "
+    "every trace a fresh engine on a copy of the user folder as it started; --detail "
+    "adds the search's passes, best cost, accept limit, metered effort and the first "
+    "candidate's score",
+    RunDecodeCommand);
 
 }  // namespace zorvo

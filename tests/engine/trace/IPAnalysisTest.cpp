@@ -170,7 +170,8 @@ TEST_F(ZVCIPAnalyzerTest, APauseCountsOnceWhateverTheSpeedsBeforeAndAfterIt) {
         Run(samples(row.in, row.out, kPauseMs));
         // The rest and at most a step on either side of it.
         EXPECT_GE(analyzer->GetPauseTime(), kPauseMs);
-        EXPECT_LE(analyzer->GetPauseTime(), kPauseMs + int(5 / row.in + 5 / row.out) + 2 * kIntervalMs);
+        EXPECT_LE(analyzer->GetPauseTime(),
+                  kPauseMs + int(5 / row.in + 5 / row.out) + 2 * kIntervalMs);
         EXPECT_NEAR(double(analyzer->GetSpeed()), double(steady), steady * 0.15);
     }
 }
