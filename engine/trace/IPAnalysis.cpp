@@ -250,8 +250,6 @@ uint32_t ZVCIPAnalyzer::FeedTimeRing(uint32_t time) {
     const uint32_t middle = at(timeRead + 1);
     const uint32_t after = at(timeRead + 2);
     oneStepSpan = middle - before;
-    spanStartTime = before;
-    spanMiddleTime = middle;
     ++timeRead;
     pointTimes[timeWrite % kTimeRingSize] = time;
     ++timeWrite;
@@ -495,35 +493,27 @@ void ZVCIPAnalyzer::DetectPause(uint32_t span, int i) {
             halfSpan = span / 2;
             lastPause = 0;
             oneStepSpan = 0;
-            pauseCountedTo = spanStartTime;
         }
         return;
     }
-    // The stretch's time is counted once, from its first slow span's start to where it is
-    // taken: adding the span that rises past the greatest and then the greatest itself would
-    // count the rest twice whenever the finger leaves slower than it came.
-    auto countPause = [this] {
-        if (spanMiddleTime > pauseCountedTo) {
-            pauseTime += static_cast<int32_t>(spanMiddleTime - pauseCountedTo);
-            pauseCountedTo = spanMiddleTime;
-        }
-    };
     if (span > greatestSpan) {
+        // The greatest span, added when the stretch is taken, already holds this step: adding
+        // it here too counted the pause twice whenever the finger left slower than it came.
         slowestIndex = static_cast<int16_t>(i);
         greatestSpan = span;
         halfSpan = span / 2;
     } else if (span < slowThreshold) {
         slow = false;
-        countPause();
         if (lastPause != slowestIndex) {
             InsertPointRow(Pause, slowestIndex, kSourceEndedPause, true);
             halfSpan = 0;
+            pauseTime += static_cast<int32_t>(greatestSpan);
         }
     } else if (span < halfSpan) {
         if (lastPause != slowestIndex) {
             InsertPointRow(Pause, slowestIndex, kSourceFallingPause, true);
             lastPause = slowestIndex;
-            countPause();
+            pauseTime += static_cast<int32_t>(greatestSpan);
             greatestSpan = halfSpan;
         }
     }

@@ -288,11 +288,6 @@ private:
     int timeWrite = 0;
     int timeRead = 0;
     uint32_t oneStepSpan = 0;
-    // The times the last span fed to the ring runs from and passes through, and how far the
-    // current slow stretch's time is already in pauseTime.
-    uint32_t spanStartTime = 0;
-    uint32_t spanMiddleTime = 0;
-    uint32_t pauseCountedTo = 0;
     uint16_t xReversals = 0, yReversals = 0, maxReversals = 0;
     int16_t lastXStep = 0, lastYStep = 0;
 

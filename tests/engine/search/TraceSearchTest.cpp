@@ -167,7 +167,6 @@ TEST_F(TraceSearchTest, AStoppedAnalyzerEndsTheSearchAtOnceWithOneNoResultEvent)
     TableRows(3);
     driverHost->running = false;
     FreeEvents();
-    S().parameters.rowCostLimit = 16250.0f;
     int key = 7;
     WordArray candidates;
     {
@@ -175,8 +174,10 @@ TEST_F(TraceSearchTest, AStoppedAnalyzerEndsTheSearchAtOnceWithOneNoResultEvent)
         EXPECT_EQ(S().SearchTrace(key, candidates), 0);
     }
     EXPECT_EQ(key, 0);
-    EXPECT_FLOAT_EQ(S().acceptLimit, 32500.0f);
-    EXPECT_FLOAT_EQ(S().bestCost, 32500000.0f);
+    // Three rows: the accept limit is twice the row cost limit the search derived.
+    const float rowCostLimit = S().GetParameters().rowCostLimit;
+    EXPECT_FLOAT_EQ(S().acceptLimit, 2.0f * rowCostLimit);
+    EXPECT_FLOAT_EQ(S().bestCost, 2000.0f * rowCostLimit);
     EXPECT_EQ(EventCount(kNoResultEvent), 1);
     EXPECT_EQ(S().passesRun, 0);
 }

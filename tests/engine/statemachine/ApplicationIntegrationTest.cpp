@@ -10,6 +10,7 @@
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
 
@@ -270,7 +271,13 @@ TEST_F(ApplicationIntegrationTest, ALateHostIsNotWaitedForButCaughtUpWith) {
         if (row.hostReports) {
             editor->RefreshFromEditor(0);
         } else {
+            // The catch-up timer runs out; the engine's timer dispatch takes it as ZVOS does.
+            const size_t before = FakeBridge::TimerExpiries().size();
             FakeBridge::AdvanceTimeMs(100);
+            const std::vector<int> expired = FakeBridge::TimerExpiries();
+            ASSERT_EQ(expired.size(), before + 1);
+            ASSERT_EQ(expired.back(), ZVOS::kEditorCatchUpTimer);
+            GetOS()->ZVOS::OnTimer(ZVOS::kEditorCatchUpTimer);
         }
         EXPECT_EQ(Model().Describe(), "abcxy|");
         // The cursor is read again once the text is in.

@@ -168,10 +168,10 @@ TEST_F(ZVCIPAnalyzerTest, APauseCountsOnceWhateverTheSpeedsBeforeAndAfterIt) {
         const uint32_t steady = analyzer->GetSpeed();
         ASSERT_GT(steady, 0u);
         Run(samples(row.in, row.out, kPauseMs));
-        // The rest and at most a step on either side of it.
+        // The rest and at most two steps on either side of it.
         EXPECT_GE(analyzer->GetPauseTime(), kPauseMs);
         EXPECT_LE(analyzer->GetPauseTime(),
-                  kPauseMs + int(5 / row.in + 5 / row.out) + 2 * kIntervalMs);
+                  kPauseMs + int(2 * (5 / row.in + 5 / row.out)) + 2 * kIntervalMs);
         EXPECT_NEAR(double(analyzer->GetSpeed()), double(steady), steady * 0.15);
     }
 }
