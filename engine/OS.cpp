@@ -282,6 +282,11 @@ bool ZVOS::OnTimer(int id) {
         case 10:
             OnIdle();
             break;
+        case kEditorCatchUpTimer:
+            if (ZVApplicationIntegration* integration = GetApplicationIntegration()) {
+                integration->CatchUpWithEditor();
+            }
+            break;
         default:
             break;
     }

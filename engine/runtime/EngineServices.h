@@ -58,12 +58,14 @@ struct ZVDateRecord {
 // the analyzer thread; everything else runs on the UI thread unless it says otherwise.
 class ZVOS {
 public:
-    static constexpr int kTimerCount = 11;
+    static constexpr int kTimerCount = 12;
     // Engine timers that the host services arm or answer.
     static constexpr int kReplayTimer = 3;
     static constexpr int kFeedbackTimer = 4;
     static constexpr int kDeferredCommitTimer = 5;
     static constexpr int kBlinkTimer = 7;
+    // The editor integration's catch-up with a host that applies edits later.
+    static constexpr int kEditorCatchUpTimer = 11;
     // Commit reasons: a deferred commit, and the usual one.
     static constexpr int32_t kCommitReasonDeferred = 3;
     static constexpr int32_t kCommitReasonNormal = 7;

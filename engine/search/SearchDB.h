@@ -116,7 +116,9 @@ public:
 
     // While a trace search of this object runs on the calling thread: the search's copy of the
     // parameters, taken at the start, is what GetParameters answers and DerivePassParameters
-    // derives. One per search, on the analyzer thread.
+    // derives. One per search, on the analyzer thread. At its end, tables the search derived go
+    // back to the settings path's parameters unless those changed meanwhile, so that the next
+    // trace starts on them.
     class TraceSearchScope {
     public:
         explicit TraceSearchScope(ZVCSearchDB& search);
@@ -125,7 +127,9 @@ public:
         TraceSearchScope& operator=(const TraceSearchScope&) = delete;
 
     private:
+        ZVCSearchDB& search;
         const ZVCSearchDB* previous;
+        uint32_t revision = 0;
     };
 
     // Takes the dictionary manager, the host services and the application integration from the
@@ -716,6 +720,9 @@ public:
     zorvo::search::SearchParameters parameters;
     zorvo::search::SearchParameters traceParameters;
     mutable ZVMutex parametersLock;
+    // Counts the settings path's writes of parameters (under parametersLock), so that a trace
+    // search hands back what it derived only onto the parameters it copied.
+    uint32_t parametersRevision = 0;
 
     // Candidate lists: own their words until they are released.
     WordArray candidateLists[kCandidateListCount];
@@ -1063,6 +1070,10 @@ private:
     int KeyboardLayer() const;
     // The current keyboard's letter key count, at most the rows' key count.
     int LetterKeyLimit() const;
+    // The letter key count while a trace search runs (the keyboard cannot change under the
+    // dictionary mutex it holds, and no other search runs); -1 outside one. The walk asks for it
+    // at every step.
+    std::atomic<int> traceLetterKeys{-1};
     // The segment path measure between two trace points for the keys a, b: false when the
     // stretch does not fit them, else the measure (1 or more).
     bool SegmentPathMeasure(int keyA, int keyB, int from, int to, bool detour, float* measure);

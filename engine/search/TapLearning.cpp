@@ -128,6 +128,7 @@ void ZVCSearchDB::MoveTraceTolerance(bool down) {
     int thousandths = 0;
     {
         ZVMutexLocker hold(parametersLock);
+        ++parametersRevision;
         float& t = parameters.traceTolerance;
         if (down) {
             t = float(t + (t - kLowestTolerance) * -kToleranceStep);

@@ -497,10 +497,11 @@ void ZVCIPAnalyzer::DetectPause(uint32_t span, int i) {
         return;
     }
     if (span > greatestSpan) {
+        // The greatest span, added when the stretch is taken, already holds this step: adding
+        // it here too counted the pause twice whenever the finger left slower than it came.
         slowestIndex = static_cast<int16_t>(i);
         greatestSpan = span;
         halfSpan = span / 2;
-        pauseTime += static_cast<int32_t>(oneStepSpan);
     } else if (span < slowThreshold) {
         slow = false;
         if (lastPause != slowestIndex) {

@@ -107,7 +107,19 @@ elseif(CASE STREQUAL "lab-decode")
             "trace 0 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
             "trace 1 word s: s \\[[0-9]+ ms\\]\n"
             "trace 2: not a trace line \\(line 3: "
-            "\nsummary: words [1-9][0-9]* traces 2 in-lexicon [12] top1 [0-9.]+ top4 [0-9.]+ top1-all [0-9.]+ top4-all [0-9.]+ median-ms [0-9]+ p95-ms [0-9]+\n")
+            "decode: sequence "
+            "\nsummary: sequence words [1-9][0-9]* traces 2 in-lexicon [12] top1 [0-9.]+ top4 [0-9.]+ top1-all [0-9.]+ top4-all [0-9.]+ median-ms [0-9]+ p95-ms [0-9]+ to-editor-median-ms [0-9]+ to-editor-p95-ms [0-9]+\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    # Cold: the same traces, each on a fresh engine on a copy of the user folder.
+    expect_success(decode --cold --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    foreach(line
+            "decode: cold "
+            "trace 0 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
+            "trace 1 word s: s \\[[0-9]+ ms\\]\n"
+            "\nsummary: cold words [1-9][0-9]* traces 2 ")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
@@ -189,8 +201,8 @@ elseif(CASE STREQUAL "lab-params")
     foreach(line
             "device speed: 6 ms \\(setting CPUSpeedTestTime\\)"
             "default speed/accuracy 500, time factor 1\n"
-            "speed/accuracy 333: passes 2, levels 333 666 1000, suffix limits 52 72 116, word limits 50 515 1023, watchdog 4\n"
-            "speed/accuracy 700: passes 2, levels 700 925 1000, suffix limits 63 88 116, word limits 191 659 1023, watchdog 6\n"
+            "speed/accuracy 333: passes 1, levels 333 666 1000, suffix limits 116 116 0, word limits 1023 1023 0, watchdog 6\n"
+            "speed/accuracy 700: passes 1, levels 700 925 1000, suffix limits 116 116 0, word limits 1023 1023 0, watchdog 6\n"
             "speed/accuracy 1000: passes 1, levels 1000 1000 1000, suffix limits 116 116 0, word limits 1023 1023 0, watchdog 6\n")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")

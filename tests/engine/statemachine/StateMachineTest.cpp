@@ -133,10 +133,10 @@ TEST_F(StateMachineTest, StopEndsTheSessionAndLaterEventsAreDropped) {
         killed.push_back(call.ints[0]);
     }
     // Input stops first: the watchdog timer (1), then every timer at the owner change (0 to
-    // 10). Closing the choice list stops the commit timer (0); the last is the keyboard window's
+    // 11). Closing the choice list stops the commit timer (0); the last is the keyboard window's
     // blink timer.
-    EXPECT_EQ(killed,
-              (std::vector<long long>{1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 1, 4, 10, 9, 0, 7}));
+    EXPECT_EQ(killed, (std::vector<long long>{1, 0,  1,  2, 3, 4, 5,  6, 7, 8,
+                                              9, 10, 11, 2, 1, 4, 10, 9, 0, 7}));
     Machine().NotifyLayerListeners();
     EXPECT_TRUE(log.empty());  // the lists were emptied
 
