@@ -204,6 +204,7 @@ int ZVStateMachine::CommitTentativeWord(int acceptArg, int /*line*/, int release
     editorRefresh = 0;
     preeditReEdit = 0;
     reEditAnchor = -1;
+    wordIsPreedit = false;
     reEditLanguage = Str();
     return type;
 }
@@ -535,6 +536,8 @@ void ZVStateMachine::ClearTentativeState() {
     preeditReEdit = 0;
     reEditStart = -1;
     reEditEnd = -1;
+    reEditRangeSet = false;
+    wordIsPreedit = false;
     offeredWords.DeleteAll();
     if (choiceListController != nullptr &&
         choiceListController->GetMode() != ZVChoiceListController::kModeSingleKey) {

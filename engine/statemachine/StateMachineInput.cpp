@@ -176,7 +176,7 @@ void ZVStateMachine::OnLongPressEvent(int value, void* /*pointer*/) {
 }
 
 void ZVStateMachine::OnKeyUnderTraceEvent(int value, void* /*pointer*/) {
-    OnTraceKeyChanged(value & 0xFF);
+    OnTraceKeyChanged(value & 0xFF, (value & kKeyReportArmed) != 0);
 }
 
 void ZVStateMachine::OnCharacterEvent(int value, void* pointer) {
@@ -578,6 +578,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
                     HideChoiceList();
                 }
                 integration->SetPreEditText(nullptr, nullptr, 0);
+                wordIsPreedit = false;
                 ResetKeyState();
                 SetEntryType(ET_NONE);
                 lastOutputText = Str();
@@ -1179,6 +1180,7 @@ void ZVStateMachine::TakeUpWordBeforeCursor(int /*key*/) {
     reEditKind = kReEditTyped;
     reEditStart = start;
     reEditEnd = end;
+    reEditRangeSet = true;
     reEditText = word;
     cursorPosition = cursor;
     SetEntryType(ET_TAP);

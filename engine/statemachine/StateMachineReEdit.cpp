@@ -230,6 +230,7 @@ void ZVStateMachine::ResyncWithEditor(int clearTypedMark, int /*cursor*/) {
         now - reEditTime <= kSecondTapMs) {
         reEditStart = start;
         reEditEnd = end;
+        reEditRangeSet = true;
         OnReEditTimer();
     } else {
         if (reEditKind != kReEditNone) {
@@ -259,6 +260,7 @@ void ZVStateMachine::StartReEdit(int start, int end, int cursor, const Str& text
     Report("StartReEdit");
     reEditStart = start;
     reEditEnd = end;
+    reEditRangeSet = true;
     cursorPosition = cursor;
     reEditKind = kReEditFromCursor;
     reEditText = text;
@@ -646,11 +648,12 @@ void ZVStateMachine::SelectReEditRange(int start, int length) {
     cursorPosition = start;
     reEditStart = 1;
     reEditEnd = length;
+    reEditRangeSet = true;
 }
 
 bool ZVStateMachine::GetReEditRange(int& start, int& end, bool wordOnly) const {
     if (!wordOnly && IsChoiceListActive() && reEditKind != kReEditNone) {
-        if (reEditStart == -1 || cursorPosition < 0) {
+        if (!reEditRangeSet || cursorPosition < 0) {
             return false;
         }
         start = cursorPosition + reEditStart - 1;

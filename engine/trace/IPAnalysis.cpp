@@ -544,7 +544,7 @@ void ZVCIPAnalyzer::EndTrace(const ZVCMouseData& sample) {
 
     const bool keyUnderTrace = host != nullptr && host->GetKeyUnderTrace() != kNoKey;
     if (keyHeld.load() != 0 && keyUnderTrace) {
-        host->PostKeyUnderTrace();
+        host->PostKeyUnderTrace(keyCandidate.load() != 0);
         endAsKey();
         return;
     }
@@ -633,7 +633,7 @@ void ZVCIPAnalyzer::EndTrace(const ZVCMouseData& sample) {
     }
     if (keyHeld.load() != 0 && keyUnderTrace) {
         table->Clear();
-        host->PostKeyUnderTrace();
+        host->PostKeyUnderTrace(keyCandidate.load() != 0);
         FinishTrace();
         return;
     }
