@@ -685,6 +685,10 @@ private:
     int reEditStart = -1;
     int reEditEnd = -1;
     bool reEditRangeSet = false;
+    // A focus is starting the re-edit; the word under re-edit was selected by the engine, not
+    // by the user.
+    bool focusReEdit = false;
+    bool engineSelection = false;
     // The word of a tap entry is the editor's preedit: a commit replaces it where it stands.
     bool wordIsPreedit = false;
     uint8_t skipEditorReset = 0;
@@ -941,6 +945,8 @@ public:
     void CommitAndRequestUiAction();
     void OnLongPress(int key);
     void OnTraceKeyChanged(int key, bool armed);
+    void CollapseEngineSelection();
+    bool IsWordInPreedit() const { return wordIsPreedit; }
     void OnTraceEnded();
     // Some key of the current keyboard carries backspace.
     bool IsBackspaceKey(int key) const;

@@ -538,6 +538,7 @@ void ZVStateMachine::ClearTentativeState() {
     reEditEnd = -1;
     reEditRangeSet = false;
     wordIsPreedit = false;
+    engineSelection = false;
     offeredWords.DeleteAll();
     if (choiceListController != nullptr &&
         choiceListController->GetMode() != ZVChoiceListController::kModeSingleKey) {

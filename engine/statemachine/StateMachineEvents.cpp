@@ -582,7 +582,9 @@ void ZVStateMachine::OnEditorFocusEvent(int value, void* /*pointer*/) {
     if (value == 1) {
         GetApplicationIntegration()->ResetFromEditor();
     }
+    focusReEdit = true;
     RestartInputSession(1);
+    focusReEdit = false;
 }
 
 void ZVStateMachine::OnEditorTextChangedEvent(int /*value*/, void* /*pointer*/) {

@@ -175,6 +175,22 @@ void ZVStateMachine::OnLongPressEvent(int value, void* /*pointer*/) {
     OnLongPress(value & 0xFF);
 }
 
+// The word that the engine selected for its re-edit stays when a key is typed: the key goes
+// behind it rather than over it.
+void ZVStateMachine::CollapseEngineSelection() {
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    if (tentativeEntryType != ET_REEDIT || !engineSelection || integration == nullptr) {
+        return;
+    }
+    engineSelection = false;
+    int start = -1;
+    int end = -1;
+    integration->GetSelectionInEditor(start, end);
+    if (start >= 0 && end > start) {
+        integration->SetSelectionInEditor(end, 0);
+    }
+}
+
 void ZVStateMachine::OnKeyUnderTraceEvent(int value, void* /*pointer*/) {
     OnTraceKeyChanged(value & 0xFF, (value & kKeyReportArmed) != 0);
 }
@@ -537,6 +553,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
             character == 0 || IsWhiteSpaceChar(character) || IsSymbolChar(character) ? 1 : 0;
         if (tentativeEntryType == ET_TRACE ||
             (tentativeEntryType == ET_REEDIT && IsChoiceListActive())) {
+            CollapseEngineSelection();
             CommitTentativeWord(IsChoiceListActive() ? 0 : 1, __LINE__, 1, 1, 0);
         }
         if (IsMarkChar(character)) {
@@ -644,6 +661,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         }
     }
     if (tentativeEntryType == ET_REEDIT) {
+        CollapseEngineSelection();
         CommitTentativeWord(0, __LINE__, 1, 0, 0);
     }
 
@@ -927,6 +945,11 @@ int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode, 
                 SetEntryType(ET_CASE);
                 FillWordChoiceWindow();
                 return 1;
+            }
+            // The traced word is done: the shift is for the next word, and showing the traced
+            // word's list again would write it a second time.
+            if (tentativeEntryType == ET_TRACE) {
+                commitChecked();
             }
             const bool alt = ZVStickyKeys::IsAltActive();
             if (special == kCapsLock) {

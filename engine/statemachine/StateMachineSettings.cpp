@@ -76,14 +76,15 @@ bool IsOn(int value) {
 }
 
 // A tap word or a traced word that only the engine's own list shows is neither in the editor nor
-// in its preedit: a commit without accepting would drop the word the user sees. It is committed
-// as shown.
+// in its preedit, and a preedit ends with the field's session: a commit without accepting would
+// drop the word the user sees. It is committed as shown.
 void CommitShownEntry(ZVStateMachine& machine) {
     const int type = machine.GetTentativeEntryType();
     const bool wordEntry = type == ZVStateMachine::ET_TAP || type == ZVStateMachine::ET_TRACE;
-    // Written in the editor, or shown as its preedit: the commit without accepting keeps it.
+    // Written in the editor: the commit without accepting keeps it.
     const bool inField = machine.GetReEditKind() == ZVStateMachine::kReEditShown ||
-                         machine.GetReEditKind() == ZVStateMachine::kReEditTyped;
+                         (machine.GetReEditKind() == ZVStateMachine::kReEditTyped &&
+                          !machine.IsWordInPreedit());
     if (wordEntry && machine.GetChoiceListKind() == kListEntry && machine.GetCandidateCount() > 0 &&
         !inField && machine.IsAnalyzerRunning()) {
         machine.CommitTentativeWord(1, __LINE__, 1, 1, 0);
@@ -341,10 +342,11 @@ void ZVStateMachine::Reset() {
         RemoveAllHighlights();
         ClearTraceSamples();
         integration->NotifyKeyboardHidden(1);
+        // Before the host's list closes: the commit goes by what the list shows.
+        CommitShownEntry(*this);
         if (choiceListController != nullptr && choiceListController->IsActive(0)) {
             CloseChoiceList();
         }
-        CommitShownEntry(*this);
         StopTraceAnalysis(0);
         KillEngineTimer(kTipBlinkTimer);
     } catch (...) {

@@ -177,7 +177,9 @@ void ZVStateMachine::FillWordChoiceWindow() {
                     const Str texts[] = {Str(), word.text};
                     const int formats[] = {kPreeditSpaceFormat, kPreeditWordFormat};
                     const int from = spaceBefore ? 0 : 1;
-                    if (reEditKind == kReEditInPreedit && reEditRangeSet) {
+                    // A word the editor already holds as preedit has the cursor at its start;
+                    // a move would commit it there first.
+                    if (reEditKind == kReEditInPreedit && reEditRangeSet && preeditReEdit == 0) {
                         integration->MoveCursorInEditor(cursorPosition + reEditStart - 1, 0);
                     }
                     if (integration->SetPreEditText(texts + from, formats + from, 2 - from) == 0) {
