@@ -689,6 +689,8 @@ private:
     // by the user.
     bool focusReEdit = false;
     bool engineSelection = false;
+    // The caps latch is on because the field asks for all capitals.
+    bool fieldCapsLatch = false;
     // The word of a tap entry is the editor's preedit: a commit replaces it where it stands.
     bool wordIsPreedit = false;
     uint8_t skipEditorReset = 0;
@@ -946,6 +948,7 @@ public:
     void OnLongPress(int key);
     void OnTraceKeyChanged(int key, bool armed);
     void CollapseEngineSelection();
+    void ReleaseFieldCapsLatch();
     bool IsWordInPreedit() const { return wordIsPreedit; }
     void OnTraceEnded();
     // Some key of the current keyboard carries backspace.

@@ -548,6 +548,12 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
     } else if (special != kPlain && special != kCharacterKey) {
         trySearch = false;
     }
+    // Whether the key ends a typed word (and so lets the word be learned), with the tap search
+    // on or off; the space key ends one too.
+    if (!isBackspace && (special == kPlain || special == kCharacterKey || special == kSpace) &&
+        character != 0) {
+        separatorMark = IsWhiteSpaceChar(character) || IsSymbolChar(character) ? 1 : 0;
+    }
     if (trySearch && !isBackspace) {
         separatorMark =
             character == 0 || IsWhiteSpaceChar(character) || IsSymbolChar(character) ? 1 : 0;
