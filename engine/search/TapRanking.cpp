@@ -212,7 +212,7 @@ int ZVCSearchDB::RankEmptyList(WordArray& list, bool wordEnds, bool option) {
             // The last character starts the next word; what came before it is committed.
             const int kept = typed - 1;
             ZVWord* held = heldCandidate;
-            if (held == nullptr || kept < 2) {
+            if (held == nullptr || kept < 1) {
                 ResetTapSearch();
                 return 1;
             }

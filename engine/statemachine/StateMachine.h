@@ -950,6 +950,9 @@ public:
     void CollapseEngineSelection();
     void ReleaseFieldCapsLatch();
     bool IsWordInPreedit() const { return wordIsPreedit; }
+    // Commits, as shown, a tap or traced word that only the list or the preedit shows.
+    void CommitShownEntry();
+    bool IsLoneIProtected();
     void OnTraceEnded();
     // Some key of the current keyboard carries backspace.
     bool IsBackspaceKey(int key) const;

@@ -579,6 +579,8 @@ void ZVStateMachine::OnEditorFocusEvent(int value, void* /*pointer*/) {
         textStr = Str();
         return;
     }
+    // A word that only the list shows is the user's: the new session must not drop it.
+    CommitShownEntry();
     if (value == 1) {
         GetApplicationIntegration()->ResetFromEditor();
     }
@@ -589,6 +591,8 @@ void ZVStateMachine::OnEditorFocusEvent(int value, void* /*pointer*/) {
 
 void ZVStateMachine::OnEditorTextChangedEvent(int /*value*/, void* /*pointer*/) {
     textStr = Str();
+    // Whatever the editor selects now is the user's.
+    engineSelection = false;
     if (IsChoiceListActive()) {
         const int position = cursorPosition;
         FinishComposition(1);

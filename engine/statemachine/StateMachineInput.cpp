@@ -175,11 +175,11 @@ void ZVStateMachine::OnLongPressEvent(int value, void* /*pointer*/) {
     OnLongPress(value & 0xFF);
 }
 
-// The word that the engine selected for its re-edit stays when a key is typed: the key goes
-// behind it rather than over it.
+// The word that the engine selected for its re-edit stays when a character is typed: the
+// character goes behind it rather than over it.
 void ZVStateMachine::CollapseEngineSelection() {
     ZVApplicationIntegration* integration = GetApplicationIntegration();
-    if (tentativeEntryType != ET_REEDIT || !engineSelection || integration == nullptr) {
+    if (tentativeEntryType == ET_NONE || !engineSelection || integration == nullptr) {
         return;
     }
     engineSelection = false;
@@ -553,13 +553,13 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
     if (!isBackspace && (special == kPlain || special == kCharacterKey || special == kSpace) &&
         character != 0) {
         separatorMark = IsWhiteSpaceChar(character) || IsSymbolChar(character) ? 1 : 0;
+        CollapseEngineSelection();
     }
     if (trySearch && !isBackspace) {
         separatorMark =
             character == 0 || IsWhiteSpaceChar(character) || IsSymbolChar(character) ? 1 : 0;
         if (tentativeEntryType == ET_TRACE ||
             (tentativeEntryType == ET_REEDIT && IsChoiceListActive())) {
-            CollapseEngineSelection();
             CommitTentativeWord(IsChoiceListActive() ? 0 : 1, __LINE__, 1, 1, 0);
         }
         if (IsMarkChar(character)) {
@@ -667,7 +667,6 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         }
     }
     if (tentativeEntryType == ET_REEDIT) {
-        CollapseEngineSelection();
         CommitTentativeWord(0, __LINE__, 1, 0, 0);
     }
 

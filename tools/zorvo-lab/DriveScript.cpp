@@ -12,6 +12,7 @@
 #include "runtime/Array.h"
 #include "runtime/Charset.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/SettingsManager.h"
 #include "runtime/Str.h"
 #include "runtime/qt/host/EditorModel.h"
 #include "statemachine/ChoiceListController.h"
@@ -265,6 +266,30 @@ bool DriveSession::Run(const std::string& line, std::string& why) {
             return false;
         }
         done = Settle(line, why);
+    } else if (command == "expect") {
+        // The field as the user sees it, preedit and cursor marks included; "shipped" and
+        // "host" name the configuration a line holds in.
+        std::string wanted = rest;
+        for (const char* config : {"shipped ", "host "}) {
+            if (wanted.rfind(config, 0) == 0) {
+                const bool host = std::string(config) == "host ";
+                if (host != UsesHostList()) {
+                    return true;
+                }
+                wanted = wanted.substr(std::string(config).size());
+            }
+        }
+        if (wanted.size() >= 2 && wanted.front() == '"' && wanted.back() == '"') {
+            wanted = wanted.substr(1, wanted.size() - 2);
+        }
+        const std::string shown = Shown();
+        if (shown != wanted) {
+            why = "'" + line + "': the field shows \"" + shown + "\"";
+            return false;
+        }
+        std::fprintf(out, "as expected: \"%s\"\n", shown.c_str());
+        std::fflush(out);
+        return true;
     } else if (command == "languages" && rest.empty()) {
         return Languages();
     } else if (command == "locale") {
@@ -289,7 +314,7 @@ bool DriveSession::Run(const std::string& line, std::string& why) {
     } else {
         why = "'" + line +
               "': not a step (trace, tap, key, hold, pick, wait, cursor, focus, hide, show, "
-              "layer, setting, field, caps, addword, languages, locale, help-pages)";
+              "layer, setting, field, caps, addword, expect, languages, locale, help-pages)";
         return false;
     }
     if (done) {
@@ -455,7 +480,8 @@ bool DriveSession::Key(const std::string& name, std::string& why) {
     if (!HoldKey(character, kAlternativesHoldMs, step, why)) {
         return false;
     }
-    const std::vector<std::string> shown = Choices();
+    // The list holds the alternatives whether or not a window shows them.
+    const std::vector<std::string> shown = Listed();
     const std::string wanted = Utf8Of(Str(std::wstring(1, character).c_str()));
     const auto found = std::find(shown.begin(), shown.end(), wanted);
     if (found == shown.end()) {
@@ -542,6 +568,26 @@ bool DriveSession::Settle(const std::string& step, std::string& why) {
 }
 
 // --- output ---
+
+std::vector<std::string> DriveSession::Listed() {
+    std::vector<std::string> listed;
+    ZVObjectFactory* factory = GetObjectFactory();
+    const ChoiceManager* manager = factory != nullptr ? factory->GetChoiceManager() : nullptr;
+    for (int i = 0; manager != nullptr && i < manager->GetCount(); ++i) {
+        const Str* text = manager->GetChoice(static_cast<unsigned>(i));
+        listed.push_back(text != nullptr ? Utf8Of(*text) : std::string());
+    }
+    return listed;
+}
+
+bool DriveSession::UsesHostList() {
+    const ZVCSettingsManager* settings = GetSettingsManager();
+    return settings != nullptr && settings->GetBool(kConfigWordSuggestion, false);
+}
+
+std::string DriveSession::Shown() {
+    return EditorModel::Instance().Describe();
+}
 
 std::vector<std::string> DriveSession::Choices() const {
     std::vector<std::string> choices;

@@ -33,7 +33,9 @@ public:
 // (abc and 123 name the first two), "setting INDEX VALUE" (the 23-int settings record),
 // "field [TEXT]" (the field holds the text, cursor at its end; the editor reports the change),
 // "caps none|all|sentences|words" (the field's capitals; the engine reads them at the next
-// focus), "addword TEXT" (a user word through the
+// focus), "expect [shipped|host] TEXT" (the run fails unless the field shows TEXT as "text:"
+// does, quotes dropped; with "host" only when the word lists go to the host's list, with
+// "shipped" only when not), "addword TEXT" (a user word through the
 // interface's AddUserWord), "languages" (a line per installed language: English name, native
 // name, active flag), "locale LANG [COUNTRY]" (the locale's language, then the current one) and
 // "help-pages" (the first help page, then a line per step forward to the last). Blank lines and
@@ -63,6 +65,12 @@ public:
     std::string DescribeChoices() const;
     // The choices the list shows (UTF-8), empty while none shows.
     std::vector<std::string> Choices() const;
+    // The entries the engine put into its choice manager, shown or not.
+    static std::vector<std::string> Listed();
+    // The field as "text:" shows it: the preedit in brackets, the cursor as "|".
+    static std::string Shown();
+    // Whether the word lists go to the host's own list (config.dat boolean 41).
+    static bool UsesHostList();
 
     // The built-in demo's lines.
     static const std::vector<std::string>& Demo();
