@@ -646,8 +646,7 @@ void ZVCSearchDB::AddPenDownKeyCandidate(WordArray& candidates, bool continues) 
         fresh->keyPath[0] = fresh->keyPath[1] = uint8_t(key);
         fresh->suggestionClass = kKeyCandidateHint;
         fresh->pathLength = 2;
-        dbm->BuildCandidateText(*fresh, IsTraceShifted(), IsCapsLockOn(),
-                                continues);
+        dbm->BuildCandidateText(*fresh, IsTraceShifted(), IsCapsLockOn(), continues);
         candidates.InsertAt(std::min<int>(1, candidates.GetCount()), fresh);
         marked = fresh;
     }

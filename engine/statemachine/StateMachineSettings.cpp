@@ -84,11 +84,10 @@ void ZVStateMachine::CommitShownEntry() {
     const int type = GetTentativeEntryType();
     const bool wordEntry = type == ET_TAP || type == ET_TRACE;
     // Written in the editor: the commit without accepting keeps it.
-    const bool inField = GetReEditKind() == kReEditShown ||
-                         (GetReEditKind() == kReEditTyped &&
-                          !IsWordInPreedit());
-    if (wordEntry && GetChoiceListKind() == kListEntry && GetCandidateCount() > 0 &&
-        !inField && IsAnalyzerRunning()) {
+    const bool inField =
+        GetReEditKind() == kReEditShown || (GetReEditKind() == kReEditTyped && !IsWordInPreedit());
+    if (wordEntry && GetChoiceListKind() == kListEntry && GetCandidateCount() > 0 && !inField &&
+        IsAnalyzerRunning()) {
         CommitTentativeWord(1, __LINE__, 1, 1, 0);
     }
 }

@@ -332,6 +332,11 @@ void ZVStateMachine::OnChoiceSelected(const ChoiceAction& action) {
             offeredWords.DeleteAll();
             return;
         case kListEntry:
+            // A traced word the field shows while its list is up makes way for the pick, as
+            // it does for a pick in the host's list.
+            if (reEditKind == kReEditShown) {
+                MakeRoomForHostPick();
+            }
             OnChoicePicked(action);
             return;
         default:

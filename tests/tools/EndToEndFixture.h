@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "DriveHost.h"
 #include "DriveScript.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/Str.h"

@@ -25,20 +25,6 @@ ZVOS* DriveFactory::CreateOS() {
     return new DriveOS();
 }
 
-bool ParseConfigBool(const std::string& text, ConfigBools& bools) {
-    const size_t equals = text.find('=');
-    if (equals == std::string::npos || equals == 0 || equals + 2 != text.size() ||
-        (text.back() != '0' && text.back() != '1')) {
-        return false;
-    }
-    const std::string indexText = text.substr(0, equals);
-    if (indexText.find_first_not_of("0123456789") != std::string::npos || indexText.size() > 4) {
-        return false;
-    }
-    bools[std::stoi(indexText)] = text.back() == '1';
-    return true;
-}
-
 DriveHost::DriveHost(ZVStateMachine::FactoryMaker maker) {
     EditorModel::Instance().Reset();
     UseHostVirtualClock(kStartTimeOfDayMs);

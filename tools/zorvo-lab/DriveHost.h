@@ -1,11 +1,6 @@
 #pragma once
 
-#include <map>
-#include <string>
-#include <utility>
-
 #include "DriveScript.h"
-#include "runtime/SettingsManager.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/qt/OSImpl.h"
 #include "statemachine/StateMachine.h"
@@ -19,36 +14,10 @@ public:
     void Sleep(int ms) override;
 };
 
-// The booleans of config.dat that a run changes, by index.
-using ConfigBools = std::map<int, bool>;
-
-// Gives the loaded configuration the changed booleans every time it is asked for, so that they
-// hold from the first reader on.
-template <typename Base>
-class ConfigBoolsFactory : public Base {
-public:
-    explicit ConfigBoolsFactory(ConfigBools bools) : bools(std::move(bools)) {}
-    ZVCSettingsManager* GetSettingsManager() override {
-        ZVCSettingsManager* settings = Base::GetSettingsManager();
-        if (settings != nullptr && settings->HasEntries()) {
-            for (const auto& [index, value] : bools) {
-                settings->SetBool(index, value);
-            }
-        }
-        return settings;
-    }
-
-private:
-    ConfigBools bools;
-};
-
 class DriveFactory : public ObjectFactoryImplQt {
 public:
     ZVOS* CreateOS() override;
 };
-
-// Reads "INDEX=0|1" into the map; false for anything else.
-bool ParseConfigBool(const std::string& text, ConfigBools& bools);
 
 // The tools' host as the driver runs the engine on it, for the host's lifetime: an empty text
 // field, a virtual clock from nine in the morning that only the driver moves, the host's timer

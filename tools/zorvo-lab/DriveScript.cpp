@@ -90,6 +90,20 @@ bool IsFirstCharacterOfKey(const ZVDbm& dbm, int key, wchar_t character) {
 
 }  // namespace
 
+bool ParseConfigBool(const std::string& text, ConfigBools& bools) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 2 != text.size() ||
+        (text.back() != '0' && text.back() != '1')) {
+        return false;
+    }
+    const std::string indexText = text.substr(0, equals);
+    if (indexText.find_first_not_of("0123456789") != std::string::npos || indexText.size() > 4) {
+        return false;
+    }
+    bools[std::stoi(indexText)] = text.back() == '1';
+    return true;
+}
+
 DriveSession::DriveSession(DriveClock& clock, std::FILE* out) : clock(clock), out(out) {}
 
 DriveSession::~DriveSession() {

@@ -2,10 +2,40 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "runtime/SettingsManager.h"
+
 namespace zorvo {
+
+// The booleans of config.dat that a run changes, by index.
+using ConfigBools = std::map<int, bool>;
+
+// Gives the loaded configuration the changed booleans every time it is asked for, so that they
+// hold from the first reader on.
+template <typename Base>
+class ConfigBoolsFactory : public Base {
+public:
+    explicit ConfigBoolsFactory(ConfigBools bools) : bools(std::move(bools)) {}
+    ZVCSettingsManager* GetSettingsManager() override {
+        ZVCSettingsManager* settings = Base::GetSettingsManager();
+        if (settings != nullptr && settings->HasEntries()) {
+            for (const auto& [index, value] : bools) {
+                settings->SetBool(index, value);
+            }
+        }
+        return settings;
+    }
+
+private:
+    ConfigBools bools;
+};
+
+// Reads "INDEX=0|1" into the map; false for anything else.
+bool ParseConfigBool(const std::string& text, ConfigBools& bools);
 
 // What the driver needs of its host: an engine clock that only it moves, the engine timers, and
 // the events that other threads posted for the state machine.
