@@ -382,6 +382,8 @@ public:
     // Caps lock is sticky key 9 on while the automatic capital does not hold it; the automatic
     // capital raises the first letter only.
     static bool IsCapsLockOn();
+    // Shift is on, or was released by the tap phase of the trace being searched.
+    bool IsTraceShifted() const;
     // The final refresh's ordering of "will" and "well" on an English keyboard, and the pen-down
     // key's character as the second candidate.
     void ApplyWillWellRule(WordArray& candidates);
@@ -973,6 +975,7 @@ public:
     uint8_t walkExitFlag = 0;
     uint8_t strictMarks = 0;  // the capital-mark list's strict flag
     uint8_t limitFlag = 0;
+    uint8_t traceShifted = 0;  // the trace being searched was shifted
     float penaltyTotal = 0;
     float penaltyBudget = 0;
     float budgetPerDouble = 0;

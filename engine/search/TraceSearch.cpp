@@ -81,6 +81,14 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
         std::atomic<int>& keys;
         ~LetterKeysReset() { keys.store(-1, std::memory_order_relaxed); }
     } letterKeysReset{traceLetterKeys};
+    // A shift typed before the trace was released when the trace left its first key; the
+    // words are still shifted.
+    traceShifted = stickyRelease != 0;
+    stickyRelease = 0;
+    struct ShiftScope {
+        uint8_t& shifted;
+        ~ShiftScope() { shifted = 0; }
+    } shiftScope{traceShifted};
     limitFlag = 0;
     budgetBase = zorvo::search::kWordPenaltyBudget;
     budgetPerDouble = zorvo::search::kPenaltyBudgetPerDouble;

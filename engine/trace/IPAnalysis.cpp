@@ -545,7 +545,7 @@ void ZVCIPAnalyzer::EndTrace(const ZVCMouseData& sample) {
 
     const bool keyUnderTrace = host != nullptr && host->GetKeyUnderTrace() != kNoKey;
     if (keyHeld.load() != 0 && keyUnderTrace) {
-        host->PostKeyUnderTrace();
+        host->PostKeyUnderTrace(keyCandidate.load() != 0);
         endAsKey();
         return;
     }
@@ -634,7 +634,7 @@ void ZVCIPAnalyzer::EndTrace(const ZVCMouseData& sample) {
     }
     if (keyHeld.load() != 0 && keyUnderTrace) {
         table->Clear();
-        host->PostKeyUnderTrace();
+        host->PostKeyUnderTrace(keyCandidate.load() != 0);
         FinishTrace();
         return;
     }
