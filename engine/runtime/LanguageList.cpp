@@ -223,6 +223,45 @@ int AddInstalledLanguage(const Str& item) {
     return ApplyToInstalledLists(item, AddToListFile);
 }
 
+int RepairHelpLanguageList() {
+    ZVUtility* utility = GetUtility();
+    if (utility == nullptr) {
+        return 0;
+    }
+    const Str helpName = utility->GetHelpLanguageListName();
+    Array<Str*> installed;
+    Array<Str*> help;
+    ReadListFile(utility->GetLanguageListName(), installed);
+    ReadListFile(helpName, help);
+    const auto holds = [](const Array<Str*>& list, const Str& item) {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (*list[i] == item) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool same = true;
+    for (int i = 0; same && i < installed.GetCount(); ++i) {
+        same = holds(help, *installed[i]);
+    }
+    for (int i = 0; same && i < help.GetCount(); ++i) {
+        same = holds(installed, *help[i]);
+    }
+    int result = 0;
+    if (!same && installed.GetCount() > 0) {
+        result = WriteListFile(helpName, installed);
+        WriteEngineLog(kEngineLogWarning, L"LanguageList",
+                       result != 0 ? L"%s did not match the installed languages: rewritten\n"
+                                   : L"%s did not match the installed languages and could not be "
+                                     L"rewritten\n",
+                       static_cast<const wchar_t*>(helpName));
+    }
+    installed.DeleteAll();
+    help.DeleteAll();
+    return result;
+}
+
 int ListInstalledLanguages(Array<Str*>* nativeNames, Array<Str*>* englishNames,
                            Array<uint8_t>* activeFlags) {
     ZVUtility* utility = GetUtility();

@@ -43,6 +43,11 @@ int ReadHelpLanguageList(Array<Str*>& items);
 // to "helplanguages.lst"; the result is the last call's.
 int RemoveInstalledLanguage(const Str& item);
 int AddInstalledLanguage(const Str& item);
+// The two lists are written one after the other, so a stop in between leaves them apart, and
+// the edits above never bring them together again. Called at start: when "languages.lst" holds
+// items and "helplanguages.lst" does not hold the same ones (in any order), the help list is
+// written anew as the installed one. 1 when it was rewritten.
+int RepairHelpLanguageList();
 
 // The installed languages in file order: English names (the items without the file-name prefix
 // and the language-database suffix, both removed ignoring case), native names (the English name

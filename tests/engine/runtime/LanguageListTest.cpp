@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,44 @@ TEST_F(LanguageListTest, AddingAndRemovingItemsRewritesTheList) {
     EXPECT_EQ(Current("languages.lst"), "German,French");
     EXPECT_EQ(Current("helplanguages.lst"), "German,French");
     EXPECT_EQ(Read(L"languages.lst"), (std::vector<std::wstring>{L"German", L"French"}));
+}
+
+TEST_F(LanguageListTest, TheHelpListFollowsTheInstalledOneAtStart) {
+    // What a stop between the two writes of an edit leaves, and what is left alone.
+    const struct {
+        const char* name;
+        const char* installed;
+        const char* help;
+        const char* helpAfter;
+    } rows[] = {
+        {"an addition cut short", "English,German,French", "English,German",
+         "English,German,French"},
+        {"a removal cut short", "German", "English,German", "German"},
+        {"no help list", "English,German", nullptr, "English,German"},
+        {"the same items in another order", "English,German", "German,English", "German,English"},
+        {"no installed list: nothing to follow", nullptr, "English", "English"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : {"languages.lst", "helplanguages.lst"}) {
+            std::remove((FakeBridge::DataDir() + name).c_str());
+            std::remove((FakeBridge::UserDataDir() + name).c_str());
+        }
+        if (row.installed != nullptr) {
+            WriteDataFile("languages.lst", row.installed);
+        }
+        if (row.help != nullptr) {
+            WriteDataFile("helplanguages.lst", row.help);
+        }
+        Restart(new TestFactory());
+        ASSERT_NE(GetDbm(), nullptr);
+        EXPECT_EQ(Current("helplanguages.lst"), row.helpAfter);
+        // A later edit keeps them together.
+        if (row.installed != nullptr) {
+            EXPECT_EQ(AddInstalledLanguage(L"Dutch"), 1);
+            EXPECT_EQ(Current("helplanguages.lst").find("Dutch") != std::string::npos, true);
+        }
+    }
 }
 
 TEST_F(LanguageListTest, ListFilesAreReplacedWholeNeverRewrittenInPlace) {
