@@ -19,7 +19,7 @@ ZVDbm::ZVDbm() {
     // The default language is the first one installed.
     ZVUtility* utility = GetUtility();
     if (utility != nullptr) {
-        RepairHelpLanguageList();
+        CompleteLanguageListEdit();
         Array<Str*> languages;
         utility->ReadLanguageList(languages);
         if (languages.GetCount() > 0) {

@@ -55,20 +55,39 @@ int ReadLanguageNames(ZVUtility& utility, const Str& listName, Array<Str*>& item
     return kept;
 }
 
-int ApplyToInstalledLists(const Str& item, int (*edit)(const Str& name, const Str& item)) {
+Str InactiveLanguagesPath() {
+    return GetUserDirectory() + kInactiveLanguagesFileName;
+}
+
+Str ListEditPath() {
+    return GetUserDirectory() + kLanguageListEditFileName;
+}
+
+constexpr wchar_t kAddMark = L'+';
+constexpr wchar_t kRemoveMark = L'-';
+
+bool ReplaceListFile(const Str& path, const Str& text);
+
+// The two lists are written one after the other: the edit is noted first, so that a stop
+// between the writes is completed at the next start, and the note goes once both are written.
+int ApplyToInstalledLists(const Str& item, wchar_t mark,
+                          int (*edit)(const Str& name, const Str& item)) {
     ZVUtility* utility = GetUtility();
     if (utility == nullptr) {
         return 0;
     }
+    Str note;
+    note += mark;
+    note += item;
+    const bool noted = ReplaceListFile(ListEditPath(), note);
     int result = edit(utility->GetLanguageListName(), item);
     if (result != 0) {
         result = edit(utility->GetHelpLanguageListName(), item);
     }
+    if (noted) {
+        DeleteEngineFile(ListEditPath());
+    }
     return result;
-}
-
-Str InactiveLanguagesPath() {
-    return GetUserDirectory() + kInactiveLanguagesFileName;
 }
 
 // Appends the items of a list text, each trimmed of white space at both ends; a text ending in a
@@ -216,49 +235,56 @@ int ReadHelpLanguageList(Array<Str*>& items) {
 }
 
 int RemoveInstalledLanguage(const Str& item) {
-    return ApplyToInstalledLists(item, RemoveFromListFile);
+    return ApplyToInstalledLists(item, kRemoveMark, RemoveFromListFile);
 }
 
 int AddInstalledLanguage(const Str& item) {
-    return ApplyToInstalledLists(item, AddToListFile);
+    return ApplyToInstalledLists(item, kAddMark, AddToListFile);
 }
 
-int RepairHelpLanguageList() {
+int CompleteLanguageListEdit() {
     ZVUtility* utility = GetUtility();
-    if (utility == nullptr) {
+    const Str path = ListEditPath();
+    if (utility == nullptr || !EngineFileExists(path)) {
         return 0;
     }
-    const Str helpName = utility->GetHelpLanguageListName();
-    Array<Str*> installed;
-    Array<Str*> help;
-    ReadListFile(utility->GetLanguageListName(), installed);
-    ReadListFile(helpName, help);
-    const auto holds = [](const Array<Str*>& list, const Str& item) {
-        for (int i = 0; i < list.GetCount(); ++i) {
-            if (*list[i] == item) {
-                return true;
-            }
-        }
-        return false;
-    };
-    bool same = true;
-    for (int i = 0; same && i < installed.GetCount(); ++i) {
-        same = holds(help, *installed[i]);
+    FileManagerPtr manager(NewFileManager());
+    Str note;
+    if (manager != nullptr && manager->OpenStream(path, kStreamRead, false, false)) {
+        manager->ReadText(note, true);
+        manager->CloseStream();
     }
-    for (int i = 0; same && i < help.GetCount(); ++i) {
-        same = holds(installed, *help[i]);
-    }
+    const Str item = note.Mid(1);
     int result = 0;
-    if (!same && installed.GetCount() > 0) {
-        result = WriteListFile(helpName, installed);
+    if (note.GetLength() > 1 && (note[0] == kAddMark || note[0] == kRemoveMark)) {
+        // Each list takes the edit unless it has it already; the note goes only once both do.
+        auto edit = note[0] == kAddMark ? AddToListFile : RemoveFromListFile;
+        edit(utility->GetLanguageListName(), item);
+        edit(utility->GetHelpLanguageListName(), item);
+        const auto holds = [&](const Str& name) {
+            Array<Str*> items;
+            ReadListFile(name, items);
+            bool found = false;
+            for (int i = 0; i < items.GetCount(); ++i) {
+                found = found || *items[i] == item;
+            }
+            items.DeleteAll();
+            return found;
+        };
+        const bool wanted = note[0] == kAddMark;
+        result = holds(utility->GetLanguageListName()) == wanted &&
+                         holds(utility->GetHelpLanguageListName()) == wanted
+                     ? 1
+                     : 0;
         WriteEngineLog(kEngineLogWarning, L"LanguageList",
-                       result != 0 ? L"%s did not match the installed languages: rewritten\n"
-                                   : L"%s did not match the installed languages and could not be "
-                                     L"rewritten\n",
-                       static_cast<const wchar_t*>(helpName));
+                       result != 0 ? L"the language edit of %s cut short was completed\n"
+                                   : L"the language edit of %s cut short could not be completed\n",
+                       static_cast<const wchar_t*>(item));
+        if (result == 0) {
+            return 0;  // the note stays for the next start
+        }
     }
-    installed.DeleteAll();
-    help.DeleteAll();
+    DeleteEngineFile(path);
     return result;
 }
 

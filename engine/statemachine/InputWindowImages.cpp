@@ -220,9 +220,9 @@ bool ZVInputWindowNinePatchImage::ParseDescription(const Str& text, int (&fields
 const char* ZVInputWindowNinePatchImage::CheckDescription(const int (&fields)[kFieldCount],
                                                           int count) {
     static const char* const kFaults[kFieldCount] = {
-        "the width is outside 0 to 32767",      "the height is outside 0 to 32767",
-        "x1 lies outside the image's width",    "x2 lies outside the image's width",
-        "y1 lies outside the image's height",   "y2 lies outside the image's height",
+        "the width is outside 0 to 32767",    "the height is outside 0 to 32767",
+        "x1 lies outside the image's width",  "x2 lies outside the image's width",
+        "y1 lies outside the image's height", "y2 lies outside the image's height",
     };
     for (int i = 0; i < count && i < kFieldCount; ++i) {
         const int limit = i < 2 ? kMaxImageSide : i < 4 ? fields[0] : fields[1];

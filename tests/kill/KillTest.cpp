@@ -375,6 +375,9 @@ protected:
                 return "left beside it after the next start: " + beside[0];
             }
         }
+        if (!ReadAll(FakeBridge::UserDir() + "languagelists.edit").empty()) {
+            return "the note of the edit is left after the next start";
+        }
         return "";
     }
 

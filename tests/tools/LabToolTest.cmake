@@ -113,7 +113,7 @@ elseif(CASE STREQUAL "lab-decode")
     expect_failure("usage: decode" decode --data ${SWIPE_DATA} ${WORK}/swipes.jsonl)
     # A file of which no line is a trace decodes nothing: a failure, with the reason.
     file(WRITE ${WORK}/refused.jsonl "not a trace\n{\"word\": \"x\", \"points\": []}\n")
-    expect_failure("every line of '[^']*refused.jsonl' was refused \\(2 lines\\)"
+    expect_failure("every line of '[^']*refused.jsonl' was refused [(]2 lines[)]"
         decode --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/refused.jsonl)
 elseif(CASE STREQUAL "lab-replay-no-keyboard")
     write_swipes()

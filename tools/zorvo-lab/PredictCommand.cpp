@@ -77,8 +77,8 @@ int RunPredict(const char* data, const char* user, const std::string& text,
     // empty list.
     const std::string model = Utf8(dbm->GetLanguageName()) + ".cpe.bin";
     if (!EngineFileExists(GetDataDirPrefix() + Str(model.c_str()))) {
-        return Fail("the data folder '" + Utf8(GetDataDirPrefix()) + "' has no \"" + model + "\": no prediction model for " +
-                    Utf8(dbm->GetLanguageName()));
+        return Fail("the data folder '" + Utf8(GetDataDirPrefix()) + "' has no \"" + model +
+                    "\": no prediction model for " + Utf8(dbm->GetLanguageName()));
     }
     EditorModel::Instance().SetText(Str(text.c_str()));
     if (ZVApplicationIntegration* integration = GetApplicationIntegration()) {

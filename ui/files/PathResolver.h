@@ -31,8 +31,8 @@ public:
     QString Resolve(const QString& path) const;
     // The places of a folder path (with or without its last "/"), joined with the separator:
     // under a registered prefix, each of its folders followed by the rest of the path; any other
-    // path is its own only place. Each place ends in "/"; an empty path has none. The tools' host answers the same for the same path, so that the plugin and the
-    // tools list the same files.
+    // path is its own only place. Each place ends in "/"; an empty path has none. The tools' host
+    // answers the same for the same path, so that the plugin and the tools list the same files.
     QString GetFolders(const QString& path) const;
 
 private:

@@ -133,12 +133,9 @@ TEST_F(UserWordsTest, AOneLetterWordOfAnyKindTripsNoAssertion) {
         bool learned;
         bool contact;
     } rows[] = {
-        {"typed", L"k", 3, false, false},
-        {"learned", L"j", 3, true, false},
-        {"a contact", L"v", 3, false, true},
-        {"a gesture", L"x", 0x23, false, false},
-        {"a digit", L"7", 3, false, false},
-        {"a blank", L" ", 3, false, false},
+        {"typed", L"k", 3, false, false},    {"learned", L"j", 3, true, false},
+        {"a contact", L"v", 3, false, true}, {"a gesture", L"x", 0x23, false, false},
+        {"a digit", L"7", 3, false, false},  {"a blank", L" ", 3, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

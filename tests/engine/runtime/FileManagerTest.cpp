@@ -277,9 +277,10 @@ TEST_F(FileManagerTest, KindsNamedByTheUtilityNeedIt) {
 }
 
 TEST_F(FileManagerTest, FailedCommitKeepsTheChangesForTheNextOne) {
-    std::string folder = FakeBridge::UserDir() + "state/";
-    WriteUserFile("state/flags.bin", Checksummed("flags: 0"));
-    ASSERT_TRUE(files->OpenDataFile(Str("state/flags.bin"), kDataFileUser, 0, true));
+    // The user folder goes away under the open file, and comes back.
+    std::string folder = FakeBridge::UserDir();
+    WriteUserFile("flags.bin", Checksummed("flags: 0"));
+    ASSERT_TRUE(files->OpenDataFile(Str("flags.bin"), kDataFileUser, 0, true));
     files->WriteData(files->GetData() + 11, "1", 1);
     std::filesystem::remove_all(folder);
 

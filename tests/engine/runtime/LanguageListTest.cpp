@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,20 +190,27 @@ TEST_F(LanguageListTest, AddingAndRemovingItemsRewritesTheList) {
     EXPECT_EQ(Read(L"languages.lst"), (std::vector<std::wstring>{L"German", L"French"}));
 }
 
-TEST_F(LanguageListTest, TheHelpListFollowsTheInstalledOneAtStart) {
+TEST_F(LanguageListTest, AnEditCutShortBetweenTheTwoListsIsCompletedAtStart) {
     // What a stop between the two writes of an edit leaves, and what is left alone.
     const struct {
         const char* name;
         const char* installed;
         const char* help;
+        const char* note;  // null: none
+        const char* installedAfter;
         const char* helpAfter;
     } rows[] = {
-        {"an addition cut short", "English,German,French", "English,German",
-         "English,German,French"},
-        {"a removal cut short", "German", "English,German", "German"},
-        {"no help list", "English,German", nullptr, "English,German"},
-        {"the same items in another order", "English,German", "German,English", "German,English"},
-        {"no installed list: nothing to follow", nullptr, "English", "English"},
+        {"an addition cut short", "English,German,French", "English,German", "+French",
+         "English,German,French", "English,German,French"},
+        {"an addition cut before the first list", "English", "English", "+French",
+         "English,French", "English,French"},
+        {"a removal cut short", "German", "English,German", "-English", "German", "German"},
+        {"a finished edit whose note was left", "English,French", "English,French", "+French",
+         "English,French", "English,French"},
+        {"a help page of a language not installed", "English", "English,French", nullptr,
+         "English", "English,French"},
+        {"a note that says nothing", "English", "English,French", "x", "English",
+         "English,French"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -210,21 +218,20 @@ TEST_F(LanguageListTest, TheHelpListFollowsTheInstalledOneAtStart) {
             std::remove((FakeBridge::DataDir() + name).c_str());
             std::remove((FakeBridge::UserDataDir() + name).c_str());
         }
-        if (row.installed != nullptr) {
-            WriteDataFile("languages.lst", row.installed);
-        }
-        if (row.help != nullptr) {
-            WriteDataFile("helplanguages.lst", row.help);
+        WriteDataFile("languages.lst", row.installed);
+        WriteDataFile("helplanguages.lst", row.help);
+        if (row.note != nullptr) {
+            WriteUserFile("languagelists.edit", row.note);
         }
         Restart(new TestFactory());
         ASSERT_NE(GetDbm(), nullptr);
+        EXPECT_EQ(Current("languages.lst"), row.installedAfter);
         EXPECT_EQ(Current("helplanguages.lst"), row.helpAfter);
-        // A later edit keeps them together.
-        if (row.installed != nullptr) {
-            EXPECT_EQ(AddInstalledLanguage(L"Dutch"), 1);
-            EXPECT_EQ(Current("helplanguages.lst").find("Dutch") != std::string::npos, true);
-        }
+        EXPECT_FALSE(std::filesystem::exists(FakeBridge::UserDir() + "languagelists.edit"));
     }
+    // An edit that ran whole leaves no note.
+    EXPECT_EQ(AddInstalledLanguage(L"Dutch"), 1);
+    EXPECT_FALSE(std::filesystem::exists(FakeBridge::UserDir() + "languagelists.edit"));
 }
 
 TEST_F(LanguageListTest, ListFilesAreReplacedWholeNeverRewrittenInPlace) {

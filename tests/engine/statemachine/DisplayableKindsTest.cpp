@@ -251,7 +251,7 @@ TEST_F(DisplayableKindsTest, ADescriptionOutsideItsImageIsRefusedWithAReason) {
     const struct {
         const char* name;
         const char* text;
-        Ints fields;  // what the image keeps
+        Ints fields;         // what the image keeps
         const char* reason;  // in the log; null: taken
     } rows[] = {
         {"x2 of 2147483647", "30,20,10,2147483647,5,15", {0, 0, -1, -1, -1, -1}, "x2 lies outside"},
@@ -269,8 +269,8 @@ TEST_F(DisplayableKindsTest, ADescriptionOutsideItsImageIsRefusedWithAReason) {
         FakeBridge::ClearLog();
         WriteDataFile("frame_patch.dat", row.text);
         ZVInputWindowNinePatchImage patch(&Window(), &record, Str(L"frame"));
-        EXPECT_EQ((Ints{patch.GetImageWidth(), patch.GetImageHeight(), patch.GetX1(),
-                        patch.GetX2(), patch.GetY1(), patch.GetY2()}),
+        EXPECT_EQ((Ints{patch.GetImageWidth(), patch.GetImageHeight(), patch.GetX1(), patch.GetX2(),
+                        patch.GetY1(), patch.GetY2()}),
                   row.fields);
         const std::string log = FakeBridge::LogText();
         if (row.reason == nullptr) {
