@@ -67,6 +67,11 @@ ZVCSearchDB::~ZVCSearchDB() {
     }
     FreeSectionTables();
     stats.savedTracking = statsTracking.load();
+    // Only a calibrated search has taken the saved state, so only its own may replace it.
+    if (calibrated) {
+        ZVMutexLocker hold(statsLock);
+        SaveStatsState();
+    }
     ReleaseSearchTables();
     ClearTapKeyPairList();
     dbm = nullptr;

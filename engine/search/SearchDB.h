@@ -628,6 +628,9 @@ public:
     void UpdateTypingStats(ZVWord* word, int32_t selectedIndex, uint8_t reEdit, uint8_t unchanged);
     // Appends the period's record, saves the state and resets the machine's idle ticks.
     void ClosePeriod();
+    // Writes the recorder's state as "Zorvo_Saved_Data.bin" (logged when it fails): at a period
+    // close and at the search's end, so that what was counted since the last close is kept.
+    void SaveStatsState();
     // What the analyzer thread's command words ask of the recorder, run on the UI thread
     // (RunStatsRequest) before the search's result is installed.
     enum StatsRequest { kStatsToggle = 1, kStatsReset = 2 };
@@ -710,7 +713,10 @@ public:
 
     zorvo::search::TypingStatistics stats;
     // Guards the recorder's tracking flags, which the analyzer thread's command words read; a
-    // leaf lock on that thread.
+    // leaf lock on that thread. Lock order: parametersLock first, then statsLock, never the
+    // other way: the settings path toggles the recorder under the parameters (SetSpeedAccuracy),
+    // and the recorder's period close reads the trace tolerance under them, so every holder of
+    // statsLock that may reach the parameters takes parametersLock before it.
     mutable ZVMutex statsLock;
 
     ZVWord* heldCandidate = nullptr;

@@ -106,7 +106,14 @@ void ZVCIPAnalyzer::AnalyzeSample(ZVCMouseData* sample) {
     if (newTracePending) {
         StartTrace(*sample, *dbm, *os);
     } else if (traceActive && KeyboardLayer() == penDownLayer && (!traceAborted || endPending)) {
-        ContinueTrace(*sample);
+        // Touch drivers and recordings stamp a sample now and then a little before the one
+        // before it; every span and pause sum of the analysis takes time as never going back.
+        ZVCMouseData timed = *sample;
+        const uint32_t previous = rawSamples[newestRaw].time;
+        if (int32_t(uint32_t(timed.kindOrTime) - previous) < 0) {
+            timed.kindOrTime = int32_t(previous);
+        }
+        ContinueTrace(timed);
     }
 }
 

@@ -129,6 +129,10 @@ elseif(CASE STREQUAL "lab-decode")
         message(FATAL_ERROR "--first 1 decoded a second trace:\n${run_output}")
     endif()
     expect_failure("usage: decode" decode --data ${SWIPE_DATA} ${WORK}/swipes.jsonl)
+    # A file of which no line is a trace decodes nothing: a failure, with the reason.
+    file(WRITE ${WORK}/refused.jsonl "not a trace\n{\"word\": \"x\", \"points\": []}\n")
+    expect_failure("every line of '[^']*refused.jsonl' was refused [(]2 lines[)]"
+        decode --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/refused.jsonl)
 elseif(CASE STREQUAL "lab-replay-no-keyboard")
     write_swipes()
     file(REMOVE ${WORK}/keyboard.json)
@@ -301,6 +305,15 @@ elseif(CASE STREQUAL "lab-tap-learn")
     if(NOT run_out MATCHES "\npicked '${promoted}' at [0-9] \\(class 3\\)\n")
         message(FATAL_ERROR "expected the learned class in the second run:\n${run_output}")
     endif()
+    # Where the settings cannot be written (a folder stands in their place) the learning is not
+    # kept: the run fails and names the file.
+    file(MAKE_DIRECTORY ${WORK}/blocked/settings.ini)
+    expect_failure("what was learned was not saved: '[^']*settings.ini' could not be written"
+        tap --data ${DATA} --user ${WORK}/blocked --learn --sigma 0.3
+        tine pane mote bade hone lode rime sate vane wade cote dint fete gird hale)
+    # The same for the engine driven end to end, whose demo changes a setting.
+    expect_failure("zorvo-lab drive: a save failed: '[^']*settings.ini' could not be written"
+        drive --data ${DATA} --user ${WORK}/blocked)
 elseif(CASE STREQUAL "lab-paint")
     # The generated English keyboard as the engine paints it, in each orientation: one
     # background named after the keyboard and the window's size, a label on every letter key,
@@ -369,6 +382,10 @@ elseif(CASE STREQUAL "lab-predict")
         message(FATAL_ERROR "expected states, then kingdom, then cat:\n${run_output}")
     endif()
     expect_failure("give one TEXT to predict after" predict ${folders})
+    # Without the language's model: a failure that names the missing file.
+    file(COPY ${DATA}/ DESTINATION ${WORK}/no-model PATTERN "*.cpe.bin" EXCLUDE)
+    expect_failure("has no \"EnglishUS.cpe.bin\": no prediction model for EnglishUS"
+        predict --data ${WORK}/no-model --user ${WORK}/no-model-user "the united")
     expect_failure("--rescore takes words separated by commas" predict ${folders} --rescore , x)
 elseif(CASE STREQUAL "lab-enum")
     # The key pair t h with every filter open: the frequent words on it, one line each.

@@ -341,6 +341,11 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         static_cast<long long>(Quantile(tally.times, 0.95)),
         static_cast<long long>(Quantile(tally.editorTimes, 0.5)),
         static_cast<long long>(Quantile(tally.editorTimes, 0.95)));
+    if (tally.traces == 0) {
+        return Fail(index == 0 ? "'" + std::string(swipeFile) + "' holds no trace"
+                               : "every line of '" + std::string(swipeFile) + "' was refused (" +
+                                     std::to_string(index) + " lines)");
+    }
     return 0;
 }
 

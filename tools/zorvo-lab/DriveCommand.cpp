@@ -11,6 +11,7 @@
 #include "DriveScript.h"
 #include "LabServices.h"
 #include "ToolCommand.h"
+#include "runtime/qt/host/EngineFileHost.h"
 
 namespace zorvo {
 
@@ -59,6 +60,11 @@ int RunDrive(const char* dataFolder, const char* userFolder, const char* scriptF
         if (result == 0) {
             session.End();
         }
+    }
+    // The engine logs a failed save and tries again later; the run ends with it unsaved.
+    const QString failed = FirstFailedWrite();
+    if (result == 0 && !failed.isEmpty()) {
+        result = Fail("a save failed: '" + failed.toStdString() + "' could not be written");
     }
     return result;
 }

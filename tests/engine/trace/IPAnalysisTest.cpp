@@ -112,6 +112,31 @@ TEST_F(ZVCIPAnalyzerTest, AFastStraightTraceIsResampledEveryFiveUnitsWithThePenU
     EXPECT_EQ(table->GetTraceLength(), 100);
 }
 
+TEST_F(ZVCIPAnalyzerTest, ASampleStampedBeforeTheOneBeforeItCountsAsAtTheSameTime) {
+    // Touch drivers do this now and then: one sample 1 ms, or a whole second, before the last.
+    const ZVPoint from = CentreOf('a');
+    const ZVPoint to = CentreOf('l');
+    const std::vector<TraceSample> steady = SyntheticTrace(from, 0.4, 10).LineTo(to).Samples();
+    Run(steady);
+    const std::vector<int> plainTypes = TypesOf(Rows());
+    const uint32_t plainSpeed = analyzer->GetSpeed();
+    ASSERT_EQ(analyzer->GetPauseTime(), 0);
+    for (const int back : {1, 1000}) {
+        SCOPED_TRACE(back);
+        std::vector<TraceSample> samples = steady;
+        const size_t k = samples.size() / 2;
+        samples[k].time = samples[k - 1].time - back;
+        Run(samples);
+        const std::vector<ZVFixedData>& points = search->points;
+        for (size_t i = 1; i < points.size(); ++i) {
+            EXPECT_GE(points[i].time, points[i - 1].time) << i;
+        }
+        EXPECT_EQ(analyzer->GetPauseTime(), 0);
+        EXPECT_EQ(TypesOf(Rows()), plainTypes);
+        EXPECT_NEAR(double(analyzer->GetSpeed()), double(plainSpeed), plainSpeed * 0.15);
+    }
+}
+
 TEST_F(ZVCIPAnalyzerTest, APauseMidwayMakesAPauseRowAndIsLeftOutOfTheSpeed) {
     const ZVPoint from = CentreOf('a');
     const ZVPoint middle = CentreOf('g');
