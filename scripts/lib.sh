@@ -1,6 +1,6 @@
 # Shared by the build scripts: configures and builds one build folder, and times the steps of a
 # script.
-# usage: zorvo_build DIR [cmake options...] [-- targets...]
+# usage: zorvo_build DIR [cmake options...]
 #        zorvo_step NAME command... (runs and times the command; the step's time goes into the
 #        table zorvo_step_table prints)
 
@@ -24,22 +24,13 @@ fi
 zorvo_build() {
     local dir=$1
     shift
-    local options=()
-    while [ $# -gt 0 ] && [ "$1" != -- ]; do
-        options+=("$1")
-        shift
-    done
-    local targets=()
-    if [ $# -gt 0 ]; then
-        shift
-        targets=(--target "$@")
-    fi
     local launcher=()
     if command -v ccache >/dev/null 2>&1; then
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
-    cmake -S "$ZORVO_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "${options[@]}" >/dev/null
-    cmake --build "$dir" --parallel "$(zorvo_jobs)" "${targets[@]}"
+    # Explicit returns: a caller that tests the status (zorvo_step) turns errexit off in here.
+    cmake -S "$ZORVO_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null || return
+    cmake --build "$dir" --parallel "$(zorvo_jobs)" || return
 }
 
 zorvo_step_names=()

@@ -180,7 +180,7 @@ elseif(CASE STREQUAL "lab-words")
     # words of the call are still added. The longest word that fits is added.
     string(REPEAT "q" 33 too_long)
     string(REPEAT "q" 32 longest)
-    expect_failure("add ${too_long}: refused \\(not a length of a user word: 1 to 32 letters\\)\n.*1 of 2 words refused"
+    expect_failure("add ${too_long}: refused [(]not a length of a user word: 1 to 32 letters[)]\n.*1 of 2 words refused"
         words ${folders} add ${too_long} zorvoq)
     expect_success(words ${folders} add ${longest})
     if(NOT run_out MATCHES "add ${longest}: 0 \\(added\\)")
