@@ -60,7 +60,8 @@ TEST(SwipeTracesTest, ParsesTraceLinesAndRefusesOthersWithAReason) {
 // The committed fixture: a slide, a blank line, a tap, two bad lines and a late trace.
 TEST(SwipeTracesTest, ReaderGoesOnPastBadLinesAndNamesThem) {
     SwipeTraceReader reader;
-    ASSERT_TRUE(reader.Open(QString::fromStdString(zorvo::test::FixturesDir() + "/swipes/traces.jsonl")));
+    ASSERT_TRUE(
+        reader.Open(QString::fromStdString(zorvo::test::FixturesDir() + "/swipes/traces.jsonl")));
     const struct {
         SwipeTraceReader::Result result;
         const char* word;
@@ -81,7 +82,8 @@ TEST(SwipeTracesTest, ReaderGoesOnPastBadLinesAndNamesThem) {
     }
 
     SwipeTraceReader missing;
-    EXPECT_FALSE(missing.Open(QString::fromStdString(zorvo::test::FixturesDir() + "/swipes/missing.jsonl")));
+    EXPECT_FALSE(
+        missing.Open(QString::fromStdString(zorvo::test::FixturesDir() + "/swipes/missing.jsonl")));
     SwipeTrace trace;
     std::string why;
     EXPECT_EQ(missing.Next(trace, why), SwipeTraceReader::kEnd);
