@@ -72,7 +72,9 @@ ZVInputWindowController* InputWindowController() {
 
 }  // namespace
 
-ZVOS::ZVOS() = default;
+// The time macros stay out of the header: every file that included them would compile
+// differently each second, and the compiler cache could serve none of them.
+ZVOS::ZVOS() : buildText(__DATE__ " " __TIME__) {}
 
 ZVOS::~ZVOS() {
     ClearReplay();

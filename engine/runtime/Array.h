@@ -103,11 +103,19 @@ public:
         return index;
     }
 
-    // Removes n elements from index on; the caller keeps the range within the array.
+    // Removes n elements from index on. A count of zero or less, or an index outside the array,
+    // removes nothing; a range past the end removes the tail from index on.
     void RemoveRange(int index, int n) {
-        if (index + n != count) {
+        if (n <= 0 || index < 0 || index >= count) {
+            return;
+        }
+        if (n > count - index) {
+            n = count - index;
+        }
+        const int tail = count - index - n;
+        if (tail > 0) {
             std::memmove(static_cast<void*>(data + index), data + index + n,
-                         size_t(count - index - n) * sizeof(T));
+                         size_t(tail) * sizeof(T));
         }
         count -= n;
     }

@@ -281,7 +281,7 @@ private:
     static int16_t Unscale(int value, int64_t ratio);
     static int64_t RatioOf(int screen, int design);
 
-    Str buildText{__DATE__ " " __TIME__};
+    Str buildText;  // the build's date and time, set by the constructor
     std::atomic<int32_t> commitReason{kCommitReasonNormal};
     std::atomic<bool> largeScreen{false};
     std::atomic<bool> quietMode{false};

@@ -1,6 +1,7 @@
 #include "runtime/Logger.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/Bridge.h"
 #include "runtime/EngineHost.h"
@@ -262,6 +263,12 @@ void PrintEngineLogV(std::FILE* out, const wchar_t* format, va_list args) {
     char* utf8 = text.ToUtf8(nullptr, -1);
     if (utf8 != nullptr && utf8 != Str::kUtf8TooSmall) {
         std::fputs(utf8, out);
+        // Each call is one entry: one without its line end would run into the next entry or,
+        // last, into the shell's prompt.
+        const size_t length = std::strlen(utf8);
+        if (length == 0 || utf8[length - 1] != '\n') {
+            std::fputc('\n', out);
+        }
         std::free(utf8);
     }
 }

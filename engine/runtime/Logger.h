@@ -36,5 +36,5 @@ public:
 };
 
 // For hosts: formats one WriteEngineLog call with the engine's printf and writes it to out as
-// UTF-8.
+// UTF-8, one line: a newline follows unless the text ends in one.
 void PrintEngineLogV(std::FILE* out, const wchar_t* format, va_list args);

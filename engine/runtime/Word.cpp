@@ -21,10 +21,11 @@ uint8_t ZVWord::GetLetterAtKeyIndex(int k) const {
 }
 
 int ZVWord::Compare(const unsigned char* bytes, int length) const {
-    const int own = letters.GetLength();
+    // A negative length on either side counts as empty: nothing is read.
+    const int own = std::max(letters.GetLength(), 0);
     const int other = std::max(length, 0);
     const int common = std::min(own, other);
-    const int order = common == 0 ? 0 : std::memcmp(letters.GetData(), bytes, size_t(common));
+    const int order = common <= 0 ? 0 : std::memcmp(letters.GetData(), bytes, size_t(common));
     if (order != 0) {
         return order < 0 ? -1 : 1;
     }

@@ -5,35 +5,20 @@
 #include <filesystem>
 #include <string>
 
-// The generated data folder and the generated keyboard fixtures of the build. The build passes
-// their folders to the test binaries that read them; where it made none (a build without the
-// tools), the tests that need them skip with a message.
+// The generated data folder and the generated keyboard fixtures of the build. Each test binary
+// gets its build's folders in a source file of its own that the build generates
+// (zorvo_test_paths in tests/CMakeLists.txt): absolute paths in the compile command of every
+// test file would keep the compiler cache from serving a clone in another folder. Where the
+// build made no folder (a build without the tools) the text is empty, and the tests that need it
+// skip with a message.
 namespace zorvo::test {
 
-inline std::string GeneratedDataDir() {
-#if defined(ZORVO_TEST_DATA_DIR)
-    return ZORVO_TEST_DATA_DIR;
-#else
-    return {};
-#endif
-}
-
+std::string GeneratedDataDir();
 // The data folder of the swipe keyboard, beside the data folder.
-inline std::string GeneratedSwipeDataDir() {
-#if defined(ZORVO_TEST_SWIPE_DATA_DIR)
-    return ZORVO_TEST_SWIPE_DATA_DIR;
-#else
-    return {};
-#endif
-}
-
-inline std::string GeneratedKeyboardsDir() {
-#if defined(ZORVO_TEST_KEYBOARDS)
-    return ZORVO_TEST_KEYBOARDS;
-#else
-    return {};
-#endif
-}
+std::string GeneratedSwipeDataDir();
+std::string GeneratedKeyboardsDir();
+// tests/fixtures of the sources.
+std::string FixturesDir();
 
 inline bool IsFolder(const std::string& path) {
     std::error_code error;

@@ -81,15 +81,19 @@ def main():
     if out.index("magic") > out.index("restartPending"):
         sys.exit("the magic is not the first field:\n" + out)
 
-    with open(os.path.join(user, "Zorvo_Saved_Data.bin"), "wb") as f:
-        f.write(state(level=9))
-    code, out = run(lab, "--user", user)
-    expect(out, r"refused: a period level outside 0\.\.7 at offset 36 \(the engine starts afresh\)",
-           "  0x024 periodLevel 9")
-    with open(os.path.join(user, "Zorvo_Saved_Data.bin"), "wb") as f:
-        f.write(state()[:100])
-    code, out = run(lab, "--user", user)
-    expect(out, "refused: not the size of a statistics state at offset 100 .*")
+    # A refused state is printed as far as it goes, and the refusal is the exit status.
+    refusals = [
+        (state(level=9), [r"refused: a period level outside 0\.\.7 at offset 36 \(the engine starts afresh\)",
+                          "  0x024 periodLevel 9"]),
+        (state()[:100], ["refused: not the size of a statistics state at offset 100 .*"]),
+    ]
+    for content, lines in refusals:
+        with open(os.path.join(user, "Zorvo_Saved_Data.bin"), "wb") as f:
+            f.write(content)
+        code, out = run(lab, "--user", user)
+        if code != 1 or "Zorvo_Saved_Data.bin refused: " not in out:
+            sys.exit("a refused state exited %d without its reason:\n%s" % (code, out))
+        expect(out, *lines)
 
     code, out = run(lab)
     if code != 2 or "--user DIR is needed" not in out:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <string>
+
+#include "support/GeneratedData.h"
 
 namespace {
 
@@ -57,7 +60,8 @@ TEST(SwipeTracesTest, ParsesTraceLinesAndRefusesOthersWithAReason) {
 // The committed fixture: a slide, a blank line, a tap, two bad lines and a late trace.
 TEST(SwipeTracesTest, ReaderGoesOnPastBadLinesAndNamesThem) {
     SwipeTraceReader reader;
-    ASSERT_TRUE(reader.Open(ZORVO_FIXTURES_DIR "/swipes/traces.jsonl"));
+    ASSERT_TRUE(
+        reader.Open(QString::fromStdString(zorvo::test::FixturesDir() + "/swipes/traces.jsonl")));
     const struct {
         SwipeTraceReader::Result result;
         const char* word;
@@ -78,7 +82,8 @@ TEST(SwipeTracesTest, ReaderGoesOnPastBadLinesAndNamesThem) {
     }
 
     SwipeTraceReader missing;
-    EXPECT_FALSE(missing.Open(ZORVO_FIXTURES_DIR "/swipes/missing.jsonl"));
+    EXPECT_FALSE(
+        missing.Open(QString::fromStdString(zorvo::test::FixturesDir() + "/swipes/missing.jsonl")));
     SwipeTrace trace;
     std::string why;
     EXPECT_EQ(missing.Next(trace, why), SwipeTraceReader::kEnd);

@@ -29,6 +29,7 @@
 #include "dbm/Dbm.h"
 #include "dbm/Keyboard.h"
 #include "dbm/LanguageFormat.h"
+#include "runtime/ObjectFactory.h"
 #include "runtime/Str.h"
 #include "runtime/Word.h"
 #include "runtime/qt/host/EngineFileHost.h"
@@ -124,6 +125,13 @@ public:
                    Clock::now().time_since_epoch())
             .count();
     }
+};
+
+// The engine's services without the engine's own dictionary manager: the tool opens its own on
+// one database, and the engine's would look for a user database that no data folder has.
+class ModelFactory : public ObjectFactoryImplQt {
+public:
+    ZVDbm* CreateDbm() override { return nullptr; }
 };
 
 // A dictionary manager on one language database and its main keyboard, as the engine looks
@@ -286,7 +294,7 @@ int RunModel(const std::vector<std::string>& args) {
     const Clock::time_point start = Clock::now();
     EngineFileHost::Instance().SetFolders(QFileInfo(QString::fromStdString(db)).absolutePath(),
                                           QString());
-    HostEngine engine;
+    HostEngine engine(new ModelFactory);
     Dictionary dictionary;
     std::string error;
     if (!dictionary.Open(db, keyboard, &error)) {
@@ -431,7 +439,7 @@ int RunDumpModel(const std::vector<std::string>& args) {
     }
     EngineFileHost::Instance().SetFolders(QFileInfo(QString::fromStdString(db)).absolutePath(),
                                           QString());
-    HostEngine engine;
+    HostEngine engine(new ModelFactory);
     Dictionary dictionary;
     std::string error;
     if (!dictionary.Open(db, keyboard, &error)) {

@@ -73,11 +73,13 @@ struct FieldPrinter {
     }
 };
 
-void PrintState(const std::string& path) {
+// False when the engine would refuse the state (its fields are printed all the same, where the
+// file holds them).
+bool PrintState(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!ReadBytes(path, bytes)) {
         std::printf("state: no file %s\n", path.c_str());
-        return;
+        return true;
     }
     std::printf("state: %s, %zu bytes\n", path.c_str(), bytes.size());
     search::TypingStatistics state;
@@ -86,12 +88,16 @@ void PrintState(const std::string& path) {
     if (refusal) {
         std::printf("refused: %s at offset %" PRIu32 " (the engine starts afresh)\n", refusal.what,
                     refusal.offset);
-        if (bytes.size() < search::kTypingStatisticsSize) {
-            return;
+        std::fprintf(stderr, "zorvo-lab stats: %s refused: %s at offset %" PRIu32 "\n",
+                     path.c_str(), refusal.what, refusal.offset);
+        if (bytes.size() >= search::kTypingStatisticsSize) {
+            search::ReadStateFields(bytes.data(), state);
+            search::VisitStateFields(state, FieldPrinter());
         }
-        search::ReadStateFields(bytes.data(), state);
+        return false;
     }
     search::VisitStateFields(state, FieldPrinter());
+    return true;
 }
 
 void PrintRecords(const std::string& path) {
@@ -137,9 +143,9 @@ int RunStats(const std::vector<std::string>& args) {
     if (user.back() != '/') {
         user += '/';
     }
-    PrintState(user + kStateFile);
+    const bool accepted = PrintState(user + kStateFile);
     PrintRecords(user + kRecordFile);
-    return 0;
+    return accepted ? 0 : 1;
 }
 
 }  // namespace

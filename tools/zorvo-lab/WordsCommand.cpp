@@ -10,6 +10,7 @@
 #include "dbm/Dbm.h"
 #include "runtime/Array.h"
 #include "runtime/Charset.h"
+#include "runtime/Limits.h"
 #include "runtime/ScriptText.h"
 #include "runtime/qt/host/HostEngine.h"
 
@@ -45,11 +46,33 @@ const char* AddMeaning(int answer) {
     }
 }
 
-int Add(ZVDbm& dbm, const std::string& text) {
+// Whether the user database now holds the word as a visible user word (a one-letter word is
+// filed with a blank behind it).
+bool IsUserWord(ZVDbm& dbm, const std::string& text) {
+    for (const std::string& filed : {text, text + " "}) {
+        int32_t id = 0;
+        if (dbm.FindWordTextExact(Str(filed.c_str()), &id, nullptr, false) ==
+            ZVDbm::kWordInUserDb) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Prints the answer; false when the word was refused. A word of the language database or one
+// the user has already is no refusal: the dictionary holds it either way.
+bool Add(ZVDbm& dbm, const std::string& text) {
     Str word(text.c_str());
     const int answer = dbm.AddUserWord(word, false, kAddedFlags, false, true);
+    // The dictionary answers "added" also for a text of a length it does not keep.
+    if (answer == ZVDbm::kUserWordAdded && !IsUserWord(dbm, text)) {
+        std::printf("add %s: refused (not a length of a user word: 1 to %d letters)\n",
+                    text.c_str(), DEFAULT_WORD_SIZE);
+        return false;
+    }
     std::printf("add %s: %d (%s)\n", text.c_str(), answer, AddMeaning(answer));
-    return answer;
+    return answer == ZVDbm::kUserWordAdded || answer == ZVDbm::kUserWordKnown ||
+           answer == ZVDbm::kUserWordPresent;
 }
 
 int Delete(ZVDbm& dbm, const std::string& text) {
@@ -132,15 +155,20 @@ int RunWordsCommand(const std::vector<std::string>& args) {
         List(*dbm, words.empty() ? std::string() : words[0]);
         return 0;
     }
+    int refused = 0;
     for (const std::string& word : words) {
         if (action == "add") {
-            Add(*dbm, word);
+            refused += Add(*dbm, word) ? 0 : 1;
         } else {
             Delete(*dbm, word);
         }
     }
     if (!dbm->CommitUserDatabase()) {
         return Fail("the user database could not be written");
+    }
+    if (refused != 0) {
+        return Fail(std::to_string(refused) + " of " + std::to_string(words.size()) +
+                    " words refused");
     }
     return 0;
 }

@@ -167,6 +167,34 @@ TEST(ArrayRemove, InTheMiddleClosesTheGap) {
     EXPECT_EQ(*array.At(1), 6);
 }
 
+TEST(ArrayRemove, ABadRangeRemovesNothingOrOnlyTheTail) {
+    const struct {
+        const char* name;
+        int index;
+        int n;
+        int count;  // after the removal; the first count elements keep their values
+    } rows[] = {
+        {"a zero count", 3, 0, 8},
+        {"a negative count", 3, -2, 8},
+        {"a negative count at the end", 8, -1, 8},
+        {"a negative index", -1, 2, 8},
+        {"an index at the count", 8, 2, 8},
+        {"a range past the end", 6, 5, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Array<int> array;
+        for (int i = 0; i < 8; ++i) {
+            array.Append(i);
+        }
+        array.RemoveRange(row.index, row.n);
+        ASSERT_EQ(array.GetCount(), row.count);
+        for (int i = 0; i < row.count; ++i) {
+            EXPECT_EQ(*array.At(i), i);
+        }
+    }
+}
+
 struct Pair {
     int16_t a;
     int16_t b;

@@ -245,6 +245,20 @@ void PrintTo(std::FILE* out, const wchar_t* format, ...) {
     va_end(args);
 }
 
+std::string Printed(const wchar_t* format, const wchar_t* text) {
+    std::FILE* out = std::tmpfile();
+    if (out == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    PrintTo(out, format, text);
+    std::rewind(out);
+    char buffer[64] = {};
+    size_t read = std::fread(buffer, 1, sizeof(buffer) - 1, out);
+    std::fclose(out);
+    return std::string(buffer, read);
+}
+
 // What a host's WriteEngineLog can use to make a dump readable on standard error.
 TEST(PrintEngineLogV, WritesTheFormattedLineAsUtf8) {
     std::FILE* out = std::tmpfile();
@@ -255,6 +269,25 @@ TEST(PrintEngineLogV, WritesTheFormattedLineAsUtf8) {
     size_t read = std::fread(buffer, 1, sizeof(buffer) - 1, out);
     std::fclose(out);
     EXPECT_EQ(std::string(buffer, read), "[12] Exception:911 (H\xc3\xa9)\r\n");
+}
+
+// Engine code logs with and without a line end; on the stream every entry is a line of its own.
+TEST(PrintEngineLogV, EndsEveryEntryWithOneNewline) {
+    const struct {
+        const char* name;
+        const wchar_t* format;
+        const wchar_t* text;
+        const char* printed;
+    } rows[] = {
+        {"without a line end", L"%s", L"cannot open a", "cannot open a\n"},
+        {"with a line end", L"%s\n", L"cannot open a", "cannot open a\n"},
+        {"a dump of lines, the last without its end", L"%s", L"[0] a\n[1] b", "[0] a\n[1] b\n"},
+        {"an empty entry", L"%s", L"", "\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Printed(row.format, row.text), row.printed);
+    }
 }
 
 }  // namespace

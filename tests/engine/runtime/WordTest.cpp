@@ -247,6 +247,8 @@ TEST(ZVWord, CompareIsMemcmpOrderShorterFirst) {
         {"empty letters", "", "a", -1, -1},
         {"empty text", "a", "", -1, 1},
         {"a negative length counts as empty", "a", "a", -5, 1},
+        {"a negative length reads nothing of the text", "a", nullptr, -3, 1},
+        {"a zero length reads nothing of the text", "", nullptr, 0, 0},
         {"bytes compare unsigned", "\xE4", "z", -1, 1},
         {"unsigned after a common prefix", "a\x01", "a\xFF", -1, -1},
     };

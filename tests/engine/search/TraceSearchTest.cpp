@@ -15,6 +15,7 @@
 #include "engine/search/TraceListFixture.h"
 #include "runtime/MouseData.h"
 #include "statemachine/EngineEvents.h"
+#include "support/GeneratedData.h"
 #include "support/SyntheticTrace.h"
 #include "trace/IPAnalyzer.h"
 #include "trace/IPTable.h"
@@ -298,7 +299,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        std::ifstream in(std::string(ZORVO_FIXTURES_DIR) + "/language/trace200.txt");
+        std::ifstream in(zorvo::test::FixturesDir() + "/language/trace200.txt");
         std::string line;
         while (std::getline(in, line)) {
             if (line.empty() || line[0] == '#') {

@@ -20,7 +20,8 @@ namespace {
 std::vector<SourceWord> FixtureWords() {
     std::vector<SourceWord> words;
     std::string error;
-    EXPECT_TRUE(LoadWordListFile(ZORVO_FIXTURES_DIR "/language/words.txt", &words, &error))
+    EXPECT_TRUE(
+        LoadWordListFile(zorvo::test::FixturesDir() + "/language/words.txt", &words, &error))
         << error;
     return words;
 }
