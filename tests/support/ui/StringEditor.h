@@ -27,15 +27,25 @@ public:
         keys.push_back({event.type() == QEvent::KeyPress, event.key(),
                         static_cast<int>(event.modifiers()), event.text().toStdString()});
     }
-    bool SetPreEdit(const ZvPreEditItems&, const ZvEditRange&) override {
+    bool SetPreEdit(const ZvPreEditItems& items, const ZvEditRange&) override {
         Log("SetPreEdit");
+        preEdit.clear();
+        for (const auto& item : items) {
+            preEdit += item->GetText();
+        }
         return true;
     }
     bool EditRangeAsPreEdit(const ZvEditRange&) override {
         Log("EditRangeAsPreEdit");
         return true;
     }
-    void CommitPreEdit(bool) override { Log("CommitPreEdit"); }
+    // The preedit becomes text at the cursor.
+    void CommitPreEdit(bool) override {
+        Log("CommitPreEdit");
+        text.insert(cursor, preEdit);
+        cursor += preEdit.size();
+        preEdit.clear();
+    }
     void SelectAll() override { Log("SelectAll"); }
     void Cut() override { Log("Cut"); }
     void Copy() override { Log("Copy"); }
@@ -66,7 +76,11 @@ public:
         selection = range;
         return true;
     }
-    void GetSelection(ZvEditRange& range) override { range = selection; }
+    // The selection set, else the cursor.
+    void GetSelection(ZvEditRange& range) override {
+        range = selection.state == ZvTextRange::kRange ? selection
+                                                       : ZvEditRange{ZvTextRange::kRange, cursor, 0};
+    }
     int GetContentType() override {
         Log("GetContentType");
         return contentType;
@@ -83,6 +97,7 @@ public:
 
     QString text;
     int cursor = 0;
+    QString preEdit;
     ZvEditRange selection;
     int contentType = 0;
     int capitalization = 4;
