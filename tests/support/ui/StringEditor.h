@@ -22,16 +22,30 @@ public:
         text.insert(cursor, inserted);
         cursor += inserted.size();
     }
-    void SendKeyEvent(const QKeyEvent&) override { Log("SendKeyEvent"); }
-    bool SetPreEdit(const ZvPreEditItems&, const ZvEditRange&) override {
+    void SendKeyEvent(const QKeyEvent& event) override {
+        Log("SendKeyEvent");
+        keys.push_back({event.type() == QEvent::KeyPress, event.key(),
+                        static_cast<int>(event.modifiers()), event.text().toStdString()});
+    }
+    bool SetPreEdit(const ZvPreEditItems& items, const ZvEditRange&) override {
         Log("SetPreEdit");
+        preEdit.clear();
+        for (const auto& item : items) {
+            preEdit += item->GetText();
+        }
         return true;
     }
     bool EditRangeAsPreEdit(const ZvEditRange&) override {
         Log("EditRangeAsPreEdit");
         return true;
     }
-    void CommitPreEdit(bool) override { Log("CommitPreEdit"); }
+    // The preedit becomes text at the cursor.
+    void CommitPreEdit(bool) override {
+        Log("CommitPreEdit");
+        text.insert(cursor, preEdit);
+        cursor += preEdit.size();
+        preEdit.clear();
+    }
     void SelectAll() override { Log("SelectAll"); }
     void Cut() override { Log("Cut"); }
     void Copy() override { Log("Copy"); }
@@ -43,24 +57,37 @@ public:
     }
     bool ReplaceRange(const ZvEditRange& range, const QString& replacement) override {
         Log("ReplaceRange");
-        text.replace(range.start, range.length, replacement);
+        const int start = range.length < 0 ? range.start + range.length : range.start;
+        const int length = range.length < 0 ? -range.length : range.length;
+        if (start < 0 || start + length > text.size()) {
+            return false;
+        }
+        text.replace(start, length, replacement);
+        cursor = start + replacement.size();
         return true;
     }
-    int GetCapitalizationMode() override { return 4; }
+    int GetCapitalizationMode() override {
+        Log("GetCapitalizationMode");
+        return capitalization;
+    }
     void SetInputModeIndicator(int) override { Log("SetInputModeIndicator"); }
     bool SetSelection(const ZvEditRange& range) override {
         Log("SetSelection");
         selection = range;
         return true;
     }
-    void GetSelection(ZvEditRange& range) override { range = selection; }
+    // The selection set, else the cursor.
+    void GetSelection(ZvEditRange& range) override {
+        range = selection.state == ZvTextRange::kRange ? selection
+                                                       : ZvEditRange{ZvTextRange::kRange, cursor, 0};
+    }
     int GetContentType() override {
         Log("GetContentType");
         return contentType;
     }
-    bool IsPredictionAllowed() override { return true; }
-    bool IsTextHidden() override { return false; }
-    int GetEditorId() override { return 1; }
+    bool IsPredictionAllowed() override { return predictionAllowed; }
+    bool IsTextHidden() override { return textHidden; }
+    int GetEditorId() override { return editorId; }
     int GetCursorPosition() override { return cursor; }
     int ConfirmSelectionQuery() override { return 0; }
     void SetSingleCandidateMode(bool) override { Log("SetSingleCandidateMode"); }
@@ -70,8 +97,24 @@ public:
 
     QString text;
     int cursor = 0;
+    QString preEdit;
     ZvEditRange selection;
     int contentType = 0;
+    int capitalization = 4;
+    bool predictionAllowed = true;
+    bool textHidden = false;
+    int editorId = 1;
+    // The key events sent, in order.
+    struct Key {
+        bool press;
+        int key;
+        int modifiers;
+        std::string text;
+        bool operator==(const Key& o) const {
+            return press == o.press && key == o.key && modifiers == o.modifiers && text == o.text;
+        }
+    };
+    std::vector<Key> keys;
     // Where the calls go; none when null.
     std::vector<std::string>* log = nullptr;
 

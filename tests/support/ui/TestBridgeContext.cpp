@@ -147,6 +147,46 @@ std::vector<TestBridgeContext::Tip> TestBridgeContext::Tips() const {
     return tips;
 }
 
+void TestBridgeContext::ShowWarnEffect() {
+    std::lock_guard<std::mutex> lock(tipMutex);
+    calls.push_back("ShowWarnEffect");
+}
+
+void TestBridgeContext::ShowTipBubble(const QString& text, const RefPtr<DispatchArg0<void>>& tap,
+                                      int kind) {
+    std::lock_guard<std::mutex> lock(tipMutex);
+    calls.push_back("ShowTipBubble " + text.toStdString() + " " + std::to_string(kind));
+    tipTap = tap;
+}
+
+void TestBridgeContext::HideTipBubble() {
+    std::lock_guard<std::mutex> lock(tipMutex);
+    calls.push_back("HideTipBubble");
+}
+
+void TestBridgeContext::HandleCloseGesture() {
+    std::lock_guard<std::mutex> lock(tipMutex);
+    calls.push_back("HandleCloseGesture");
+}
+
+std::vector<std::string> TestBridgeContext::Calls() const {
+    std::lock_guard<std::mutex> lock(tipMutex);
+    return calls;
+}
+
+bool TestBridgeContext::TapTipBubble() {
+    RefPtr<DispatchArg0<void>> tap;
+    {
+        std::lock_guard<std::mutex> lock(tipMutex);
+        tap = tipTap;
+    }
+    if (!tap) {
+        return false;
+    }
+    tap->Invoke();
+    return true;
+}
+
 void TestBridgeContext::Install() {
     installed = true;
     SetAppContext(this);
@@ -157,6 +197,11 @@ void TestBridgeContext::TearDown() {
         return;
     }
     tornDown = true;
+    editor.Release();
+    ime.Release();
+    feedback.Release();
+    engine.Release();
+    tipTap.Release();
     timers->StopAll();
     sink->Shutdown();
     if (installed) {

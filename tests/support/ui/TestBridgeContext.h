@@ -97,6 +97,16 @@ public:
     ZvDialogStateRef GetDialogState() override;
     void ShowTip(const QString& text, int kind) override;
     ZvEngineSurfaceRef GetControl(int window) override;
+    ZvAppEditorRef GetEditor() override { return editor; }
+    ZvImeRef GetIme() override { return ime; }
+    ZvAppFeedbackRef GetAppFeedback() override { return feedback; }
+    ZvFaceRef<IZvEngine> GetEngine() override { return engine; }
+    void ShowWarnEffect() override;
+    void ShowTipBubble(const QString& text, const RefPtr<DispatchArg0<void>>& tap,
+                       int kind) override;
+    void HideTipBubble() override;
+    int IsTraceVisible() override { return traceVisible; }
+    void HandleCloseGesture() override;
     QFont GetFont() override { return QFont(); }
     int PixelsToPoints(int pixels) override { return pixels * 72 / 96; }
 
@@ -110,6 +120,18 @@ public:
     RecordingDialogState& Dialogs() { return *dialogs; }
     RecordingSurface& Surface(int window) { return *surfaces.at(window); }
     std::vector<Tip> Tips() const;
+    // The context's calls in order: "ShowWarnEffect", "ShowTipBubble TEXT KIND",
+    // "HideTipBubble", "HandleCloseGesture". Any thread.
+    std::vector<std::string> Calls() const;
+    // Runs the tap handler of the last tip bubble; false when none was shown.
+    bool TapTipBubble();
+
+    // What the getters answer (none unless set); TearDown drops them.
+    ZvAppEditorRef editor;
+    ZvImeRef ime;
+    ZvAppFeedbackRef feedback;
+    ZvFaceRef<IZvEngine> engine;
+    int traceVisible = 0;
 
 private:
     std::unique_ptr<TempDir> temp;
@@ -125,6 +147,8 @@ private:
     QRect screenRect;
     mutable std::mutex tipMutex;
     std::vector<Tip> tips;
+    std::vector<std::string> calls;
+    RefPtr<DispatchArg0<void>> tipTap;
     bool installed = false;
     bool tornDown = false;
 };

@@ -4,6 +4,10 @@
 #include <QString>
 
 #include "runtime/Str.h"
+#include "ui/engine/AppEditor.h"
+#include "ui/engine/AppFeedback.h"
+#include "ui/engine/Engine.h"
+#include "ui/engine/Ime.h"
 #include "ui/engine/EngineSurfaces.h"
 #include "ui/runtime/Dispatch.h"
 #include "ui/runtime/RefCounted.h"
@@ -52,6 +56,22 @@ public:
     // The engine-drawn surface of a window (0 keyboard, 1 choice list), made on first use; null
     // for other windows or while there is none.
     virtual ZvEngineSurfaceRef GetControl(int window) = 0;
+    // The focused application's editor, the input method's face, the touch feedback and the
+    // engine facade; each null while there is none.
+    virtual ZvAppEditorRef GetEditor() = 0;
+    virtual ZvImeRef GetIme() = 0;
+    virtual ZvAppFeedbackRef GetAppFeedback() = 0;
+    virtual ZvFaceRef<IZvEngine> GetEngine() = 0;
+    // The keyboard's warning effect.
+    virtual void ShowWarnEffect() = 0;
+    // The tip bubble with a text; a tap on it runs the handler.
+    virtual void ShowTipBubble(const QString& text, const RefPtr<DispatchArg0<void>>& tap,
+                               int kind) = 0;
+    virtual void HideTipBubble() = 0;
+    // 1 while the finger's trace is drawn.
+    virtual int IsTraceVisible() = 0;
+    // The close gesture: the platform hides the keyboard when that is enabled.
+    virtual void HandleCloseGesture() = 0;
 };
 
 using ZvBridgeContextRef = RefPtr<IZvBridgeContext, PointeeTraits<IRefCounted>>;
