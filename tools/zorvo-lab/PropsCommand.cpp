@@ -158,38 +158,44 @@ std::string ValueText(const IZvProps& props, const QString& name) {
     }
 }
 
-// Sets one NAME=VALUE through the setter of the property's type; the error's text, else empty.
-std::string Assign(IZvProps& props, const std::string& assignment) {
+// Checks one NAME=VALUE and, with apply, sets it through the setter of the property's type; the
+// error's text, else empty.
+std::string Assign(IZvProps& props, const std::string& assignment, bool apply) {
     const size_t assign = assignment.find('=');
     if (assign == std::string::npos || assign == 0) {
         return "'" + assignment + "' is not NAME=VALUE";
     }
     const QString name = QString::fromStdString(assignment.substr(0, assign));
     const QString value = QString::fromStdString(assignment.substr(assign + 1));
-    switch (props.GetPropType(name)) {
-        case IZvProp::kText:
+    const int type = props.GetPropType(name);
+    if (type == IZvProp::kText) {
+        if (apply) {
             props.SetString(name, value);
-            return "";
-        case IZvProp::kInt: {
-            bool ok = false;
-            const int number = value.toInt(&ok);
-            if (!ok) {
-                return "'" + Utf8(name) + "' takes an integer, not '" + Utf8(value) + "'";
-            }
-            props.SetInt(name, number);
-            return "";
         }
-        case IZvProp::kBool: {
-            bool on = false;
-            if (!ParseBool(value, on)) {
-                return "'" + Utf8(name) + "' takes true or false, not '" + Utf8(value) + "'";
-            }
-            props.SetBool(name, on);
-            return "";
-        }
-        default:
-            return "no setting is named '" + Utf8(name) + "'";
+        return "";
     }
+    if (type == IZvProp::kInt) {
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        if (!ok) {
+            return "'" + Utf8(name) + "' takes an integer, not '" + Utf8(value) + "'";
+        }
+        if (apply) {
+            props.SetInt(name, number);
+        }
+        return "";
+    }
+    if (type == IZvProp::kBool) {
+        bool on = false;
+        if (!ParseBool(value, on)) {
+            return "'" + Utf8(name) + "' takes true or false, not '" + Utf8(value) + "'";
+        }
+        if (apply) {
+            props.SetBool(name, on);
+        }
+        return "";
+    }
+    return "no setting is named '" + Utf8(name) + "'";
 }
 
 int RunProps(const std::string& dataArg, const std::string& userArg, bool load,
@@ -217,16 +223,21 @@ int RunProps(const std::string& dataArg, const std::string& userArg, bool load,
     }
     ZvProps& props = static_cast<ZvProps&>(*engine->GetProps());
     props.UpdateModels();
+    // All are checked before any is set, so that a refused command changes nothing.
     for (const std::string& assignment : assignments) {
-        const std::string error = Assign(props, assignment);
+        const std::string error = Assign(props, assignment, false);
         if (!error.empty()) {
             engine->Stop();
             return Fail(error, kUsageError);
         }
     }
+    for (const std::string& assignment : assignments) {
+        Assign(props, assignment, true);
+    }
     if (load) {
+        const bool pending = props.IsSavePending();
         props.Load();
-        std::printf("loaded: %s\n", props.IsSavePending() ? "a save waits" : "nothing waits");
+        std::printf("load: %s\n", pending ? "the pending save ran first" : "no save was pending");
     }
     // The save timer fires on the event loop.
     while (props.IsSavePending()) {

@@ -186,18 +186,20 @@ TEST_F(EnginePropsTest, AMirrorNeverReadFromTheEngineWritesNoEngineSettings) {
     engine->GetProps()->SetInt("wcw", 250);
     ASSERT_TRUE(engine->GetProps()->Save());
     ASSERT_EQ(Setting("ShowWCW"), 250);
-    const std::string before = SettingsText();
 
-    // The engine goes away under the facade: a registry made now cannot read it.
-    DestroyEngineInstance();
+    // A registry made while the engine is down cannot read it; the engine comes back later.
+    Stop();
     RefPtr<ZvProps> props = new ZvProps(engine);
     props->Load();
     EXPECT_FALSE(props->HasReadEngineSettings());
     EXPECT_EQ(props->GetInt("wcw"), 600) << "the value before any read";
-    props->SetInt("wcw", 700);
+    Start();
+    const std::string before = SettingsText();
+    props->SetBool("autocaps", false);
     bridge->GetConfig()->SetValue("props.test", "1");
     EXPECT_TRUE(props->Save());
-    EXPECT_EQ(SettingsText(), before) << "the user's settings stay as they were";
+    EXPECT_EQ(SettingsText(), before) << "the defaults do not replace the user's settings";
+    EXPECT_EQ(Setting("ShowWCW"), 250);
     EXPECT_TRUE(ConfigFileHas("props.test=1")) << "the configuration is still saved";
     props->ClearModels();
 }
