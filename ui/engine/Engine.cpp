@@ -60,11 +60,12 @@ constexpr int kOrientationPointer = -1;
 
 ZvEngine::ZvEngine() = default;
 
-// Releases the key objects, the resource, the languages, the context and the observer list, in this
-// order; an engine still running is not stopped.
+// Releases the key objects, the resource, the registry, the languages, the context and the
+// observer list, in this order; an engine still running is not stopped.
 ZvEngine::~ZvEngine() {
     keyObjects.clear();
     resource.Release();
+    props.Release();
     languages.Release();
     context.Release();
     keyboardObservers.clear();
@@ -124,6 +125,11 @@ int ZvEngine::Start(const ZvEngineContextRef& newContext) {
 void ZvEngine::Stop() {
     started = false;
     languages.Release();
+    // The registry holds the engine: its ClearModels lets go (after a pending save).
+    if (props) {
+        props->ClearModels();
+        props.Release();
+    }
     resource.Release();
     DestroyEngineInstance();
     context.Release();
@@ -142,6 +148,7 @@ void ZvEngine::Show() {
     // Held for the call: the registry's load reads it.
     const RefPtr<ZvConfig> config = context->GetConfig();
     ReloadUserDatabase();
+    GetProps()->Load();
     NotifyKeyboardShown();
 }
 
@@ -168,6 +175,14 @@ int ZvEngine::GetSetting(int kind) {
 
 void ZvEngine::Reset() {
     DeliverSMUIEvent(kEventEndOfInput, 0, nullptr);
+}
+
+ZvFaceRef<IZvProps> ZvEngine::GetProps() {
+    if (!props) {
+        props = CreateProps(this);
+        props->Load();
+    }
+    return props;
 }
 
 // The list holds the engine and Stop releases it: a stopped facade keeps none (it would never be

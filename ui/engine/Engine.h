@@ -13,6 +13,7 @@
 #include "ui/engine/Key.h"
 #include "ui/engine/LangInfo.h"
 #include "ui/engine/TextRange.h"
+#include "ui/props/PropInterfaces.h"
 #include "ui/runtime/RefCounted.h"
 
 class IZvKeyboard;
@@ -84,6 +85,8 @@ public:
     virtual int GetSetting(int kind) = 0;
     virtual void Reset() = 0;
     virtual ZvEngineContextRef GetContext() = 0;
+    // The settings registry, made and loaded on first use.
+    virtual ZvFaceRef<IZvProps> GetProps() = 0;
     virtual ZvFaceRef<IZvKeyboard> GetKeyboard() = 0;
     virtual ZvFaceRef<IZvKeyboard> GetKeyboard2() = 0;
     virtual ZvFaceRef<IZvUserDatabase> GetUserDatabase() = 0;
@@ -189,6 +192,7 @@ public:
     int GetSetting(int kind) override;
     void Reset() override;
     ZvEngineContextRef GetContext() override { return context; }
+    ZvFaceRef<IZvProps> GetProps() override;
     ZvFaceRef<IZvKeyboard> GetKeyboard() override { return this; }
     ZvFaceRef<IZvKeyboard> GetKeyboard2() override { return this; }
     ZvFaceRef<IZvUserDatabase> GetUserDatabase() override { return this; }
@@ -272,6 +276,7 @@ private:
     QList<IZvKeyboardObserver*> keyboardObservers;
     ZvEngineContextRef context;
     ZvLangRef languages;
+    ZvFaceRef<IZvProps> props;
     ZvFaceRef<IZvResource> resource;
     QHash<unsigned int, RefPtr<ZvKey>> keyObjects;
     int8_t gridLines = 0;
