@@ -20,6 +20,25 @@ wchar_t Lookup(const CodePointPair* pairs, int count, wchar_t c) {
     return pair != nullptr && pair->target != 0 ? static_cast<wchar_t>(pair->target) : c;
 }
 
+// The mappings of the first 256 characters, which nearly every word consists of, read without
+// the search through the whole table: the search's dictionary reading maps case per letter.
+struct LatinCaseTable {
+    wchar_t upper[256];
+    wchar_t lower[256];
+};
+
+const LatinCaseTable& LatinCase() {
+    static const LatinCaseTable table = [] {
+        LatinCaseTable t{};
+        for (int c = 0; c < 256; ++c) {
+            t.upper[c] = Lookup(UpperCasePairs, kUpperCasePairsCount, wchar_t(c));
+            t.lower[c] = Lookup(LowerCasePairs, kLowerCasePairsCount, wchar_t(c));
+        }
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 wchar_t ToUpperChar(wchar_t c, int charset) {
@@ -34,6 +53,9 @@ wchar_t ToUpperChar(wchar_t c, int charset) {
             return kDottedCapitalI;
         }
     }
+    if (c >= 0 && c < 256) {
+        return LatinCase().upper[c];
+    }
     return Lookup(UpperCasePairs, kUpperCasePairsCount, c);
 }
 
@@ -45,6 +67,9 @@ wchar_t ToLowerChar(wchar_t c, int charset) {
         if (c == kDottedCapitalI) {
             return L'i';
         }
+    }
+    if (c >= 0 && c < 256) {
+        return LatinCase().lower[c];
     }
     return Lookup(LowerCasePairs, kLowerCasePairsCount, c);
 }

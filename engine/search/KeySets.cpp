@@ -433,6 +433,24 @@ int WidenBudget(int level, int records, int nearCount, int tightCount, int exact
 
 // --- the end keys and end pairs ---
 
+void ZVCSearchDB::ReachNearEndKeys(const ZVCIPTable& table) {
+    ZVCIPTableRow* e = traceEndRow;
+    if (e == nullptr || e->m_IPType != PenUp) {
+        return;
+    }
+    const int threshold = table.ThresholdValue(PenUp, 1);
+    const int reach = int(float(threshold) * zorvo::search::kNearEndKeyReach);
+    const int keys = std::min(LetterKeyLimit(), int(kIPKeyCount));
+    for (int k = 0; k < keys; ++k) {
+        const int distance = e->initialDistance[k];
+        if (e->keyDistance[k] != -1 || distance <= threshold || distance > reach) {
+            continue;
+        }
+        const float cost = float(distance) * e->weight * zorvo::search::kNearEndKeyCost;
+        e->keyDistance[k] = int16_t(std::clamp(int(cost), 1, 0x7FFF));
+    }
+}
+
 void ZVCSearchDB::BuildEndKeys() {
     if (!AnalyzerRunning()) {
         return;

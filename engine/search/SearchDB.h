@@ -272,6 +272,9 @@ public:
     Array<ZVKeyPair*>& PairList(int list) { return list == kEndPairList ? endPairs : startPairs; }
     void ReverseRows();
     void BuildEndKeys();
+    // Gives the pen-up row a costed reach to the keys just beyond its threshold; the table is
+    // locked.
+    void ReachNearEndKeys(const ZVCIPTable& table);
     void BuildStartPairs();
     // The end-key list, or null when the key is listed already at a lower cost.
     Array<ZVSuffixKey*>* AddEndKey(int key, uint16_t cost, int kind, int pointIndex);

@@ -67,6 +67,16 @@ constexpr int kTracePassLimit = 1;
 // 65.0 -> 64.3 (even) and 70.5 -> 70.5 (odd); 100 stops the same traces.
 constexpr float kFarFromAcceptFactor = 1000.0f;
 
+// A pen-up row reaches only the keys within its distance threshold, and only those can end a
+// word. A key beyond it, up to this multiple of the threshold, still ends a word, at its
+// distance times the cost factor, so that a trace overshooting its last key keeps the word at
+// a price instead of losing it. Measured on the recorded traces, tuned on the even half: at
+// 50,000 words top1 64.6 -> 64.8 and top4 75.5 -> 75.8 (even), 70.7 -> 70.7 (odd, held back);
+// tuned on the odd half nothing from 1.0 to 1.3 differs there, and a reach of 2 loses a top4
+// word on the odd half. A cost of 1 to 4 lists the same first words.
+constexpr float kNearEndKeyReach = 1.3f;
+constexpr float kNearEndKeyCost = 2.0f;
+
 // The key unit K of the scorers' gap terms (an extra row costs 38 K, a dropped key 44 K, in the
 // eighths of the key distances): the key height in whole coordinate units, divided by 16. Our
 // keyboards hold key sizes in eighths, so keyHeight16 would make K eight times larger and an

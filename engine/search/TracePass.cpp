@@ -159,6 +159,12 @@ void ZVCSearchDB::TakeOverTrace(int /*pass*/, int variant, bool copyRows, bool c
     // The search-time pass of the key distances over the rows now held; it updates the
     // thresholds for the variant first.
     table->PrepareSearch(variant);
+    if (copyRows) {
+        // After that pass, which cuts every key beyond the thresholds.
+        table->Lock();
+        ReachNearEndKeys(*table);
+        table->Unlock();
+    }
 }
 
 void ZVCSearchDB::MeasureRows(int variant, bool clearTableRows) {

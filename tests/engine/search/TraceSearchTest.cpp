@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -437,6 +438,37 @@ TEST_F(TracedWordsTest, AWordTracedWithOneKeyLeftOutStaysACandidate) {
         const std::vector<std::string> posted = Posted();
         EXPECT_NE(std::find(posted.begin(), posted.end(), row.word), posted.end())
             << row.traced << ": " << ::testing::PrintToString(posted);
+    }
+}
+
+// A trace whose last point overshoots the word's last key by a third of a key, on from the
+// direction the trace came: a near end key costs, it does not drop the word.
+TEST_F(TracedWordsTest, ATraceEndingBesideTheLastKeyStillListsTheWord) {
+    const KeyboardBounds& bounds = GetKeyboardBounds();
+    const double past = 0.5 * bounds.keyWidth8 + bounds.keyWidth8 / 3.0;
+    for (const char* word : {"company", "question", "people", "right"}) {
+        SCOPED_TRACE(word);
+        const std::string text = word;
+        const auto& keyboard = dbm->GetKeyboard(ZVDbm::kMainKeyboard);
+        ZVPoint last;
+        ZVPoint before;
+        const int lastKey = keyboard.GetKeyForChar(uint8_t(text.back()));
+        size_t i = text.size() - 1;
+        while (i > 0 && keyboard.GetKeyForChar(uint8_t(text[i])) == lastKey) {
+            --i;
+        }
+        dbm->GetKeyCenter(lastKey, last);
+        dbm->GetKeyCenter(keyboard.GetKeyForChar(uint8_t(text[i])), before);
+        const double dx = last.x - before.x;
+        const double dy = last.y - before.y;
+        const double length = std::hypot(dx, dy);
+        ASSERT_GT(length, 0);
+        const ZVPoint end(int(std::lround(last.x + past * dx / length)),
+                          int(std::lround(last.y + past * dy / length)));
+        Run(SyntheticTrace::ForWord(*dbm, text).LineTo(end).Samples());
+        const std::vector<std::string> posted = Posted();
+        EXPECT_NE(std::find(posted.begin(), posted.end(), text), posted.end())
+            << ::testing::PrintToString(posted);
     }
 }
 
