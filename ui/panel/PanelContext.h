@@ -1,0 +1,27 @@
+#pragma once
+
+#include "statemachine/Rect.h"
+#include "ui/engine/Engine.h"
+#include "ui/panel/LayoutContext.h"
+#include "ui/runtime/Dispatch.h"
+#include "ui/runtime/RefCounted.h"
+
+class ZvConfig;
+
+// What the keyboard panel's parts (controls, widgets, placement strategies) ask of the
+// application context, which implements it at the top of the UI. Counted: the parts hold it.
+// UI thread only.
+class IZvPanelContext : public IRefCounted {
+public:
+    virtual RefPtr<ZvConfig> GetConfig() = 0;
+    // Null before the engine exists.
+    virtual ZvFaceRef<IZvEngine> GetEngine() = 0;
+    virtual ZvLayoutContextRef GetLayoutContext() = 0;
+    // Runs the call on a later pass of the event loop, in the order of posting; the context holds
+    // the call until then.
+    virtual void PostDeferred(const RefPtr<DispatchArg0<void>>& call) = 0;
+    // The keyboard panel's rectangle on the screen; the area is passed along unused.
+    virtual ZVRect GetKeyboardScreenRect(int area) = 0;
+};
+
+using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;
