@@ -47,6 +47,7 @@ FakePanelContext::FakePanelContext()
     : temp(new TempDir()),
       config(new ZvConfig(QString::fromStdString(temp->File("config.txt")))),
       engine(new RecordingTouchEngine()) {
+    config->ApplyDefaults();
     SetScreen({0, 0, kScreenWidth, kScreenHeight});
 }
 

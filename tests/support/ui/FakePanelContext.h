@@ -64,11 +64,11 @@ public:
     int resets = 0;
 };
 
-// The application context as the panel's parts see it, for tests: an empty configuration of its
-// own in a fresh temporary folder, a recording engine, an injected layout context (by default a
-// desktop one on an 800 x 480 screen at 100 dpi, so that nothing depends on the host's display),
-// deferred calls on the event loop's next pass, and a keyboard screen rectangle set by the test.
-// Held through a RefPtr; deferred calls not run yet are dropped with it.
+// The application context as the panel's parts see it, for tests: a configuration of its own in a
+// fresh temporary folder holding the built-in defaults only, a recording engine, an injected layout
+// context (by default a desktop one on an 800 x 480 screen at 100 dpi, so that nothing depends on
+// the host's display), deferred calls on the event loop's next pass, and a keyboard screen
+// rectangle set by the test. Held through a RefPtr; deferred calls not run yet are dropped with it.
 class FakePanelContext : public IZvPanelContext, public RefCounted {
 public:
     static constexpr int kScreenWidth = 800;
