@@ -66,6 +66,7 @@ public:
     ZvLayoutContextRef GetLayoutContext() override { return {}; }
     void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override { call->Invoke(); }
     ZVRect GetKeyboardScreenRect(int /*area*/) override { return ZVRect(); }
+    void ResetKeyboardUi() override {}
 
     RefPtr<CountingEngine> engine{new CountingEngine()};
 };

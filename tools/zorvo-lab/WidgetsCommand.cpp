@@ -56,6 +56,7 @@ public:
     ZvLayoutContextRef GetLayoutContext() override { return layout; }
     void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override { call->Invoke(); }
     ZVRect GetKeyboardScreenRect(int /*area*/) override { return keyboard; }
+    void ResetKeyboardUi() override {}
 
     ZVRect keyboard;
 

@@ -22,6 +22,9 @@ public:
     virtual void PostDeferred(const RefPtr<DispatchArg0<void>>& call) = 0;
     // The keyboard panel's rectangle on the screen; the area is passed along unused.
     virtual ZVRect GetKeyboardScreenRect(int area) = 0;
+    // Ends the current input, hides the key bubbles, drops the choice list and cancels the
+    // current trace: a finger that turns into a drag neither types nor traces.
+    virtual void ResetKeyboardUi() = 0;
 };
 
 using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;

@@ -86,6 +86,7 @@ public:
     ZvLayoutContextRef GetLayoutContext() override { return layout; }
     void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override;
     ZVRect GetKeyboardScreenRect(int area) override;
+    void ResetKeyboardUi() override { ++keyboardUiResets; }
 
     // The recording engine made at construction; null after SetEngine(nullptr).
     RecordingTouchEngine* Engine() { return engine.Get(); }
@@ -108,6 +109,9 @@ private:
     ZVRect keyboardScreenRect;
     int lastKeyboardArea = -1;
     int pendingDeferred = 0;
+
+public:
+    int keyboardUiResets = 0;
     // The receiver of the deferred calls: they go with it.
     QObject deferredReceiver;
 };
