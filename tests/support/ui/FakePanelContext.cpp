@@ -1,5 +1,7 @@
 #include "support/ui/FakePanelContext.h"
 
+#include <QGraphicsItem>
+#include <QImage>
 #include <QString>
 #include <QTimer>
 
@@ -76,6 +78,35 @@ void FakePanelContext::SetScreen(const ZVRect& rect, int dpi) {
     screen.dpiX = dpi;
     screen.dpiY = dpi;
     layout = new ZvLayoutContextDesktop(screen);
+}
+
+RefPtr<ZvBitmap> FakePanelContext::GetBitmap(const QString& name, const QSize& size,
+                                             int scaleMode, int /*flags*/,
+                                             const QString& /*extension*/) {
+    bitmapAsks.emplace_back(name, size);
+    QImage image(QString::fromStdString(temp->File(name.toStdString() + ".png")));
+    if (image.isNull()) {
+        return {};
+    }
+    if (size.width() > 0 && size.height() > 0 && size != image.size()) {
+        const Qt::AspectRatioMode aspect = scaleMode == 1   ? Qt::KeepAspectRatio
+                                           : scaleMode == 2 ? Qt::KeepAspectRatioByExpanding
+                                                            : Qt::IgnoreAspectRatio;
+        image = image.scaled(size, aspect, Qt::SmoothTransformation);
+    }
+    return new ZvBitmap(image);
+}
+
+QRectF FakePanelContext::MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect) {
+    return panelItem ? panelItem->mapRectFromItem(item, rect) : item->mapRectToScene(rect);
+}
+
+ZvBubbleRef FakePanelContext::ShowKeyBubbleAt(const ZVRect& rect) {
+    if (refuseBubbles) {
+        return {};
+    }
+    bubbles.push_back(new RecordingBubble(rect));
+    return bubbles.back().Get();
 }
 
 }  // namespace zorvo::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/ui/RecordingBubble.h"
 #include "ui/engine/Engine.h"
 #include "ui/engine/TouchInfo.h"
 #include "ui/panel/LayoutContext.h"
@@ -87,6 +88,14 @@ public:
     void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override;
     ZVRect GetKeyboardScreenRect(int area) override;
     void ResetKeyboardUi() override { ++keyboardUiResets; }
+    // Images are "<name>.png" in ImageFolder(), scaled like the application's (modes 0, 3
+    // stretch; 1 fits; 2 expands).
+    RefPtr<ZvBitmap> GetBitmap(const QString& name, const QSize& size, int scaleMode, int flags,
+                               const QString& extension) override;
+    // Into panelItem's coordinates when one is set, else the scene's.
+    QRectF MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect) override;
+    // A new recording bubble each time, kept in bubbles; null while refuseBubbles.
+    ZvBubbleRef ShowKeyBubbleAt(const ZVRect& rect) override;
 
     // The recording engine made at construction; null after SetEngine(nullptr).
     RecordingTouchEngine* Engine() { return engine.Get(); }
@@ -112,6 +121,12 @@ private:
 
 public:
     int keyboardUiResets = 0;
+    // The image service's asks (name, size) in order, and the folder it reads.
+    std::vector<std::pair<QString, QSize>> bitmapAsks;
+    std::string ImageFolder() const { return temp->Path(); }
+    QGraphicsItem* panelItem = nullptr;
+    std::vector<RefPtr<RecordingBubble>> bubbles;
+    bool refuseBubbles = false;
     // The receiver of the deferred calls: they go with it.
     QObject deferredReceiver;
 };
