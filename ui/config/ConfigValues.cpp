@@ -39,6 +39,9 @@ bool ParseReal(const QString& text, double& out) {
     // QString reads numbers in the C locale, whatever the default QLocale or setlocale say.
     bool ok = false;
     const double number = text.toDouble(&ok);
+    // "nan" and "inf" read as numbers, but no setting can use them: a caller that truncates one
+    // to an integer gets garbage.
+    ok = ok && std::isfinite(number);
     if (ok) {
         out = number;
     }

@@ -26,8 +26,8 @@ namespace zorvo {
 bool ParseBool(const QString& text, bool& out);
 // A base-10 integer within 32 bits; false (out untouched) for fractions, "0x" forms, trailing text.
 bool ParseInt(const QString& text, int& out);
-// A floating-point number in the C locale whatever the host's (".30" is 0.3); false, out
-// untouched, when the text is not one or does not fit a double.
+// A finite floating-point number in the C locale whatever the host's (".30" is 0.3); false, out
+// untouched, when the text is not one, does not fit a double, or is "nan" or "inf".
 bool ParseReal(const QString& text, double& out);
 // Truncated toward zero and clamped to int; NaN gives 0.
 int32_t TruncateToInt(double value);

@@ -180,6 +180,9 @@ void ZvDrawContext::FillRect(const ZVRect& rect, unsigned int color) {
 }
 
 void ZvDrawContext::ClearRect(const ZVRect& rect) {
+    if (!clearing) {
+        return;
+    }
     const QPainter::CompositionMode mode = painter->compositionMode();
     painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
     painter->fillRect(ToQRectF(rect), QColor(0, 0, 0, 0));

@@ -79,8 +79,12 @@ public:
 
     // Filled with the colour, blended over what is there; nothing for a colour of alpha 0.
     void FillRect(const ZVRect& rect, unsigned int color);
-    // The pixels become fully transparent.
+    // The pixels become fully transparent; nothing while clearing is off.
     void ClearRect(const ZVRect& rect);
+    // On after construction. A host that lends its painter switches it off, so that no clear
+    // punches through what lies under its item.
+    void SetClearing(bool on) { clearing = on; }
+    bool IsClearing() const { return clearing; }
     // Every colour channel inverted.
     void InvertRect(const ZVRect& rect);
 
@@ -133,6 +137,7 @@ private:
     unsigned int painterBorrowed = 0;
     int width = 0;
     int height = 0;
+    bool clearing = true;
 };
 
 // The Qt flag of a single alignment value; no flag for any other value (0, 64 and combinations

@@ -132,7 +132,8 @@ TEST(ConfigTest, GetDouble) {
         const char* value;
         double result;
     } rows[] = {
-        {".30", 0.3}, {"1e3", 1000}, {"-2.5", -2.5}, {"1,5", 9}, {"abc", 9}, {"", 9}, {"1e400", 9},
+        {".30", 0.3}, {"1e3", 1000}, {"-2.5", -2.5}, {"1,5", 9}, {"abc", 9},
+        {"", 9},      {"1e400", 9},  {"nan", 9},     {"inf", 9}, {"-inf", 9},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);

@@ -330,8 +330,11 @@ TEST(ConfigValuesTest, PlainValueParsers) {
     EXPECT_TRUE(zorvo::ParseInt("-2147483648", number));
     EXPECT_EQ(number, kIntMin);
     double real = 1;
-    EXPECT_FALSE(zorvo::ParseReal("1e400", real));
-    EXPECT_EQ(real, 1);
+    for (const char* notFinite : {"1e400", "nan", "NaN", "inf", "-inf", "infinity"}) {
+        SCOPED_TRACE(notFinite);
+        EXPECT_FALSE(zorvo::ParseReal(notFinite, real));
+        EXPECT_EQ(real, 1);
+    }
     EXPECT_EQ(zorvo::TruncateToInt(-2.9), -2);
     EXPECT_EQ(zorvo::TruncateToInt(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(zorvo::TruncateToInt(-1e300), kIntMin);

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "support/ui/RecordingBubble.h"
+#include "ui/engine/Engine.h"
+#include "ui/engine/TouchInfo.h"
+#include "ui/panel/LayoutContext.h"
+#include "ui/panel/PanelContext.h"
+#include "ui/runtime/RefCounted.h"
+
+namespace zorvo::test {
+
+// An engine that only takes touches, and records them. Everything else answers empty.
+class RecordingTouchEngine : public IZvEngine, public IZvTouchContext, public RefCounted {
+public:
+    struct Recorded {
+        int window;
+        int type;
+        ZvTouchInfo sample;  // a copy: the control's lives for the call only
+    };
+
+    RefCounted* GetRefCounted() override { return this; }
+    void DeleteThis() override { delete this; }
+
+    // --- IZvTouchContext ---
+    void Touch(int window, int type, const ZvTouchInfo& sample) override;
+
+    // --- IZvEngine ---
+    int Start(const ZvEngineContextRef& /*context*/) override { return kStarted; }
+    void Stop() override {}
+    bool IsStarted() override { return true; }
+    void Hide() override {}
+    void Show() override {}
+    int GetSetting(int /*kind*/) override { return 0; }
+    void Reset() override { ++resets; }
+    ZvEngineContextRef GetContext() override;
+    ZvFaceRef<IZvKeyboard> GetKeyboard() override;
+    ZvFaceRef<IZvKeyboard> GetKeyboard2() override;
+    ZvFaceRef<IZvUserDatabase> GetUserDatabase() override;
+    ZvFaceRef<IZvLang> GetLanguages() override;
+    ZvFaceRef<IZvResource> GetResource() override;
+    ZvFaceRef<IZvChoiceContext> GetChoiceContext() override;
+    ZvFaceRef<IZvEditorContext> GetEditorContext() override;
+    ZvFaceRef<IZvTouchContext> GetTouchContext() override { return this; }
+    Str GetHelpLanguage() override;
+    Str GetLanguageName() override;
+    int GetLanguageCapabilities() override { return 0; }
+    void SetLocaleName(const QString& /*locale*/) override {}
+    void SetLocale(const QString& /*language*/, const QString& /*country*/) override {}
+    QString GetDefaultLanguageName() override { return QString(); }
+    QString FindLanguageForLocale(const QString& /*language*/,
+                                  const QString& /*country*/) override {
+        return QString();
+    }
+    void NotifyKeyboardChanged() override {}
+    void SetVisible(bool /*visible*/) override {}
+    void NotifyKeyboardEvent(intptr_t /*value*/) override {}
+
+    std::vector<Recorded> touches;
+    int resets = 0;
+};
+
+// The application context as the panel's parts see it, for tests: a configuration of its own in a
+// fresh temporary folder holding the built-in defaults only, a recording engine, an injected layout
+// context (by default a desktop one on an 800 x 480 screen at 100 dpi, so that nothing depends on
+// the host's display), deferred calls on the event loop's next pass, and a keyboard screen
+// rectangle set by the test. Held through a RefPtr; deferred calls not run yet are dropped with it.
+class FakePanelContext : public IZvPanelContext, public RefCounted {
+public:
+    static constexpr int kScreenWidth = 800;
+    static constexpr int kScreenHeight = 480;
+    static constexpr int kScreenDpi = 100;
+
+    FakePanelContext();
+    ~FakePanelContext() override;
+
+    RefCounted* GetRefCounted() override { return this; }
+    void DeleteThis() override { delete this; }
+
+    RefPtr<ZvConfig> GetConfig() override;
+    ZvFaceRef<IZvEngine> GetEngine() override { return engine; }
+    ZvLayoutContextRef GetLayoutContext() override { return layout; }
+    void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override;
+    ZVRect GetKeyboardScreenRect(int area) override;
+    void ResetKeyboardUi() override { ++keyboardUiResets; }
+    // Images are "<name>.png" in ImageFolder(), scaled like the application's (modes 0, 3
+    // stretch; 1 fits; 2 expands).
+    RefPtr<ZvBitmap> GetBitmap(const QString& name, const QSize& size, int scaleMode, int flags,
+                               const QString& extension) override;
+    // Into panelItem's coordinates when one is set, else the scene's.
+    QRectF MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect) override;
+    // A new recording bubble each time, kept in bubbles; null while refuseBubbles.
+    ZvBubbleRef ShowKeyBubbleAt(const ZVRect& rect) override;
+
+    // The recording engine made at construction; null after SetEngine(nullptr).
+    RecordingTouchEngine* Engine() { return engine.Get(); }
+    void SetEngine(const RefPtr<RecordingTouchEngine>& value) { engine = value; }
+    void SetLayoutContext(const ZvLayoutContextRef& context) { layout = context; }
+    // A desktop layout context on the screen.
+    void SetScreen(const ZVRect& rect, int dpi = kScreenDpi);
+    void SetKeyboardScreenRect(const ZVRect& rect) { keyboardScreenRect = rect; }
+    // The area of the last GetKeyboardScreenRect, -1 before any.
+    int LastKeyboardArea() const { return lastKeyboardArea; }
+    // Deferred calls posted and not run yet.
+    int PendingDeferred() const { return pendingDeferred; }
+    ZvConfig& Config() { return *config; }
+
+private:
+    std::unique_ptr<TempDir> temp;
+    RefPtr<ZvConfig> config;
+    ZvLayoutContextRef layout;
+    RefPtr<RecordingTouchEngine> engine;
+    ZVRect keyboardScreenRect;
+    int lastKeyboardArea = -1;
+    int pendingDeferred = 0;
+
+public:
+    int keyboardUiResets = 0;
+    // The image service's asks (name, size) in order, and the folder it reads.
+    std::vector<std::pair<QString, QSize>> bitmapAsks;
+    std::string ImageFolder() const { return temp->Path(); }
+    QGraphicsItem* panelItem = nullptr;
+    std::vector<RefPtr<RecordingBubble>> bubbles;
+    bool refuseBubbles = false;
+    // The receiver of the deferred calls: they go with it.
+    QObject deferredReceiver;
+};
+
+}  // namespace zorvo::test

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include "statemachine/Rect.h"
+#include "ui/graphics/Bitmap.h"
+#include "ui/panel/Bubble.h"
+#include "ui/engine/Engine.h"
+#include "ui/panel/LayoutContext.h"
+#include "ui/runtime/Dispatch.h"
+#include "ui/runtime/RefCounted.h"
+
+class QGraphicsItem;
+class ZvConfig;
+
+// What the keyboard panel's parts (controls, widgets, placement strategies) ask of the
+// application context, which implements it at the top of the UI. Counted: the parts hold it.
+// UI thread only.
+class IZvPanelContext : public IRefCounted {
+public:
+    virtual RefPtr<ZvConfig> GetConfig() = 0;
+    // Null before the engine exists.
+    virtual ZvFaceRef<IZvEngine> GetEngine() = 0;
+    virtual ZvLayoutContextRef GetLayoutContext() = 0;
+    // Runs the call on a later pass of the event loop, in the order of posting; the context holds
+    // the call until then.
+    virtual void PostDeferred(const RefPtr<DispatchArg0<void>>& call) = 0;
+    // The keyboard panel's rectangle on the screen; the area is passed along unused.
+    virtual ZVRect GetKeyboardScreenRect(int area) = 0;
+    // Ends the current input, hides the key bubbles, drops the choice list and cancels the
+    // current trace: a finger that turns into a drag neither types nor traces.
+    virtual void ResetKeyboardUi() = 0;
+
+    // The answers below are those of a context without images, panel item or bubbles; the
+    // application context gives the real ones.
+    // Whether widgets with the touch mixin start on touch events (else the scene's mouse events).
+    virtual bool UseTouchEvents() { return false; }
+    // The named image at the size with the scale mode (3 stretches, 1 fits), null when none can
+    // be loaded; flag 1 asks for the pixmap form; an empty extension is the configured one.
+    virtual RefPtr<ZvBitmap> GetBitmap(const QString& /*name*/, const QSize& /*size*/,
+                                       int /*scaleMode*/, int /*flags*/,
+                                       const QString& /*extension*/) {
+        return {};
+    }
+    // The rectangle, in the item's coordinates, in those of the keyboard panel's item; without a
+    // panel item, in the scene's.
+    virtual QRectF MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect);
+    // Shows a key glow bubble over the rectangle of the panel item; null when none can be made.
+    virtual ZvBubbleRef ShowKeyBubbleAt(const ZVRect& /*rect*/) { return {}; }
+};
+
+using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;
