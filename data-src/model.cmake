@@ -36,14 +36,28 @@ set(model_sources
     --source novel plain 0.08 ${model_novel}
     --source speeches plain 0.10 ${model_speeches})
 
+# zorvo_english_model(FOLDER KEYBOARD NGRAMS): the model of the English database in FOLDER, read
+# with KEYBOARD, its counted bigrams kept in NGRAMS. The swipe folders (swipe.cmake) have their
+# own, counted from the same sources through their own databases, whose ids and identity differ.
+# Each is a command of its own, so that they count side by side.
+set(english_model_found OFF)
 if(NOT ZORVO_FUZZ AND english_sources_found AND model_brown AND model_mail)
-    zorvo_data_file(OUTPUT EnglishUS.cpe.bin
-        COMMAND model --db ${ZORVO_DATA_DIR}/EnglishUS.qdb.le --keyboard ${english_keyboard}
-                --out ${ZORVO_DATA_DIR}/EnglishUS.cpe.bin
-                --ngrams ${CMAKE_BINARY_DIR}/EnglishUS.cpe.ngrams.txt ${model_sources}
-        DEPENDS ${ZORVO_DATA_DIR}/EnglishUS.qdb.le ${english_keyboard} ${model_brown}
-                ${model_mail} ${model_novel} ${model_speeches} ${model_fortunes})
+    set(english_model_found ON)
 elseif(NOT ZORVO_FUZZ)
     message(WARNING "running text for the prediction model missing (run scripts/setup): "
                     "no EnglishUS.cpe.bin")
 endif()
+
+function(zorvo_english_model folder keyboard ngrams)
+    if(NOT english_model_found)
+        return()
+    endif()
+    zorvo_data_file(OUTPUT EnglishUS.cpe.bin FOLDER ${folder}
+        COMMAND model --db ${folder}/EnglishUS.qdb.le --keyboard ${keyboard}
+                --out ${folder}/EnglishUS.cpe.bin --ngrams ${ngrams} ${model_sources}
+        DEPENDS ${folder}/EnglishUS.qdb.le ${keyboard} ${model_brown}
+                ${model_mail} ${model_novel} ${model_speeches} ${model_fortunes})
+endfunction()
+
+zorvo_english_model(${ZORVO_DATA_DIR} ${english_keyboard}
+    ${CMAKE_BINARY_DIR}/EnglishUS.cpe.ngrams.txt)

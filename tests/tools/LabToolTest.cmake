@@ -1,6 +1,6 @@
 # One case of the tests of the zorvo-lab commands: TOOL, CASE, DATA (the generated data folder),
-# SWIPE_DATA (the swipe keyboard's data folder) and WORK (a scratch folder) come from the command
-# line.
+# SWIPE_DATA (the swipe keyboard's data folder; SWIPE_10K_DATA and SWIPE_50K_DATA, its 10,000 and
+# 50,000-word copies) and WORK (a scratch folder) come from the command line.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -364,6 +364,22 @@ elseif(CASE STREQUAL "lab-predict")
     endif()
     expect_failure("give one TEXT to predict after" predict ${folders})
     expect_failure("--rescore takes words separated by commas" predict ${folders} --rescore , x)
+elseif(CASE STREQUAL "lab-predict-swipe")
+    # Each swipe folder predicts from a model of its own database: a model of another database
+    # (other ids, another identity) would not load, and no model at all would predict nothing.
+    # The rescoring of trace candidates runs on the same model.
+    foreach(folder ${SWIPE_DATA} ${SWIPE_10K_DATA} ${SWIPE_50K_DATA})
+        get_filename_component(name ${folder} NAME)
+        set(folders --data ${folder} --user ${WORK}/user-${name})
+        expect_success(predict ${folders} "the united")
+        if(NOT run_out MATCHES "^language EnglishUS, after \"the united\": ([^ \n]+ )*States( |\n)")
+            message(FATAL_ERROR "${name}: expected States among the predictions:\n${run_output}")
+        endif()
+        expect_success(predict ${folders} --rescore cat,kingdom,States "the united")
+        if(NOT run_out MATCHES "\nrescored: States \\([-0-9.]+\\) kingdom \\([-0-9.]+\\) cat ")
+            message(FATAL_ERROR "${name}: expected States, then kingdom, then cat:\n${run_output}")
+        endif()
+    endforeach()
 elseif(CASE STREQUAL "lab-enum")
     # The key pair t h with every filter open: the frequent words on it, one line each.
     set(folders --data ${DATA} --user ${WORK}/user)
