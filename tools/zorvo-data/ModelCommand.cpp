@@ -12,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -318,7 +317,7 @@ private:
 // Counts the bigrams of a text: paragraphs (blank lines, or fortune separators) start with the
 // sentence start; a word after an unknown word counts under the unknown id.
 void CountText(const std::string& text, Dictionary& dictionary, const CaseCounts& cases,
-               std::map<std::pair<uint32_t, uint32_t>, uint32_t>& bigrams, uint64_t* tokens) {
+               std::unordered_map<uint64_t, uint32_t>& bigrams, uint64_t* tokens) {
     uint32_t previous = CPE::kSentenceStartId;
     size_t i = 0;
     int newlines = 0;
@@ -347,7 +346,7 @@ void CountText(const std::string& text, Dictionary& dictionary, const CaseCounts
         }
         for (uint32_t id : dictionary.IdsOf(token)) {
             if (id >= CpMgrDictLookup::kQdbBase) {
-                ++bigrams[{previous, id}];
+                ++bigrams[uint64_t(previous) << 32 | id];
             }
             previous = id;
         }
@@ -463,7 +462,9 @@ int RunModel(const std::vector<std::string>& args) {
         keptTexts.push_back(modeltext::FirstTokens(sources[s].text, taken[s]));
         cases.Count(keptTexts.back());
     }
-    std::map<std::pair<uint32_t, uint32_t>, uint32_t> bigrams;
+    // Pairs of ids (the first in the high half), counted in a hash table and sorted once kept:
+    // every database's model counts the whole corpus.
+    std::unordered_map<uint64_t, uint32_t> bigrams;
     uint64_t tokens = 0;
     for (size_t s = 0; s < sources.size(); ++s) {
         const Source& source = sources[s];
@@ -501,13 +502,15 @@ int RunModel(const std::vector<std::string>& args) {
         texts_[id] = text;
         return !text.empty();
     };
-    for (const auto& [pair, count] : bigrams) {
+    for (const auto& [key, count] : bigrams) {
+        const std::pair<uint32_t, uint32_t> pair(uint32_t(key >> 32), uint32_t(key));
         if (count >= minCount && readsBack(pair.first) && readsBack(pair.second)) {
             kept.push_back({pair, count});
             wordUse[pair.first] += count;
             wordUse[pair.second] += count;
         }
     }
+    std::sort(kept.begin(), kept.end());
     // A model is saved at the slot count it was built with: the table must not grow, so at most
     // three quarters of the largest table are words.
     const uint32_t maxWords = CPE::kMaxSlots / 4 * 3 - 1;
