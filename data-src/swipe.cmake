@@ -1,8 +1,9 @@
 # The swipe data folder, data-swipe/ beside data/, on which recorded swipe traces are replayed:
 # the American English language with the keyboard of the traces' frame (keyboards/Swipe360.kbd)
 # as its main keyboard, the same number and edit keyboards, a screen of the frame's 360 x 215
-# pixels, the English database with its length classes measured on that keyboard, config.dat
-# and languages.lst. Needs keyboards.cmake and language.cmake, which sort before this fragment.
+# pixels, the English database with its length classes measured on that keyboard, its static
+# prediction model, config.dat and languages.lst. Needs keyboards.cmake, language.cmake and
+# model.cmake, which sort before this fragment.
 # Beside it data-swipe-10k and data-swipe-50k: the same with only the 10,000 and the 50,000 most
 # frequent words. The fuzz build needs only the main folder.
 if(ZORVO_FUZZ)
@@ -50,6 +51,8 @@ function(zorvo_swipe_folder swipe_folder top tag)
                         ${swipe_language_sources})
             set_tests_properties(language.${tag}EnglishUSRoundTrip PROPERTIES LABELS data)
         endif()
+        zorvo_english_model(${swipe_folder} ${swipe_keyboard}
+            ${CMAKE_BINARY_DIR}/${swipe_name}.cpe.ngrams.txt)
     endif()
 endfunction()
 

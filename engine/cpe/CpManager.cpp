@@ -19,10 +19,12 @@
 #include "runtime/Word.h"
 
 // The trace power weighs the path match against the model: a trace score is a product of four
-// path terms, so its spread across a list is wide. Against our English model and real traces the
-// model needs the larger say (a power from 0.35 to 0.8 lists the traced word first most often).
+// path terms, so its spread across a list is wide, and against our English model the model needs
+// the larger say. American English takes 0.75 rather than 2.2: tuned on the first half of the
+// recorded development traces (zorvo-lab decode with the generated model: top-1 61.9% against
+// 60.8% at 0.5 and 56.4% at 2.2) and checked on the second (61.9% against 58.9% at 2.2).
 const CpLanguageRow CpLanguageTable[10] = {
-    {"Default", 2.2, 0.0, true}, {"EnglishUS", 0.5, 65.0, true}, {"EnglishUK", 2.2, 0.0, true},
+    {"Default", 2.2, 0.0, true}, {"EnglishUS", 0.75, 65.0, true}, {"EnglishUK", 2.2, 0.0, true},
     {"French", 2.2, 0.0, true},  {"FrenchCA", 2.2, 0.0, true},   {"FrenchCH", 2.2, 0.0, true},
     {"German", 2.2, 0.0, true},  {"Italian", 2.2, 0.0, true},    {"ItalianCH", 2.2, 0.0, true},
     {"Spanish", 2.2, 0.0, true},
@@ -223,12 +225,24 @@ void CpManager::ContextChangeHandler() {
     }
     log->Log(1, "In ContextChangeHandler, textStrCp: %s, textStrCp.GetLength() == %d\n",
              Utf8(text).c_str(), text.GetLength());
+    // What was learned before a rest is written before the next edit is learned.
+    engine->SaveUnsaved(true);
     bool changed = false;
     std::wstring oldText;
     contextManager->UpdateContext(Wide(text), highlightStart, otherEnd, &changed, &oldText);
     if (changed) {
         log->Log(1, "Context change, training model on: %s \n", Utf8(Str(oldText.c_str())).c_str());
         engine->UpdateDynamicModel(oldText);
+    }
+}
+
+void CpManager::SaveLearnedModel() {
+    if (!enabled) {
+        return;
+    }
+    Lock lock(*this);
+    if (IsOn()) {
+        engine->SaveUnsaved(false);
     }
 }
 

@@ -30,6 +30,9 @@ public:
     // Reads the paragraph around the cursor (UI thread) and learns the previous text when the
     // edit changed it significantly.
     virtual void ContextChangeHandler() {}
+    // Writes what was learned and not yet saved (the keyboard is hidden: the process may be
+    // killed before it shows again).
+    virtual void SaveLearnedModel() {}
     // Whether the prediction serves a use: 0 the trace search's rescoring, 1 the tap search's,
     // 2 next-word predictions.
     virtual bool IsAvailable(int /*type*/) { return false; }
@@ -73,6 +76,7 @@ public:
     void ClearDynamicModels() override;
     void InvalidateUdbWord(unsigned index) override;
     void ContextChangeHandler() override;
+    void SaveLearnedModel() override;
     bool IsAvailable(int type) override;
     bool PredictNextWords(WordArray& out, bool capitaliseFirst, bool capitaliseAll) override;
     // On the UI thread the context is read from the editor first; elsewhere the context the UI

@@ -27,15 +27,40 @@ void LogUtf8(CPE::ILog* log, int level, const char* format, const Str& text) {
     free(utf8);
 }
 
+// Shown with a capital first letter and no other: "I", "America".
+bool HasInitialCapitalOnly(const Str& text) {
+    if (text.GetLength() == 0 || !IsUpperChar(text.GetAt(0))) {
+        return false;
+    }
+    for (int i = 1; i < text.GetLength(); ++i) {
+        if (IsUpperChar(text.GetAt(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The word of the text's letters, the entry whose case matches the token's first: "I" is not
+// the letter "i", nor "Polish" "polish".
+int FindOfCase(ZVDbm* dbm, const Str& text, bool initialCapital, int32_t* id) {
+    ByteString letters;
+    if (!WordToByteString(text, letters, false, CurrentCharset)) {
+        *id = 0;
+        return ZVDbm::kWordNotFound;
+    }
+    return dbm->FindWordOfCase(letters, initialCapital, id);
+}
+
 }  // namespace
 
 bool CpMgrDictLookup::MulticaseDatabaseLookup(Str word, ZVDbm* dbm, uint32_t* ids, int index) {
     if (log != nullptr) {
         log->Log(2, "\tMulticaseDatabaseLookup(...)\n");
     }
+    const bool initialCapital = HasInitialCapitalOnly(word);
     auto lookUp = [&](const Str& text, const char* qdbLine, const char* udbLine) {
         int32_t i = 0;
-        int found = dbm->FindWordTextExact(text, &i, nullptr, false);
+        int found = FindOfCase(dbm, text, initialCapital, &i);
         if (found == ZVDbm::kWordInLanguageDb) {
             ids[index] = qdbBase + uint32_t(i);
             if (log != nullptr) {
@@ -53,7 +78,7 @@ bool CpMgrDictLookup::MulticaseDatabaseLookup(Str word, ZVDbm* dbm, uint32_t* id
         return false;
     };
     int32_t i = 0;
-    int found = dbm->FindWordTextExact(word, &i, nullptr, false);
+    int found = FindOfCase(dbm, word, initialCapital, &i);
     if (found == ZVDbm::kWordInLanguageDb) {
         ids[index] = qdbBase + uint32_t(i);
         if (log != nullptr) {
@@ -222,8 +247,14 @@ bool CpMgrDictLookup::GetWordById(uint32_t id, ZVWordBase& out) {
     if (!FetchWord(id, dbm, word)) {
         return false;
     }
+    // The text as the dictionary shows it: "I" and "America" keep their capitals.
+    const int32_t fetchedId = word.wordId;
+    word.kind = id < udbBase ? ZVWordBase::kKindDictionary : ZVWordBase::kKindUser;
+    word.source = id < udbBase ? 0 : 1;
+    word.wordId = int32_t(id < udbBase ? id - qdbBase : id - udbBase);
+    dbm->BuildCandidateText(word, false, false, false);
     out.letters = word.letters;
-    out.text = ByteStringToWord(word.letters, false, CurrentCharset);
-    out.wordId = word.wordId;
+    out.text = word.text;
+    out.wordId = fetchedId;
     return true;
 }

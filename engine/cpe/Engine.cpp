@@ -16,6 +16,10 @@ constexpr int kImageModel = 2;
 constexpr int kTapMode = 1;
 constexpr int kHistoryWords = 2;
 constexpr uint32_t kNoContextMark = 666;
+// The learned file is rewritten whole: after this many trainings, or once learning has rested
+// this long, never on every word.
+constexpr int kTrainingsPerSave = 10;
+constexpr int64_t kQuietSaveMs = 20000;
 
 double SecondsSince(std::clock_t t0) {
     return double(std::clock() - t0) / double(CLOCKS_PER_SEC);
@@ -136,7 +140,23 @@ void Engine::SaveDynamicModel() {
         return;
     }
     FileLoader writer(services);
-    writer.SaveNgramList(*model, dynamicName.c_str(), Identity(), size_t(identityLength));
+    if (writer.SaveNgramList(*model, dynamicName.c_str(), Identity(), size_t(identityLength))) {
+        unsavedTrainings = 0;
+    }
+}
+
+void Engine::SaveUnsaved(bool quietOnly) {
+    if (unsavedTrainings == 0) {
+        return;
+    }
+    if (quietOnly) {
+        const int64_t now = services.fileSystem != nullptr ? services.fileSystem->GetTimeMs() : 0;
+        // A clock that went back (midnight) counts as a rest.
+        if (now >= lastTrainingMs && now - lastTrainingMs < kQuietSaveMs) {
+            return;
+        }
+    }
+    SaveDynamicModel();
 }
 
 void Engine::ClearDynamicData() {
@@ -248,6 +268,11 @@ void Engine::UpdateDynamicModel(const std::wstring& text) {
         oldestFirst.push_back(context->GetWordId(k));
     }
     model->TrainOnContext(oldestFirst);
+    ++unsavedTrainings;
+    lastTrainingMs = services.fileSystem != nullptr ? services.fileSystem->GetTimeMs() : 0;
+    if (unsavedTrainings >= kTrainingsPerSave) {
+        SaveDynamicModel();
+    }
 }
 
 void Engine::InvalidateWord(uint32_t wordId) {

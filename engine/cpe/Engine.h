@@ -40,6 +40,9 @@ public:
     virtual void UnloadModels() = 0;
     virtual void DeleteModelFile(const wchar_t* name) = 0;
     virtual void SaveDynamicModel() = 0;
+    // Saves what was learned since the last save: at once, or with quietOnly only once learning
+    // has rested a while.
+    virtual void SaveUnsaved(bool /*quietOnly*/) {}
     // Back to the static model alone (an empty one without it); the files stay.
     virtual void ClearDynamicData() = 0;
     // Fills at most maxCount predictions after the words before the cursor, most probable
@@ -70,6 +73,7 @@ public:
     void DeleteModelFile(const wchar_t* name) override;
     // Only over the file the model was loaded from, and never after a load that stopped early.
     void SaveDynamicModel() override;
+    void SaveUnsaved(bool quietOnly) override;
     void ClearDynamicData() override;
     int PredictWords(Prediction* predictions, unsigned maxCount) override;
     double ScoreWord(int mode, const WordScoreInput& input, bool first, float power) override;
@@ -100,6 +104,10 @@ private:
     int identityLength = 0;
     // Whether saving may replace the learned file: the model holds all of it (or it is gone).
     bool dynamicSavable = false;
+    // What a kill would lose: trainings since the learned file was last written, and when the
+    // last one was.
+    int unsavedTrainings = 0;
+    int64_t lastTrainingMs = 0;
     std::unique_ptr<LM> model;
 };
 

@@ -447,6 +447,10 @@ public:
     // has them: id then names it). id (when given) receives the word's id, 0 when none; word
     // (when given) the found candidate.
     int FindWord(const ByteString& letters, int32_t* id, ZVWordBase* word, bool filter);
+    // FindWord for letters that two language words share ("i" and "I", "polish" and "Polish"):
+    // for a lower-case token the plain one, for an initial capital the more frequent (the one
+    // shown with the capital on a tie); either when only one has them.
+    int FindWordOfCase(const ByteString& letters, bool initialCapital, int32_t* id);
     // The text converted to the current character set first; kWordNotFound when it cannot be.
     int FindWordTextExact(const Str& text, int32_t* id, ZVWordBase* word, bool filter);
     int FindWordText(const Str& text, int32_t* id);
@@ -654,7 +658,10 @@ private:
                       uint32_t fourthMask);
     bool MatchesMask(const Keyboard* keyboard, uint8_t letter, uint32_t mask) const;
     // Lookup.
-    int LookUpLetters(const ByteString& letters, int32_t* id, ZVWordBase* word, bool filter);
+    // wantedCapital: -1 the first word of the letters; 0 or 1 the token's first letter in lower
+    // or upper case, for letters that two language words share (FindWordOfCase).
+    int LookUpLetters(const ByteString& letters, int32_t* id, ZVWordBase* word, bool filter,
+                      int wantedCapital = -1);
     void StoreCompoundClass(ZVWordBase& word, int newClass);
     void StoreUserWordClass(const ZVWordBase& word, int newClass);
     void WriteUserMarkBit(uint32_t id, bool set);

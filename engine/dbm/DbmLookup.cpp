@@ -124,7 +124,23 @@ int ZVDbm::FindWord(const ByteString& letters, int32_t* id, ZVWordBase* word, bo
     return LookUpLetters(wanted, id, word, filter);
 }
 
-int ZVDbm::LookUpLetters(const ByteString& letters, int32_t* id, ZVWordBase* word, bool filter) {
+int ZVDbm::FindWordOfCase(const ByteString& letters, bool initialCapital, int32_t* id) {
+    if (id != nullptr) {
+        *id = 0;
+    }
+    if (letters.GetLength() == 0) {
+        return kWordNotFound;
+    }
+    ByteString wanted = letters;
+    if (wanted.GetLength() == 1) {
+        wanted.AppendChar(kSpace);
+    }
+    ZVMutexLocker lock(dbmMutex);
+    return LookUpLetters(wanted, id, nullptr, false, initialCapital ? 1 : 0);
+}
+
+int ZVDbm::LookUpLetters(const ByteString& letters, int32_t* id, ZVWordBase* word, bool filter,
+                         int wantedCapital) {
     const Keyboard* main = KeyboardAt(kMainKeyboard);
     if (qdbPtr == nullptr || GetCurrentKeyboard() == nullptr || !GetCurrentKeyboard()->HasImage() ||
         main == nullptr) {
@@ -181,6 +197,7 @@ int ZVDbm::LookUpLetters(const ByteString& letters, int32_t* id, ZVWordBase* wor
         ZVWordBase& candidate = lookupWord;
         bool fresh = false;
         bool hiddenMatch = false;
+        int bestPreference = -1;
         while (EnumerateWords(candidate, kMainKeyboard, fresh, true) != 0) {
             fresh = false;
             if (candidate.letters.GetLength() == n && SameLetters(candidate, letters, n)) {
@@ -191,6 +208,31 @@ int ZVDbm::LookUpLetters(const ByteString& letters, int32_t* id, ZVWordBase* wor
                                     candidate.wordId < udb->idxLimit &&
                                     (zorvo::udb::EntryAt(udb, unsigned(candidate.wordId))->flags &
                                      zorvo::udb::kHiddenBit) != 0;
+                if (!hidden && !user && wantedCapital >= 0 && candidate.wordId > 0) {
+                    // Letters that two entries share: a lower-case token takes the plain one; a
+                    // capital takes the more frequent, the capital one on a tie, so that "I" and
+                    // "God" keep their entries while "He" or "May" at a sentence start is the
+                    // plain word.
+                    const bool capital = (FindSortedEntry(uint32_t(candidate.wordId), 0) &
+                                          ZVWordBase::kInitialCapital) != 0;
+                    const int preference = wantedCapital == 0
+                                               ? (capital ? 0 : 16) + candidate.storedClass
+                                               : 2 * candidate.storedClass + (capital ? 1 : 0);
+                    if (preference > bestPreference) {
+                        bestPreference = preference;
+                        answer = kWordInLanguageDb;
+                        if (id != nullptr) {
+                            *id = candidate.wordId;
+                        }
+                        if (word != nullptr) {
+                            CopyWordFields(candidate, *word);
+                        }
+                    }
+                    continue;
+                }
+                if (!hidden && bestPreference >= 0) {
+                    break;  // a language word answered first
+                }
                 if (!hidden) {
                     answer = user ? kWordInUserDb : kWordInLanguageDb;
                     if (id != nullptr) {
@@ -202,7 +244,7 @@ int ZVDbm::LookUpLetters(const ByteString& letters, int32_t* id, ZVWordBase* wor
                     break;
                 }
                 // A hidden user word answers only when nothing else has the letters.
-                if (!hiddenMatch && id != nullptr) {
+                if (!hiddenMatch && answer == kWordNotFound && id != nullptr) {
                     *id = candidate.wordId;
                 }
                 hiddenMatch = true;

@@ -454,6 +454,10 @@ public:
 
     // The key pairs of the first two typed keys (TapKeyPairs.cpp).
     void BuildKeyPairRecords();
+    // The pairs through which two swapped letters of the word's start are fetched: the first two
+    // typed keys in swapped order, and the first with the third typed key.
+    void AddSwappedFirstPair();
+    void AddFirstAndThirdKeyPair();
     void AddPairAlternative(int firstKey, int secondKey, int baseFirstKey, int baseSecondKey,
                             int kind, int cost, bool pastLimit);
     void ClearTapKeyPairList();

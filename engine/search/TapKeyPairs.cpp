@@ -30,6 +30,19 @@ constexpr int32_t kAlternativeKinds[kAlternativeTables] = {zorvo::search::kSwapp
                                                            zorvo::search::kJoinedLettersPair,
                                                            zorvo::search::kSplitLetterPair};
 constexpr int kMaxLevel = 1000;
+constexpr int kThirdKey = 2;
+// The cost of the typed pair itself (3 x 1 + 1), before the alternative's surcharge.
+constexpr int kTypedPairCost = kFirstKeyFactor * kSingleKeyWeight + kSingleKeyWeight;
+
+zorvo::search::TapKeyPair* FindPair(Array<zorvo::search::TapKeyPair*>& pairs, uint8_t first,
+                                    uint8_t second) {
+    for (int i = 0; i < pairs.GetCount(); ++i) {
+        if (pairs[i]->firstKey == first && pairs[i]->secondKey == second) {
+            return pairs[i];
+        }
+    }
+    return nullptr;
+}
 
 bool CheaperPair(const TapKeyPair* a, const TapKeyPair* b) {
     return a->cost < b->cost;
@@ -130,6 +143,10 @@ void ZVCSearchDB::BuildKeyPairRecords() {
         }
     }
     SortByCost(tapKeyPairs);
+    AddSwappedFirstPair();
+    if (tapTypedLength > kThirdKey) {
+        AddFirstAndThirdKeyPair();
+    }
 
     // The alternative pairs the language lists for the plain pairs made so far.
     const ZVDbm::PairHintRecord& tables = dbm->GetPairHintsA();
@@ -166,6 +183,80 @@ void ZVCSearchDB::BuildKeyPairRecords() {
             }
         }
     }
+    SortByCost(tapKeyPairs);
+}
+
+// "hte": the words of "th", each with a copy that starts with the typed "ht" and aligns with
+// the typed keys at the surcharge of an alternative. Walked from the first key on, and the word
+// itself still aligns, as a plain record taken over would.
+void ZVCSearchDB::AddSwappedFirstPair() {
+    if (dbm == nullptr || tapTypedLength < 2 || dbm->GetCurrentKeyboard() == nullptr) {
+        return;
+    }
+    const int letterKeys = std::min(dbm->GetLetterKeyCount(), kKeyCount);
+    const uint8_t first = tapTypedKeys[0];
+    const uint8_t second = tapTypedKeys[1];
+    if (first == second || first >= letterKeys || second >= letterKeys) {
+        return;
+    }
+    TapKeyPair* pair = FindPair(tapKeyPairs, second, first);
+    if (pair != nullptr && pair->kind != zorvo::search::kPlainPair) {
+        return;
+    }
+    const ZVDbm::Keyboard& keyboard = *dbm->GetCurrentKeyboard();
+    if (pair == nullptr) {
+        const ZVEngineHost* host = GetEngineHost();
+        const int layer = host != nullptr ? host->GetKeyboardLayer() : 0;
+        const uint8_t firstLetter =
+            keyboard.GetKeyChar(second, tapKeyClasses[0], tapShiftedFlags[0] != 0);
+        const uint8_t secondLetter =
+            keyboard.GetKeyChar(first, tapKeyClasses[1], tapShiftedFlags[1] != 0);
+        if (dbm->StartWordEnumeration(second, first, layer, true, false, firstLetter,
+                                      secondLetter) == 0) {
+            return;
+        }
+        pair = new TapKeyPair;
+        pair->firstKey = second;
+        pair->secondKey = first;
+        pair->firstLetter = firstLetter;
+        pair->secondLetter = secondLetter;
+        pair->cost = uint8_t(kTypedPairCost + kAlternativeSurcharge);
+        tapKeyPairs.Append(pair);
+    }
+    pair->kind = zorvo::search::kSwappedLettersPair;
+    pair->baseFirstKey = first;
+    pair->baseSecondKey = second;
+    pair->newRecord = 0;
+    pair->pastLimit = 0;
+    SortByCost(tapKeyPairs);
+}
+
+// "teh": the words of "th", the first with the third typed key; the alignment corrects the swap
+// of the second and third letters.
+void ZVCSearchDB::AddFirstAndThirdKeyPair() {
+    if (dbm == nullptr || tapTypedLength <= kThirdKey || dbm->GetCurrentKeyboard() == nullptr) {
+        return;
+    }
+    const int letterKeys = std::min(dbm->GetLetterKeyCount(), kKeyCount);
+    const uint8_t first = tapTypedKeys[0];
+    const uint8_t third = tapTypedKeys[kThirdKey];
+    if (first >= letterKeys || third >= letterKeys || third == tapTypedKeys[1] ||
+        FindPair(tapKeyPairs, first, third) != nullptr) {
+        return;
+    }
+    const ZVEngineHost* host = GetEngineHost();
+    const int layer = host != nullptr ? host->GetKeyboardLayer() : 0;
+    const uint8_t letter = tapLetters.GetLength() > kThirdKey ? tapLetters.GetAt(kThirdKey) : 0;
+    if (dbm->StartWordEnumeration(first, third, layer, true, false, tapFirstLetter, letter) == 0) {
+        return;
+    }
+    auto* pair = new TapKeyPair;
+    pair->firstKey = first;
+    pair->secondKey = third;
+    pair->firstLetter = tapFirstLetter;
+    pair->secondLetter = letter;
+    pair->cost = uint8_t(kTypedPairCost + kAlternativeSurcharge);
+    tapKeyPairs.Append(pair);
     SortByCost(tapKeyPairs);
 }
 

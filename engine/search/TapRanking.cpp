@@ -54,6 +54,20 @@ void MoveTo(WordArray& list, int from, int to) {
     list.InsertAt(std::clamp(to, 0, list.GetCount()), word);
 }
 
+// Where the typed word at `from` may go on its way to `to`: never below a word with a worse tap
+// score, so that a word typed exactly stays above the corrections of it.
+int BelowNoWorseWord(const WordArray& list, int from, int to) {
+    if (to <= from) {
+        return to;
+    }
+    const uint16_t score = list[from]->tapScore;
+    int target = from;
+    while (target < to && target + 1 < list.GetCount() && list[target + 1]->tapScore <= score) {
+        ++target;
+    }
+    return target;
+}
+
 bool FromLiteral(int32_t kind) {
     return std::find(std::begin(kKindLiteralSources), std::end(kKindLiteralSources), kind) !=
            std::end(kKindLiteralSources);
@@ -134,8 +148,9 @@ int ZVCSearchDB::RankTapCandidates(WordArray& list, bool /*notBackspace*/, bool 
         if (back != nullptr) {
             forget(back);
             ReleaseWord(back, 0, kReleaseRanked);
-            break;
         }
+        // A refused duplicate (an apostrophe-free copy and its original) leaves room for the
+        // entries after it: only a full list ends the filling.
         if (list.GetCount() >= kDictionaryWords + (typedWord != nullptr ? 1 : 0)) {
             break;
         }
@@ -343,6 +358,12 @@ void ZVCSearchDB::PlaceTypedWord(WordArray& list, ZVWord* typedWord, int32_t typ
     }
     const int c = list.GetCount();
     const bool allDigits = tapDigitRun >= typed;
+    // The context may reorder the corrections, but not put them above the word typed exactly.
+    int raised = IndexOf(list, typedWord);
+    while (raised > 0 && list[raised - 1]->tapScore > typedWord->tapScore) {
+        --raised;
+    }
+    MoveTo(list, IndexOf(list, typedWord), raised);
     const int typedIndex = IndexOf(list, typedWord);
     const bool found = typedIndex >= 0;
     const bool restricted = host != nullptr && host->IsRestrictedField();
@@ -354,7 +375,7 @@ void ZVCSearchDB::PlaceTypedWord(WordArray& list, ZVWord* typedWord, int32_t typ
     const int page = host != nullptr ? host->GetChoiceListFirstPageCount(x) : 4;
     const int n = found ? std::min(page - 1, x - 1) : std::min(page - 1, c + 1);
     if (found && typedIndex != 0 && typedIndex != n && typedIndex != c - 1 && n < c) {
-        MoveTo(list, typedIndex, n);
+        MoveTo(list, typedIndex, BelowNoWorseWord(list, typedIndex, n));
     }
     ZVWord* entry = typedWord;
     if (!found) {

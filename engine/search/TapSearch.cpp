@@ -230,6 +230,8 @@ int ZVCSearchDB::SearchTapForm(WordArray& list, int key, int character, uint8_t 
         int found = RefileTapCandidates();
         if (restart) {
             BuildKeyPairRecords();
+        } else if (tapTypedLength == kShortWord) {
+            AddFirstAndThirdKeyPair();
         }
         EnumerateTapPasses(found, stems);
         if (stems) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "cpe/CpManager.h"
 #include "dbm/Dbm.h"
 #include "runtime/Bridge.h"
 #include "runtime/EngineServices.h"
@@ -509,6 +510,10 @@ void ZVStateMachine::OnChoicePenUpEvent(int value, void* pointer) {
 
 void ZVStateMachine::OnKeyboardHiddenEvent(int /*value*/, void* /*pointer*/) {
     Reset();
+    // A hidden keyboard's process may be killed: what was learned is kept now.
+    if (ICpManager* cp = GetCpManager()) {
+        cp->SaveLearnedModel();
+    }
 }
 
 void ZVStateMachine::OnKeyboardShown(int /*value*/, void* /*pointer*/) {

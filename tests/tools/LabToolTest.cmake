@@ -1,6 +1,6 @@
 # One case of the tests of the zorvo-lab commands: TOOL, CASE, DATA (the generated data folder),
-# SWIPE_DATA (the swipe keyboard's data folder) and WORK (a scratch folder) come from the command
-# line.
+# SWIPE_DATA (the swipe keyboard's data folder; SWIPE_10K_DATA and SWIPE_50K_DATA, its 10,000 and
+# 50,000-word copies) and WORK (a scratch folder) come from the command line.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -254,7 +254,7 @@ elseif(CASE STREQUAL "lab-align")
             "typed: wrod, speed/accuracy class 3, corrections allowed 1\n"
             "key 2 'r': keys 1, letters 1, distance 1, corrections 0, waiting"
             "corrections: 1\n  kind 3 \\(transposition\\) at key position 2\n"
-            "filing state: 0 \\(live\\)\ndistance: 13\nscore: [1-9][0-9]*\n")
+            "filing state: 0 \\(live\\)\ndistance: 8\nscore: [1-9][0-9]*\n")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
@@ -288,7 +288,18 @@ elseif(CASE STREQUAL "lab-tap")
     if(NOT run_out MATCHES "summary: words 20 sigma 0.00 top1 100.0% top3 100.0% page4 100.0% ms-per-key ")
         message(FATAL_ERROR "expected every word first:\n${run_output}")
     endif()
-    expect_failure("give WORD... or --accuracy N" tap ${folders})
+    # Misspellings typed on the key centres: where the word meant stands.
+    file(WRITE ${WORK}/typos.txt "# typed intended\nhrllo hello\nkeyboad keyboard\n")
+    expect_success(tap ${folders} --typos ${WORK}/typos.txt)
+    foreach(line "\nhrllo → hello: at 0 " "\nkeyboad → keyboard: at [0-2] "
+                 "\nsummary: typos 2 offered 2 first [0-9.]+% top3 100.0%\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    file(WRITE ${WORK}/bad-typos.txt "hrllo\n")
+    expect_failure("bad-typos.txt:1: not a pair" tap ${folders} --typos ${WORK}/bad-typos.txt)
+    expect_failure("give WORD..., --accuracy N or --typos FILE" tap ${folders})
     expect_failure("--sigma takes 0 to 10 key widths, not 'x'" tap ${folders} --sigma x hello)
 elseif(CASE STREQUAL "lab-tap-learn")
     # Words typed exactly come first once the context rescores them, so the picks come from taps
@@ -392,12 +403,13 @@ elseif(CASE STREQUAL "lab-paint")
 elseif(CASE STREQUAL "lab-predict")
     set(folders --data ${DATA} --user ${WORK}/user)
     expect_success(predict ${folders} "the united")
-    if(NOT run_out MATCHES "^language EnglishUS, after \"the united\": ([^ \n]+ )*states( |\n)")
-        message(FATAL_ERROR "expected states among the predictions:\n${run_output}")
+    # The proper noun with its capital.
+    if(NOT run_out MATCHES "^language EnglishUS, after \"the united\": ([^ \n]+ )*States( |\n)")
+        message(FATAL_ERROR "expected States among the predictions:\n${run_output}")
     endif()
-    expect_success(predict ${folders} --rescore kingdom,cat,states "the united")
-    if(NOT run_out MATCHES "\nrescored: states \\([-0-9.]+\\) kingdom \\([-0-9.]+\\) cat ")
-        message(FATAL_ERROR "expected states, then kingdom, then cat:\n${run_output}")
+    expect_success(predict ${folders} --rescore kingdom,cat,States "the united")
+    if(NOT run_out MATCHES "\nrescored: States \\([-0-9.]+\\) kingdom \\([-0-9.]+\\) cat ")
+        message(FATAL_ERROR "expected States, then kingdom, then cat:\n${run_output}")
     endif()
     expect_failure("give one TEXT to predict after" predict ${folders})
     # Without the language's model: a failure that names the missing file.
@@ -405,6 +417,22 @@ elseif(CASE STREQUAL "lab-predict")
     expect_failure("has no \"EnglishUS.cpe.bin\": no prediction model for EnglishUS"
         predict --data ${WORK}/no-model --user ${WORK}/no-model-user "the united")
     expect_failure("--rescore takes words separated by commas" predict ${folders} --rescore , x)
+elseif(CASE STREQUAL "lab-predict-swipe")
+    # Each swipe folder predicts from a model of its own database: a model of another database
+    # (other ids, another identity) would not load, and no model at all would predict nothing.
+    # The rescoring of trace candidates runs on the same model.
+    foreach(folder ${SWIPE_DATA} ${SWIPE_10K_DATA} ${SWIPE_50K_DATA})
+        get_filename_component(name ${folder} NAME)
+        set(folders --data ${folder} --user ${WORK}/user-${name})
+        expect_success(predict ${folders} "the united")
+        if(NOT run_out MATCHES "^language EnglishUS, after \"the united\": ([^ \n]+ )*States( |\n)")
+            message(FATAL_ERROR "${name}: expected States among the predictions:\n${run_output}")
+        endif()
+        expect_success(predict ${folders} --rescore cat,kingdom,States "the united")
+        if(NOT run_out MATCHES "\nrescored: States \\([-0-9.]+\\) kingdom \\([-0-9.]+\\) cat ")
+            message(FATAL_ERROR "${name}: expected States, then kingdom, then cat:\n${run_output}")
+        endif()
+    endforeach()
 elseif(CASE STREQUAL "lab-enum")
     # The key pair t h with every filter open: the frequent words on it, one line each.
     set(folders --data ${DATA} --user ${WORK}/user)

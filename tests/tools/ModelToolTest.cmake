@@ -57,6 +57,56 @@ if(CASE STREQUAL "model-generated")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
     endforeach()
+elseif(CASE STREQUAL "model-shares")
+    # Each source read in its own format (only the text: no tags, headers, quoted lines, keys)
+    # and held to its largest share of the tokens.
+    string(REPEAT "the day of the year and the end of it\n\n" 30 plain)
+    file(WRITE ${WORK}/plain.txt "${plain}")
+    string(REPEAT "The/at end/nn of/in the/at day/nn ./.\n\n" 40 tagged)
+    file(WRITE ${WORK}/tagged.txt "${tagged}")
+    file(WRITE ${WORK}/mail.txt
+        "From someone@example.com  Thu Aug 22 12:36:23 2002\nSubject: a header line\n\n"
+        "see you at the end of the day\nOn Monday Someone wrote:\n> a quoted line\n"
+        "<b>thanks</b>\n-- \na signature\n")
+    file(WRITE ${WORK}/sentences.json
+        "[{\"id\": \"9\", \"text\": \"out of the house\"}, {\"text\": \"most of it\"}]")
+    expect_success(model ${db} --keyboard ${DATA}/EnglishUS-LS-Latin1.qkb.le
+        --out ${WORK}/mixed.cpe.bin --min-count 1
+        --source plain plain 0.5 ${WORK}/plain.txt
+        --source tagged brown 0.3 ${WORK}/tagged.txt
+        --source mail mail 0.4 ${WORK}/mail.txt
+        --source sentences json 0.2 ${WORK}/sentences.json)
+    # What each format yields: 300 words; 240 (the tags gone); 9 words of the body, without
+    # the headers, the attribution, the quoted line, the markup and the signature; 7 words of
+    # the text fields.
+    foreach(source "plain: [0-9]+ of 300 " "tagged: [0-9]+ of 240 " "mail: 9 of 9 "
+                   "sentences: 7 of 7 ")
+        if(NOT run_out MATCHES "source ${source}")
+            message(FATAL_ERROR "expected 'source ${source}' in:\n${run_output}")
+        endif()
+    endforeach()
+    string(REGEX MATCHALL "source [a-z]+: [0-9]+ of [0-9]+ tokens, share [0-9.]+% \\(cap [0-9.]+%\\)"
+        lines "${run_out}")
+    list(LENGTH lines count)
+    if(NOT count EQUAL 4)
+        message(FATAL_ERROR "expected four source lines in:\n${run_output}")
+    endif()
+    set(total 0)
+    foreach(line IN LISTS lines)
+        string(REGEX MATCH "share ([0-9.]+)% \\(cap ([0-9.]+)%" _ "${line}")
+        if(CMAKE_MATCH_1 GREATER CMAKE_MATCH_2)
+            message(FATAL_ERROR "a share above its cap: ${line}")
+        endif()
+        string(REGEX MATCH ": ([0-9]+) of" _ "${line}")
+        math(EXPR total "${total} + ${CMAKE_MATCH_1}")
+    endforeach()
+    # The capped sources fill the room the short ones leave: 16 uncapped tokens, and the plain
+    # and tagged text at their caps of the whole (0.5 T + 0.3 T + 16 = T).
+    if(total LESS 76 OR total GREATER 80)
+        message(FATAL_ERROR "expected about 80 tokens in all, not ${total}:\n${run_output}")
+    endif()
+    expect_failure("usage: zorvo-data model" model ${db} --keyboard ${DATA}/EnglishUS-LS-Latin1.qkb.le
+        --out ${WORK}/bad.cpe.bin --source plain plain 1.5 ${WORK}/plain.txt)
 elseif(CASE STREQUAL "model-bad-files")
     build_small_model()
     file(SIZE ${WORK}/small.cpe.bin size)

@@ -4,6 +4,7 @@
 // the language database. zorvo-data dump-model prints a model file.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "ModelText.h"
 #include "ToolCommand.h"
 #include "cpe/CpMgrDictLookup.h"
 #include "cpe/CpeParameters.h"
@@ -217,15 +218,119 @@ bool IsBlank(uint8_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// A token of no dictionary word, written for the words after an unknown one (the model's
+// static unigram level): the first of these that the lookup answers with the unknown id alone.
+constexpr const char* kUnknownTokens[] = {"qxzvj", "zqxjv", "xjqzv"};
+
+// The letters of a token without the punctuation around it.
+std::string Core(const std::string& token) {
+    size_t a = 0;
+    size_t b = token.size();
+    while (a < b && !std::isalpha(static_cast<unsigned char>(token[a]))) {
+        ++a;
+    }
+    while (b > a && !std::isalpha(static_cast<unsigned char>(token[b - 1]))) {
+        --b;
+    }
+    return token.substr(a, b - a);
+}
+
+bool InitialCapitalOnly(const std::string& word) {
+    if (word.empty() || !std::isupper(static_cast<unsigned char>(word[0]))) {
+        return false;
+    }
+    return std::none_of(word.begin() + 1, word.end(),
+                        [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string Lowered(std::string word) {
+    for (char& c : word) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return word;
+}
+
+bool EndsSentence(const std::string& token) {
+    for (size_t i = token.size(); i-- > 0;) {
+        const char c = token[i];
+        if (c == '.' || c == '!' || c == '?') {
+            return true;
+        }
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// How each word is written inside sentences: with an initial capital ("I", "God") or in lower
+// case ("he", "may"). A sentence's first word is read as it is written there, so that "He" at a
+// sentence start counts as "he", not as the capitalised entry of the same letters.
+class CaseCounts {
+public:
+    void Count(const std::string& text) {
+        bool start = true;
+        int newlines = 0;
+        size_t i = 0;
+        while (i < text.size()) {
+            if (IsBlank(uint8_t(text[i]))) {
+                if (text[i] == '\n' && ++newlines >= 2) {
+                    start = true;
+                }
+                ++i;
+                continue;
+            }
+            newlines = 0;
+            const size_t begin = i;
+            while (i < text.size() && !IsBlank(uint8_t(text[i]))) {
+                ++i;
+            }
+            const std::string token = text.substr(begin, i - begin);
+            const std::string word = Core(token);
+            if (!start && !word.empty()) {
+                if (InitialCapitalOnly(word)) {
+                    ++capital[Lowered(word)];
+                } else if (Lowered(word) == word) {
+                    ++plain[word];
+                }
+            }
+            start = EndsSentence(token);
+        }
+    }
+    // The token as a sentence's first word is looked up.
+    std::string AtSentenceStart(const std::string& token) const {
+        const std::string word = Core(token);
+        if (!InitialCapitalOnly(word)) {
+            return token;
+        }
+        const std::string lower = Lowered(word);
+        const auto p = plain.find(lower);
+        const auto c = capital.find(lower);
+        const uint32_t plainCount = p != plain.end() ? p->second : 0;
+        const uint32_t capitalCount = c != capital.end() ? c->second : 0;
+        if (plainCount <= capitalCount) {
+            return token;
+        }
+        std::string out = token;
+        const size_t at = out.find(word);
+        out[at] = char(std::tolower(static_cast<unsigned char>(out[at])));
+        return out;
+    }
+
+private:
+    std::unordered_map<std::string, uint32_t> plain;
+    std::unordered_map<std::string, uint32_t> capital;
+};
+
 // Counts the bigrams of a text: paragraphs (blank lines, or fortune separators) start with the
-// sentence start; an unknown word breaks the chain.
-void CountText(const std::vector<uint8_t>& text, Dictionary& dictionary,
-               std::map<std::pair<uint32_t, uint32_t>, uint32_t>& bigrams, uint64_t* tokens) {
+// sentence start; a word after an unknown word counts under the unknown id.
+void CountText(const std::string& text, Dictionary& dictionary, const CaseCounts& cases,
+               std::unordered_map<uint64_t, uint32_t>& bigrams, uint64_t* tokens) {
     uint32_t previous = CPE::kSentenceStartId;
     size_t i = 0;
     int newlines = 0;
     while (i < text.size()) {
-        if (IsBlank(text[i])) {
+        if (IsBlank(uint8_t(text[i]))) {
             if (text[i] == '\n' && ++newlines >= 2) {
                 previous = CPE::kSentenceStartId;
             }
@@ -233,10 +338,10 @@ void CountText(const std::vector<uint8_t>& text, Dictionary& dictionary,
             continue;
         }
         size_t start = i;
-        while (i < text.size() && !IsBlank(text[i])) {
+        while (i < text.size() && !IsBlank(uint8_t(text[i]))) {
             ++i;
         }
-        std::string token(reinterpret_cast<const char*>(text.data()) + start, i - start);
+        std::string token(text.data() + start, i - start);
         if (newlines > 0 && token == "%") {
             previous = CPE::kSentenceStartId;
             newlines = 0;
@@ -244,19 +349,33 @@ void CountText(const std::vector<uint8_t>& text, Dictionary& dictionary,
         }
         newlines = 0;
         ++*tokens;
+        if (previous == CPE::kSentenceStartId) {
+            token = cases.AtSentenceStart(token);
+        }
         for (uint32_t id : dictionary.IdsOf(token)) {
-            if (id >= CpMgrDictLookup::kQdbBase && previous != CPE::kNoWordId) {
-                ++bigrams[{previous, id}];
+            if (id >= CpMgrDictLookup::kQdbBase) {
+                ++bigrams[uint64_t(previous) << 32 | id];
             }
             previous = id;
         }
     }
 }
 
+// One source of running text: its files, read in its format, and its largest share.
+struct Source {
+    std::string name;
+    modeltext::Format format = modeltext::Format::kPlain;
+    double cap = 1.0;
+    std::vector<std::string> files;
+    std::string text;
+    uint64_t available = 0;
+};
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: zorvo-data model --db DB --keyboard KBD --out FILE [--ngrams FILE]\n"
-                 "       [--min-count N] TEXT...\n");
+                 "       [--min-count N] [TEXT...] [--source NAME FORMAT CAP TEXT...]...\n"
+                 "       (FORMAT plain, brown, mail or json; CAP the largest share, 0 to 1)\n");
     return 2;
 }
 
@@ -266,7 +385,8 @@ int RunModel(const std::vector<std::string>& args) {
     std::string out;
     std::string ngrams;
     uint32_t minCount = 2;
-    std::vector<std::string> texts;
+    std::vector<Source> sources(1);
+    sources[0].name = "text";
     for (size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--db" && hasValue) {
@@ -279,13 +399,31 @@ int RunModel(const std::vector<std::string>& args) {
             ngrams = args[++i];
         } else if (args[i] == "--min-count" && hasValue) {
             minCount = uint32_t(std::max(1, std::atoi(args[++i].c_str())));
+        } else if (args[i] == "--source" && i + 3 < args.size()) {
+            Source source;
+            source.name = args[i + 1];
+            char* end = nullptr;
+            source.cap = std::strtod(args[i + 3].c_str(), &end);
+            if (!modeltext::ParseFormat(args[i + 2], &source.format) || end == args[i + 3].c_str() ||
+                *end != '\0' || !(source.cap > 0.0 && source.cap <= 1.0)) {
+                return Usage();
+            }
+            sources.push_back(source);
+            i += 3;
         } else if (args[i].rfind("--", 0) == 0) {
             return Usage();
         } else {
-            texts.push_back(args[i]);
+            sources.back().files.push_back(args[i]);
         }
     }
-    if (db.empty() || keyboard.empty() || out.empty() || texts.empty()) {
+    if (sources[0].files.empty()) {
+        sources.erase(sources.begin());
+    }
+    size_t fileCount = 0;
+    for (const Source& source : sources) {
+        fileCount += source.files.size();
+    }
+    if (db.empty() || keyboard.empty() || out.empty() || fileCount == 0) {
         return Usage();
     }
     if (ngrams.empty()) {
@@ -302,16 +440,56 @@ int RunModel(const std::vector<std::string>& args) {
         return 1;
     }
 
-    std::map<std::pair<uint32_t, uint32_t>, uint32_t> bigrams;
-    uint64_t tokens = 0;
-    for (const std::string& path : texts) {
-        bool ok = false;
-        std::vector<uint8_t> text = ReadFile(path, &ok);
-        if (!ok) {
-            std::fprintf(stderr, "zorvo-data model: cannot read %s\n", path.c_str());
-            return 1;
+    // Every source as plain text, then held to its share.
+    std::vector<uint64_t> available;
+    std::vector<double> caps;
+    for (Source& source : sources) {
+        for (const std::string& path : source.files) {
+            bool ok = false;
+            std::vector<uint8_t> bytes = ReadFile(path, &ok);
+            if (!ok) {
+                std::fprintf(stderr, "zorvo-data model: cannot read %s\n", path.c_str());
+                return 1;
+            }
+            source.text += modeltext::ToPlainText(std::string(bytes.begin(), bytes.end()),
+                                                  source.format);
+            source.text += "\n\n";
         }
-        CountText(text, dictionary, bigrams, &tokens);
+        source.available = modeltext::CountTokens(source.text);
+        available.push_back(source.available);
+        caps.push_back(source.cap);
+    }
+    const std::vector<uint64_t> taken = modeltext::BalanceShares(available, caps);
+    uint64_t takenTotal = 0;
+    for (uint64_t t : taken) {
+        takenTotal += t;
+    }
+    std::vector<std::string> keptTexts;
+    CaseCounts cases;
+    for (size_t s = 0; s < sources.size(); ++s) {
+        keptTexts.push_back(modeltext::FirstTokens(sources[s].text, taken[s]));
+        cases.Count(keptTexts.back());
+    }
+    // Pairs of ids (the first in the high half), counted in a hash table and sorted once kept:
+    // every database's model counts the whole corpus.
+    std::unordered_map<uint64_t, uint32_t> bigrams;
+    uint64_t tokens = 0;
+    for (size_t s = 0; s < sources.size(); ++s) {
+        const Source& source = sources[s];
+        std::printf("source %s: %llu of %llu tokens, share %.1f%% (cap %.1f%%)\n",
+                    source.name.c_str(), static_cast<unsigned long long>(taken[s]),
+                    static_cast<unsigned long long>(source.available),
+                    takenTotal > 0 ? 100.0 * double(taken[s]) / double(takenTotal) : 0.0,
+                    100.0 * source.cap);
+        CountText(keptTexts[s], dictionary, cases, bigrams, &tokens);
+    }
+    std::string unknownToken;
+    for (const char* token : kUnknownTokens) {
+        const std::vector<uint32_t>& ids = dictionary.IdsOf(token);
+        if (ids.size() == 1 && ids[0] == CPE::kNoWordId) {
+            unknownToken = token;
+            break;
+        }
     }
 
     // The kept bigrams, their words written as the engine reads them back (a word whose text
@@ -324,7 +502,7 @@ int RunModel(const std::vector<std::string>& args) {
         if (found != texts_.end()) {
             return !found->second.empty();
         }
-        std::string text = dictionary.TextOf(id);
+        std::string text = id == CPE::kNoWordId ? unknownToken : dictionary.TextOf(id);
         const std::vector<uint32_t>& ids = dictionary.IdsOf(text);
         if (ids.size() != 1 || ids[0] != id) {
             text.clear();
@@ -332,13 +510,15 @@ int RunModel(const std::vector<std::string>& args) {
         texts_[id] = text;
         return !text.empty();
     };
-    for (const auto& [pair, count] : bigrams) {
+    for (const auto& [key, count] : bigrams) {
+        const std::pair<uint32_t, uint32_t> pair(uint32_t(key >> 32), uint32_t(key));
         if (count >= minCount && readsBack(pair.first) && readsBack(pair.second)) {
             kept.push_back({pair, count});
             wordUse[pair.first] += count;
             wordUse[pair.second] += count;
         }
     }
+    std::sort(kept.begin(), kept.end());
     // A model is saved at the slot count it was built with: the table must not grow, so at most
     // three quarters of the largest table are words.
     const uint32_t maxWords = CPE::kMaxSlots / 4 * 3 - 1;
@@ -361,7 +541,7 @@ int RunModel(const std::vector<std::string>& args) {
     }
     {
         std::ofstream list(ngrams, std::ios::binary | std::ios::trunc);
-        list << "# bigrams of " << texts.size() << " texts, counted at least " << minCount
+        list << "# bigrams of " << fileCount << " texts, counted at least " << minCount
              << " times\n";
         for (const auto& [pair, count] : kept) {
             list << texts_[pair.first] << ' ' << texts_[pair.second] << ' '
@@ -487,9 +667,11 @@ int RunDumpModel(const std::vector<std::string>& args) {
 }  // namespace
 
 ZORVO_TOOL_COMMAND("model",
-                   "--db DB --keyboard KBD --out FILE [--ngrams FILE] [--min-count N] TEXT...",
+                   "--db DB --keyboard KBD --out FILE [--ngrams FILE] [--min-count N] [TEXT...] "
+                   "[--source NAME FORMAT CAP TEXT...]...",
                    "count the bigrams of running text into a static prediction model tied to a "
-                   "language database",
+                   "language database; each source read in its format (plain, brown, mail, json) "
+                   "and held to its largest share CAP of the tokens",
                    RunModel);
 ZORVO_TOOL_COMMAND("dump-model", "FILE --db DB [--keyboard KBD] [WORD...]",
                    "print a prediction model file's header and the best successors of words",

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,7 @@ struct TapOptions {
     uint32_t seed = kDefaultSeed;
     int32_t value = -1;
     long accuracy = 0;
+    const char* typos = nullptr;
     bool misses = false;
     bool learn = false;
     std::vector<std::string> words;
@@ -234,6 +237,46 @@ std::vector<ByteString> FrequentWords(ZVDbm& dbm, long count, std::mt19937& rand
     return words;
 }
 
+// "TYPED INTENDED" pairs, one a line; '#' starts a comment. False when the file cannot be read
+// or a line is not a pair.
+bool ReadTypos(const char* path, std::vector<std::pair<ByteString, ByteString>>* pairs,
+               std::string* problem) {
+    std::ifstream in(path);
+    if (!in) {
+        *problem = std::string("cannot read ") + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream fields(line);
+        std::string typed;
+        std::string intended;
+        std::string extra;
+        if (!(fields >> typed)) {
+            continue;
+        }
+        ByteString typedLetters;
+        ByteString intendedLetters;
+        if (!(fields >> intended) || (fields >> extra) ||
+            !WordToByteString(Str(typed.c_str()), typedLetters, false, CurrentCharset) ||
+            !WordToByteString(Str(intended.c_str()), intendedLetters, false, CurrentCharset) ||
+            typedLetters.GetLength() == 0 || typedLetters.GetLength() > DEFAULT_WORD_SIZE) {
+            *problem = std::string(path) + ":" + std::to_string(number) +
+                       ": not a pair \"TYPED INTENDED\" of the keyboard's characters";
+            return false;
+        }
+        pairs->push_back({typedLetters, intendedLetters});
+    }
+    if (pairs->empty()) {
+        *problem = std::string(path) + ": no pair";
+        return false;
+    }
+    return true;
+}
+
 int RunTap(const TapOptions& options) {
     const std::string problem = SetLabFolders(options.data, options.user);
     if (!problem.empty()) {
@@ -267,7 +310,19 @@ int RunTap(const TapOptions& options) {
     Typist typist(*dbm, options.sigma, options.seed);
 
     std::vector<ByteString> words;
-    if (options.accuracy > 0) {
+    // With --typos the typed letters and the words meant differ.
+    std::vector<ByteString> meant;
+    if (options.typos != nullptr) {
+        std::vector<std::pair<ByteString, ByteString>> pairs;
+        std::string problem;
+        if (!ReadTypos(options.typos, &pairs, &problem)) {
+            return Fail(problem);
+        }
+        for (const auto& pair : pairs) {
+            words.push_back(pair.first);
+            meant.push_back(pair.second);
+        }
+    } else if (options.accuracy > 0) {
         words = FrequentWords(*dbm, options.accuracy, typist.Random());
     } else {
         for (const std::string& text : options.words) {
@@ -290,8 +345,11 @@ int RunTap(const TapOptions& options) {
     long top = 0;
     long page = 0;
     long keys = 0;
+    long offered = 0;
     double seconds = 0.0;
-    for (const ByteString& word : words) {
+    const bool summary = options.accuracy > 0 || options.typos != nullptr;
+    for (size_t w = 0; w < words.size(); ++w) {
+        const ByteString& word = words[w];
         session.StartWord();
         ByteString typed;
         for (int i = 0; i < word.GetLength(); ++i) {
@@ -309,13 +367,14 @@ int RunTap(const TapOptions& options) {
             seconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             ++keys;
-            if (options.accuracy == 0) {
+            if (!summary) {
                 std::printf("%s: %s\n",
                             Utf8(ByteStringToWord(typed, false, CurrentCharset)).c_str(),
                             session.Candidates(kShownCandidates).c_str());
             }
         }
-        const Str intended = ByteStringToWord(word, false, CurrentCharset);
+        const Str intended = ByteStringToWord(meant.empty() ? word : meant[w], false,
+                                              CurrentCharset);
         if (options.learn) {
             const int index = LearnPick(session, intended);
             picks += index >= 0 ? 1 : 0;
@@ -325,6 +384,18 @@ int RunTap(const TapOptions& options) {
         const bool found = session.Among(intended, kTopCount);
         top += found ? 1 : 0;
         page += session.Among(intended, session.search->tapFirstPageSize) ? 1 : 0;
+        if (options.typos != nullptr) {
+            int at = -1;
+            for (int i = 0; i < session.list.GetCount() && at < 0; ++i) {
+                at = session.list[i]->text == intended ? i : -1;
+            }
+            offered += at >= 0 ? 1 : 0;
+            std::printf("%s \u2192 %s: %s (%s)\n", Utf8(ByteStringToWord(typed, false,
+                                                                       CurrentCharset)).c_str(),
+                        Utf8(intended).c_str(),
+                        at >= 0 ? ("at " + std::to_string(at)).c_str() : "not offered",
+                        session.Candidates(kShownCandidates).c_str());
+        }
         if (options.misses && !found) {
             std::printf("miss %s as %s: %s\n", Utf8(intended).c_str(),
                         Utf8(ByteStringToWord(typed, false, CurrentCharset)).c_str(),
@@ -335,7 +406,11 @@ int RunTap(const TapOptions& options) {
     if (options.learn) {
         std::printf("learned: picks %ld, above first %ld\n", picks, abovePicks);
     }
-    if (options.accuracy > 0) {
+    if (options.typos != nullptr) {
+        const double n = std::max<double>(1.0, double(words.size()));
+        std::printf("summary: typos %zu offered %ld first %.1f%% top3 %.1f%%\n", words.size(),
+                    offered, 100.0 * double(first) / n, 100.0 * double(top) / n);
+    } else if (options.accuracy > 0) {
         const double n = std::max<double>(1.0, double(words.size()));
         std::printf(
             "summary: words %zu sigma %.2f top1 %.1f%% top3 %.1f%% page%d %.1f%% "
@@ -395,6 +470,8 @@ int RunTapCommand(const std::vector<std::string>& args) {
                 return Fail("--accuracy takes a count of words, not '" + args[i] + "'") + 1;
             }
             options.accuracy = long(number);
+        } else if (args[i] == "--typos" && more) {
+            options.typos = args[++i].c_str();
         } else if (args[i] == "--misses") {
             options.misses = true;
         } else if (args[i] == "--learn") {
@@ -405,11 +482,13 @@ int RunTapCommand(const std::vector<std::string>& args) {
             options.words.push_back(args[i]);
         }
     }
-    if (options.accuracy == 0 && options.words.empty()) {
-        return Fail("give WORD... or --accuracy N") + 1;
+    const int ways = (options.accuracy > 0 ? 1 : 0) + (options.typos != nullptr ? 1 : 0) +
+                     (options.words.empty() ? 0 : 1);
+    if (ways == 0) {
+        return Fail("give WORD..., --accuracy N or --typos FILE") + 1;
     }
-    if (options.accuracy > 0 && !options.words.empty()) {
-        return Fail("give either WORD... or --accuracy N") + 1;
+    if (ways > 1) {
+        return Fail("give either WORD..., --accuracy N or --typos FILE") + 1;
     }
     return RunTap(options);
 }
@@ -418,12 +497,14 @@ int RunTapCommand(const std::vector<std::string>& args) {
 
 ZORVO_TOOL_COMMAND("tap",
                    "--data DIR --user DIR [--sigma S] [--seed N] [--value V] [--learn] "
-                   "(WORD... | --accuracy N [--misses])",
+                   "(WORD... | --accuracy N [--misses] | --typos FILE)",
                    "type each WORD as taps (Gaussian around the key centres, S key widths) "
                    "through the tap search and print \"TYPED: candidates\" after every key; with "
                    "--accuracy, type the N most frequent words and print how often the word came "
                    "first, among three and on the choice list's first page, and the time per key "
-                   "(--misses: each word not among three); with --learn, pick each word wherever "
+                   "(--misses: each word not among three); with --typos, type the first word of "
+                   "each \"TYPED INTENDED\" line of FILE and print where the intended word stands "
+                   "and how many were offered; with --learn, pick each word wherever "
                    "it stands, print what the learning changed and \"learned: picks P, above "
                    "first Q\"",
                    RunTapCommand);

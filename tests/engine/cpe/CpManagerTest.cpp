@@ -118,8 +118,8 @@ TEST_F(CpManagerTest, RescoringOrdersByTheContextAndThePathMatch) {
     ASSERT_EQ(Manager().RescoreCandidates(list, kTrace, nullptr), 3);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"states", "kingdom", "hat"}));
     // ln P - power ln(match): a worse match of "states" by 2 costs the language's power x ln 2.
-    const double tracePower = CpLanguageTable[1].tracePower;
-    ASSERT_STREQ(CpLanguageTable[1].name, "EnglishUS");
+    // The power tuned for American English on the recorded traces.
+    const double tracePower = 0.75;
     Candidates({{"states", 1.0f}});
     Manager().RescoreCandidates(list, kTrace, nullptr);
     const float best = list[0]->pathScore;

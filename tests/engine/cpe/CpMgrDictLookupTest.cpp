@@ -89,4 +89,67 @@ TEST_F(CpMgrDictLookupTest, FrequencyClassesAndWordsById) {
     }
 }
 
+// Words whose letters two entries share, told apart by their case: a lower-case token takes the
+// plain entry, a capital the more frequent (the capital one on a tie), and the way back shows
+// the capitals.
+class CpMgrDictLookupCaseTest : public EnumerationFixture {
+protected:
+    static constexpr uint8_t kCapital = ZVWordBase::kInitialCapital;
+    static constexpr uint8_t kOneLetter = ZVWordBase::kDropLastLetter;
+    void SetUp() override {
+        EnumerationFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        Bind({{"i ", 3, 0, kOneLetter},
+              {"i ", 7, 0, kOneLetter | kCapital},
+              {"polish", 3, 0, 0},
+              {"polish", 3, 0, kCapital},
+              {"he", 7, 0, 0},
+              {"he", 1, 0, kCapital},
+              {"america", 5, 0, kCapital},
+              {"bless", 4, 0, 0}},
+             {"s"});
+        lookup = std::make_unique<CpMgrDictLookup>(&log, dbm.get());
+        lookup->SetUdbBase(1000);
+    }
+    uint32_t Only(const wchar_t* text) {
+        uint32_t ids[10] = {};
+        const int n = lookup->LookupWord(text, ids, 10);
+        return n == 1 ? ids[0] : 0;
+    }
+    std::wstring TextOf(uint32_t id) {
+        ZVWordBase word;
+        return lookup->GetWordById(id, word) ? std::wstring(word.text.GetBufferPointer())
+                                             : std::wstring(L"(none)");
+    }
+
+    zorvo::test::RecordingLog log;
+    std::unique_ptr<CpMgrDictLookup> lookup;
+};
+
+TEST_F(CpMgrDictLookupCaseTest, TheEntryOfTheTokensCaseAndItsCapitalsBack) {
+    const struct {
+        const wchar_t* token;
+        const wchar_t* shown;  // the text of the id the token gets
+    } rows[] = {
+        {L"I", L"I"},
+        {L"i", L"i"},
+        {L"Polish", L"Polish"},
+        {L"polish", L"polish"},
+        {L"POLISH", L"polish"},    // no entry in capitals: the plain one
+        {L"america", L"America"},  // only the proper noun has the letters
+        {L"America", L"America"},
+        {L"Bless", L"bless"},  // a capital at a sentence start finds the plain word
+        {L"He", L"he"},        // and the plain one when it is the more frequent
+        {L"he", L"he"},
+    };
+    for (const auto& row : rows) {
+        const uint32_t id = Only(row.token);
+        ASSERT_NE(id, 0u) << std::string(row.token, row.token + wcslen(row.token));
+        EXPECT_EQ(TextOf(id), row.shown) << std::string(row.token, row.token + wcslen(row.token));
+    }
+    EXPECT_NE(Only(L"I"), Only(L"i"));
+}
+
 }  // namespace

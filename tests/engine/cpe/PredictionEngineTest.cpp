@@ -245,4 +245,45 @@ TEST_F(PredictionEngineTest, ALearnedLoadThatStoppedEarlyIsNeverSavedOverTheFile
     EXPECT_EQ(files.files[kDynamic], full);
 }
 
+TEST_F(PredictionEngineTest, WhatWasLearnedSurvivesAKillOnceTrainingsOrARestSavedIt) {
+    const struct {
+        const char* name;
+        int trainings;
+        int64_t restMs;     // before the save check of the next edit; -1 for no check
+        bool hideSave;      // the keyboard was hidden before the kill
+        uint32_t survives;  // learned count of "cat sat" after the kill
+    } rows[] = {
+        {"nine trainings are not yet written", 9, -1, false, 0},
+        {"the tenth writes them all", 10, -1, false, 10},
+        {"a short pause writes nothing", 9, 5000, false, 0},
+        {"a rest writes what was learned before it", 9, 20000, false, 9},
+        {"hiding the keyboard writes it", 3, -1, true, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        engine.reset();  // the last row's engine saves at its end
+        files.files.clear();
+        NewEngine();
+        ASSERT_TRUE(engine->LoadModels(nullptr, kDynamic, false, kIdentity, 32));
+        for (int i = 0; i < row.trainings; ++i) {
+            engine->UpdateDynamicModel(L"the cat sat");
+        }
+        if (row.restMs >= 0) {
+            files.clock += row.restMs;
+            engine->SaveUnsaved(true);
+        }
+        if (row.hideSave) {
+            engine->SaveUnsaved(false);
+        }
+        // Killed: what is on disk now is all there is; the engine's own end never runs.
+        const auto disk = files.files;
+        engine.reset();
+        files.files = disk;
+        NewEngine();
+        ASSERT_TRUE(engine->LoadModels(nullptr, kDynamic, disk.count(kDynamic) != 0, kIdentity,
+                                       32));
+        EXPECT_EQ(LearnedCount(30, 40), row.survives);
+    }
+}
+
 }  // namespace

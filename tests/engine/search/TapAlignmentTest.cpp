@@ -24,8 +24,8 @@ TEST_F(TapAlignmentTest, CorrectionsOfNearMisses) {
         int position;  // its key position
         int distance;
     } rows[] = {
-        // w (1), then the crossed pairs (1 + 1), d (1) and the penalty 9.
-        {"second and third letters swapped", "word", "wrod", 1, 0, 3, 2, 13},
+        // w (1), then the crossed pairs (1 + 1), d (1) and the penalty 4.
+        {"second and third letters swapped", "word", "wrod", 1, 0, 3, 2, 8},
         {"skipped apostrophe costs no correction", "don't", "dont", 0, 1, 1, 3, 4},
         // The repeat costs its relation to the last letter (2) and 3.
         {"repeated tap on a neighbour at the end", "word", "words", 1, 0, 2, 4, 9},
@@ -280,13 +280,13 @@ TEST_F(TapAlignmentTest, TheRecheckAlignsAFinishedCandidateAgainFromScratch) {
     Type("wrod");
     S().FileTapCandidate(index);
     TapCandidate* r = At(index);
-    ASSERT_EQ(r->distance, 13);
+    ASSERT_EQ(r->distance, 8);
     r->score = 2000;
     EXPECT_EQ(S().RecheckTapCandidate(r), 0);
-    // From scratch the alignment starts at a distance of 2: 15, both ways round.
-    EXPECT_EQ(r->score, 500 * 15 * 10 * 15 / 1760);
-    EXPECT_EQ(At(ZVCSearchDB::kTapForwardRecord)->distance, 15);
-    EXPECT_EQ(At(ZVCSearchDB::kTapBackwardRecord)->distance, 15);
+    // From scratch the alignment starts at a distance of 2: 10, both ways round.
+    EXPECT_EQ(r->score, 500 * 10 * 10 * 15 / 1760);
+    EXPECT_EQ(At(ZVCSearchDB::kTapForwardRecord)->distance, 10);
+    EXPECT_EQ(At(ZVCSearchDB::kTapBackwardRecord)->distance, 10);
     EXPECT_EQ(Text(At(ZVCSearchDB::kTapBackwardRecord)), "drow");
     EXPECT_EQ(Text(r), "word");
     // The typed keys and the effort switches are as they were.

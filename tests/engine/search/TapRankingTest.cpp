@@ -326,6 +326,52 @@ TEST_F(TapRankingTest, TheListHoldsTwentyWordsWithTheTypedWordAndNineteenWithout
     }
 }
 
+TEST_F(TapRankingTest, AListGoesOnFillingPastAnApostropheCopy) {
+    // "ab's" comes as itself and as its apostrophe-free copy, which shows "ab's" too: one of the
+    // two is refused as the same text, and the words after them still fill the list.
+    std::vector<ListWord> words = AbWords(60, false);
+    words.push_back({"ab's", 7});
+    UseWords(words);
+    ASSERT_FALSE(HasFatalFailure());
+    host->listActive = true;
+    Type("abs");
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "ab's"), 1)
+        << ::testing::PrintToString(texts);
+    for (const char* after : {"absa", "absb"}) {
+        EXPECT_GE(IndexOf(after), 0) << after << " " << ::testing::PrintToString(texts);
+    }
+}
+
+TEST_F(TapRankingTest, AWordTypedExactlyStaysAboveWorseCorrections) {
+    const struct {
+        const char* name;
+        bool reverses;  // the context puts the worst tap scores first
+        int firstPage;
+    } rows[] = {
+        {"the first page's place of the typed word lies below", false, 4},
+        {"the context rescoring turns the list round", true, 4},
+        {"a first page of five", true, 5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rescoring = row.reverses;
+        rescoringReverses = row.reverses;
+        Begin({});
+        UseWords({{"were", 6}, {"we're", 5}, {"sere", 4}, {"weed", 4}, {"wee's", 3}, {"wert", 2}});
+        ASSERT_FALSE(HasFatalFailure());
+        host->firstPage = row.firstPage;
+        Type("were");
+        ASSERT_GT(list.GetCount(), 1);
+        EXPECT_EQ(Texts().front(), "were") << ::testing::PrintToString(Texts());
+        // Nothing above the typed word scores worse than it.
+        const int at = IndexOf("were");
+        for (int i = 0; i < at; ++i) {
+            EXPECT_LE(list[i]->tapScore, list[at]->tapScore) << Texts()[size_t(i)];
+        }
+    }
+}
+
 TEST_F(TapRankingTest, FinishingAWordMarksItAndCommits) {
     UseWords({{"abc", 3}, {"abd", 4}});
     ASSERT_FALSE(HasFatalFailure());

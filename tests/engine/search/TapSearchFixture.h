@@ -10,6 +10,7 @@
 
 #include "cpe/CpManager.h"
 #include "dbm/LanguageFormat.h"
+#include "runtime/ConfigDatFormat.h"
 #include "engine/search/SearchFixture.h"
 #include "runtime/qt/ApplicationIntegrationImpl.h"
 #include "statemachine/StickyKeys.h"
@@ -34,16 +35,22 @@ public:
 // path-match values it was handed.
 class RescoringRecorder : public ICpManager {
 public:
-    explicit RescoringRecorder(std::vector<std::vector<uint16_t>>* calls) : calls(calls) {}
+    // With reverse, the context turns the order round (the worst tap score first).
+    RescoringRecorder(std::vector<std::vector<uint16_t>>* calls, bool reverse)
+        : calls(calls), reverse(reverse) {}
     bool IsAvailable(int type) override { return type == 1; }
     int RescoreCandidates(WordArray& candidates, int /*mode*/,
                           const uint16_t* pathMatches) override {
         calls->emplace_back(pathMatches, pathMatches + candidates.GetCount());
+        if (reverse) {
+            std::reverse(candidates.GetData(), candidates.GetData() + candidates.GetCount());
+        }
         return candidates.GetCount();
     }
 
 private:
     std::vector<std::vector<uint16_t>>* calls;
+    bool reverse;
 };
 
 // A word search on the tap keyboard (the English letters, punctuation, and digits as letter
@@ -80,9 +87,15 @@ protected:
         StopEngine();
         ZVCSearchDB::ResetProcessWideValues();
         config.emplace_back(kConfigDeviceSpeed, Int(6));
-        WriteConfig(config);
-        WriteUserFile(kSettingsFileName,
-                      "CPUSpeedTestTime = 6\nQ7OperationDefault = 500\nQ7Operation = 500\n");
+        if (asShipped) {
+            WriteDataFile(zorvo::cfg::kFileName,
+                          GeneratedFile(GeneratedDataDir(), zorvo::cfg::kFileName));
+            WriteUserFile(kSettingsFileName, "CPUSpeedTestTime = 6\n");
+        } else {
+            WriteConfig(config);
+            WriteUserFile(kSettingsFileName,
+                          "CPUSpeedTestTime = 6\nQ7OperationDefault = 500\nQ7Operation = 500\n");
+        }
         WriteEnglishFiles();
         for (const char* orientation : {"-LS", "-PT"}) {
             const std::string name = std::string("Tap") + orientation + "-Latin1.qkb.le";
@@ -91,12 +104,24 @@ protected:
         auto* factory = new TestFactory();
         factory->makeIntegration = [] { return new ApplicationIntegrationImpl(); };
         factory->makeCpManager = [this]() -> ICpManager* {
-            return rescoring ? new RescoringRecorder(&rescorings) : nullptr;
+            return rescoring ? new RescoringRecorder(&rescorings, rescoringReverses) : nullptr;
         };
         StartEngine(factory);
         FakeBridge::SetAnalyzerRunning(true);
         host = std::make_unique<TapHost>(*ZVStateMachine::GetInstance());
         dbm = GetDbm();
+    }
+
+    // The engine as it ships: the generated "config.dat" and no speed/accuracy setting of the
+    // user's, on a device of the fixed speed; the generated English database and a search at the
+    // value the calibration takes from the configuration.
+    void UseEnglishAsShipped() {
+        if (GeneratedFile(GeneratedDataDir(), zorvo::cfg::kFileName).empty()) {
+            GTEST_SKIP() << "this build generated no " << zorvo::cfg::kFileName;
+        }
+        asShipped = true;
+        Begin({});
+        UseEnglish(-1);
     }
 
     // The words as the language database of the language, on the tap keyboard; a search on it
@@ -135,10 +160,13 @@ protected:
         dbm->SetCurrentKeyboard(ZVDbm::kMainKeyboard);
         NewSearch(value);
     }
+    // A value below 0 keeps the one the calibration set.
     void NewSearch(int value) {
         MakeSearch();
         S().RefreshParameters();
-        S().SetSpeedAccuracy(value);
+        if (value >= 0) {
+            S().SetSpeedAccuracy(value);
+        }
     }
 
     ZVCSearchDB& S() { return *search; }
@@ -198,8 +226,10 @@ protected:
     }
 
     WordArray list;
+    bool asShipped = false;  // Begin writes the generated configuration
     std::unique_ptr<TapHost> host;
     bool rescoring = false;
+    bool rescoringReverses = false;
     int databases = 0;
     std::vector<std::vector<uint16_t>> rescorings;
 };

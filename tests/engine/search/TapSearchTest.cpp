@@ -51,6 +51,29 @@ TEST_F(TapSearchTest, TypedSlipsGiveTheIntendedWordInTheTopThree) {
     }
 }
 
+TEST_F(TapSearchTest, ShortSlipsAreOfferedAtTheShippedSettings) {
+    UseEnglishAsShipped();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const struct {
+        const char* typed;
+        const char* word;
+    } rows[] = {
+        {"teh", "the"},  // second and third letters swapped
+        {"adn", "and"},
+        {"wrod", "word"},
+        {"hte", "the"},  // the first two swapped
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        S().ResetTapSearch();
+        host->RecycleWords(&list);
+        Type(row.typed);
+        EXPECT_TRUE(Contains(Texts(), row.word)) << ::testing::PrintToString(Texts());
+    }
+}
+
 TEST_F(TapSearchTest, TheThirtyThirdLetterIsRefusedWithOneDeferredCommit) {
     const struct {
         const char* name;
