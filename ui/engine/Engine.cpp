@@ -46,11 +46,12 @@ constexpr int kOrientationPointer = -1;
 
 ZvEngine::ZvEngine() = default;
 
-// Releases the key objects, the resource, the context and the observer list, in this order; an
-// engine still running is not stopped.
+// Releases the key objects, the resource, the registry, the context and the observer list, in
+// this order; an engine still running is not stopped.
 ZvEngine::~ZvEngine() {
     keyObjects.clear();
     resource.Release();
+    props.Release();
     context.Release();
     keyboardObservers.clear();
 }
@@ -107,6 +108,11 @@ int ZvEngine::Start(const ZvEngineContextRef& newContext) {
 
 void ZvEngine::Stop() {
     started = false;
+    // The registry holds the engine: its ClearModels lets go (after a pending save).
+    if (props) {
+        props->ClearModels();
+        props.Release();
+    }
     resource.Release();
     DestroyEngineInstance();
     context.Release();
@@ -124,6 +130,7 @@ void ZvEngine::Show() {
     }
     // Held for the call: the registry's load reads it.
     const RefPtr<ZvConfig> config = context->GetConfig();
+    GetProps()->Load();
     NotifyKeyboardShown();
 }
 
@@ -150,6 +157,14 @@ int ZvEngine::GetSetting(int kind) {
 
 void ZvEngine::Reset() {
     DeliverSMUIEvent(kEventEndOfInput, 0, nullptr);
+}
+
+ZvFaceRef<IZvProps> ZvEngine::GetProps() {
+    if (!props) {
+        props = CreateProps(this);
+        props->Load();
+    }
+    return props;
 }
 
 ZvFaceRef<IZvLang> ZvEngine::GetLanguages() {

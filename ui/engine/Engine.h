@@ -12,6 +12,7 @@
 #include "ui/engine/EngineContext.h"
 #include "ui/engine/Key.h"
 #include "ui/engine/LangInfo.h"
+#include "ui/props/PropInterfaces.h"
 #include "ui/runtime/RefCounted.h"
 
 class IZvKeyboard;
@@ -50,6 +51,8 @@ public:
     virtual int GetSetting(int kind) = 0;
     virtual void Reset() = 0;
     virtual ZvEngineContextRef GetContext() = 0;
+    // The settings registry, made and loaded on first use.
+    virtual ZvFaceRef<IZvProps> GetProps() = 0;
     virtual ZvFaceRef<IZvKeyboard> GetKeyboard() = 0;
     virtual ZvFaceRef<IZvKeyboard> GetKeyboard2() = 0;
     virtual ZvFaceRef<IZvUserDatabase> GetUserDatabase() = 0;
@@ -154,6 +157,7 @@ public:
     int GetSetting(int kind) override;
     void Reset() override;
     ZvEngineContextRef GetContext() override { return context; }
+    ZvFaceRef<IZvProps> GetProps() override;
     ZvFaceRef<IZvKeyboard> GetKeyboard() override { return this; }
     ZvFaceRef<IZvKeyboard> GetKeyboard2() override { return this; }
     ZvFaceRef<IZvUserDatabase> GetUserDatabase() override { return this; }
@@ -215,6 +219,7 @@ private:
 
     QList<IZvKeyboardObserver*> keyboardObservers;
     ZvEngineContextRef context;
+    ZvFaceRef<IZvProps> props;
     ZvFaceRef<IZvResource> resource;
     QHash<unsigned int, RefPtr<ZvKey>> keyObjects;
     int8_t gridLines = 0;
