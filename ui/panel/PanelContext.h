@@ -7,6 +7,7 @@
 #include "ui/runtime/RefCounted.h"
 
 class ZvConfig;
+class ZvControl;
 
 // What the keyboard panel's parts (controls, widgets, placement strategies) ask of the
 // application context, which implements it at the top of the UI. Counted: the parts hold it.
@@ -25,6 +26,12 @@ public:
     // Ends the current input, hides the key bubbles, drops the choice list and cancels the
     // current trace: a finger that turns into a drag neither types nor traces.
     virtual void ResetKeyboardUi() = 0;
+    // The layout context's vertical DPI times inches, truncated toward zero; 0 without a layout
+    // context or for a result that is no number or beyond an int.
+    virtual int InchesToPixels(double inches);
+    // The keyboard control, created with the keyboard panel when create is set; null without a
+    // user interface or while not created. This default has none.
+    virtual RefPtr<ZvControl> GetKeyboardControl(bool create);
 };
 
 using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;

@@ -43,6 +43,7 @@ public:
     ZvFaceRef<IZvUserDatabase> GetUserDatabase() override;
     ZvFaceRef<IZvLang> GetLanguages() override;
     ZvFaceRef<IZvResource> GetResource() override;
+    ZvFaceRef<IZvProps> GetProps() override;
     ZvFaceRef<IZvChoiceContext> GetChoiceContext() override;
     ZvFaceRef<IZvEditorContext> GetEditorContext() override;
     ZvFaceRef<IZvTouchContext> GetTouchContext() override { return this; }
@@ -87,6 +88,8 @@ public:
     void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override;
     ZVRect GetKeyboardScreenRect(int area) override;
     void ResetKeyboardUi() override { ++keyboardUiResets; }
+    // The control set by SetKeyboardControl, null before; create is ignored.
+    RefPtr<ZvControl> GetKeyboardControl(bool create) override;
 
     // The recording engine made at construction; null after SetEngine(nullptr).
     RecordingTouchEngine* Engine() { return engine.Get(); }
@@ -95,6 +98,8 @@ public:
     // A desktop layout context on the screen.
     void SetScreen(const ZVRect& rect, int dpi = kScreenDpi);
     void SetKeyboardScreenRect(const ZVRect& rect) { keyboardScreenRect = rect; }
+    // Not held: the control holds the context, and the test holds the control.
+    void SetKeyboardControl(ZvControl* control) { keyboardControl = control; }
     // The area of the last GetKeyboardScreenRect, -1 before any.
     int LastKeyboardArea() const { return lastKeyboardArea; }
     // Deferred calls posted and not run yet.
@@ -107,6 +112,7 @@ private:
     ZvLayoutContextRef layout;
     RefPtr<RecordingTouchEngine> engine;
     ZVRect keyboardScreenRect;
+    ZvControl* keyboardControl = nullptr;
     int lastKeyboardArea = -1;
     int pendingDeferred = 0;
 
