@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 #include "TracerSupport.h"
@@ -159,6 +162,43 @@ TEST(PathTracerManagerTest, WithoutAnOverlayTheTraceIsNeverVisible) {
     f.Touch(f.keyboard.Get(), kDown, 0, 0);
     EXPECT_EQ(f.Points(), 0);
     f.manager->Repaint();
+}
+
+TEST(PathTracerManagerTest, EveryStyleDrawsTheNewestFiveHundredPixelsOfATrace) {
+    for (const char* style : {"line", "pline", "stars", "circles", "squares"}) {
+        SCOPED_TRACE(style);
+        Fixture f;
+        f.keyboardHost->geometry = {0, 0, 800, 200};
+        f.overlay->position = QPoint(0, 0);
+        f.manager->SetTraceVisible(true);
+        f.manager->SetStyle(style);
+        if (const auto image = f.manager->GetCurrentTracer()->QueryImageTracer()) {
+            image->SetImageSize(QSize(8, 8));
+        }
+        for (int x = 0; x <= 700; x += 10) {
+            f.Touch(f.keyboard.Get(), x == 0 ? kDown : kMove, x, 100);
+        }
+        QImage frame(800, 200, QImage::Format_ARGB32);
+        frame.fill(Qt::transparent);
+        {
+            QPainter painter(&frame);
+            f.manager->GetCurrentTracer()->Paint(&painter);
+        }
+        // Within 4 px: a star's centre is open.
+        const auto near = [&frame](int x, int y) {
+            int alpha = 0;
+            for (int dy = -4; dy <= 4; ++dy) {
+                for (int dx = -4; dx <= 4; ++dx) {
+                    alpha = std::max(alpha, frame.pixelColor(x + dx, y + dy).alpha());
+                }
+            }
+            return alpha;
+        };
+        EXPECT_GT(near(700, 100), 0);
+        EXPECT_GT(near(450, 100), 0);
+        EXPECT_EQ(near(150, 100), 0);  // trimmed away
+        EXPECT_EQ(near(450, 130), 0);
+    }
 }
 
 TEST(PathTracerManagerTest, ShutdownReleasesTheTracersAndLaterCallsDoNothing) {
