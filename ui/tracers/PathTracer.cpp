@@ -121,7 +121,8 @@ QColor ZvPathTracer::GetColor(bool applyAlpha) {
 }
 
 QColor ZvPathTracer::GetDrawColor() const {
-    QColor c = colorCycling ? cycledColor : color;
+    // Before the first tick there is no hue yet: the colour, not black.
+    QColor c = colorCycling && cycledColor.isValid() ? cycledColor : color;
     c.setAlpha(c.alpha() * alpha / 255);
     if (fadeOut && fade.state() != QTimeLine::NotRunning) {
         c.setAlpha(c.alpha() * (fadeFrames - fade.currentFrame()) / fadeFrames);

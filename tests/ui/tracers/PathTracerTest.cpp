@@ -60,6 +60,7 @@ TEST(PathTracerTest, ColourCyclingStepsTheHueDownEveryThreeTicks) {
     Fixture f;
     f.line->SetColorCycling(true);
     f.Trace();
+    EXPECT_EQ(f.line->GetDrawColor(), QColor(85, 224, 255, 192));  // no tick yet
     struct Case {
         int tick;
         int hue;
