@@ -36,6 +36,7 @@ public:
     ZvFaceRef<IZvUserDatabase> GetUserDatabase() override { return {}; }
     ZvFaceRef<IZvLang> GetLanguages() override { return {}; }
     ZvFaceRef<IZvResource> GetResource() override { return ZvFaceRef<IZvResource>(); }
+    ZvFaceRef<IZvProps> GetProps() override { return ZvFaceRef<IZvProps>(); }
     ZvFaceRef<IZvChoiceContext> GetChoiceContext() override { return {}; }
     ZvFaceRef<IZvEditorContext> GetEditorContext() override { return {}; }
     ZvFaceRef<IZvTouchContext> GetTouchContext() override { return this; }

@@ -14,6 +14,7 @@
 
 class QGraphicsItem;
 class ZvConfig;
+class ZvControl;
 
 // What the keyboard panel's parts (controls, widgets, placement strategies) ask of the
 // application context, which implements it at the top of the UI. Counted: the parts hold it.
@@ -49,6 +50,12 @@ public:
     virtual QRectF MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect);
     // Shows a key glow bubble over the rectangle of the panel item; null when none can be made.
     virtual ZvBubbleRef ShowKeyBubbleAt(const ZVRect& /*rect*/) { return {}; }
+    // The layout context's vertical DPI times inches, truncated toward zero; 0 without a layout
+    // context or for a result that is no number or beyond an int.
+    virtual int InchesToPixels(double inches);
+    // The keyboard control, created with the keyboard panel when create is set; null without a
+    // user interface or while not created. This default has none.
+    virtual RefPtr<ZvControl> GetKeyboardControl(bool create);
 };
 
 using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;

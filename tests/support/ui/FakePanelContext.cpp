@@ -7,6 +7,8 @@
 
 #include "ui/config/Config.h"
 #include "ui/context/Resource.h"
+#include "ui/panel/Control.h"
+#include "ui/props/PropInterfaces.h"
 
 namespace zorvo::test {
 
@@ -32,6 +34,9 @@ ZvFaceRef<IZvLang> RecordingTouchEngine::GetLanguages() {
 ZvFaceRef<IZvResource> RecordingTouchEngine::GetResource() {
     return {};
 }
+ZvFaceRef<IZvProps> RecordingTouchEngine::GetProps() {
+    return {};
+}
 ZvFaceRef<IZvChoiceContext> RecordingTouchEngine::GetChoiceContext() {
     return {};
 }
@@ -54,6 +59,10 @@ FakePanelContext::FakePanelContext()
 }
 
 FakePanelContext::~FakePanelContext() = default;
+
+RefPtr<ZvControl> FakePanelContext::GetKeyboardControl(bool /*create*/) {
+    return RefPtr<ZvControl>(keyboardControl);
+}
 
 RefPtr<ZvConfig> FakePanelContext::GetConfig() {
     return config;

@@ -44,6 +44,7 @@ public:
     ZvFaceRef<IZvUserDatabase> GetUserDatabase() override;
     ZvFaceRef<IZvLang> GetLanguages() override;
     ZvFaceRef<IZvResource> GetResource() override;
+    ZvFaceRef<IZvProps> GetProps() override;
     ZvFaceRef<IZvChoiceContext> GetChoiceContext() override;
     ZvFaceRef<IZvEditorContext> GetEditorContext() override;
     ZvFaceRef<IZvTouchContext> GetTouchContext() override { return this; }
@@ -96,6 +97,8 @@ public:
     QRectF MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect) override;
     // A new recording bubble each time, kept in bubbles; null while refuseBubbles.
     ZvBubbleRef ShowKeyBubbleAt(const ZVRect& rect) override;
+    // The control set by SetKeyboardControl, null before; create is ignored.
+    RefPtr<ZvControl> GetKeyboardControl(bool create) override;
 
     // The recording engine made at construction; null after SetEngine(nullptr).
     RecordingTouchEngine* Engine() { return engine.Get(); }
@@ -104,6 +107,8 @@ public:
     // A desktop layout context on the screen.
     void SetScreen(const ZVRect& rect, int dpi = kScreenDpi);
     void SetKeyboardScreenRect(const ZVRect& rect) { keyboardScreenRect = rect; }
+    // Not held: the control holds the context, and the test holds the control.
+    void SetKeyboardControl(ZvControl* control) { keyboardControl = control; }
     // The area of the last GetKeyboardScreenRect, -1 before any.
     int LastKeyboardArea() const { return lastKeyboardArea; }
     // Deferred calls posted and not run yet.
@@ -116,6 +121,7 @@ private:
     ZvLayoutContextRef layout;
     RefPtr<RecordingTouchEngine> engine;
     ZVRect keyboardScreenRect;
+    ZvControl* keyboardControl = nullptr;
     int lastKeyboardArea = -1;
     int pendingDeferred = 0;
 
