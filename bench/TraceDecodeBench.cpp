@@ -1,10 +1,10 @@
 // The trace search end to end: recorded swipe traces (the file ZORVO_SWIPES names, one JSON
 // trace a line) fed into the analyzer thread of an engine on the swipe data folder with 10,000
-// or 50,000 words, each decoded until its candidates are posted. The time is the analysis and
-// search of each trace, from its first sample to the analyzer's idle queue; the state machine's
-// handling of the posted list afterwards (with its editor pauses) is not counted. Counters give
-// the traces, the mean time per trace and its median and 95th percentile in ms. Skipped without
-// ZORVO_SWIPES, so that no run needs the shared data.
+// or 50,000 words or its whole lexicon (113,000), each decoded until its candidates are posted.
+// The time is the analysis and search of each trace, from its first sample to the analyzer's
+// idle queue; the state machine's handling of the posted list afterwards is not counted.
+// Counters give the traces, the mean time per trace and its median and 95th percentile in ms.
+// Skipped without ZORVO_SWIPES, so that no run needs the shared data.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -29,8 +29,11 @@
 
 namespace {
 
+// 10,000 and 50,000 words, or the whole lexicon of the swipe folder (113,000 words).
 std::string SwipeDataDir(int words) {
-    return words >= 50000 ? ZORVO_BENCH_SWIPE_50K_DIR : ZORVO_BENCH_SWIPE_10K_DIR;
+    return words > 50000    ? ZORVO_BENCH_SWIPE_FULL_DIR
+           : words >= 50000 ? ZORVO_BENCH_SWIPE_50K_DIR
+                            : ZORVO_BENCH_SWIPE_10K_DIR;
 }
 
 std::vector<zorvo::SwipeTrace> ReadTraces(const char* path) {
@@ -135,6 +138,7 @@ BENCHMARK(TraceDecode)
     ->ArgName("words")
     ->Arg(10000)
     ->Arg(50000)
+    ->Arg(113000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

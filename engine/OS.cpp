@@ -282,6 +282,11 @@ bool ZVOS::OnTimer(int id) {
         case 10:
             OnIdle();
             break;
+        case kEditorCatchUpTimer:
+            if (ZVApplicationIntegration* integration = GetApplicationIntegration()) {
+                integration->CatchUpWithEditor();
+            }
+            break;
         default:
             break;
     }
@@ -331,6 +336,7 @@ void ZVOS::PlayReplay() {
         if (marker) {
             ++replayIndex;
         }
+        ++replayedSamples;  // before the call: what the machine runs inside it is its own
         if (penDown) {
             replayTimeBase = now;
             replayFirstSampleTime = sample->kindOrTime;

@@ -12,6 +12,7 @@
 #include "runtime/Bridge.h"
 #include "runtime/EngineHost.h"
 #include "runtime/EngineServices.h"
+#include "runtime/FileManager.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
@@ -136,7 +137,10 @@ void CpManager::Enable(const Str& language) {
     engine->UnloadModels();
     ZVOS* os = GetOS();
     ZVDbm* dbm = GetDbm();
-    if (os == nullptr || dbm == nullptr) {
+    // The language's name comes from the user database: it names files only when it is a plain
+    // name.
+    if (os == nullptr || dbm == nullptr ||
+        !zorvo::CheckPlainFileName(language + L".cpe.bin", L"CpManager")) {
         return;
     }
     const Str staticName = GetDataDirPrefix() + language + L".cpe.bin";

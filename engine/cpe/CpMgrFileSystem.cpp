@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "dbm/FileAside.h"
 #include "runtime/Bridge.h"
 #include "runtime/EngineServices.h"
 
@@ -47,6 +48,17 @@ void CpMgrFileSystem::Delete(const wchar_t* name) {
     if (FileExists(name)) {
         DeleteEngineFile(Str(name));
     }
+}
+
+bool CpMgrFileSystem::KeepAside(const wchar_t* name) {
+    Str aside;
+    if (!zorvo::MoveFileAsideStamped(Str(name), L".bad-", &aside)) {
+        WriteEngineLog(kEngineLogError, L"CpManager", L"%s cannot be moved aside\n", name);
+        return false;
+    }
+    WriteEngineLog(kEngineLogWarning, L"CpManager", L"%s did not load: kept as %s\n", name,
+                   static_cast<const wchar_t*>(aside));
+    return true;
 }
 
 int64_t CpMgrFileSystem::GetTimeMs() {

@@ -26,5 +26,6 @@ public:
     IFileObject* Open(const wchar_t* name, bool forWriting) override;
     void Close(IFileObject* file) override;
     void Delete(const wchar_t* name) override;
+    bool KeepAside(const wchar_t* name) override;
     int64_t GetTimeMs() override;
 };

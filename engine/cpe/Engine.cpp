@@ -96,8 +96,11 @@ bool Engine::LoadModels(const wchar_t* newStaticName, const wchar_t* newDynamicN
             model->Notify(1);
             // What was not read would be lost by a save over the file.
             dynamicSavable = !stoppedEarly;
-        } else if (services.fileSystem != nullptr) {
-            services.fileSystem->Delete(newDynamicName);
+        } else {
+            // What was learned is never destroyed: the file that did not load is kept aside and
+            // the model starts empty; while it cannot be moved, no save replaces it.
+            dynamicSavable =
+                services.fileSystem != nullptr && services.fileSystem->KeepAside(newDynamicName);
         }
         if (services.log != nullptr) {
             services.log->Log(1, "\tdone. (%.2f sec)\n", SecondsSince(t0));

@@ -24,6 +24,9 @@ public:
     virtual IFileObject* Open(const wchar_t* name, bool forWriting) = 0;
     virtual void Close(IFileObject* file) = 0;
     virtual void Delete(const wchar_t* name) = 0;
+    // Renames a file that failed to load to its name followed by ".bad-" and a time stamp, so
+    // that what was learned is never destroyed; false when it stays where it is.
+    virtual bool KeepAside(const wchar_t* /*name*/) { return false; }
     // A monotonic millisecond clock (it does not restart at midnight).
     virtual int64_t GetTimeMs() = 0;
 };

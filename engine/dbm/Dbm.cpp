@@ -2,6 +2,7 @@
 
 #include "dbm/Keyboard.h"
 #include "runtime/FileManager.h"
+#include "runtime/LanguageList.h"
 #include "runtime/LanguageTable.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/Utility.h"
@@ -18,6 +19,7 @@ ZVDbm::ZVDbm() {
     // The default language is the first one installed.
     ZVUtility* utility = GetUtility();
     if (utility != nullptr) {
+        CompleteLanguageListEdit();
         Array<Str*> languages;
         utility->ReadLanguageList(languages);
         if (languages.GetCount() > 0) {
@@ -37,6 +39,11 @@ ZVDbm::~ZVDbm() {
     }
     GetDefaultLanguageName().Empty();
     GetDefaultLanguageName().FreeExtra(0);
+}
+
+int ZVDbm::GetCurrentKeyboardIndex() const {
+    ZVMutexLocker lock(dbmMutex);
+    return currentKeyboard.load();
 }
 
 int ZVDbm::SetCurrentKeyboard(int index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -546,7 +547,8 @@ public:
     KeyPairList& GetPairHintList(int i) { return pairHints[i]; }
     // Always 1.
     int SetCurrentKeyboard(int index);
-    int GetCurrentKeyboardIndex() const { return currentKeyboard; }
+    // Under the dictionary lock: a lookup switches to the main keyboard for its walk and back.
+    int GetCurrentKeyboardIndex() const;
     // The shared user-word set and the listed-keys set live while a user database is open.
     void AllocateUserWordSets();
     void FreeUserWordSets();
@@ -670,8 +672,9 @@ private:
     void DeleteVictims();
 
     KeyPairList pairHints[kPairHintLists];
-    ZVMutex dbmMutex;
-    int32_t currentKeyboard = kNoKeyboard;
+    mutable ZVMutex dbmMutex;
+    // Written under dbmMutex; read without it only by the lock's holders' own calls.
+    std::atomic<int32_t> currentKeyboard{kNoKeyboard};
 
     // Language features of the current language.
     uint8_t englishFlag = 0;

@@ -64,11 +64,13 @@ void LogRefusedSize(const wchar_t* what, int value) {
 }  // namespace
 
 ZVDbm::Keyboard* ZVDbm::GetCurrentKeyboard() {
-    return currentKeyboard < kKeyboardCount ? keyboards[currentKeyboard].get() : nullptr;
+    const int32_t index = currentKeyboard.load();
+    return index < kKeyboardCount ? keyboards[index].get() : nullptr;
 }
 
 const ZVDbm::Keyboard* ZVDbm::GetCurrentKeyboard() const {
-    return currentKeyboard < kKeyboardCount ? keyboards[currentKeyboard].get() : nullptr;
+    const int32_t index = currentKeyboard.load();
+    return index < kKeyboardCount ? keyboards[index].get() : nullptr;
 }
 
 void ZVDbm::SetMainKeyboardNames(const Str& ptName, const Str& lsName) {

@@ -516,7 +516,10 @@ void ZVDbm::PurgeConvertedUserWords() {
 
 int ZVDbm::ComputeSuffixClass(const ByteString& letters, int section) const {
     const Keyboard* main = KeyboardAt(kMainKeyboard);
-    if (letters.GetLength() < 2 || qdbPtr == nullptr || main == nullptr) {
+    // A one-letter word is stored with its blank, which lies on no letter key: like the shorter
+    // ones it measures nothing, and the pair table has no entry to walk for it.
+    const bool oneLetter = letters.GetLength() == 2 && letters.GetAt(1) == kBlank;
+    if (letters.GetLength() < 2 || oneLetter || qdbPtr == nullptr || main == nullptr) {
         return 0;
     }
     // The measure of the database's own classes (LanguageFormat.md), so that a user word takes

@@ -68,6 +68,12 @@ Refusal UDBReader::Check() const {
             return {"an old word longer than 32 bytes",
                     uint32_t(entry + offsetof(UdbWordEntry, charCount))};
         }
+        // Entry 0 is never read as a word; every other holds 2 bytes or more, as the new
+        // format's open check wants.
+        if (i > 0 && length < 2) {
+            return {"an old word shorter than 2 bytes",
+                    uint32_t(entry + offsetof(UdbWordEntry, charCount))};
+        }
         if (!file.Fits(TextPosition(entry), length)) {
             return {"an old word's text outside the file",
                     uint32_t(entry + offsetof(UdbWordEntry, textOffset))};

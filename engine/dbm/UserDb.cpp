@@ -44,6 +44,7 @@ constexpr uint32_t kEntryNext = offsetof(UdbWordEntry, nextIdx);
 constexpr uint32_t kEntryText = offsetof(UdbWordEntry, textOffset);
 constexpr uint32_t kEntryCount = offsetof(UdbWordEntry, charCount);
 constexpr uint32_t kEntryCharset = offsetof(UdbWordEntry, charset);
+constexpr uint32_t kMinWordBytes = 2;
 
 uint32_t EntryOffset(unsigned index) {
     return kWordAreaOffset + kEntrySize * index;
@@ -85,6 +86,11 @@ Refusal CheckWordEntries(ByteView file) {
         const uint32_t count = file.U8(entry + kEntryCount);
         if (count > uint32_t(DEFAULT_WORD_SIZE)) {
             return {"a word longer than 32 bytes", entry + kEntryCount};
+        }
+        // The engine stores a one-letter word with a blank: no word is shorter than 2 bytes,
+        // and the walks cannot list or delete a shorter one.
+        if (count < kMinWordBytes) {
+            return {"a word shorter than 2 bytes", entry + kEntryCount};
         }
         if (text < stringTop || text + count > kWordAreaSize) {
             return {"a word's text outside the string area", entry + kEntryText};

@@ -89,8 +89,9 @@ public:
     // The automatic-capitalisation state (0, 1, 2; GetAutoCapsState); a nonzero state needs a
     // keyboard with letter case. A change tells the layer listeners on the UI thread.
     virtual void SetAutoCapsState(int state) = 0;
-    // Engine event 131 with the key under the trace, and event 104: the tap phase is over.
-    virtual void PostKeyUnderTrace() = 0;
+    // Engine event 131 with the key under the trace (armed: the held key may be typed at
+    // pen-up), and event 104: the tap phase is over.
+    virtual void PostKeyUnderTrace(bool armed) = 0;
     virtual void PostTraceFinished() = 0;
     // The key under the trace that the key-hold handling found; 255 none.
     virtual int GetKeyUnderTrace() const = 0;

@@ -58,12 +58,14 @@ struct ZVDateRecord {
 // the analyzer thread; everything else runs on the UI thread unless it says otherwise.
 class ZVOS {
 public:
-    static constexpr int kTimerCount = 11;
+    static constexpr int kTimerCount = 12;
     // Engine timers that the host services arm or answer.
     static constexpr int kReplayTimer = 3;
     static constexpr int kFeedbackTimer = 4;
     static constexpr int kDeferredCommitTimer = 5;
     static constexpr int kBlinkTimer = 7;
+    // The editor integration's catch-up with a host that applies edits later.
+    static constexpr int kEditorCatchUpTimer = 11;
     // Commit reasons: a deferred commit, and the usual one.
     static constexpr int32_t kCommitReasonDeferred = 3;
     static constexpr int32_t kCommitReasonNormal = 7;
@@ -197,6 +199,10 @@ public:
     void SetReplayClockOffset(int32_t offset) { replayClockOffset = offset; }
     // Returns every replay sample to the sample pool and rewinds the replay.
     void ClearReplay();
+    // Samples the replay has handed to the state machine's pen operations since the host
+    // services were made, one per sample: the operations the machine runs of its own accord
+    // inside them (a move from off the keyboard turned into a pen-down) are not counted.
+    int64_t GetReplayedSampleCount() const { return replayedSamples; }
 
     // --- option flags mirrored from the engine settings by the state machine (any thread) ---
 
@@ -295,6 +301,7 @@ private:
     // recorded time of its first sample.
     int64_t replayTimeBase = 0;
     int64_t replayFirstSampleTime = 0;
+    int64_t replayedSamples = 0;
     int8_t choiceMode = 0;
     std::atomic<int32_t> frameColorId{kNoFrameColorId};
     std::atomic<int32_t> allowance{0};

@@ -53,6 +53,34 @@ bool DataFileExists(const Str& path) {
     return EngineFileExists(path);
 }
 
+namespace zorvo {
+
+bool IsPlainFileName(const Str& name) {
+    const int n = name.GetLength();
+    if (n == 0 || name == Str(L".") || name == Str(L"..")) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        const wchar_t c = name.GetAt(i);
+        if (c == L'/' || c == L'\\' || c == L'\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckPlainFileName(const Str& name, const wchar_t* tag) {
+    if (IsPlainFileName(name)) {
+        return true;
+    }
+    // The text up to a NUL is all the log can show.
+    WriteEngineLog(kEngineLogWarning, tag, L"\"%s\" refused: not a plain file name\n",
+                   static_cast<const wchar_t*>(name));
+    return false;
+}
+
+}  // namespace zorvo
+
 ZVFileManager::ZVFileManager() {
     path.Reserve(kPathCapacity);
 }
@@ -206,6 +234,10 @@ bool ZVFileManager::ComposePath(const Str& name, int kind) {
 bool ZVFileManager::ComposeDataFilePath(const Str& name, int kind, Str& path) {
     ZVUtility* utility = GetUtility();
     if (kind < 0 || kind >= kDataFileKindCount || (NeedsUtility(kind) && utility == nullptr)) {
+        return false;
+    }
+    // Names come from lists, databases and settings: none may lead out of its folder.
+    if (!zorvo::CheckPlainFileName(name, L"FileManager")) {
         return false;
     }
     path = IsUserFolderKind(kind) ? GetUserDirectory() : GetDataDirPrefix();

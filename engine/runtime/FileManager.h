@@ -34,6 +34,16 @@ uint32_t ComputeLaneChecksum(const uint8_t* bytes, uint32_t length, uint8_t lane
 // Whether a file exists at the path.
 bool DataFileExists(const Str& path);
 
+namespace zorvo {
+
+// A name that stays inside the folder it is put in: not empty, not "." or "..", and no '/', '\\'
+// or NUL in it.
+bool IsPlainFileName(const Str& name);
+// IsPlainFileName, logging a name it refuses under the tag.
+bool CheckPlainFileName(const Str& name, const wchar_t* tag);
+
+}  // namespace zorvo
+
 // The engine's only way to touch files: whole-file images of data files, kept checksummed while
 // they are changed in place and written back whole at a commit, and plain files and streams.
 // A manager holds one data file at a time; owners close before they delete.

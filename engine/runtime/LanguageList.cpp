@@ -55,20 +55,39 @@ int ReadLanguageNames(ZVUtility& utility, const Str& listName, Array<Str*>& item
     return kept;
 }
 
-int ApplyToInstalledLists(const Str& item, int (*edit)(const Str& name, const Str& item)) {
+Str InactiveLanguagesPath() {
+    return GetUserDirectory() + kInactiveLanguagesFileName;
+}
+
+Str ListEditPath() {
+    return GetUserDirectory() + kLanguageListEditFileName;
+}
+
+constexpr wchar_t kAddMark = L'+';
+constexpr wchar_t kRemoveMark = L'-';
+
+bool ReplaceListFile(const Str& path, const Str& text);
+
+// The two lists are written one after the other: the edit is noted first, so that a stop
+// between the writes is completed at the next start, and the note goes once both are written.
+int ApplyToInstalledLists(const Str& item, wchar_t mark,
+                          int (*edit)(const Str& name, const Str& item)) {
     ZVUtility* utility = GetUtility();
     if (utility == nullptr) {
         return 0;
     }
+    Str note;
+    note += mark;
+    note += item;
+    const bool noted = ReplaceListFile(ListEditPath(), note);
     int result = edit(utility->GetLanguageListName(), item);
     if (result != 0) {
         result = edit(utility->GetHelpLanguageListName(), item);
     }
+    if (noted) {
+        DeleteEngineFile(ListEditPath());
+    }
     return result;
-}
-
-Str InactiveLanguagesPath() {
-    return GetUserDirectory() + kInactiveLanguagesFileName;
 }
 
 // Appends the items of a list text, each trimmed of white space at both ends; a text ending in a
@@ -216,11 +235,57 @@ int ReadHelpLanguageList(Array<Str*>& items) {
 }
 
 int RemoveInstalledLanguage(const Str& item) {
-    return ApplyToInstalledLists(item, RemoveFromListFile);
+    return ApplyToInstalledLists(item, kRemoveMark, RemoveFromListFile);
 }
 
 int AddInstalledLanguage(const Str& item) {
-    return ApplyToInstalledLists(item, AddToListFile);
+    return ApplyToInstalledLists(item, kAddMark, AddToListFile);
+}
+
+int CompleteLanguageListEdit() {
+    ZVUtility* utility = GetUtility();
+    const Str path = ListEditPath();
+    if (utility == nullptr || !EngineFileExists(path)) {
+        return 0;
+    }
+    FileManagerPtr manager(NewFileManager());
+    Str note;
+    if (manager != nullptr && manager->OpenStream(path, kStreamRead, false, false)) {
+        manager->ReadText(note, true);
+        manager->CloseStream();
+    }
+    const Str item = note.Mid(1);
+    int result = 0;
+    if (note.GetLength() > 1 && (note[0] == kAddMark || note[0] == kRemoveMark)) {
+        // Each list takes the edit unless it has it already; the note goes only once both do.
+        auto edit = note[0] == kAddMark ? AddToListFile : RemoveFromListFile;
+        edit(utility->GetLanguageListName(), item);
+        edit(utility->GetHelpLanguageListName(), item);
+        const auto holds = [&](const Str& name) {
+            Array<Str*> items;
+            ReadListFile(name, items);
+            bool found = false;
+            for (int i = 0; i < items.GetCount(); ++i) {
+                found = found || *items[i] == item;
+            }
+            items.DeleteAll();
+            return found;
+        };
+        const bool wanted = note[0] == kAddMark;
+        result = holds(utility->GetLanguageListName()) == wanted &&
+                         holds(utility->GetHelpLanguageListName()) == wanted
+                     ? 1
+                     : 0;
+        WriteEngineLog(kEngineLogWarning, L"LanguageList",
+                       result != 0 ? L"the language edit of %s cut short was completed\n"
+                                   : L"the language edit of %s cut short could not be completed\n",
+                       static_cast<const wchar_t*>(item));
+        if (result == 0) {
+            return 0;  // the note stays for the next start
+        }
+    }
+    DeleteEngineFile(path);
+    return result;
 }
 
 int ListInstalledLanguages(Array<Str*>* nativeNames, Array<Str*>* englishNames,

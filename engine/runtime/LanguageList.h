@@ -15,6 +15,7 @@
 // them (DeleteAll).
 
 constexpr wchar_t kInactiveLanguagesFileName[] = L"inactivelang.txt";
+constexpr wchar_t kLanguageListEditFileName[] = L"languagelists.edit";
 
 // Whether a language name read from a list, the user database or the configuration may become
 // part of a file name: a name of the language table (English name or code) or a plain name of
@@ -43,6 +44,11 @@ int ReadHelpLanguageList(Array<Str*>& items);
 // to "helplanguages.lst"; the result is the last call's.
 int RemoveInstalledLanguage(const Str& item);
 int AddInstalledLanguage(const Str& item);
+// The edits above note themselves in "languagelists.edit" of the user folder before they write
+// the first list and drop the note after the second, as a stop in between would leave the lists
+// apart for good. Called at start: completes a noted edit on both lists (each list that has it
+// already stays as it is) and drops the note; 1 when an edit was completed.
+int CompleteLanguageListEdit();
 
 // The installed languages in file order: English names (the items without the file-name prefix
 // and the language-database suffix, both removed ignoring case), native names (the English name

@@ -120,6 +120,17 @@ bool ZVCSettingsManager::LoadDefaults() {
     return true;
 }
 
+bool ZVCSettingsManager::SetBool(int index, bool value) {
+    if (!built || index < 0 || index >= entryCount) {
+        return false;
+    }
+    Entry& entry = entries[static_cast<size_t>(index)];
+    entry.type = kConfigBoolean;
+    entry.value = value ? 1 : 0;
+    entry.text = Str();
+    return true;
+}
+
 const ZVCSettingsManager::Entry* ZVCSettingsManager::GetEntry(int index) const {
     if (!built || index < 0 || index >= entryCount) {
         return nullptr;

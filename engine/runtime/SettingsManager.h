@@ -99,6 +99,10 @@ public:
     // services ask. Returns 0.
     int RefreshSuggestionOptions();
 
+    // Makes the entry at an index of the built table a boolean of that value, for tools that
+    // run the engine on a variant of a data folder's configuration; false outside the table.
+    bool SetBool(int index, bool value);
+
     int GetEntryCount() const { return entryCount; }
     // The entry at an index, null outside the table.
     const Entry* GetEntry(int index) const;

@@ -161,8 +161,11 @@ int ZVCSearchDB::CheckFinalList(WordArray& candidates, int /*pass*/) {
         int v = matched ? 999 : zorvo::search::AmbiguityOf(zorvo::search::Rivalry(o, t));
         int cls = 0;
         if (singleCharacter) {
-            v = keyCandidateOffered != 0 ? 999 : 1;
-            cls = keyCandidateOffered != 0 ? kClassStrong : 0;
+            // A trace that started on a key offers that key's letter; a one-letter word beside
+            // it is then a strong rival.
+            const bool startKey = traceStartKey != kNoKey;
+            v = startKey ? 999 : 1;
+            cls = startKey ? kClassStrong : 0;
         } else {
             cls = v >= kStrongLevel  ? kClassStrong
                   : v >= kShownLevel ? kClassMiddle

@@ -81,7 +81,8 @@ int KeySizeUnit() {
 // m_BackwardMultipleCount.
 
 int ZVCSearchDB::LetterKeyLimit() const {
-    return LetterKeysOf(dbm);
+    const int cached = traceLetterKeys.load(std::memory_order_relaxed);
+    return cached >= 0 ? cached : LetterKeysOf(dbm);
 }
 
 uint16_t ZVCSearchDB::GetRowKeyReach(const ZVCIPTableRow* row, int key) const {

@@ -408,11 +408,15 @@ ZVWord* ZVCSearchDB::UpdatePenaltyList(ZVWord* w, int variant) {
 
 bool ZVCSearchDB::TraceWordContinues() const {
     if (markAllCaps != 0 || markFirstLetter != 0 || strictMarks != 0 || markCount != 0 ||
-        ZVStickyKeys::IsActive(kStickyShift) || ZVStickyKeys::IsActive(kStickyCapsLock)) {
+        IsTraceShifted() || ZVStickyKeys::IsActive(kStickyCapsLock)) {
         return false;
     }
     const ZVEngineHost* host = GetEngineHost();
     return host != nullptr && host->IsWordContinuation();
+}
+
+bool ZVCSearchDB::IsTraceShifted() const {
+    return traceShifted != 0 || ZVStickyKeys::IsActive(kStickyShift);
 }
 
 bool ZVCSearchDB::IsCapsLockOn() {
@@ -434,7 +438,7 @@ ZVWord* ZVCSearchDB::InsertRankedWord(WordArray& list, ZVWord* w, int limit, int
     w->analyzerSpeed = analyzer != nullptr ? analyzer->GetSpeedFactor() : 100;
     w->analyzerPoints = GetPointCount();
     if (dbm != nullptr) {
-        dbm->BuildCandidateText(*w, ZVStickyKeys::IsActive(kStickyShift), IsCapsLockOn(), option);
+        dbm->BuildCandidateText(*w, IsTraceShifted(), IsCapsLockOn(), option);
     }
     const int n = list.GetCount();
     int i = 0;
@@ -631,8 +635,7 @@ void ZVCSearchDB::AddPenDownKeyCandidate(WordArray& candidates, bool continues) 
         // learning from it would change that word.
         ResetToFresh(*fresh);
         ByteString chars;
-        const bool shifted =
-            ZVStickyKeys::IsActive(kStickyShift) || ZVStickyKeys::IsActive(kStickyCapsLock);
+        const bool shifted = IsTraceShifted() || ZVStickyKeys::IsActive(kStickyCapsLock);
         dbm->GetKeyChars(traceStartKey, &chars, shifted, false, true);
         const uint8_t letter = chars.GetLength() > 0 ? chars.GetAt(0) : 0;
         if (letter != 0) {
@@ -643,8 +646,7 @@ void ZVCSearchDB::AddPenDownKeyCandidate(WordArray& candidates, bool continues) 
         fresh->keyPath[0] = fresh->keyPath[1] = uint8_t(key);
         fresh->suggestionClass = kKeyCandidateHint;
         fresh->pathLength = 2;
-        dbm->BuildCandidateText(*fresh, ZVStickyKeys::IsActive(kStickyShift), IsCapsLockOn(),
-                                continues);
+        dbm->BuildCandidateText(*fresh, IsTraceShifted(), IsCapsLockOn(), continues);
         candidates.InsertAt(std::min<int>(1, candidates.GetCount()), fresh);
         marked = fresh;
     }

@@ -67,6 +67,11 @@ ZVCSearchDB::~ZVCSearchDB() {
     }
     FreeSectionTables();
     stats.savedTracking = statsTracking.load();
+    // Only a calibrated search has taken the saved state, so only its own may replace it.
+    if (calibrated) {
+        ZVMutexLocker hold(statsLock);
+        SaveStatsState();
+    }
     ReleaseSearchTables();
     ClearTapKeyPairList();
     dbm = nullptr;
@@ -133,16 +138,25 @@ void ZVCSearchDB::ResetProcessWideValues() {
 
 // --- the parameters a thread sees ---
 
-ZVCSearchDB::TraceSearchScope::TraceSearchScope(ZVCSearchDB& search) : previous(tracingSearch) {
+ZVCSearchDB::TraceSearchScope::TraceSearchScope(ZVCSearchDB& search)
+    : search(search), previous(tracingSearch) {
     {
         ZVMutexLocker hold(search.parametersLock);
         search.traceParameters = search.parameters;
+        revision = search.parametersRevision;
     }
     tracingSearch = &search;
 }
 
 ZVCSearchDB::TraceSearchScope::~TraceSearchScope() {
     tracingSearch = previous;
+    const zorvo::search::SearchParameters& derived = search.traceParameters;
+    ZVMutexLocker hold(search.parametersLock);
+    zorvo::search::SearchParameters& kept = search.parameters;
+    if (search.parametersRevision == revision && derived.passParamsValid &&
+        (!kept.passParamsValid || kept.derivedVariant != derived.derivedVariant)) {
+        zorvo::search::CopyDerivedTables(kept, derived);
+    }
 }
 
 bool ZVCSearchDB::InTraceSearch() const {

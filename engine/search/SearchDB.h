@@ -116,7 +116,9 @@ public:
 
     // While a trace search of this object runs on the calling thread: the search's copy of the
     // parameters, taken at the start, is what GetParameters answers and DerivePassParameters
-    // derives. One per search, on the analyzer thread.
+    // derives. One per search, on the analyzer thread. At its end, tables the search derived go
+    // back to the settings path's parameters unless those changed meanwhile, so that the next
+    // trace starts on them.
     class TraceSearchScope {
     public:
         explicit TraceSearchScope(ZVCSearchDB& search);
@@ -125,7 +127,9 @@ public:
         TraceSearchScope& operator=(const TraceSearchScope&) = delete;
 
     private:
+        ZVCSearchDB& search;
         const ZVCSearchDB* previous;
+        uint32_t revision = 0;
     };
 
     // Takes the dictionary manager, the host services and the application integration from the
@@ -378,6 +382,8 @@ public:
     // Caps lock is sticky key 9 on while the automatic capital does not hold it; the automatic
     // capital raises the first letter only.
     static bool IsCapsLockOn();
+    // Shift is on, or was released by the tap phase of the trace being searched.
+    bool IsTraceShifted() const;
     // The final refresh's ordering of "will" and "well" on an English keyboard, and the pen-down
     // key's character as the second candidate.
     void ApplyWillWellRule(WordArray& candidates);
@@ -622,6 +628,9 @@ public:
     void UpdateTypingStats(ZVWord* word, int32_t selectedIndex, uint8_t reEdit, uint8_t unchanged);
     // Appends the period's record, saves the state and resets the machine's idle ticks.
     void ClosePeriod();
+    // Writes the recorder's state as "Zorvo_Saved_Data.bin" (logged when it fails): at a period
+    // close and at the search's end, so that what was counted since the last close is kept.
+    void SaveStatsState();
     // What the analyzer thread's command words ask of the recorder, run on the UI thread
     // (RunStatsRequest) before the search's result is installed.
     enum StatsRequest { kStatsToggle = 1, kStatsReset = 2 };
@@ -704,7 +713,10 @@ public:
 
     zorvo::search::TypingStatistics stats;
     // Guards the recorder's tracking flags, which the analyzer thread's command words read; a
-    // leaf lock on that thread.
+    // leaf lock on that thread. Lock order: parametersLock first, then statsLock, never the
+    // other way: the settings path toggles the recorder under the parameters (SetSpeedAccuracy),
+    // and the recorder's period close reads the trace tolerance under them, so every holder of
+    // statsLock that may reach the parameters takes parametersLock before it.
     mutable ZVMutex statsLock;
 
     ZVWord* heldCandidate = nullptr;
@@ -716,6 +728,9 @@ public:
     zorvo::search::SearchParameters parameters;
     zorvo::search::SearchParameters traceParameters;
     mutable ZVMutex parametersLock;
+    // Counts the settings path's writes of parameters (under parametersLock), so that a trace
+    // search hands back what it derived only onto the parameters it copied.
+    uint32_t parametersRevision = 0;
 
     // Candidate lists: own their words until they are released.
     WordArray candidateLists[kCandidateListCount];
@@ -966,6 +981,7 @@ public:
     uint8_t walkExitFlag = 0;
     uint8_t strictMarks = 0;  // the capital-mark list's strict flag
     uint8_t limitFlag = 0;
+    uint8_t traceShifted = 0;  // the trace being searched was shifted
     float penaltyTotal = 0;
     float penaltyBudget = 0;
     float budgetPerDouble = 0;
@@ -1063,6 +1079,10 @@ private:
     int KeyboardLayer() const;
     // The current keyboard's letter key count, at most the rows' key count.
     int LetterKeyLimit() const;
+    // The letter key count while a trace search runs (the keyboard cannot change under the
+    // dictionary mutex it holds, and no other search runs); -1 outside one. The walk asks for it
+    // at every step.
+    std::atomic<int> traceLetterKeys{-1};
     // The segment path measure between two trace points for the keys a, b: false when the
     // stretch does not fit them, else the measure (1 or more).
     bool SegmentPathMeasure(int keyA, int keyB, int from, int to, bool detour, float* measure);

@@ -191,7 +191,7 @@ int ApplySpeedAccuracy(SearchParameters& p, int32_t value, float timeFactor) {
     } else {
         second = kMaxLevel;
     }
-    if (a >= kSinglePassLevel) {
+    if (a >= kSinglePassLevel || kTracePassLimit == 1) {
         p.passLimit = 1;
     }
     p.passLevel[1] = ClampToInt32(second);
@@ -332,6 +332,41 @@ void DerivePassTables(SearchParameters& p, int variant, bool secondSection, int3
             limit = int16_t(limit / 2);
         }
     }
+    p.derivedVariant = int16_t(variant);
+}
+
+void CopyDerivedTables(SearchParameters& to, const SearchParameters& from) {
+    auto copy = [](auto& target, const auto& source) {
+        std::copy(std::begin(source), std::end(source), std::begin(target));
+    };
+    copy(to.suffixScoreLimitHigh, from.suffixScoreLimitHigh);
+    copy(to.suffixShapeLimit, from.suffixShapeLimit);
+    copy(to.suffixLengthLimit, from.suffixLengthLimit);
+    copy(to.pairCostLimit1, from.pairCostLimit1);
+    copy(to.pairCostLimit3, from.pairCostLimit3);
+    copy(to.pairCostLimit4, from.pairCostLimit4);
+    copy(to.pairGroupLimitLow, from.pairGroupLimitLow);
+    copy(to.pairGroupLimitHigh, from.pairGroupLimitHigh);
+    copy(to.suffixScoreLimitLow, from.suffixScoreLimitLow);
+    copy(to.candidateLimit, from.candidateLimit);
+    copy(to.recoveryAllowanceByPass, from.recoveryAllowanceByPass);
+    to.rowCostLimit = from.rowCostLimit;
+    to.pathCostLimit = from.pathCostLimit;
+    to.highLevelMode = from.highLevelMode;
+    to.rowSpanMode = from.rowSpanMode;
+    to.scorerScale1 = from.scorerScale1;
+    to.scorerScale2 = from.scorerScale2;
+    to.scorerScale3 = from.scorerScale3;
+    to.scorerScale4 = from.scorerScale4;
+    to.suffixFreeListLimit = from.suffixFreeListLimit;
+    for (int i = 0; i < 2; ++i) {
+        copy(to.lengthEditAllowance[i], from.lengthEditAllowance[i]);
+    }
+    to.lengthEditFlag = from.lengthEditFlag;
+    to.lengthEditSlope = from.lengthEditSlope;
+    to.lastPassLevel = from.lastPassLevel;
+    to.derivedVariant = from.derivedVariant;
+    to.passParamsValid = from.passParamsValid;
 }
 
 float NearThresholdFactor(int32_t lastPassLevel) {
@@ -449,6 +484,7 @@ void ZVCSearchDB::Calibrate() {
 
     {
         ZVMutexLocker hold(parametersLock);
+        ++parametersRevision;
         SearchParameters& p = parameters;
         p.freqRangeRatio = uint16_t(store != nullptr ? store->Get(kSettingFreqRangeRatio)
                                                      : kInitialFreqRangeRatio);
@@ -470,6 +506,7 @@ void ZVCSearchDB::Calibrate() {
 
 void ZVCSearchDB::SetSpeedAccuracy(int32_t value) {
     ZVMutexLocker hold(parametersLock);
+    ++parametersRevision;
     SearchParameters& p = parameters;
     p.passParamsValid = false;
     SetTracking(statsTracking.load() != 0);
@@ -491,6 +528,7 @@ void ZVCSearchDB::DerivePassParameters() {
 
 void ZVCSearchDB::DeriveSettings() {
     ZVMutexLocker hold(parametersLock);
+    ++parametersRevision;
     DeriveParameters(parameters);
     // Only the settings path rebuilds what the tap search shares with the trace search.
     BuildCombinationTable();
@@ -513,5 +551,6 @@ void ZVCSearchDB::BuildToleranceTables(int column, bool longForm, float toleranc
         return;
     }
     ZVMutexLocker hold(parametersLock);
+    ++parametersRevision;
     zorvo::search::BuildToleranceTables(parameters, column, longForm, tolerance);
 }

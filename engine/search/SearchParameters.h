@@ -51,6 +51,31 @@ constexpr float kSuffixPenaltyBudget = 12.0f;
 // one 1.25 or 1.5): two dropped keys. Open in the Parts too; without it every skip or drop fails.
 constexpr float kUnmatchedLimit = 3.0f;
 
+// The passes a trace search runs at a speed/accuracy value below 1000 (at 1000 it runs one in
+// any case): one whole pass at the value's level, with both sweeps over the suffixes and the
+// single pass's effort limits, instead of a short first pass and a looser second one. Measured
+// on the recorded traces at 50,000 words, tuned on the even half: top1 64.6 -> 65.0 (even),
+// 70.0 -> 70.5 (odd, held back), and at 10,000 words 68.6 -> 68.8 and 71.7 -> 72.9, while the
+// 95th percentile of the decode time falls from about 50 ms to about 15 ms: the second pass
+// found nothing the first whole one does not, and it ran on three traces of four.
+constexpr int kTracePassLimit = 1;
+
+// A pass that has scored more words than its candidate limit stops at its next list refresh
+// when its best word still scores above this multiple of the accept limit. Measured on the
+// recorded traces at 50,000 words, tuned on the even half: the 95th percentile of the words
+// scored per trace falls from 992 to 827 (even) and from 1041 to 665 (odd, held back), top1
+// 65.0 -> 64.3 (even) and 70.5 -> 70.5 (odd); 100 stops the same traces.
+constexpr float kFarFromAcceptFactor = 1000.0f;
+
+// The key unit K of the scorers' gap terms (an extra row costs 38 K, a dropped key 44 K, in the
+// eighths of the key distances): the key height in whole coordinate units, divided by 16. Our
+// keyboards hold key sizes in eighths, so keyHeight16 would make K eight times larger and an
+// extra row cost as much as a key missed by three and a half keys; measured on the even half of
+// the recorded traces at 50,000 words, this unit turns 11 misses into hits and none back.
+constexpr int GapKeyUnit(int keyHeight8) {
+    return (keyHeight8 + 7) / 16;
+}
+
 // Values of a per-level table at the seven breakpoints.
 using LevelTable = float[7];
 
@@ -99,6 +124,8 @@ struct SearchParameters {
     uint8_t lengthEditAllowance[2][kLengthEditEntries] = {};
     int16_t lengthEditFlag = 0;
     float lengthEditSlope = 0;
+    // The search variant the tables above were derived for (-1 before the first derivation).
+    int16_t derivedVariant = -1;
 
     // --- weight tables ---
     float traceTolerance = 11.0f;  // 7..15, learned from the user's choices
@@ -137,6 +164,10 @@ int ApplySpeedAccuracy(SearchParameters& parameters, int32_t value, float timeFa
 // speed/accuracy value. Leaves passParamsValid as it was.
 void DerivePassTables(SearchParameters& parameters, int variant, bool secondSection,
                       int32_t speedDefault);
+
+// Takes over what DerivePassTables wrote (the per-pass and whole-search blocks, the variant and
+// the validity flag); the tolerance tables stay the receiver's.
+void CopyDerivedTables(SearchParameters& to, const SearchParameters& from);
 
 // The inflection-point table's threshold factors of a level.
 float NearThresholdFactor(int32_t lastPassLevel);

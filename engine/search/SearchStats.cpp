@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbm/Dbm.h"
+#include "dbm/FileAside.h"
 #include "runtime/Bridge.h"
 #include "runtime/EngineHost.h"
 #include "runtime/EngineServices.h"
@@ -30,6 +31,8 @@ constexpr wchar_t kRestartedText[] = L" RE-START TRACKING ";
 constexpr wchar_t kResetText[] = L" RESET STATS ";
 // A record file beyond this is not read (some 100000 periods).
 constexpr int64_t kMaxRecordFileBytes = int64_t{64} << 20;
+constexpr size_t kRecordSize = zorvo::search::kTypingStatisticsRecordSize;
+constexpr wchar_t kAsideMark[] = L".bad-";
 
 // The statistics file of the user folder; empty without the utility services.
 Str SavedStatsPath() {
@@ -63,6 +66,37 @@ bool WriteWhole(const Str& path, const std::vector<uint8_t>& bytes) {
         file != nullptr && ReplaceEngineFileContent(file, bytes.data(), int(bytes.size()));
     CloseEngineFile(file);
     return written;
+}
+
+// The period number of the last whole record of a record file's content; false when it holds
+// none.
+bool LastRecordPeriod(const std::vector<uint8_t>& content, uint32_t& period) {
+    const size_t whole = content.size() - content.size() % kRecordSize;
+    if (whole == 0) {
+        return false;
+    }
+    period = zorvo::ReadU32(content.data() + whole - kRecordSize);
+    return true;
+}
+
+// The period number of the last record in either copy of the record file; 0 when neither holds
+// one.
+uint32_t LastRecordedPeriod() {
+    ZVUtility* utility = GetUtility();
+    if (utility == nullptr) {
+        return 0;
+    }
+    const Str name = utility->GetStatsRecordFileName();
+    uint32_t last = 0;
+    for (const Str& path : {GetDataDirPrefix() + name, GetUserDirectory() + name}) {
+        std::vector<uint8_t> content;
+        uint32_t period = 0;
+        if (EngineFileExists(path) && ReadWhole(path, content) &&
+            LastRecordPeriod(content, period)) {
+            last = std::max(last, period);
+        }
+    }
+    return last;
 }
 
 }  // namespace
@@ -114,7 +148,16 @@ int16_t ZVCSearchDB::AppendStatsRecord(const void* record, int size) {
         if (!valid) {
             return false;
         }
-        content.insert(content.end(), bytes, bytes + size);
+        // A copy cut inside a record would put every later record out of step: the cut tail
+        // goes. A record of the period the copy ends with is already there (a stop between the
+        // append and the state's save closes that period again).
+        content.resize(content.size() - content.size() % kRecordSize);
+        uint32_t lastPeriod = 0;
+        const bool again = size_t(size) == kRecordSize && LastRecordPeriod(content, lastPeriod) &&
+                           lastPeriod == zorvo::ReadU32(bytes);
+        if (!again) {
+            content.insert(content.end(), bytes, bytes + size);
+        }
         return WriteWhole(path, content);
     };
     const bool hasA = EngineFileExists(pathA);
@@ -220,15 +263,19 @@ void ZVCSearchDB::ClosePeriod() {
         WriteEngineLog(kEngineLogWarning, kLogTag, L"the statistics record of period %u failed\n",
                        record.periodNumber);
     }
+    SaveStatsState();
+    if (ZVEngineHost* host = GetEngineHost()) {
+        host->ResetIdleTicks();
+    }
+}
+
+void ZVCSearchDB::SaveStatsState() {
     stats.savedTracking = statsTracking.load();
     uint8_t state[zorvo::search::kTypingStatisticsSize];
     zorvo::search::EncodeState(stats, state);
     // A failed save leaves the last saved state whole; the next close saves again.
     if (!SaveStats(state, int(sizeof state))) {
         WriteEngineLog(kEngineLogWarning, kLogTag, L"the statistics state was not saved\n");
-    }
-    if (ZVEngineHost* host = GetEngineHost()) {
-        host->ResetIdleTicks();
     }
 }
 
@@ -240,6 +287,8 @@ void ZVCSearchDB::LoadTypingStatistics() {
     if (read) {
         refusal = zorvo::search::DecodeState(zorvo::ByteView(bytes, sizeof bytes), loaded);
     }
+    // The tracking toggle below may close a period: the parameters' lock first (SearchDB.h).
+    ZVMutexLocker parametersHold(parametersLock);
     ZVMutexLocker hold(statsLock);
     if (!refusal) {
         stats = loaded;
@@ -251,15 +300,29 @@ void ZVCSearchDB::LoadTypingStatistics() {
         stats.lastEventTime = now;
         return;
     }
-    if (read) {
-        // Started fresh; the file is replaced at the next period close.
+    const Str path = SavedStatsPath();
+    if (read || (!path.IsEmpty() && EngineFileExists(path))) {
+        // Started fresh; the refused file is kept, as the next save replaces it.
+        if (!read) {
+            refusal = {"not the size of a state", 0};
+        }
         WriteEngineLog(kEngineLogWarning, kLogTag, L"statistics state refused: %S at %u\n",
                        refusal.what, refusal.offset);
+        Str aside;
+        if (zorvo::MoveFileAsideStamped(path, kAsideMark, &aside)) {
+            WriteEngineLog(kEngineLogWarning, kLogTag, L"%s kept as %s\n",
+                           static_cast<const wchar_t*>(path), static_cast<const wchar_t*>(aside));
+        } else {
+            WriteEngineLog(kEngineLogError, kLogTag, L"%s cannot be moved aside\n",
+                           static_cast<const wchar_t*>(path));
+        }
     }
     stats = TypingStatistics();
     stats.ResetTypingStats();
     stats.formatWordA = zorvo::search::kFreshFormatWordA;
     stats.magic = zorvo::search::kStatsMagic;
+    // The kept record file goes on: its periods are not numbered again.
+    stats.periodNumber = LastRecordedPeriod();
     SettingsStore* store = GetSettingsStore();
     statsTracking.store(store != nullptr && store->Get(kSettingTrackInputSpeed) != 0 ? 1 : 0);
     SetTracking(statsTracking.load() != 0);
@@ -305,6 +368,8 @@ void ZVCSearchDB::RequestStats(int request) {
 }
 
 void ZVCSearchDB::RunStatsRequest(int request) {
+    // The toggle may close a period, which reads the parameters: their lock first (SearchDB.h).
+    ZVMutexLocker parametersHold(parametersLock);
     ZVMutexLocker hold(statsLock);
     if (request == kStatsToggle) {
         stats.toggleRequest = 1;

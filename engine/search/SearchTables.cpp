@@ -110,6 +110,7 @@ int ZVCSearchDB::RefreshParameters() {
     }
     // The keyboard may have changed under the table's thresholds.
     ZVMutexLocker hold(parametersLock);
+    ++parametersRevision;
     if (MayInitTableThresholds()) {
         links->table->InitThresholds(ipThresholdFactorNear.load(), ipThresholdFactorFar.load());
     } else {

@@ -459,7 +459,7 @@ int ZVCSearchDB::ScoreSuffix(ZVSuffix* suffix, int mode) {
         }
     }
     L = std::max(L, 1.0f);
-    const int K = bounds.keyHeight16;
+    const int K = zorvo::search::GapKeyUnit(bounds.keyHeight8);
     const int T = 64 * K / 3;
     const int D = std::max(0, droppedKeyCount - coveredDropCount);
     const int R = coveredDropCount;

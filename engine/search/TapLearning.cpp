@@ -128,6 +128,7 @@ void ZVCSearchDB::MoveTraceTolerance(bool down) {
     int thousandths = 0;
     {
         ZVMutexLocker hold(parametersLock);
+        ++parametersRevision;
         float& t = parameters.traceTolerance;
         if (down) {
             t = float(t + (t - kLowestTolerance) * -kToleranceStep);
@@ -170,6 +171,8 @@ int ZVCSearchDB::UpdateStatisticsTracking(ZVWord* word, int32_t selectedIndex, u
     if (skip != 0) {
         return 1;
     }
+    // The period close reads the parameters: their lock first (SearchDB.h).
+    ZVMutexLocker parametersHold(parametersLock);
     ZVMutexLocker hold(statsLock);
     if (stats.trackingEnabled != 0 && stats.trackingActive == 0 && word != nullptr &&
         stats.pauseWordTime != 0) {

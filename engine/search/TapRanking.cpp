@@ -212,7 +212,7 @@ int ZVCSearchDB::RankEmptyList(WordArray& list, bool wordEnds, bool option) {
             // The last character starts the next word; what came before it is committed.
             const int kept = typed - 1;
             ZVWord* held = heldCandidate;
-            if (held == nullptr || kept < 2) {
+            if (held == nullptr || kept < 1) {
                 ResetTapSearch();
                 return 1;
             }
@@ -405,7 +405,7 @@ void ZVCSearchDB::PlaceTypedWord(WordArray& list, ZVWord* typedWord, int32_t typ
     }
 }
 
-int ZVCSearchDB::FinishTapWord(int tag, WordArray& list, int count, bool passOn) {
+int ZVCSearchDB::FinishTapWord(int tag, WordArray& list, int count, [[maybe_unused]] bool passOn) {
     ZVWord* first = list.GetCount() > 0 ? list[0] : nullptr;
     if (count > 0) {
         ZVWord* literal =
@@ -428,6 +428,8 @@ int ZVCSearchDB::FinishTapWord(int tag, WordArray& list, int count, bool passOn)
     if (host == nullptr) {
         return 0;
     }
-    host->CommitTentativeWord(1, tag, 1, passOn ? 1 : 0, 0);
+    // The word ends here, typed by the user: it is learned (and offered when unknown) whether
+    // or not the key goes on to the editor.
+    host->CommitTentativeWord(1, tag, 1, 1, 0);
     return 1;
 }

@@ -179,7 +179,7 @@ void ZVCSearchDB::MeasureRows(int variant, bool clearTableRows) {
     exitRows.Clear();
     const int n = tableRows.GetCount();
     tableRowCount = int16_t(n);
-    float weights = 0.0f;  // the turn weight before rounding
+    int16_t weights = 0;  // the turn weight before rounding, summed in whole units
     const ZVCIPTableRow* lastExit = nullptr;
     const ZVCIPTableRow* beforeExit = nullptr;
     for (int i = 0; i < n; ++i) {
@@ -192,8 +192,8 @@ void ZVCSearchDB::MeasureRows(int variant, bool clearTableRows) {
         }
         const bool bit4 = (row->matchBits & kFlagBit4) != 0;
         if (p != nullptr && p->groupId > 0) {
-            const float value = row->gestureValues[1];
-            weights += q == nullptr || q->groupId == 0 ? 2.0f * value : value;
+            const int16_t value = int16_t(row->gestureValues[1]);
+            weights = int16_t(weights + (q == nullptr || q->groupId == 0 ? 2 * value : value));
         } else if (bit4) {
             flagWeightA = int16_t(flagWeightA + k);
         }
@@ -234,7 +234,7 @@ void ZVCSearchDB::MeasureRows(int variant, bool clearTableRows) {
     if (clearTableRows) {
         tableRows.Clear();
     }
-    turnWeight = int16_t((int(weights) + 4) >> 3);
+    turnWeight = int16_t((weights + 4) >> 3);
     pathLengthB = std::min(pathLengthA, pathLengthB);
     const int w = flagWeightA + turnWeight;
     if (w > 0) {

@@ -74,6 +74,21 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     }
     ZVMutexLocker hold(dbm->GetMutex());
     TraceSearchScope scope(*this);
+    traceLetterKeys.store(-1, std::memory_order_relaxed);
+    traceLetterKeys.store(LetterKeyLimit(), std::memory_order_relaxed);
+    // Back to the keyboard's own count when the search ends, however it ends.
+    struct LetterKeysReset {
+        std::atomic<int>& keys;
+        ~LetterKeysReset() { keys.store(-1, std::memory_order_relaxed); }
+    } letterKeysReset{traceLetterKeys};
+    // A shift typed before the trace was released when the trace left its first key; the
+    // words are still shifted.
+    traceShifted = stickyRelease != 0;
+    stickyRelease = 0;
+    struct ShiftScope {
+        uint8_t& shifted;
+        ~ShiftScope() { shifted = 0; }
+    } shiftScope{traceShifted};
     limitFlag = 0;
     budgetBase = zorvo::search::kWordPenaltyBudget;
     budgetPerDouble = zorvo::search::kPenaltyBudgetPerDouble;
@@ -84,13 +99,19 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     ClearCandidateLists(false, 0);
 
     const bool sections = dbm->GetExtraSections() > 0;
-    if (sections != secondSection) {
-        secondSection = sections;
-        DerivePassParameters();
-        FreeSectionTables();
-    }
+    const bool sectionsChanged = sections != secondSection;
+    secondSection = sections;
     searchVariant.store(secondSection ? kProfileTwoSections : kProfileOneSection);
     const int variant = searchVariant.load();
+    // The settings path derives for the variant it last saw; this trace's limits (the accept
+    // limit below, the first pass's copy) must be this variant's.
+    if (sectionsChanged || !GetParameters().passParamsValid ||
+        GetParameters().derivedVariant != variant) {
+        DerivePassParameters();
+    }
+    if (sectionsChanged) {
+        FreeSectionTables();
+    }
     totalEffort = 0;
 
     int n = 0;
@@ -204,6 +225,9 @@ int16_t ZVCSearchDB::RunPassOf(int pass, int& keyCode, WordArray& candidates, in
     pass = std::clamp(pass, 0, zorvo::search::kPassCount - 1);
     passIndex = int16_t(pass);
     traceParameters.currentPassLevel = traceParameters.passLevel[pass];
+    if (!GetParameters().passParamsValid) {
+        DerivePassParameters();
+    }
     const zorvo::search::SearchParameters& p = GetParameters();
     pairScoreLimit[0] = p.pairCostLimit1[pass];
     pairScoreLimit[1] = 0.75f * p.pairCostLimit1[pass];
@@ -213,9 +237,6 @@ int16_t ZVCSearchDB::RunPassOf(int pass, int& keyCode, WordArray& candidates, in
     copy.candidateLimit = p.candidateLimit[pass];
     copy.wordEffortLimit = p.wordEffortLimit[sectioned ? 1 : pass];
     candidateStep = int16_t(copy.candidateLimit / 3);
-    if (!p.passParamsValid) {
-        DerivePassParameters();
-    }
     const int noKey = GetSpecialKeyCode(0);
     keyCode = noKey;
     StartPassMeter();
@@ -420,6 +441,15 @@ int16_t ZVCSearchDB::RunPassOf(int pass, int& keyCode, WordArray& candidates, in
                     stopped = true;
                     break;
                 }
+                // Enough words scored and nothing near the accept limit: the words still to come
+                // rarely change that, and such traces are the slowest.
+                const bool listed = candidates.GetCount() > 0 && candidates[0] != nullptr;
+                if (evaluatedWordCount > copy.candidateLimit &&
+                    (!listed ||
+                     candidates[0]->score > zorvo::search::kFarFromAcceptFactor * acceptLimit)) {
+                    stopped = true;
+                    break;
+                }
                 rescoringMode = 0;
             }
         }
@@ -475,7 +505,14 @@ bool ZVCSearchDB::AdmitWord(ZVWord& word, int sweep, bool sectioned) {
         const int before = n == 1 || word.keyRepeats[n - 2] != 0 ? last : word.keyPath[n - 2];
         const int q = FindKeyPair(kEndPairList, last, before);
         if (q < 0) {
-            return drop(true);
+            // The language's special key (its apostrophe key) is never an end pair's: a word
+            // ending on it stays.
+            const ZVDbm::Keyboard* keyboard = dbm->GetCurrentKeyboard();
+            const int special = keyboard != nullptr ? keyboard->GetApostropheKey() : kNoKey;
+            if (special == kNoKey || (last != special && before != special)) {
+                return drop(true);
+            }
+            return true;
         }
         if (!flagged && q >= endPairsWithinLow && !(groupIndex <= cls && q < pairGroupEnd[cls])) {
             return drop(false);

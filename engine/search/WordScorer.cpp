@@ -195,7 +195,8 @@ int ZVCSearchDB::ScoreWord(ZVWord* word, int variantReading, int scoringVariant)
         pointLimit = uint16_t(std::max(0, GetPointCount() - 1));
     }
     BuildDoublesFromText(letterKey, workingKeyCount, true);
-    w.hasDoubles = doubleList.count > 0 ? 1 : 0;
+    w.hasDoubles =
+        doubleList.count > 0 && (suffix == nullptr || suffix->doublesSkipped == 0) ? 1 : 0;
     stopWalk = 0;
     stillMatching = 1;
     junctionDecided = 0;
@@ -1007,7 +1008,7 @@ int ZVCSearchDB::FinishWalk(ZVWord* word, bool single) {
         }
     }
 
-    const int K = GetKeyboardBounds().keyHeight16;
+    const int K = zorvo::search::GapKeyUnit(GetKeyboardBounds().keyHeight8);
     const int E = std::max(0, extraRowCount - coveredDropCount);
     const int D = std::max(0, droppedKeyCount - coveredDropCount);
     const int C = coveredDropCount;

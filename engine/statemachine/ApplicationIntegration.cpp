@@ -31,9 +31,13 @@ constexpr int kWordDelete = 253;
 
 // A cursor mark older than this starts a new one.
 constexpr int64_t kCursorMarkMs = 668;
-// Pauses before the editor is asked again.
-constexpr int kReplacePauseMs = 50;
-constexpr int kCursorQueryPauseMs = 23;
+// How long a host that applies edits later gets before the editor is read again or a text held
+// behind keys goes in, when it does not report its update first: the longest pauses such a host
+// was given between an edit and the next read.
+constexpr int kReplaceCatchUpMs = 50;
+constexpr int kCursorCatchUpMs = 23;
+// The timer of that catch-up (ZVOS::OnTimer).
+constexpr int kEditorCatchUpTimer = ZVOS::kEditorCatchUpTimer;
 // The return-key mode whose enter hides the keyboard.
 constexpr int kReturnModeHide = 3;
 
@@ -67,6 +71,9 @@ int ZVApplicationIntegration::InsertText(const Str& text) {
         result &= CommitCharacter(text[i], shiftOff, 0) != 0 ? 1 : 0;
     }
     InvalidateTextCache();
+    if (text.GetLength() > 0 && !AppliesEditsAtOnce()) {
+        editPending = 1;
+    }
     return result;
 }
 
@@ -98,10 +105,39 @@ int ZVApplicationIntegration::ReplaceNearCursor(int count, const Str& text) {
     for (int i = 0; i < std::abs(count); ++i) {
         SendKey(code, kKeyPressAndRelease);
     }
-    if (ZVOS* os = GetOS()) {
-        os->Sleep(kReplacePauseMs);
+    if (count == 0 || AppliesEditsAtOnce()) {
+        return InsertText(text);
     }
-    return InsertText(text);
+    // The text must land after the keys: it waits for the host, not the UI thread.
+    heldText = text;
+    textHeld = 1;
+    NoteEditSent(kReplaceCatchUpMs);
+    return 1;
+}
+
+void ZVApplicationIntegration::NoteEditSent(int catchUpMs) {
+    editPending = 1;
+    StartEngineTimer(kEditorCatchUpTimer, catchUpMs);
+}
+
+void ZVApplicationIntegration::CatchUpWithEditor() {
+    if (editPending == 0 && textHeld == 0 && cursorRecheck == 0) {
+        return;
+    }
+    KillEngineTimer(kEditorCatchUpTimer);
+    editPending = 0;
+    if (textHeld != 0) {
+        textHeld = 0;
+        const Str text = heldText;
+        heldText = Str();
+        InsertText(text);
+    }
+    if (cursorRecheck != 0) {
+        cursorRecheck = 0;
+        int start = -1;
+        int end = -1;
+        QueryCursor(start, end, false);
+    }
 }
 
 void ZVApplicationIntegration::SetSelectionInEditor(int start, int length) {
@@ -150,6 +186,9 @@ bool ZVApplicationIntegration::SendKey(int code, int kind) {
     }
     SendKeyEvent(code, shiftOff, controlOff, ZVStickyKeys::IsActive(kSelectionModeKey) ? 1 : 0,
                  ZVStickyKeys::IsActive(kWordModeKey) ? 1 : 0, kind);
+    if (!AppliesEditsAtOnce()) {
+        editPending = 1;
+    }
     return true;
 }
 
@@ -247,11 +286,14 @@ int ZVApplicationIntegration::QueryCursor(int& start, int& end, bool useCached) 
     if (useCached) {
         start = end = cursorCopy;
     } else {
-        ZVOS* os = GetOS();
-        if (os == nullptr) {
+        if (GetOS() == nullptr) {
             return -1;
         }
-        os->Sleep(kCursorQueryPauseMs);
+        if (editPending != 0 && !AppliesEditsAtOnce()) {
+            // The answer may predate the edit on its way: read again once the host caught up.
+            cursorRecheck = 1;
+            StartEngineTimer(kEditorCatchUpTimer, kCursorCatchUpMs);
+        }
         editorId = GetEditorId();
         int s = -1;
         int e = -1;
@@ -347,6 +389,8 @@ int ZVApplicationIntegration::GetCursorPosition() {
 // --- the field ---
 
 void ZVApplicationIntegration::RefreshFromEditor(int closeList) {
+    // The host's update: what waited for it goes now.
+    CatchUpWithEditor();
     InvalidateTextCache();
     ZVStateMachine* machine = ZVStateMachine::GetInstance();
     if (GetOS() == nullptr || machine == nullptr) {

@@ -166,6 +166,15 @@ public:
     // The cursor as an editor offset (the cached line's offset plus the cursor within it).
     int GetCursorPosition();
 
+    // Whether the host has applied an edit by the time the call that sent it returns. Only
+    // then is the editor read again right after an edit; a host that applies edits later is
+    // read again when it reports its update (RefreshFromEditor) or the catch-up timer fires,
+    // and the UI thread never waits for it.
+    virtual bool AppliesEditsAtOnce() { return false; }
+    // The host caught up with the edits sent: a text held back behind keys is inserted and a
+    // cursor read while an edit was on its way is read again.
+    void CatchUpWithEditor();
+
     // 1 after construction; read by the state machine's key handling.
     uint8_t GetCommitFlag() const { return commitFlag; }
     int GetEditorIdSeen() const { return editorId; }
@@ -187,6 +196,8 @@ private:
     };
 
     void SwitchToFieldLanguage(const Str& language);
+    // An edit was sent to a host that applies it later; the catch-up timer runs.
+    void NoteEditSent(int catchUpMs);
 
     uint8_t commitFlag = 1;
     uint8_t webField = 0;
@@ -209,4 +220,9 @@ private:
     int cachedSelectionEnd = -1;
     uint8_t cachedSelection = 0;
     int fieldSetting = 0;
+    // Edits on their way to a host that applies them later.
+    uint8_t editPending = 0;
+    uint8_t cursorRecheck = 0;
+    uint8_t textHeld = 0;
+    Str heldText;
 };

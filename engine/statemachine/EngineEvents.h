@@ -94,6 +94,10 @@ enum class EngineEventPayload : uint8_t {
     kUiWork,         // EngineUiWork (175)
 };
 
+// Event 131's value: the key in the low 8 bits, and this bit when the held key may be typed. The
+// analyzer clears its own flags right after it posts, so the report carries them.
+constexpr int kKeyReportArmed = 0x100;
+
 // The pen record of events 141 to 143.
 struct EnginePenRecord {
     int time;

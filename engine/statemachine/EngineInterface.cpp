@@ -28,7 +28,7 @@ namespace {
 // The configuration's comma-separated display names.
 constexpr int kConfigDisplayNames = 56;
 constexpr int kLargeScreenValue = 400;
-constexpr int kLastTimerId = 10;
+constexpr int kLastTimerId = 11;
 constexpr int kFullTraceDisplay = 1000;
 constexpr int kDefaultTraceDisplay = 200;
 constexpr int kStickyStateBytes = 13;

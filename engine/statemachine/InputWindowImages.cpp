@@ -1,5 +1,8 @@
 #include "statemachine/InputWindowImages.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "runtime/Bridge.h"
@@ -17,6 +20,39 @@ constexpr int kPermanentHighlight = 2;
 constexpr int kLangSwitchDrawMode = 1;
 constexpr int kPatchDrawMode = 2;
 constexpr double kGlowSpread = 0.75;
+constexpr wchar_t kLogTag[] = L"Images";
+
+// Reads the numbers as ParseDescription does; the number of fields stored (a failing one
+// included), and whether all of them parsed.
+int ParseFields(const Str& text, int (&fields)[ZVInputWindowNinePatchImage::kFieldCount],
+                bool& complete) {
+    int position = 0;
+    int stored = 0;
+    complete = false;
+    for (int& field : fields) {
+        Str token = text.Tokenize(L",", position);
+        if (token.IsEmpty()) {
+            return stored;
+        }
+        token.Trim();
+        bool failed = false;
+        field = token.ToInt(&failed);
+        ++stored;
+        if (failed || token.IsEmpty()) {
+            field = 0;
+            return stored;
+        }
+    }
+    complete = true;
+    return stored;
+}
+
+// A coordinate of the drawing: the rectangle's edges and the description's numbers summed wide,
+// then kept to what an int holds.
+int Coordinate(int64_t value) {
+    return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max()));
+}
 
 int HandedAlignment(int align) {
     return align > kLastAlignment ? kLastAlignment : align;
@@ -151,31 +187,50 @@ ZVInputWindowNinePatchImage::ZVInputWindowNinePatchImage(ZVInputWindowController
     Str text;
     const bool read = file->ReadText(text, false);
     file->CloseStream();
-    if (read) {
-        ParseDescription(text, fields);
+    if (!read) {
+        return;
     }
+    int parsed[kFieldCount];
+    std::copy(std::begin(fields), std::end(fields), parsed);
+    bool complete = false;
+    const int count = ParseFields(text, parsed, complete);
+    if (const char* fault = CheckDescription(parsed, count)) {
+        WriteEngineLog(kEngineLogWarning, kLogTag, L"%s refused: %S\n",
+                       static_cast<const wchar_t*>(DescriptionPath(imageName)), fault);
+        return;
+    }
+    std::copy(std::begin(parsed), std::end(parsed), fields);
 }
 
 Str ZVInputWindowNinePatchImage::DescriptionPath(const Str& imageName) {
-    return GetDataDirPrefix() + imageName + L"_patch.dat";
+    // The image name is the keyboard database's text.
+    const Str name = imageName + L"_patch.dat";
+    return zorvo::CheckPlainFileName(name, kLogTag) ? GetDataDirPrefix() + name : Str();
 }
 
 bool ZVInputWindowNinePatchImage::ParseDescription(const Str& text, int (&fields)[kFieldCount]) {
-    int position = 0;
-    for (int& field : fields) {
-        Str token = text.Tokenize(L",", position);
-        if (token.IsEmpty()) {
-            return false;
-        }
-        token.Trim();
-        bool failed = false;
-        field = token.ToInt(&failed);
-        if (failed || token.IsEmpty()) {
-            field = 0;
-            return false;
+    int read[kFieldCount];
+    std::copy(std::begin(fields), std::end(fields), read);
+    bool complete = false;
+    ParseFields(text, read, complete);
+    std::copy(std::begin(read), std::end(read), fields);
+    return complete;
+}
+
+const char* ZVInputWindowNinePatchImage::CheckDescription(const int (&fields)[kFieldCount],
+                                                          int count) {
+    static const char* const kFaults[kFieldCount] = {
+        "the width is outside 0 to 32767",    "the height is outside 0 to 32767",
+        "x1 lies outside the image's width",  "x2 lies outside the image's width",
+        "y1 lies outside the image's height", "y2 lies outside the image's height",
+    };
+    for (int i = 0; i < count && i < kFieldCount; ++i) {
+        const int limit = i < 2 ? kMaxImageSide : i < 4 ? fields[0] : fields[1];
+        if (fields[i] < 0 || fields[i] > limit) {
+            return kFaults[i];
         }
     }
-    return true;
+    return nullptr;
 }
 
 void ZVInputWindowNinePatchImage::DrawContent(ZVInputWindowHandler& handler) {
@@ -192,8 +247,8 @@ void ZVInputWindowNinePatchImage::DrawContent(ZVInputWindowHandler& handler) {
     // Source columns and rows of the bitmap, and where each lands in the rectangle.
     const int sourceX[4] = {0, x1, x2, w};
     const int sourceY[4] = {0, y1, y2, h};
-    const int targetX[4] = {l, l + x1, r + x2 - w, r};
-    const int targetY[4] = {t, t + y1, b + y2 - h, b};
+    const int targetX[4] = {l, Coordinate(int64_t{l} + x1), Coordinate(int64_t{r} + x2 - w), r};
+    const int targetY[4] = {t, Coordinate(int64_t{t} + y1), Coordinate(int64_t{b} + y2 - h), b};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const ZVRect source{sourceX[column], sourceY[row], sourceX[column + 1],

@@ -68,16 +68,22 @@ class ZVInputWindowNinePatchImage : public ZVInputWindowImage {
 public:
     static constexpr int kFieldCount = 6;
 
-    // Loads the description; a missing or bad one leaves the fields as they are.
+    // Loads the description; a missing or bad one leaves the fields as they are, one with a value
+    // outside the image is refused (logged) and leaves them all as they are.
     ZVInputWindowNinePatchImage(ZVInputWindowController* controller, const ZVDisplayRecord* record,
                                 const Str& name);
 
-    // The path of the description of an image name (display prefix included).
+    // The path of the description of an image name (display prefix included); empty for a name
+    // that is no plain file name.
     static Str DescriptionPath(const Str& imageName);
     // Reads the numbers into fields in order, stopping at the first that does not parse (which
     // stores 0) or when the numbers run out; true when all six were read. White space around a
     // number is no part of it, so that a description ending in a line break keeps its last one.
     static bool ParseDescription(const Str& text, int (&fields)[kFieldCount]);
+    // Null when each of the first count fields lies inside the image: a width and height of 0 to
+    // kMaxImageSide, x1 and x2 within the width, y1 and y2 within the height.
+    static const char* CheckDescription(const int (&fields)[kFieldCount], int count);
+    static constexpr int kMaxImageSide = 32767;
 
     // The corners at their bitmap size, the edges stretched along one axis, the centre along
     // both.

@@ -714,7 +714,7 @@ bool ZVStateMachine::IsWordListShown() const {
 
 bool ZVStateMachine::GetComposingRange(int& start, int& end) {
     ZVApplicationIntegration* integration = GetApplicationIntegration();
-    if (reEditStart == -1 || integration == nullptr) {
+    if (!reEditRangeSet || integration == nullptr) {
         return false;
     }
     // Without a cursor there is no range to place around it.

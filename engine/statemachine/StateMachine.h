@@ -218,7 +218,7 @@ public:
     // Hands the event to DeliverSMUIEvent: at once on the UI thread, queued from elsewhere.
     void PostEvent(int eventId, int value, void* pointer);
     // Thin posters; each does nothing before Start bound the input-window controller.
-    void PostKeyUnderTrace() override;
+    void PostKeyUnderTrace(bool armed) override;
     void PostTraceFinished() override;
     void PostKeyPress(int key);
     void PostKeyMove(int key);
@@ -679,8 +679,20 @@ private:
 
     // Composing state.
     Str textStr;
-    int reEditStart = -1;  // relative to the cursor; -1 none
+    // The word under re-edit relative to the cursor, start 1-based; any value is a position
+    // (a word that starts two before the cursor has start -1), so whether they hold a range
+    // is kept apart.
+    int reEditStart = -1;
     int reEditEnd = -1;
+    bool reEditRangeSet = false;
+    // A focus is starting the re-edit; the word under re-edit was selected by the engine, not
+    // by the user.
+    bool focusReEdit = false;
+    bool engineSelection = false;
+    // The caps latch is on because the field asks for all capitals.
+    bool fieldCapsLatch = false;
+    // The word of a tap entry is the editor's preedit: a commit replaces it where it stands.
+    bool wordIsPreedit = false;
     uint8_t skipEditorReset = 0;
     uint8_t choicePicked = 0;
     Array<Str*> offeredWords;
@@ -934,7 +946,13 @@ public:
     int PressKeyLabel(int key);
     void CommitAndRequestUiAction();
     void OnLongPress(int key);
-    void OnTraceKeyChanged(int key);
+    void OnTraceKeyChanged(int key, bool armed);
+    void CollapseEngineSelection();
+    void ReleaseFieldCapsLatch();
+    bool IsWordInPreedit() const { return wordIsPreedit; }
+    // Commits, as shown, a tap or traced word that only the list or the preedit shows.
+    void CommitShownEntry();
+    bool IsLoneIProtected();
     void OnTraceEnded();
     // Some key of the current keyboard carries backspace.
     bool IsBackspaceKey(int key) const;

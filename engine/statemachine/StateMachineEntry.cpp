@@ -204,6 +204,8 @@ int ZVStateMachine::CommitTentativeWord(int acceptArg, int /*line*/, int release
     editorRefresh = 0;
     preeditReEdit = 0;
     reEditAnchor = -1;
+    wordIsPreedit = false;
+    engineSelection = false;
     reEditLanguage = Str();
     return type;
 }
@@ -243,6 +245,15 @@ void ZVStateMachine::CommitSelectedCandidate(int type, bool releaseLatched, bool
     }
     ZVWord* word = (*candidateList)[selectedIndex];
     int outputLength = 0;
+    // A tapped lone "i" is the pronoun, as a typed one is: the word starts after white space.
+    if (type == ET_TAP && word->text == L"i" && IsLoneIProtected()) {
+        Str before;
+        Str selection;
+        ReadContext(before, selection, nullptr, nullptr);
+        if (before.IsEmpty() || IsWhiteSpaceChar(before.GetLastChar())) {
+            word->text = Str(L"I");
+        }
+    }
     if (HasDictionaryId(*word) || word->kind == kKindTypedLetters) {
         OutputText(word->text, 0, SpacingFlagsOf(*word), releaseLatched);
         outputLength = word->text.GetLength();
@@ -356,22 +367,31 @@ void ZVStateMachine::CommitReEdit() {
     }
 }
 
-void ZVStateMachine::SettleTypedText(bool learn) {
+// Whether the dictionary marks the letter "i" as the protected "I" and the field allows it.
+bool ZVStateMachine::IsLoneIProtected() {
     ZVDbm* dbm = GetDbm();
     ZVApplicationIntegration* integration = GetApplicationIntegration();
+    if (dbm == nullptr || integration == nullptr) {
+        return false;
+    }
+    ByteString letters;
+    letters.AppendChar('i');
+    int32_t id = 0;
+    bool protectedWord = dbm->FindWord(letters, &id, nullptr, false) != ZVDbm::kWordNotFound &&
+                         id > 0 && (dbm->FindSortedEntry(id, 0) & kProtectedWord) != 0;
+    for (int attribute : kLoneIAttributes) {
+        protectedWord = protectedWord && integration->QueryFieldAttribute(attribute) == 0;
+    }
+    return protectedWord;
+}
+
+void ZVStateMachine::SettleTypedText(bool learn) {
+    ZVDbm* dbm = GetDbm();
     if (IsRestrictedField()) {
         return;
     }
     if (textStr == L"i" && editorRefresh == 0) {
-        ByteString letters;
-        letters.AppendChar('i');
-        int32_t id = 0;
-        bool protectedWord = dbm->FindWord(letters, &id, nullptr, false) != ZVDbm::kWordNotFound &&
-                             id > 0 && (dbm->FindSortedEntry(id, 0) & kProtectedWord) != 0;
-        for (int attribute : kLoneIAttributes) {
-            protectedWord = protectedWord && integration->QueryFieldAttribute(attribute) == 0;
-        }
-        if (protectedWord) {
+        if (IsLoneIProtected()) {
             Str before;
             Str selection;
             ReadContext(before, selection, nullptr, nullptr);
@@ -507,7 +527,10 @@ void ZVStateMachine::FinishComposition(int keepSelection) {
     const int cursor = cursorPosition;
     const int end = reEditEnd;
     const int start = reEditStart;
-    if (start >= 0 && cursor >= 0) {
+    // A word shown as the preedit is committed where it stands, and the field's cursor goes
+    // behind it as the user left it: moving the cursor would commit the preedit a first time.
+    const bool preedit = wordIsPreedit;
+    if (reEditRangeSet && cursor >= 0 && !preedit) {
         integration->MoveCursorInEditor(start + cursor - 1, 0);
     }
     const int firstLength = candidateList != nullptr && candidateList->GetCount() > 0
@@ -515,7 +538,7 @@ void ZVStateMachine::FinishComposition(int keepSelection) {
                                 : 0;
     CommitTentativeWord(1, __LINE__, 1, 0, 0);
     cursorPosition = cursor;
-    if (keepSelection != 0 && selectionStart >= 0) {
+    if (keepSelection != 0 && selectionStart >= 0 && !preedit) {
         const int shift = IsRestrictedField() ? 0 : firstLength + start - end - 1;
         integration->SetSelectionInEditor(selectionStart + shift, selectionEnd - selectionStart);
     }
@@ -535,6 +558,8 @@ void ZVStateMachine::ClearTentativeState() {
     preeditReEdit = 0;
     reEditStart = -1;
     reEditEnd = -1;
+    reEditRangeSet = false;
+    wordIsPreedit = false;
     offeredWords.DeleteAll();
     if (choiceListController != nullptr &&
         choiceListController->GetMode() != ZVChoiceListController::kModeSingleKey) {

@@ -233,9 +233,10 @@ void ZVStateMachine::PostEvent(int eventId, int value, void* pointer) {
     DeliverSMUIEvent(eventId, value, pointer);
 }
 
-void ZVStateMachine::PostKeyUnderTrace() {
+void ZVStateMachine::PostKeyUnderTrace(bool armed) {
     if (inputWindowController != nullptr) {
-        PostEvent(kEventKeyUnderTrace, currentKey, nullptr);
+        PostEvent(kEventKeyUnderTrace, (currentKey & 0xFF) | (armed ? kKeyReportArmed : 0),
+                  nullptr);
     }
 }
 
@@ -529,12 +530,14 @@ void ZVStateMachine::OnKeyboardShown(int /*value*/, void* /*pointer*/) {
             newSession = false;
         }
     }
+    // The hide stopped input and the analyzer, so a quick show must bring both back; only the
+    // session bookkeeping is skipped then.
+    inputEnabled.store(1);
+    RestartSearch(1);
     if (newSession) {
         if (os->GetTipFlag() && dbm->HasPendingCsh()) {
             StartEngineTimer(kTipBlinkTimer, kTipBlinkStartMs);
         }
-        inputEnabled.store(1);
-        RestartSearch(1);
         integration->NotifyKeyboardHidden(0);
         os->PlayFeedback(kShowFeedbackKind, kShowFeedbackValue);
         sessionStartTime = GetEngineTimeOfDayMs();
@@ -576,14 +579,20 @@ void ZVStateMachine::OnEditorFocusEvent(int value, void* /*pointer*/) {
         textStr = Str();
         return;
     }
+    // A word that only the list shows is the user's: the new session must not drop it.
+    CommitShownEntry();
     if (value == 1) {
         GetApplicationIntegration()->ResetFromEditor();
     }
+    focusReEdit = true;
     RestartInputSession(1);
+    focusReEdit = false;
 }
 
 void ZVStateMachine::OnEditorTextChangedEvent(int /*value*/, void* /*pointer*/) {
     textStr = Str();
+    // Whatever the editor selects now is the user's.
+    engineSelection = false;
     if (IsChoiceListActive()) {
         const int position = cursorPosition;
         FinishComposition(1);
@@ -833,7 +842,7 @@ void ZVStateMachine::OnChoiceActionEvent(int value, void* /*pointer*/) {
 // host's pick, or the cursor goes back to where the word starts.
 void ZVStateMachine::MakeRoomForHostPick() {
     ZVApplicationIntegration* integration = GetApplicationIntegration();
-    if (integration == nullptr || reEditStart < 0) {
+    if (integration == nullptr || !reEditRangeSet) {
         return;
     }
     int selectionStart = 0;
@@ -850,7 +859,10 @@ void ZVStateMachine::MakeRoomForHostPick() {
             integration->SetSelectionInEditor(cursorPosition + reEditEnd, 0);
             integration->ReplaceNearCursor(-(reEditEnd - reEditStart + 1), Str());
         }
-    } else if (reEditKind == kReEditTyped || (reEditKind == kReEditInPreedit && inPreedit)) {
+    } else if ((reEditKind == kReEditTyped && !wordIsPreedit) ||
+               (reEditKind == kReEditInPreedit && inPreedit)) {
+        // A word still in the preedit stays put: moving the cursor would commit it where it
+        // stands, and the pick's commit replaces it anyway.
         integration->SetSelectionInEditor(cursorPosition + reEditStart - 1, 0);
     }
 }

@@ -175,8 +175,24 @@ void ZVStateMachine::OnLongPressEvent(int value, void* /*pointer*/) {
     OnLongPress(value & 0xFF);
 }
 
+// The word that the engine selected for its re-edit stays when a character is typed: the
+// character goes behind it rather than over it.
+void ZVStateMachine::CollapseEngineSelection() {
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    if (tentativeEntryType == ET_NONE || !engineSelection || integration == nullptr) {
+        return;
+    }
+    engineSelection = false;
+    int start = -1;
+    int end = -1;
+    integration->GetSelectionInEditor(start, end);
+    if (start >= 0 && end > start) {
+        integration->SetSelectionInEditor(end, 0);
+    }
+}
+
 void ZVStateMachine::OnKeyUnderTraceEvent(int value, void* /*pointer*/) {
-    OnTraceKeyChanged(value & 0xFF);
+    OnTraceKeyChanged(value & 0xFF, (value & kKeyReportArmed) != 0);
 }
 
 void ZVStateMachine::OnCharacterEvent(int value, void* pointer) {
@@ -532,6 +548,13 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
     } else if (special != kPlain && special != kCharacterKey) {
         trySearch = false;
     }
+    // Whether the key ends a typed word (and so lets the word be learned), with the tap search
+    // on or off; the space key ends one too.
+    if (!isBackspace && (special == kPlain || special == kCharacterKey || special == kSpace) &&
+        character != 0) {
+        separatorMark = IsWhiteSpaceChar(character) || IsSymbolChar(character) ? 1 : 0;
+        CollapseEngineSelection();
+    }
     if (trySearch && !isBackspace) {
         separatorMark =
             character == 0 || IsWhiteSpaceChar(character) || IsSymbolChar(character) ? 1 : 0;
@@ -578,6 +601,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
                     HideChoiceList();
                 }
                 integration->SetPreEditText(nullptr, nullptr, 0);
+                wordIsPreedit = false;
                 ResetKeyState();
                 SetEntryType(ET_NONE);
                 lastOutputText = Str();
@@ -927,6 +951,11 @@ int ZVStateMachine::HandleSpecialKey(int& code, int onLetterLayer, int& isCode, 
                 FillWordChoiceWindow();
                 return 1;
             }
+            // The traced word is done: the shift is for the next word, and showing the traced
+            // word's list again would write it a second time.
+            if (tentativeEntryType == ET_TRACE) {
+                commitChecked();
+            }
             const bool alt = ZVStickyKeys::IsAltActive();
             if (special == kCapsLock) {
                 ZVStickyKeys::Switch(kStickyCaps);
@@ -1179,6 +1208,7 @@ void ZVStateMachine::TakeUpWordBeforeCursor(int /*key*/) {
     reEditKind = kReEditTyped;
     reEditStart = start;
     reEditEnd = end;
+    reEditRangeSet = true;
     reEditText = word;
     cursorPosition = cursor;
     SetEntryType(ET_TAP);

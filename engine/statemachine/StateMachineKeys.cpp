@@ -372,7 +372,7 @@ void ZVStateMachine::OnLongPress(int key) {
     StartEngineTimer(kRepeatTimer, repeatInterval);
 }
 
-void ZVStateMachine::OnTraceKeyChanged(int key) {
+void ZVStateMachine::OnTraceKeyChanged(int key, bool armed) {
     const ZVDbm* dbm = GetDbm();
     const ZVCIPAnalyzer* analyzer = links.analyzer;
     if (dbm == nullptr || GetOS() == nullptr || analyzer == nullptr ||
@@ -386,7 +386,8 @@ void ZVStateMachine::OnTraceKeyChanged(int key) {
     if (keyHeld.load() != 0 && choiceListKind == kSingleKeyListKind) {
         HideChoiceList();
     }
-    if (!keyHandled && analyzer->IsKeyHeld() && analyzer->GetTraceStateFlag()) {
+    // The analyzer's flags are cleared by the time this runs; the report says how they stood.
+    if (!keyHandled && armed) {
         HideChoiceList();
         HandleKey(key, 0, GetKeyboardLayer(), 1, 0, 0, spaceHeld ? 1 : 0);
         keyHandled = true;

@@ -432,9 +432,11 @@ bool ZVStateMachine::ShouldCapitalize(const Str& before, const Str& selection) {
     if ((mode & kCapitalsAll) != 0) {
         if (dbm->GetKeyboardCaseFlag() && CurrentCharsetHasCase()) {
             ZVStickyKeys::Press(kStickyCapsLatch, false);
+            fieldCapsLatch = true;
         }
         return false;
     }
+    ReleaseFieldCapsLatch();
     const auto attribute = [integration](int a) {
         return integration->QueryFieldAttribute(a) != 0;
     };
@@ -502,7 +504,23 @@ void ZVStateMachine::ApplyAutoCaps(const Str& before, const Str& selection) {
     keyStateFlags &= static_cast<uint8_t>(~kAutoCapsEngaged);
 }
 
+// The latch that an all-capitals field engaged is the field's: it ends with that mode, where a
+// latch of the user's own stays.
+void ZVStateMachine::ReleaseFieldCapsLatch() {
+    if (!fieldCapsLatch) {
+        return;
+    }
+    fieldCapsLatch = false;
+    ZVApplicationIntegration* integration = GetApplicationIntegration();
+    if (integration != nullptr && (integration->GetCapitalizationMode(0) & kCapitalsAll) != 0) {
+        fieldCapsLatch = true;
+        return;
+    }
+    ZVStickyKeys::Release(kStickyCapsLatch, false);
+}
+
 void ZVStateMachine::UpdateAutoCaps() {
+    ReleaseFieldCapsLatch();
     if ((keyStateFlags & kAutoCapsEngaged) != 0) {
         ZVStickyKeys::Release(kStickyCapsLatch, false);
         SetAutoCapsState(0);
@@ -530,6 +548,9 @@ void ZVStateMachine::ReassertCapsLatch() {
                              dbm->GetKeyboardCaseFlag();
     if ((keyStateFlags & kAutoCapsEngaged) != 0 || allCapitals) {
         ZVStickyKeys::Press(kStickyCapsLatch, false);
+        fieldCapsLatch = fieldCapsLatch || allCapitals;
+    } else {
+        ReleaseFieldCapsLatch();
     }
 }
 

@@ -11,8 +11,6 @@ constexpr int kStartPenDownTimeOffsetMs = 2000;
 constexpr int kStopFeedbackValue = 37000;
 constexpr int kShowFeedbackKind = 1;
 constexpr int kShowFeedbackValue = 10489;
-// The back end's stop waits this long after the analyzer thread ended.
-constexpr int kBackEndStopSleepMs = 100;
 // A show within this time of the last hide continues the input session.
 constexpr int kShowContinuesSessionMs = 2000;
 // The tip indicator's blink timer (7) at a show with a pending tip.

@@ -230,6 +230,7 @@ void ZVStateMachine::ResyncWithEditor(int clearTypedMark, int /*cursor*/) {
         now - reEditTime <= kSecondTapMs) {
         reEditStart = start;
         reEditEnd = end;
+        reEditRangeSet = true;
         OnReEditTimer();
     } else {
         if (reEditKind != kReEditNone) {
@@ -259,6 +260,7 @@ void ZVStateMachine::StartReEdit(int start, int end, int cursor, const Str& text
     Report("StartReEdit");
     reEditStart = start;
     reEditEnd = end;
+    reEditRangeSet = true;
     cursorPosition = cursor;
     reEditKind = kReEditFromCursor;
     reEditText = text;
@@ -332,6 +334,12 @@ void ZVStateMachine::SelectWordAtCursor(int kind) {
         if (last < from && !started) {
             returnMark = 1;
         }
+        // A focus takes up only the word the cursor stands in or at the end of: the bounds
+        // reach back over white space, and the next key would replace a word left behind.
+        if (focusReEdit && (first >= from || last + 1 < from)) {
+            textStr = Str();
+            return;
+        }
     } else {
         first = wordStart;
         last = wordEnd - 1;
@@ -374,8 +382,9 @@ void ZVStateMachine::SelectWordAtCursor(int kind) {
     editRecord = record;
     wordStart = first;
     wordEnd = last;
+    engineSelection = started && !userSelection;
     Str word = textStr.Mid(first, last - first + 1);
-    if (reEditSetup != 0 && reEditStart != -1 && cursor >= 0) {
+    if (reEditSetup != 0 && reEditRangeSet && cursor >= 0) {
         const int from = cursor + reEditStart - 1 - textOffset;
         const int to = cursor + reEditEnd - textOffset;
         if (from >= 0 && to <= textStr.GetLength() && from < to) {
@@ -646,11 +655,12 @@ void ZVStateMachine::SelectReEditRange(int start, int length) {
     cursorPosition = start;
     reEditStart = 1;
     reEditEnd = length;
+    reEditRangeSet = true;
 }
 
 bool ZVStateMachine::GetReEditRange(int& start, int& end, bool wordOnly) const {
     if (!wordOnly && IsChoiceListActive() && reEditKind != kReEditNone) {
-        if (reEditStart == -1 || cursorPosition < 0) {
+        if (!reEditRangeSet || cursorPosition < 0) {
             return false;
         }
         start = cursorPosition + reEditStart - 1;

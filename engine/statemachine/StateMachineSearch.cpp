@@ -108,8 +108,8 @@ void ZVStateMachine::StopTraceAnalysis(int onlyPost) {
         return;
     }
     CommitTentativeWord(0, 0, 0, 0, 0);
+    // Stop joins the analyzer's thread: nothing is left to wait for.
     links.analyzer->Stop();
-    os->Sleep(kBackEndStopSleepMs);
     ReleaseBackEnd();
     tapsInBurst = 0;
 }

@@ -75,22 +75,22 @@ bool IsOn(int value) {
     return value != 0;
 }
 
+}  // namespace
+
 // A tap word or a traced word that only the engine's own list shows is neither in the editor nor
-// in its preedit: a commit without accepting would drop the word the user sees. It is committed
-// as shown.
-void CommitShownEntry(ZVStateMachine& machine) {
-    const int type = machine.GetTentativeEntryType();
-    const bool wordEntry = type == ZVStateMachine::ET_TAP || type == ZVStateMachine::ET_TRACE;
-    // Written in the editor, or shown as its preedit: the commit without accepting keeps it.
-    const bool inField = machine.GetReEditKind() == ZVStateMachine::kReEditShown ||
-                         machine.GetReEditKind() == ZVStateMachine::kReEditTyped;
-    if (wordEntry && machine.GetChoiceListKind() == kListEntry && machine.GetCandidateCount() > 0 &&
-        !inField && machine.IsAnalyzerRunning()) {
-        machine.CommitTentativeWord(1, __LINE__, 1, 1, 0);
+// in its preedit, and a preedit ends with the field's session: a commit without accepting would
+// drop the word the user sees. It is committed as shown.
+void ZVStateMachine::CommitShownEntry() {
+    const int type = GetTentativeEntryType();
+    const bool wordEntry = type == ET_TAP || type == ET_TRACE;
+    // Written in the editor: the commit without accepting keeps it.
+    const bool inField =
+        GetReEditKind() == kReEditShown || (GetReEditKind() == kReEditTyped && !IsWordInPreedit());
+    if (wordEntry && GetChoiceListKind() == kListEntry && GetCandidateCount() > 0 && !inField &&
+        IsAnalyzerRunning()) {
+        CommitTentativeWord(1, __LINE__, 1, 1, 0);
     }
 }
-
-}  // namespace
 
 // --- settings ---
 
@@ -341,10 +341,16 @@ void ZVStateMachine::Reset() {
         RemoveAllHighlights();
         ClearTraceSamples();
         integration->NotifyKeyboardHidden(1);
+        // Before the host's list closes: the commit goes by what the list shows.
+        CommitShownEntry();
         if (choiceListController != nullptr && choiceListController->IsActive(0)) {
             CloseChoiceList();
         }
-        CommitShownEntry(*this);
+        // The entry ends with the session, as the field shows it: left pending it would take
+        // the next session's first key for a word the user has long left.
+        if (tentativeEntryType != ET_NONE) {
+            CommitTentativeWord(0, __LINE__, 1, 0, 0);
+        }
         StopTraceAnalysis(0);
         KillEngineTimer(kTipBlinkTimer);
     } catch (...) {

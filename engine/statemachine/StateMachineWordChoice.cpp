@@ -177,7 +177,9 @@ void ZVStateMachine::FillWordChoiceWindow() {
                     const Str texts[] = {Str(), word.text};
                     const int formats[] = {kPreeditSpaceFormat, kPreeditWordFormat};
                     const int from = spaceBefore ? 0 : 1;
-                    if (reEditKind == kReEditInPreedit && reEditStart >= 0) {
+                    // A word the editor already holds as preedit has the cursor at its start;
+                    // a move would commit it there first.
+                    if (reEditKind == kReEditInPreedit && reEditRangeSet && preeditReEdit == 0) {
                         integration->MoveCursorInEditor(cursorPosition + reEditStart - 1, 0);
                     }
                     if (integration->SetPreEditText(texts + from, formats + from, 2 - from) == 0) {
@@ -188,8 +190,12 @@ void ZVStateMachine::FillWordChoiceWindow() {
                     }
                     reEditKind = kReEditTyped;
                     reEditText = word.text;
-                    reEditStart = 0;
+                    // The field's cursor stands where the preedit starts.
+                    reEditStart = 1;
                     reEditEnd = word.text.GetLength();
+                    reEditRangeSet = true;
+                    wordIsPreedit = true;
+                    cursorPosition = integration->GetCursorPosition();
                     reEditAnchor = -1 - (spaceBefore ? 1 : 0);
                 }
                 Str text = word.text;
@@ -217,6 +223,11 @@ void ZVStateMachine::FillWordChoiceWindow() {
             OutputText(first.text, 0, SpacingFlagsOf(first), true);
             reEditKind = kReEditShown;
             reEditText = first.text;
+            // The shown word ends at the cursor: a pick in the host's list replaces it.
+            cursorPosition = integration->GetCursorPosition();
+            reEditStart = 1 - first.text.GetLength();
+            reEditEnd = 0;
+            reEditRangeSet = cursorPosition >= 0;
             RecordEditHistory(type);
         } else {
             CommitTentativeWord(1, __LINE__, 1, 1, 0);
@@ -321,6 +332,11 @@ void ZVStateMachine::OnChoiceSelected(const ChoiceAction& action) {
             offeredWords.DeleteAll();
             return;
         case kListEntry:
+            // A traced word the field shows while its list is up makes way for the pick, as
+            // it does for a pick in the host's list.
+            if (reEditKind == kReEditShown) {
+                MakeRoomForHostPick();
+            }
             OnChoicePicked(action);
             return;
         default:

@@ -106,7 +106,14 @@ void ZVCIPAnalyzer::AnalyzeSample(ZVCMouseData* sample) {
     if (newTracePending) {
         StartTrace(*sample, *dbm, *os);
     } else if (traceActive && KeyboardLayer() == penDownLayer && (!traceAborted || endPending)) {
-        ContinueTrace(*sample);
+        // Touch drivers and recordings stamp a sample now and then a little before the one
+        // before it; every span and pause sum of the analysis takes time as never going back.
+        ZVCMouseData timed = *sample;
+        const uint32_t previous = rawSamples[newestRaw].time;
+        if (int32_t(uint32_t(timed.kindOrTime) - previous) < 0) {
+            timed.kindOrTime = int32_t(previous);
+        }
+        ContinueTrace(timed);
     }
 }
 
@@ -497,10 +504,11 @@ void ZVCIPAnalyzer::DetectPause(uint32_t span, int i) {
         return;
     }
     if (span > greatestSpan) {
+        // The greatest span, added when the stretch is taken, already holds this step: adding
+        // it here too counted the pause twice whenever the finger left slower than it came.
         slowestIndex = static_cast<int16_t>(i);
         greatestSpan = span;
         halfSpan = span / 2;
-        pauseTime += static_cast<int32_t>(oneStepSpan);
     } else if (span < slowThreshold) {
         slow = false;
         if (lastPause != slowestIndex) {
@@ -544,7 +552,7 @@ void ZVCIPAnalyzer::EndTrace(const ZVCMouseData& sample) {
 
     const bool keyUnderTrace = host != nullptr && host->GetKeyUnderTrace() != kNoKey;
     if (keyHeld.load() != 0 && keyUnderTrace) {
-        host->PostKeyUnderTrace();
+        host->PostKeyUnderTrace(keyCandidate.load() != 0);
         endAsKey();
         return;
     }
@@ -633,7 +641,7 @@ void ZVCIPAnalyzer::EndTrace(const ZVCMouseData& sample) {
     }
     if (keyHeld.load() != 0 && keyUnderTrace) {
         table->Clear();
-        host->PostKeyUnderTrace();
+        host->PostKeyUnderTrace(keyCandidate.load() != 0);
         FinishTrace();
         return;
     }

@@ -7,8 +7,9 @@
 // level of 0..7 and flag bytes of 0 or 1, and then only the period start and the last event time
 // change; a refused file leaves a fresh state, with no byte of the file in it; the save writes
 // the state as the whole file, leaves nothing beside it, and is taken as it is by the next
-// calibration. The append leaves both record copies as the input followed by the record, the
-// data folder itself untouched.
+// calibration; a refused file is kept aside as it was. The append leaves both record copies as
+// the input's whole records followed by the record (unless the input ends with a record of its
+// period), the data folder itself untouched.
 
 #include <algorithm>
 #include <cstddef>
@@ -132,6 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Bytes fresh = FreshState();
         FUZZ_CHECK(loadedBytes == fresh, "a refused file left more than a fresh state: " +
                                              FirstDifference(loadedBytes, fresh));
+        // Kept aside as it was, never overwritten.
+        int kept = 0;
+        for (const std::string& name : FilesIn(UserPath(""))) {
+            if (name.rfind(std::string(kStatsFile) + ".bad-", 0) == 0) {
+                FUZZ_CHECK(ReadFile(UserPath(name)) == Bytes(data, data + size),
+                           "the refused file was kept aside otherwise");
+                RemoveFile(UserPath(name));
+                ++kept;
+            }
+        }
+        FUZZ_CHECK(kept == 1, "the refused file was not kept aside");
     }
 
     {
@@ -170,12 +182,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         ZVBackEndLinks links;
         ZVCSearchDB search(&links);
-        Bytes record(zorvo::search::kTypingStatisticsRecordSize, 0xA5);
+        constexpr size_t kRecord = zorvo::search::kTypingStatisticsRecordSize;
+        Bytes record(kRecord, 0xA5);
         FUZZ_CHECK(search.AppendStatsRecord(record.data(), int(record.size())) == 4,
                    "the append to the user folder's copy did not copy it over");
-        Bytes expected(data, data + size);
-        expected.insert(expected.end(), record.begin(), record.end());
-        FUZZ_CHECK(ReadFile(records) == expected, "the user folder's copy is not input + record");
+        // A cut last record goes; a record of the period the file ends with is there already.
+        Bytes expected(data, data + size - size % kRecord);
+        const bool again = expected.size() >= kRecord &&
+                           zorvo::ReadU32(expected.data() + expected.size() - kRecord) ==
+                               zorvo::ReadU32(record.data());
+        if (!again) {
+            expected.insert(expected.end(), record.begin(), record.end());
+        }
+        FUZZ_CHECK(ReadFile(records) == expected,
+                   "the user folder's copy is not the input's whole records + record");
         FUZZ_CHECK(ReadFile(UserDataPath(kRecordFile)) == expected,
                    "the data folder's copy is not input + record");
         FUZZ_CHECK(ReadFile(DataPath(kRecordFile)).empty(), "the data folder was written");

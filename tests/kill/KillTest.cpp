@@ -32,6 +32,7 @@
 #include "cpe/CpMgrFileSystem.h"
 #include "cpe/CpMgrLog.h"
 #include "cpe/FileLoader.h"
+#include "dbm/Dbm.h"
 #include "dbm/UserDb.h"
 #include "kill/KillVersions.h"
 #include "runtime/Array.h"
@@ -232,6 +233,7 @@ protected:
     void SetUp() override {
         WriteConfig({});
         WriteDataFile("languages.lst", "EnglishUS");
+        WriteDataFile("helplanguages.lst", "EnglishUS");
         StartEngine();
         for (int i = 0; i < kSettingCount; ++i) {
             defaults[i] = GetSettingsStore()->GetDefault(i);
@@ -258,6 +260,10 @@ protected:
             };
         } else if (name == kInstalledLanguages) {
             writer.check = CheckInstalledLanguages;
+        } else if (name == kStatsPeriods) {
+            writer.check = CheckStatsPeriods;
+        } else if (name == kLanguageEdits) {
+            writer.check = CheckLanguageEdits;
         } else if (name == kInactiveLanguages) {
             writer.check = CheckInactiveLanguages;
         } else if (name == kDynamicModel) {
@@ -324,6 +330,55 @@ protected:
         const std::vector<std::string> beside =
             LeftBeside(FakeBridge::UserDataDir(), "languages.lst");
         return beside.empty() ? "" : "left beside it after the next open: " + beside[0];
+    }
+
+    static std::vector<std::string> ListOf(const wchar_t* name) {
+        Array<Str*> items;
+        ReadListFile(Str(name), items);
+        std::vector<std::string> texts;
+        for (int i = 0; i < items.GetCount(); ++i) {
+            texts.push_back(Utf8Of(*items[i]));
+        }
+        items.DeleteAll();
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+
+    // After the restart that follows the kill the two lists hold the same languages: the last
+    // edit's, or the next one's, or both while it was between its addition and its removal.
+    static std::string CheckLanguageEdits(uint32_t last, uint32_t* found) {
+        { ZVDbm started; }  // the start of the engine
+        const std::vector<std::string> installed = ListOf(L"languages.lst");
+        const std::vector<std::string> help = ListOf(L"helplanguages.lst");
+        const auto joined = [](const std::vector<std::string>& items) {
+            std::string text;
+            for (const std::string& item : items) {
+                text += (text.empty() ? "" : ",") + item;
+            }
+            return text;
+        };
+        if (installed != help) {
+            return "the lists disagree after a restart: installed " + joined(installed) +
+                   ", help " + joined(help);
+        }
+        *found = EditVersionOf(installed);
+        if (*found != last && *found != last + 1) {
+            return "the lists hold edit " + std::to_string(*found) + ", last made " +
+                   std::to_string(last);
+        }
+        if (std::find(installed.begin(), installed.end(), "EnglishUS") == installed.end()) {
+            return "a language the edits never touched is gone: " + joined(installed);
+        }
+        for (const char* name : {"languages.lst", "helplanguages.lst"}) {
+            const std::vector<std::string> beside = LeftBeside(FakeBridge::UserDataDir(), name);
+            if (!beside.empty()) {
+                return "left beside it after the next start: " + beside[0];
+            }
+        }
+        if (!ReadAll(FakeBridge::UserDir() + "languagelists.edit").empty()) {
+            return "the note of the edit is left after the next start";
+        }
+        return "";
     }
 
     static std::string CheckInactiveLanguages(uint32_t last, uint32_t* found) {
@@ -450,6 +505,39 @@ protected:
         return "";
     }
 
+    // Each copy of the record file holds whole records of the periods 1, 2, 3, ... each once (one
+    // copy may be a record behind the other), and the saved state has closed the last of them or
+    // the one before it.
+    static std::string CheckStatsPeriods(uint32_t last, uint32_t* found) {
+        constexpr size_t kRecord = zorvo::search::kTypingStatisticsRecordSize;
+        *found = last;
+        size_t longest = 0;
+        for (const std::string& folder : {FakeBridge::UserDataDir(), FakeBridge::UserDir()}) {
+            const std::vector<uint8_t> file = Bytes(ReadAll(folder + kRecordFile));
+            if (file.size() % kRecord != 0) {
+                return folder + ": a cut record (" + std::to_string(file.size()) + " bytes)";
+            }
+            for (size_t i = 0; i < file.size() / kRecord; ++i) {
+                const uint32_t period = zorvo::ReadU32(file.data() + i * kRecord);
+                if (period != i + 1) {
+                    return folder + ": record " + std::to_string(i + 1) + " is of period " +
+                           std::to_string(period);
+                }
+            }
+            longest = std::max(longest, file.size() / kRecord);
+        }
+        const std::vector<uint8_t> state = Bytes(ReadAll(FakeBridge::UserDir() + kStatsFile));
+        zorvo::search::TypingStatistics saved;
+        if (zorvo::search::DecodeState(zorvo::ByteView(state.data(), state.size()), saved)) {
+            return "the saved state does not load";
+        }
+        if (saved.periodNumber != longest && saved.periodNumber + 1 != longest) {
+            return "the state closed period " + std::to_string(saved.periodNumber) + ", the " +
+                   "records end at " + std::to_string(longest);
+        }
+        return "";
+    }
+
     // The database is the last converted version, or the next one, old or converted. A copy
     // kept aside is the next version's old file, which a conversion cut short kept aside; the
     // reopen converts an old file, keeping it aside once more.
@@ -517,8 +605,9 @@ TEST_P(KillWriterTest, TheFileIsWholeAfterAKillAtAnyMoment) {
 
 INSTANTIATE_TEST_SUITE_P(UserFiles, KillWriterTest,
                          ::testing::Values(kUserDatabase, kSettings, kInstalledLanguages,
-                                           kInactiveLanguages, kDynamicModel, kUiConfig,
-                                           kUdbConversion, kTypingStatistics, kStatsRecords),
+                                           kLanguageEdits, kInactiveLanguages, kDynamicModel,
+                                           kUiConfig, kUdbConversion, kTypingStatistics,
+                                           kStatsRecords, kStatsPeriods),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != 0; ++c) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,12 @@ constexpr char kUiConfig[] = "ui-config";
 constexpr char kUdbConversion[] = "udb-conversion";
 constexpr char kTypingStatistics[] = "saved-data-bin";
 constexpr char kStatsRecords[] = "trial-data-bin";
+// The word search closing typing-statistics periods: a record appended to both copies of
+// "Zorvo_Trial_Data.bin", then the state "Zorvo_Saved_Data.bin" saved.
+constexpr char kStatsPeriods[] = "statistics-periods";
+// An installed language added and the one before it removed: "languages.lst", then
+// "helplanguages.lst", at each edit.
+constexpr char kLanguageEdits[] = "language-edits";
 // Test only: settings.ini truncated and rewritten in place, which a kill can leave cut short.
 constexpr char kSettingsInPlace[] = "settings-ini-in-place";
 
@@ -125,6 +132,23 @@ inline uint32_t ListVersionOf(const std::string& text) {
     return text.size() < 2 || text[0] != 'V'
                ? 0
                : uint32_t(std::strtoul(text.c_str() + 1, nullptr, 10));
+}
+
+// --- language edits: version v adds "Edit<v>" to both lists and removes "Edit<v-1>" ---
+
+inline std::string EditedLanguage(uint32_t version) {
+    return "Edit" + std::to_string(version);
+}
+
+// The version of the last edit a list holds: its highest "Edit<n>"; 0 for none.
+inline uint32_t EditVersionOf(const std::vector<std::string>& items) {
+    uint32_t version = 0;
+    for (const std::string& item : items) {
+        if (item.rfind("Edit", 0) == 0) {
+            version = std::max(version, uint32_t(std::strtoul(item.c_str() + 4, nullptr, 10)));
+        }
+    }
+    return version;
 }
 
 // --- the learned prediction model: version v is a model of many bigrams, its version in the

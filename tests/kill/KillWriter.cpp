@@ -146,6 +146,18 @@ int WriteInstalledLanguages(uint32_t first) {
     });
 }
 
+// The edits of the language pages: a language added, the one before it removed. What a kill
+// between an edit's two writes leaves is repaired at the next start, which this process is too.
+int EditInstalledLanguages(uint32_t first) {
+    return Loop(first, [](uint32_t version) {
+        AddInstalledLanguage(Str(EditedLanguage(version).c_str()));
+        if (version > 1) {
+            RemoveInstalledLanguage(Str(EditedLanguage(version - 1).c_str()));
+        }
+        return true;
+    });
+}
+
 int WriteInactiveLanguages(uint32_t first) {
     return Loop(first, [](uint32_t version) {
         Str(ListText(version).c_str()).SaveInactiveLanguages();
@@ -182,6 +194,29 @@ int WriteStatsRecords(uint32_t first) {
     return Loop(first, [&search](uint32_t version) {
         const std::vector<uint8_t> record = StatsRecord(version);
         return search.AppendStatsRecord(record.data(), int(record.size())) >= 0;
+    });
+}
+
+// The word search closing one period after the other, each child resuming the saved state as
+// the engine's start does.
+int ClosePeriods(uint32_t first, const std::string& user) {
+    const std::string settings = user + "settings.ini";
+    if (::access(settings.c_str(), F_OK) != 0) {
+        // A kept device speed: the calibration then runs no benchmark.
+        std::FILE* file = std::fopen(settings.c_str(), "w");
+        if (file == nullptr) {
+            return 1;
+        }
+        std::fputs("CPUSpeedTestTime = 6\n", file);
+        std::fclose(file);
+    }
+    ZVBackEndLinks links;
+    ZVCSearchDB search(&links);
+    links.searchDB = &search;
+    search.Calibrate();
+    return Loop(first, [&search](uint32_t) {
+        search.ClosePeriod();
+        return true;
     });
 }
 
@@ -251,6 +286,9 @@ int main(int argc, char** argv) {
     if (writer == kInstalledLanguages) {
         return WriteInstalledLanguages(first);
     }
+    if (writer == kLanguageEdits) {
+        return EditInstalledLanguages(first);
+    }
     if (writer == kInactiveLanguages) {
         return WriteInactiveLanguages(first);
     }
@@ -264,6 +302,9 @@ int main(int argc, char** argv) {
         return WriteStatsRecords(first);
     }
     const std::string user = zorvo::EngineFileHost::Instance().UserFolder().toStdString();
+    if (writer == kStatsPeriods) {
+        return ClosePeriods(first, user);
+    }
     if (writer == kUiConfig) {
         return WriteUiConfig(first, user);
     }

@@ -46,6 +46,28 @@ PLANTED = [
      '#include "runtime/Str.h"', "engine/statemachine/StickyKeys.h:2:"),
 ]
 
+# The platform's stand-ins and their server.
+SOUND.update({
+    "platform/sdk/Namespace.h": "",
+    "platform/sdk/im/Host.h": '#include "platform/sdk/Namespace.h"\n',
+    "platform/sdk/server/Server.cpp": '#include "platform/sdk/im/Host.h"\n',
+    "platform/Plugin.h": '#include "platform/sdk/im/Host.h"\n',
+})
+PLANTED.extend([
+    ("a stand-in reaches the ui", "platform/sdk/im/Host.h", '#include "ui/runtime/Sink.h"',
+     "platform/sdk/im/Host.h:2:"),
+    ("a stand-in reaches the engine", "platform/sdk/Namespace.h", '#include "runtime/Str.h"',
+     "platform/sdk/Namespace.h:1:"),
+    ("a stand-in reaches the plugin", "platform/sdk/im/Host.h", '#include "platform/Plugin.h"',
+     "platform/sdk/im/Host.h:2:"),
+    ("a stand-in reaches the server", "platform/sdk/im/Host.h",
+     '#include "platform/sdk/server/Server.cpp"', "platform/sdk/im/Host.h:2:"),
+    ("the server reaches the plugin", "platform/sdk/server/Server.cpp",
+     '#include "platform/Plugin.h"', "platform/sdk/server/Server.cpp:2:"),
+    ("the server reaches the ui", "platform/sdk/server/Server.cpp",
+     '#include "ui/runtime/Sink.h"', "platform/sdk/server/Server.cpp:2:"),
+])
+
 # --- the floors of ui/ ---
 SOUND.update({
     "engine/runtime/qt/EngineFolders.h": "",

@@ -49,7 +49,8 @@ protected:
                                   std::filesystem::copy_options::overwrite_existing);
         FakeBridge::SetEventDelivery(true);
         FakeBridge::SetTimeOfDayMs(9 * 60 * 60 * 1000);
-        ZVStateMachine::SetFactoryMaker([] { return new EndToEndFactory(); });
+        ZVStateMachine::SetFactoryMaker(
+            [bools = configBools] { return new ConfigBoolsFactory<EndToEndFactory>(bools); });
         session = std::make_unique<DriveSession>(clock, stdout);
         std::string why;
         ASSERT_TRUE(session->Begin(why)) << why;
@@ -93,6 +94,8 @@ protected:
         return text;
     }
 
+    // config.dat booleans changed for the engine, set before SetUp.
+    ConfigBools configBools;
     FakeBridgeScope bridge;
     FakeDriveClock clock;
     std::unique_ptr<DriveSession> session;

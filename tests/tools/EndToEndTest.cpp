@@ -147,5 +147,51 @@ TEST_F(EndToEndTest, TheDemoRunsToItsCommittedText) {
     EXPECT_EQ(committed.substr(committed.size() - 4), " are") << committed;
 }
 
+// A line the driver cannot run stops the script with the reason, and changes nothing.
+TEST_F(EndToEndTest, LinesItCannotRunAreRefused) {
+    Run({"trace hello"});
+    const struct {
+        const char* line;
+        const char* reason;  // a part of the reason
+    } rows[] = {
+        {"hold t", "hold takes a key"},
+        {"hold t -5", "hold takes a key"},
+        {"hold nokey 700", "hold takes a key"},
+        {"cursor x", "cursor takes a character offset"},
+        {"layer moon", "layer takes letters"},
+        {"focus now", "not a step"},
+        {"expect \"Hello there|\"", "the field shows \"Hello|\""},
+        {"expect host \"Hello there|\"", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        std::string why;
+        const bool ran = session->Run(row.line, why);
+        // A line for the other configuration holds without a check.
+        EXPECT_EQ(ran, std::string(row.reason).empty());
+        EXPECT_NE(why.find(row.reason), std::string::npos) << why;
+    }
+    EXPECT_EQ(End(), "Hello");
+}
+
+TEST(DriveConfigBoolTest, OnlyAnIndexAndZeroOrOneAreTaken) {
+    const struct {
+        const char* text;
+        bool taken;
+    } rows[] = {{"41=1", true},   {"41=0", true},  {"0=1", true},
+                {"41", false},    {"=1", false},   {"41=2", false},
+                {"41=10", false}, {"-1=1", false}, {"99999=1", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        ConfigBools bools;
+        EXPECT_EQ(ParseConfigBool(row.text, bools), row.taken);
+        EXPECT_EQ(bools.size(), row.taken ? 1u : 0u);
+    }
+    ConfigBools bools;
+    ASSERT_TRUE(ParseConfigBool("41=1", bools));
+    ASSERT_TRUE(ParseConfigBool("41=0", bools));
+    EXPECT_EQ(bools, (ConfigBools{{41, false}}));
+}
+
 }  // namespace
 }  // namespace zorvo::test

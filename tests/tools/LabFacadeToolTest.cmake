@@ -13,11 +13,19 @@ function(expect_lines)
     endforeach()
 endfunction()
 
-# What every run prints of the keyboard face, the orientation change and the stop.
+# What every run prints of the keyboard face, the orientation change, the languages and the stop.
 set(keyboard_lines
     "keyboard: type 0, orientation 0, screen [0-9]+x[0-9]+, key unit [1-9][0-9]*x[1-9][0-9]*, size hint [1-9][0-9]*x[1-9][0-9]*"
     "keys: 26 of 26 letter keys at their centres"
     "orientation 1: screen [0-9]+x[0-9]+, observers told 1"
+    # The language list and the user database of the generated English; the word is posted to
+    # the running engine.
+    "languages: 1 installed, 1 enabled, current 0"
+    "  0 English \\(United States\\) en-US enabled current"
+    "help locales: en-US"
+    "capabilities: 12"
+    "user database: [^\n]*/user/UserData\\.udb"
+    "add word \"zorvoish\": 1"
     "stop: observers 0, key objects 0")
 
 if(CASE STREQUAL "lab-facade-first-and-next")

@@ -24,8 +24,8 @@ if(CASE STREQUAL "lab-replay")
     # Each trace's candidates as the search handed them to the state machine, or "(none)".
     set(candidates "candidates: (\\(none\\)|[^ \n]+( [^ \n]+)*)\n")
     foreach(line
-            "trace 0 word sad: played 5 of 5 samples, max lateness [0-9]+ ms, ${candidates}"
-            "trace 1 word as: played 2 of 2 samples, max lateness [0-9]+ ms, ${candidates}"
+            "trace 0 word sad: played 5 of 5 samples, 5 pen operations, max lateness [0-9]+ ms, ${candidates}"
+            "trace 1 word as: played 2 of 2 samples, 2 pen operations, max lateness [0-9]+ ms, ${candidates}"
             "\n2 traces replayed")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
@@ -35,17 +35,23 @@ if(CASE STREQUAL "lab-replay")
         message(FATAL_ERROR "--first 2 replayed a third trace:\n${run_output}")
     endif()
 elseif(CASE STREQUAL "lab-replay-search")
-    # On the swipe keyboard's frame: a slide along the middle row, then a tap. Each line shows the
-    # list of its own trace's search, which comes only after the machine's stroke-join wait.
+    # On the swipe keyboard's frame: a slide along the middle row, then a tap, then a slide that
+    # starts right of the keyboard. Each line shows the list of its own trace's search, which
+    # comes only after the machine's stroke-join wait.
     file(WRITE ${WORK}/keyboard.json "{\"width\": 360, \"height\": 215, \"keys\": [
         {\"label\": \"q\", \"cx\": 18, \"cy\": 57}, {\"label\": \"a\", \"cx\": 36, \"cy\": 104},
         {\"label\": \"l\", \"cx\": 324, \"cy\": 104}, {\"label\": \"z\", \"cx\": 72, \"cy\": 151}]}\n")
     file(WRITE ${WORK}/swipes.jsonl
         "{\"word\": \"all\", \"points\": [[36,104,0],[100,104,100],[180,104,200],[260,104,300],[324,104,400]]}\n"
-        "{\"word\": \"as\", \"points\": [[36,104,0],[72,104,30]]}\n")
+        "{\"word\": \"as\", \"points\": [[36,104,0],[72,104,30]]}\n"
+        "{\"word\": \"la\", \"points\": [[372,104,0],[324,104,100],[180,104,200],[36,104,300]]}\n")
     expect_success(replay --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
-    if(NOT run_out MATCHES "trace 0 word all: played 5 of 5 samples, max lateness [0-9]+ ms, candidates: [^(\n][^\n]*\n")
+    if(NOT run_out MATCHES "trace 0 word all: played 5 of 5 samples, 5 pen operations, max lateness [0-9]+ ms, candidates: [^(\n][^\n]*\n")
         message(FATAL_ERROR "the slide's own candidates expected in:\n${run_output}")
+    endif()
+    # The move onto the keyboard is the stroke's pen-down: one operation more, shown apart.
+    if(NOT run_out MATCHES "trace 2 word la: played 4 of 4 samples, 5 pen operations \\(\\+1 PenDown within a PenMove\\), max lateness")
+        message(FATAL_ERROR "the off-keyboard start's own pen-down expected apart in:\n${run_output}")
     endif()
     string(REGEX MATCH "trace 0 word all: [^\n]*candidates: ([^\n]*)\n" slide "${run_out}")
     set(slide_list "${CMAKE_MATCH_1}")
@@ -101,7 +107,19 @@ elseif(CASE STREQUAL "lab-decode")
             "trace 0 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
             "trace 1 word s: s \\[[0-9]+ ms\\]\n"
             "trace 2: not a trace line \\(line 3: "
-            "\nsummary: words [1-9][0-9]* traces 2 in-lexicon [12] top1 [0-9.]+ top4 [0-9.]+ top1-all [0-9.]+ top4-all [0-9.]+ median-ms [0-9]+ p95-ms [0-9]+\n")
+            "decode: sequence "
+            "\nsummary: sequence words [1-9][0-9]* traces 2 in-lexicon [12] top1 [0-9.]+ top4 [0-9.]+ top1-all [0-9.]+ top4-all [0-9.]+ median-ms [0-9]+ p95-ms [0-9]+ to-editor-median-ms [0-9]+ to-editor-p95-ms [0-9]+\n")
+        if(NOT run_out MATCHES "${line}")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+    # Cold: the same traces, each on a fresh engine on a copy of the user folder.
+    expect_success(decode --cold --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
+    foreach(line
+            "decode: cold "
+            "trace 0 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
+            "trace 1 word s: s \\[[0-9]+ ms\\]\n"
+            "\nsummary: cold words [1-9][0-9]* traces 2 ")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
@@ -111,6 +129,10 @@ elseif(CASE STREQUAL "lab-decode")
         message(FATAL_ERROR "--first 1 decoded a second trace:\n${run_output}")
     endif()
     expect_failure("usage: decode" decode --data ${SWIPE_DATA} ${WORK}/swipes.jsonl)
+    # A file of which no line is a trace decodes nothing: a failure, with the reason.
+    file(WRITE ${WORK}/refused.jsonl "not a trace\n{\"word\": \"x\", \"points\": []}\n")
+    expect_failure("every line of '[^']*refused.jsonl' was refused [(]2 lines[)]"
+        decode --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/refused.jsonl)
 elseif(CASE STREQUAL "lab-replay-no-keyboard")
     write_swipes()
     file(REMOVE ${WORK}/keyboard.json)
@@ -183,8 +205,8 @@ elseif(CASE STREQUAL "lab-params")
     foreach(line
             "device speed: 6 ms \\(setting CPUSpeedTestTime\\)"
             "default speed/accuracy 500, time factor 1\n"
-            "speed/accuracy 333: passes 2, levels 333 666 1000, suffix limits 52 72 116, word limits 50 515 1023, watchdog 4\n"
-            "speed/accuracy 700: passes 2, levels 700 925 1000, suffix limits 63 88 116, word limits 191 659 1023, watchdog 6\n"
+            "speed/accuracy 333: passes 1, levels 333 666 1000, suffix limits 116 116 0, word limits 1023 1023 0, watchdog 6\n"
+            "speed/accuracy 700: passes 1, levels 700 925 1000, suffix limits 116 116 0, word limits 1023 1023 0, watchdog 6\n"
             "speed/accuracy 1000: passes 1, levels 1000 1000 1000, suffix limits 116 116 0, word limits 1023 1023 0, watchdog 6\n")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
@@ -283,6 +305,15 @@ elseif(CASE STREQUAL "lab-tap-learn")
     if(NOT run_out MATCHES "\npicked '${promoted}' at [0-9] \\(class 3\\)\n")
         message(FATAL_ERROR "expected the learned class in the second run:\n${run_output}")
     endif()
+    # Where the settings cannot be written (a folder stands in their place) the learning is not
+    # kept: the run fails and names the file.
+    file(MAKE_DIRECTORY ${WORK}/blocked/settings.ini)
+    expect_failure("what was learned was not saved: '[^']*settings.ini' could not be written"
+        tap --data ${DATA} --user ${WORK}/blocked --learn --sigma 0.3
+        tine pane mote bade hone lode rime sate vane wade cote dint fete gird hale)
+    # The same for the engine driven end to end, whose demo changes a setting.
+    expect_failure("zorvo-lab drive: a save failed: '[^']*settings.ini' could not be written"
+        drive --data ${DATA} --user ${WORK}/blocked)
 elseif(CASE STREQUAL "lab-paint")
     # The generated English keyboard as the engine paints it, in each orientation: one
     # background named after the keyboard and the window's size, a label on every letter key,
@@ -351,6 +382,10 @@ elseif(CASE STREQUAL "lab-predict")
         message(FATAL_ERROR "expected states, then kingdom, then cat:\n${run_output}")
     endif()
     expect_failure("give one TEXT to predict after" predict ${folders})
+    # Without the language's model: a failure that names the missing file.
+    file(COPY ${DATA}/ DESTINATION ${WORK}/no-model PATTERN "*.cpe.bin" EXCLUDE)
+    expect_failure("has no \"EnglishUS.cpe.bin\": no prediction model for EnglishUS"
+        predict --data ${WORK}/no-model --user ${WORK}/no-model-user "the united")
     expect_failure("--rescore takes words separated by commas" predict ${folders} --rescore , x)
 elseif(CASE STREQUAL "lab-enum")
     # The key pair t h with every filter open: the frequent words on it, one line each.

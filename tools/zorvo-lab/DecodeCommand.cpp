@@ -1,15 +1,20 @@
 // zorvo-lab decode: feeds recorded swipe traces through the trace feeder into the real analyzer
 // thread, whose search hands its candidates to the state machine; prints per trace the target,
-// whether the lexicon holds it, the candidates and the decode time, then a summary line.
+// whether the lexicon holds it, the candidates and the decode time, then a summary line. In
+// sequence (the default) one engine decodes every trace, as a user would trace one word after
+// another; --cold gives each trace an engine and user folder of its own.
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,7 @@ struct Tally {
     int top1Lexicon = 0;
     int top4Lexicon = 0;
     std::vector<int64_t> times;
+    std::vector<int64_t> editorTimes;
 };
 
 double Percent(int part, int whole) {
@@ -84,9 +90,72 @@ int64_t Quantile(std::vector<int64_t> values, double q) {
     return values[at];
 }
 
-int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeFile, long first) {
+// One engine on the data folder and a user folder, as far as decoding needs it: started, with
+// the search's tables and parameters refreshed as after a layout change.
+class DecodeEngine {
+public:
+    bool Start(const QString& data, const QString& user, std::string& problem) {
+        EngineFileHost::Instance().SetFolders(data, user);
+        engine = std::make_unique<HostEngine>(new LabFactory(kLandscape));
+        dbm = GetDbm();
+        if (dbm == nullptr || dbm->GetLanguageName().IsEmpty() || !dbm->LoadKeyboards()) {
+            problem = "no language with its keyboards could be opened";
+            return false;
+        }
+        engine->Start();
+        if (ZVOS* os = GetOS()) {
+            // Taps and one-letter words offer their key's letter.
+            os->SetSingleKeyCandidateFlag(true);
+        }
+        machine = &engine->GetStateMachine();
+        if (ZVCSearchDB* search = machine->GetSearchDB()) {
+            search->RefreshParameters();
+        }
+        ZVCIPAnalyzer* analyzer = machine->GetAnalyzer();
+        if (analyzer == nullptr) {
+            problem = "the analyzer thread did not start";
+            return false;
+        }
+        feeder = std::make_unique<SwipeTraceFeeder>(*analyzer, *dbm);
+        return true;
+    }
+
+    void Stop() {
+        feeder.reset();
+        machine = nullptr;
+        engine.reset();
+        dbm = nullptr;
+    }
+
+    ZVDbm* dbm = nullptr;
+    ZVStateMachine* machine = nullptr;
+    std::unique_ptr<SwipeTraceFeeder> feeder;
+
+private:
+    std::unique_ptr<HostEngine> engine;
+};
+
+// Copies a folder's files (one level: the user folder holds no folders the engine needs).
+bool CopyFolder(const QString& from, const QString& to) {
+    QDir source(from);
+    if (!QDir().mkpath(to)) {
+        return false;
+    }
+    for (const QFileInfo& file : source.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(file.fileName());
+        QFile::remove(target);
+        if (!QFile::copy(file.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeFile, long first,
+              bool cold, bool detail) {
     if (dataFolder == nullptr || userFolder == nullptr || swipeFile == nullptr) {
-        return Fail("usage: decode --data DIR --user DIR [--first N] FILE.jsonl");
+        return Fail(
+            "usage: decode --data DIR --user DIR [--first N] [--cold] [--detail] FILE.jsonl");
     }
     const QString data = QString::fromLocal8Bit(dataFolder);
     const QString user = QString::fromLocal8Bit(userFolder);
@@ -105,30 +174,27 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
     char name[] = "zorvo-lab";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    EngineFileHost::Instance().SetFolders(data, user);
-    HostEngine engine(new LabFactory(kLandscape));
-    ZVDbm* dbm = GetDbm();
-    if (dbm->GetLanguageName().IsEmpty() || !dbm->LoadKeyboards()) {
-        return Fail("no language with its keyboards could be opened");
+    DecodeEngine session;
+    std::string problem;
+    if (!session.Start(data, user, problem)) {
+        return Fail(problem);
     }
-    engine.Start();
-    if (ZVOS* os = GetOS()) {
-        // Taps and one-letter words offer their key's letter.
-        os->SetSingleKeyCandidateFlag(true);
+    // Cold: every trace on an engine of its own, on a copy of the user folder as the first
+    // start left it (its settings and measured device speed, nothing learned from a trace).
+    QTemporaryDir coldRoot;
+    QString snapshot;
+    if (cold) {
+        session.Stop();
+        snapshot = coldRoot.filePath("start");
+        if (!coldRoot.isValid() || !CopyFolder(user, snapshot)) {
+            return Fail("cannot copy the user folder for --cold");
+        }
     }
-    ZVStateMachine& machine = engine.GetStateMachine();
-    // What the machine does after a language or layout change: the search's key tables, its
-    // calibration and the speed/accuracy parameters of the settings.
-    if (ZVCSearchDB* search = machine.GetSearchDB()) {
-        search->RefreshParameters();
-    }
-    ZVCIPAnalyzer* analyzer = machine.GetAnalyzer();
-    if (analyzer == nullptr) {
-        return Fail("the analyzer thread did not start");
-    }
-    SwipeTraceFeeder feeder(*analyzer, *dbm);
+    std::printf("decode: %s\n", cold ? "cold (a fresh engine and user folder per trace)"
+                                     : "sequence (one engine; what a trace teaches stays)");
 
     std::vector<std::string> candidates;
+    float firstScore = 0;
     bool delivered = false;
     int tapKey = -1;
     SetHostEventObserver([&](int eventId, int value, void* pointer) {
@@ -143,6 +209,7 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         delivered = true;
         candidates.clear();
         if (const auto* words = static_cast<const WordArray*>(pointer)) {
+            firstScore = words->GetCount() > 0 && (*words)[0] != nullptr ? (*words)[0]->score : 0;
             for (int i = 0; i < words->GetCount() && i < kShownCandidates; ++i) {
                 if ((*words)[i] != nullptr) {
                     candidates.push_back(CandidateText(*(*words)[i]));
@@ -152,14 +219,11 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
     });
 
     uint32_t words = 0;
-    int16_t continuations = 0;
-    int16_t groups = 0;
-    dbm->GetQdbVersionInfo(&words, &continuations, &groups);
     Tally tally;
     long index = 0;
     SwipeTrace trace;
-    std::string problem;
     SwipeTraceReader::Result read = SwipeTraceReader::kEnd;
+    int coldRun = 0;
     while ((first < 0 || index < first) &&
            (read = swipes.Next(trace, problem)) != SwipeTraceReader::kEnd) {
         if (read == SwipeTraceReader::kBadLine) {
@@ -171,18 +235,33 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
             std::printf("trace %ld word %s: skipped, no samples\n", index++, trace.word.c_str());
             continue;
         }
+        if (cold) {
+            const QString fresh = coldRoot.filePath(QString("trace-%1").arg(coldRun++));
+            if (!CopyFolder(snapshot, fresh) || !session.Start(data, fresh, problem)) {
+                SetHostEventObserver(nullptr);
+                return Fail(problem.empty() ? "cannot copy the user folder for --cold" : problem);
+            }
+        }
+        ZVDbm* dbm = session.dbm;
+        ZVStateMachine& machine = *session.machine;
+        if (words == 0) {
+            int16_t continuations = 0;
+            int16_t groups = 0;
+            dbm->GetQdbVersionInfo(&words, &continuations, &groups);
+        }
         const std::string target = Lower(trace.word);
         int32_t id = 0;
         Str text;
         text.SetUtf8(trace.word.c_str());
         const bool known = dbm->FindWordTextExact(text, &id, nullptr, false) == kLanguageDbFound;
         candidates.clear();
+        firstScore = 0;
         delivered = false;
         tapKey = -1;
         const uint32_t searchedBefore = machine.GetSearchEndTime();
         const int64_t posted = GetEngineTimeOfDayMs();
-        feeder.Post(trace);
-        feeder.WaitForAnalysis();
+        session.feeder->Post(trace);
+        session.feeder->WaitForAnalysis();
         // A trace the analysis took for a tap runs no trace search.
         const uint32_t searched = machine.GetSearchEndTime();
         const int64_t end = searched != searchedBefore ? int64_t(searched) : GetEngineTimeOfDayMs();
@@ -191,8 +270,28 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
             elapsed += kDayMs;  // past midnight
         }
         elapsed = std::max<int64_t>(elapsed, 0);
+        int searchPasses = 0;
+        float searchBest = 0;
+        float searchAccept = 0;
+        uint32_t searchEffort = 0;
+        int searchEvaluated = 0;
+        if (const ZVCSearchDB* search = machine.GetSearchDB(); search != nullptr && detail) {
+            // The analyzer is idle: the search's last figures stand still.
+            searchPasses = search->passesRun;
+            searchBest = search->bestCost;
+            searchAccept = search->acceptLimit;
+            searchEffort = search->totalEffort;
+            searchEvaluated = search->evaluatedWordCount;
+        }
         // The machine takes what the search posted; the observer sees the candidates.
         QCoreApplication::processEvents();
+        // From the pen-up (the trace is posted at once) to the word in the editor, the machine's
+        // editor work included.
+        int64_t toEditor = GetEngineTimeOfDayMs() - posted;
+        if (toEditor < -kDayMs / 2) {
+            toEditor += kDayMs;
+        }
+        tally.editorTimes.push_back(std::max<int64_t>(toEditor, 0));
         if (!delivered && tapKey >= 0) {
             ByteString chars;
             dbm->GetKeyChars(tapKey, &chars, false, false, true);
@@ -200,6 +299,10 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
                 chars.SetLength(1);
                 candidates.push_back(Utf8(ByteStringToWord(chars, false, CurrentCharset)));
             }
+        }
+        if (cold) {
+            session.Stop();
+            QDir(coldRoot.filePath(QString("trace-%1").arg(coldRun - 1))).removeRecursively();
         }
         int rank = -1;
         std::string list;
@@ -219,16 +322,30 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         std::printf("trace %ld word %s%s: %s [%lld ms]\n", index++, trace.word.c_str(),
                     known ? "" : " (not in lexicon)", list.empty() ? "(none)" : list.c_str(),
                     static_cast<long long>(elapsed));
+        if (detail) {
+            std::printf(
+                "  passes %d best %.3g accept %.3g effort %u first-score %.3g evaluated %d\n",
+                searchPasses, searchBest, searchAccept, searchEffort, firstScore, searchEvaluated);
+        }
         std::fflush(stdout);
     }
     SetHostEventObserver(nullptr);
     std::printf(
-        "summary: words %u traces %d in-lexicon %d top1 %.1f top4 %.1f top1-all %.1f top4-all "
-        "%.1f median-ms %lld p95-ms %lld\n",
-        words, tally.traces, tally.inLexicon, Percent(tally.top1Lexicon, tally.inLexicon),
-        Percent(tally.top4Lexicon, tally.inLexicon), Percent(tally.top1, tally.traces),
-        Percent(tally.top4, tally.traces), static_cast<long long>(Quantile(tally.times, 0.5)),
-        static_cast<long long>(Quantile(tally.times, 0.95)));
+        "summary: %s words %u traces %d in-lexicon %d top1 %.1f top4 %.1f top1-all %.1f "
+        "top4-all %.1f median-ms %lld p95-ms %lld to-editor-median-ms %lld to-editor-p95-ms "
+        "%lld\n",
+        cold ? "cold" : "sequence", words, tally.traces, tally.inLexicon,
+        Percent(tally.top1Lexicon, tally.inLexicon), Percent(tally.top4Lexicon, tally.inLexicon),
+        Percent(tally.top1, tally.traces), Percent(tally.top4, tally.traces),
+        static_cast<long long>(Quantile(tally.times, 0.5)),
+        static_cast<long long>(Quantile(tally.times, 0.95)),
+        static_cast<long long>(Quantile(tally.editorTimes, 0.5)),
+        static_cast<long long>(Quantile(tally.editorTimes, 0.95)));
+    if (tally.traces == 0) {
+        return Fail(index == 0 ? "'" + std::string(swipeFile) + "' holds no trace"
+                               : "every line of '" + std::string(swipeFile) + "' was refused (" +
+                                     std::to_string(index) + " lines)");
+    }
     return 0;
 }
 
@@ -237,6 +354,8 @@ int RunDecodeCommand(const std::vector<std::string>& args) {
     const char* user = nullptr;
     const char* file = nullptr;
     long first = -1;
+    bool cold = false;
+    bool detail = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--data" && hasValue) {
@@ -250,6 +369,10 @@ int RunDecodeCommand(const std::vector<std::string>& args) {
                 std::fprintf(stderr, "zorvo-lab decode: --first takes a count\n");
                 return 2;
             }
+        } else if (args[i] == "--cold") {
+            cold = true;
+        } else if (args[i] == "--detail") {
+            detail = true;
         } else if (!args[i].empty() && args[i][0] != '-' && file == nullptr) {
             file = args[i].c_str();
         } else {
@@ -257,14 +380,18 @@ int RunDecodeCommand(const std::vector<std::string>& args) {
             return 2;
         }
     }
-    return RunDecode(data, user, file, first);
+    return RunDecode(data, user, file, first, cold, detail);
 }
 
 }  // namespace
 
-ZORVO_TOOL_COMMAND("decode", "--data DIR --user DIR [--first N] FILE.jsonl",
-                   "decode swiped traces through the analyzer thread and the trace search: per "
-                   "trace the candidates and the decode time, then a summary",
-                   RunDecodeCommand);
+ZORVO_TOOL_COMMAND(
+    "decode", "--data DIR --user DIR [--first N] [--cold] [--detail] FILE.jsonl",
+    "decode swiped traces through the analyzer thread and the trace search: per "
+    "trace the candidates and the decode time, then a summary; --cold gives "
+    "every trace a fresh engine on a copy of the user folder as it started; --detail "
+    "adds the search's passes, best cost, accept limit, metered effort and the first "
+    "candidate's score",
+    RunDecodeCommand);
 
 }  // namespace zorvo

@@ -11,6 +11,7 @@
 #include "DriveScript.h"
 #include "LabServices.h"
 #include "ToolCommand.h"
+#include "runtime/qt/host/EngineFileHost.h"
 
 namespace zorvo {
 
@@ -21,7 +22,8 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-int RunDrive(const char* dataFolder, const char* userFolder, const char* scriptFile) {
+int RunDrive(const char* dataFolder, const char* userFolder, const char* scriptFile,
+             const ConfigBools& bools) {
     const std::string problem = SetLabFolders(dataFolder, userFolder);
     if (!problem.empty()) {
         return Fail(problem);
@@ -42,7 +44,7 @@ int RunDrive(const char* dataFolder, const char* userFolder, const char* scriptF
         lines = DriveSession::Demo();
     }
 
-    DriveHost host;
+    DriveHost host([bools] { return new ConfigBoolsFactory<DriveFactory>(bools); });
     int result = 0;
     {
         DriveSession session(host, stdout);
@@ -59,6 +61,11 @@ int RunDrive(const char* dataFolder, const char* userFolder, const char* scriptF
             session.End();
         }
     }
+    // The engine logs a failed save and tries again later; the run ends with it unsaved.
+    const QString failed = FirstFailedWrite();
+    if (result == 0 && !failed.isEmpty()) {
+        result = Fail("a save failed: '" + failed.toStdString() + "' could not be written");
+    }
     return result;
 }
 
@@ -66,9 +73,15 @@ int RunDriveCommand(const std::vector<std::string>& args) {
     const char* data = nullptr;
     const char* user = nullptr;
     const char* script = nullptr;
+    ConfigBools bools;
     for (size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--data" && hasValue) {
+        if (args[i] == "--config-bool" && hasValue) {
+            if (!ParseConfigBool(args[++i], bools)) {
+                std::fprintf(stderr, "zorvo-lab drive: --config-bool takes INDEX=0 or INDEX=1\n");
+                return 2;
+            }
+        } else if (args[i] == "--data" && hasValue) {
             data = args[++i].c_str();
         } else if (args[i] == "--user" && hasValue) {
             user = args[++i].c_str();
@@ -79,15 +92,16 @@ int RunDriveCommand(const std::vector<std::string>& args) {
             return 2;
         }
     }
-    return RunDrive(data, user, script);
+    return RunDrive(data, user, script, bools);
 }
 
 }  // namespace
 
-ZORVO_TOOL_COMMAND("drive", "--data DIR --user DIR [SCRIPT]",
+ZORVO_TOOL_COMMAND("drive", "--data DIR --user DIR [--config-bool INDEX=0|1]... [SCRIPT]",
                    "the engine end to end through its flat interface: a script (or the built-in "
                    "demo) of traces, taps, keys and picks on its own keyboard into a text field, "
-                   "with user words, the languages, a locale and the help pages",
+                   "with user words, the languages, a locale and the help pages; --config-bool "
+                   "changes a config.dat boolean for the run (41=1: the host's own word list)",
                    RunDriveCommand);
 
 }  // namespace zorvo

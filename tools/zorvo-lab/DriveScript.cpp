@@ -4,10 +4,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cwctype>
 #include <sstream>
 #include <thread>
 
+#include "dbm/Dbm.h"
+#include "runtime/Array.h"
+#include "runtime/Charset.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/SettingsManager.h"
 #include "runtime/Str.h"
 #include "runtime/qt/host/EditorModel.h"
 #include "statemachine/ChoiceListController.h"
@@ -25,6 +30,8 @@ constexpr int kStepMs = 10;
 // A tap rests this long on its key; after a pen-up the driver lets the join wait run out.
 constexpr int kTapHoldMs = 60;
 constexpr int kJoinWaitMs = 300;
+// Long enough for a held key to show its alternatives: the guard, then the second hold decision.
+constexpr int kAlternativesHoldMs = 1500;
 // How far a stroke moves between two samples: a quarter of a key.
 constexpr int kStrokeStepsPerKey = 4;
 constexpr int kEndRestSamples = 3;
@@ -68,7 +75,34 @@ std::wstring Characters(const std::string& word) {
     return std::wstring(text.GetBufferPointer(), static_cast<size_t>(text.GetLength()));
 }
 
+// Whether the key types the character when tapped: its first character, shifted or not.
+bool IsFirstCharacterOfKey(const ZVDbm& dbm, int key, wchar_t character) {
+    const unsigned char code = UnicodeToCodePageByte(character, CurrentCharset);
+    for (bool shifted : {false, true}) {
+        ByteString chars;
+        const int keyCode = dbm.GetKeyChars(key, &chars, shifted, shifted, false);
+        if (keyCode != 0 || chars.GetLength() == 0 || chars.GetAt(0) == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool ParseConfigBool(const std::string& text, ConfigBools& bools) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 2 != text.size() ||
+        (text.back() != '0' && text.back() != '1')) {
+        return false;
+    }
+    const std::string indexText = text.substr(0, equals);
+    if (indexText.find_first_not_of("0123456789") != std::string::npos || indexText.size() > 4) {
+        return false;
+    }
+    bools[std::stoi(indexText)] = text.back() == '1';
+    return true;
+}
 
 DriveSession::DriveSession(DriveClock& clock, std::FILE* out) : clock(clock), out(out) {}
 
@@ -145,14 +179,50 @@ bool DriveSession::Run(const std::string& line, std::string& why) {
         }
     } else if (command == "key" && !rest.empty()) {
         done = Key(rest, why);
+    } else if (command == "hold" && !rest.empty()) {
+        done = Hold(rest, why);
     } else if (command == "pick") {
         int index = 0;
         if (!ParseInt(rest, index) || index < 0 || index > 255) {
             why = "'" + line + "': pick takes an entry index";
             return false;
         }
-        SelectChoice(index);
+        done = Pick(index, line, why);
+    } else if (command == "cursor") {
+        int at = 0;
+        if (!ParseInt(rest, at) || at < 0) {
+            why = "'" + line + "': cursor takes a character offset";
+            return false;
+        }
+        // Moving the cursor by hand ends a shown preedit where it stands, as a field does.
+        EditorModel::Instance().SetSelection(at, 0);
+        OnEditorTextChanged();
         done = Settle(line, why);
+    } else if ((command == "focus" || command == "hide" || command == "show") && rest.empty()) {
+        if (command == "focus") {
+            OnEditorFocus();
+        } else if (command == "hide") {
+            NotifyKeyboardHidden();
+        } else {
+            NotifyKeyboardShown();
+        }
+        done = Settle(line, why);
+    } else if (command == "layer") {
+        const struct {
+            const char* name;
+            int layer;
+        } layers[] = {{"letters", 0}, {"abc", 0}, {"numbers", 1}, {"123", 1}, {"edit", 2}};
+        for (const auto& layer : layers) {
+            if (rest == layer.name) {
+                SetKeyboardLayer(layer.layer);
+                done = Settle(line, why);
+                break;
+            }
+        }
+        if (!done && why.empty()) {
+            why = "'" + line + "': layer takes letters (abc), numbers (123) or edit";
+            return false;
+        }
     } else if (command == "wait") {
         int ms = 0;
         if (!ParseInt(rest, ms) || ms < 0) {
@@ -183,7 +253,7 @@ bool DriveSession::Run(const std::string& line, std::string& why) {
         done = Settle(line, why);
     } else if (command == "field") {
         EditorModel::Instance().SetText(StrOfUtf8(rest));
-        OnEditorFocus();
+        OnEditorTextChanged();
         done = Settle(line, why);
     } else if (command == "caps") {
         const struct {
@@ -196,7 +266,6 @@ bool DriveSession::Run(const std::string& line, std::string& why) {
         for (const auto& mode : modes) {
             if (rest == mode.name) {
                 EditorModel::Instance().SetCapitalization(mode.mode);
-                OnEditorFocus();
                 done = Settle(line, why);
                 break;
             }
@@ -211,6 +280,30 @@ bool DriveSession::Run(const std::string& line, std::string& why) {
             return false;
         }
         done = Settle(line, why);
+    } else if (command == "expect") {
+        // The field as the user sees it, preedit and cursor marks included; "shipped" and
+        // "host" name the configuration a line holds in.
+        std::string wanted = rest;
+        for (const char* config : {"shipped ", "host "}) {
+            if (wanted.rfind(config, 0) == 0) {
+                const bool host = std::string(config) == "host ";
+                if (host != UsesHostList()) {
+                    return true;
+                }
+                wanted = wanted.substr(std::string(config).size());
+            }
+        }
+        if (wanted.size() >= 2 && wanted.front() == '"' && wanted.back() == '"') {
+            wanted = wanted.substr(1, wanted.size() - 2);
+        }
+        const std::string shown = Shown();
+        if (shown != wanted) {
+            why = "'" + line + "': the field shows \"" + shown + "\"";
+            return false;
+        }
+        std::fprintf(out, "as expected: \"%s\"\n", shown.c_str());
+        std::fflush(out);
+        return true;
     } else if (command == "languages" && rest.empty()) {
         return Languages();
     } else if (command == "locale") {
@@ -234,8 +327,8 @@ bool DriveSession::Run(const std::string& line, std::string& why) {
         return HelpPages(why);
     } else {
         why = "'" + line +
-              "': not a step (trace, tap, key, pick, wait, setting, field, caps, addword, "
-              "languages, locale, help-pages)";
+              "': not a step (trace, tap, key, hold, pick, wait, cursor, focus, hide, show, "
+              "layer, setting, field, caps, addword, expect, languages, locale, help-pages)";
         return false;
     }
     if (done) {
@@ -325,22 +418,93 @@ bool DriveSession::Tap(wchar_t character, const std::string& step, std::string& 
            Touch(kPenUp, x, y, step, why) && Pass(kJoinWaitMs, step, why);
 }
 
-bool DriveSession::Key(const std::string& name, std::string& why) {
+bool DriveSession::Hold(const std::string& args, std::string& why) {
+    std::istringstream parts(args);
+    std::string name;
+    std::string msText;
+    std::string extra;
+    parts >> name >> msText >> extra;
+    int ms = 0;
+    wchar_t character = 0;
+    if (!ParseInt(msText, ms) || ms < 0 || !extra.empty() || !KeyCharacter(name, character)) {
+        why = "'hold " + args + "': hold takes a key (as key does) and milliseconds";
+        return false;
+    }
+    return HoldKey(character, ms, "hold " + args, why);
+}
+
+bool DriveSession::HoldKey(wchar_t character, int ms, const std::string& step, std::string& why) {
+    int x = 0;
+    int y = 0;
+    if (!KeyCentre(character, x, y)) {
+        why = "'" + step + "': the keyboard has no key for '" +
+              Utf8Of(Str(std::wstring(1, character).c_str())) + "'";
+        return false;
+    }
+    // The finger rests without moving: the touch screen reports no moves.
+    return Touch(kPenDown, x, y, step, why) && Pass(ms, step, why) &&
+           Touch(kPenUp, x, y, step, why) && Pass(kJoinWaitMs, step, why);
+}
+
+bool DriveSession::Pick(int index, const std::string& step, std::string& why) {
+    const ZVStateMachine* machine = ZVStateMachine::GetInstance();
+    // The facade hands picks in the host's own list over as choice actions.
+    if (machine != nullptr && machine->IsChoiceListActive()) {
+        SelectChoiceType(index);
+    } else {
+        SelectChoice(index);
+    }
+    return Settle(step, why);
+}
+
+bool DriveSession::KeyCharacter(const std::string& name, wchar_t& character) {
     const struct {
         const char* name;
         wchar_t character;
     } named[] = {{"space", L' '}, {"backspace", L'\x08'}, {"enter", L'\x0D'}, {"shift", L'\x12'}};
     for (const auto& key : named) {
         if (name == key.name) {
-            return Tap(key.character, "key " + name, why);
+            character = key.character;
+            return true;
         }
     }
     const std::wstring characters = Characters(name);
     if (characters.size() != 1) {
+        return false;
+    }
+    character = characters[0];
+    return true;
+}
+
+bool DriveSession::Key(const std::string& name, std::string& why) {
+    wchar_t character = 0;
+    if (!KeyCharacter(name, character)) {
         why = "'key " + name + "': a key is space, backspace, enter, shift or one character";
         return false;
     }
-    return Tap(characters[0], "key " + name, why);
+    const int key = FindKeyForCharacter(character);
+    const ZVDbm* dbm = GetDbm();
+    if (key == kNoKey || dbm == nullptr || std::iswalpha(character) ||
+        IsFirstCharacterOfKey(*dbm, key, character)) {
+        return Tap(character, "key " + name, why);
+    }
+    // A character that is not the first of its key is typed as a user types it: hold the key
+    // until its alternatives show, lift, and pick the character among them.
+    const std::string step = "key " + name;
+    if (!HoldKey(character, kAlternativesHoldMs, step, why)) {
+        return false;
+    }
+    // The list holds the alternatives whether or not a window shows them.
+    const std::vector<std::string> shown = Listed();
+    const std::string wanted = Utf8Of(Str(std::wstring(1, character).c_str()));
+    const auto found = std::find(shown.begin(), shown.end(), wanted);
+    if (found == shown.end()) {
+        why = "'" + step + "': '" + wanted + "' is not the first character of its key, and " +
+              "holding the key does not offer it";
+        return false;
+    }
+    SelectChoice(static_cast<int>(found - shown.begin()));
+    return Settle(step, why);
 }
 
 bool DriveSession::Stroke(const std::vector<std::pair<int, int>>& points, const std::string& step,
@@ -418,6 +582,26 @@ bool DriveSession::Settle(const std::string& step, std::string& why) {
 }
 
 // --- output ---
+
+std::vector<std::string> DriveSession::Listed() {
+    std::vector<std::string> listed;
+    ZVObjectFactory* factory = GetObjectFactory();
+    const ChoiceManager* manager = factory != nullptr ? factory->GetChoiceManager() : nullptr;
+    for (int i = 0; manager != nullptr && i < manager->GetCount(); ++i) {
+        const Str* text = manager->GetChoice(static_cast<unsigned>(i));
+        listed.push_back(text != nullptr ? Utf8Of(*text) : std::string());
+    }
+    return listed;
+}
+
+bool DriveSession::UsesHostList() {
+    const ZVCSettingsManager* settings = GetSettingsManager();
+    return settings != nullptr && settings->GetBool(kConfigWordSuggestion, false);
+}
+
+std::string DriveSession::Shown() {
+    return EditorModel::Instance().Describe();
+}
 
 std::vector<std::string> DriveSession::Choices() const {
     std::vector<std::string> choices;

@@ -1,5 +1,6 @@
 // zorvo-lab facade: starts the UI's engine facade (ZvEngine) over the tools' host with a lab
-// engine context, and prints what its start, locale step, keyboard face and stop did.
+// engine context, and prints what its start, locale step, keyboard face, language list, user
+// database face and stop did.
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,6 +160,22 @@ int RunFacade(const std::string& dataArg, const std::string& userArg,
     std::printf("orientation 1: screen %s, observers told %d\n",
                 SizeText(screenWidth, screenHeight).c_str(), observer.orientationChanges);
 
+    const ZvFaceRef<IZvLang> languages = engine->GetLanguages();
+    std::printf("languages: %d installed, %d enabled, current %d\n", languages->GetCount(),
+                static_cast<int>(languages->GetEnabledOrder().size()),
+                languages->GetCurrentIndex());
+    for (int i = 0; i < languages->GetCount(); ++i) {
+        std::printf("  %d %s %s%s%s\n", i, Utf8(languages->GetNameAt(i)).c_str(),
+                    Utf8(languages->GetCodeAt(i)).c_str(),
+                    languages->IsEnabled(i) ? " enabled" : "",
+                    i == languages->GetCurrentIndex() ? " current" : "");
+    }
+    std::printf("help locales: %s\n", Utf8(languages->GetLocales().join(' ')).c_str());
+    std::printf("capabilities: %d\n", engine->GetLanguageCapabilities());
+    const ZvFaceRef<IZvUserDatabase> database = engine->GetUserDatabase();
+    std::printf("user database: %s\n", Utf8(database->GetUserDatabasePath()).c_str());
+    std::printf("add word \"zorvoish\": %d\n", database->AddWord(Str(L"zorvoish")));
+
     engine->AddKeyObject(new ZvKey(1, nullptr, nullptr));
     engine->Stop();
     std::printf("stop: observers %d, key objects %d\n", engine->GetKeyboardObserverCount(),
@@ -189,7 +206,8 @@ int RunFacadeCommand(const std::vector<std::string>& args) {
 
 ZORVO_TOOL_COMMAND("facade", "--data DIR --user DIR [--locale NAME]",
                    "start the UI's engine facade over the tools' host (locale NAME, default "
-                   "en_US): its locale step, keyboard face, an orientation change and its stop",
+                   "en_US): its locale step, keyboard face, an orientation change, its languages, "
+                   "user database and its stop",
                    RunFacadeCommand);
 
 }  // namespace zorvo

@@ -11,6 +11,7 @@
 #include "ToolCommand.h"
 #include "cpe/CpManager.h"
 #include "dbm/Dbm.h"
+#include "runtime/Bridge.h"
 #include "runtime/EngineHost.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/Word.h"
@@ -71,6 +72,13 @@ int RunPredict(const char* data, const char* user, const std::string& text,
     if (manager == nullptr || !manager->IsAvailable(kNextWordPrediction)) {
         return Fail("no prediction for " + Utf8(dbm->GetLanguageName()) +
                     " (config.dat boolean 6 and 17, the setting NextWordPrediction, a model)");
+    }
+    // Without its model the prediction answers nothing at all: say why rather than print an
+    // empty list.
+    const std::string model = Utf8(dbm->GetLanguageName()) + ".cpe.bin";
+    if (!EngineFileExists(GetDataDirPrefix() + Str(model.c_str()))) {
+        return Fail("the data folder '" + Utf8(GetDataDirPrefix()) + "' has no \"" + model +
+                    "\": no prediction model for " + Utf8(dbm->GetLanguageName()));
     }
     EditorModel::Instance().SetText(Str(text.c_str()));
     if (ZVApplicationIntegration* integration = GetApplicationIntegration()) {

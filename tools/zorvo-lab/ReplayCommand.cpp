@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LabServices.h"
@@ -126,7 +127,11 @@ void* PackDesignPoint(int x, int y) {
 }
 
 struct ReplayResult {
-    int played = 0;
+    int64_t delivered = 0;  // samples the replay handed to the pen operations
+    int operations = 0;     // pen operations the machine ran, its own among them
+    // The pen operations the machine ran inside a delivered one (as "PenDown within a PenMove"),
+    // with their counts, in the order first seen.
+    std::vector<std::pair<std::string, int>> ownOperations;
     int64_t maxLateness = 0;
     bool ended = false;
     bool searched = false;  // the search-done event came
@@ -161,6 +166,27 @@ void WatchSearchEvents(ReplayResult& result) {
     });
 }
 
+void CountOwnOperation(ReplayResult& result, const std::string& what) {
+    for (auto& [name, count] : result.ownOperations) {
+        if (name == what) {
+            ++count;
+            return;
+        }
+    }
+    result.ownOperations.emplace_back(what, 1);
+}
+
+// The pen operations beside the delivered samples: their count, and those the machine ran of
+// its own accord set apart ("150 pen operations (+1 PenDown within a PenMove)").
+std::string OperationList(const ReplayResult& result) {
+    std::string text = std::to_string(result.operations) + " pen operations";
+    std::string own;
+    for (const auto& [name, count] : result.ownOperations) {
+        own += (own.empty() ? "" : ", ") + std::string("+") + std::to_string(count) + " " + name;
+    }
+    return own.empty() ? text : text + " (" + own + ")";
+}
+
 // The candidate list as the replay prints it.
 std::string CandidateList(const ReplayResult& result) {
     if (result.candidates.empty()) {
@@ -181,13 +207,27 @@ ReplayResult ReplayTrace(ZVStateMachine& machine, ZVDbm& dbm, const SwipeTrace& 
     ReplayResult result;
     WatchSearchEvents(result);
     QEventLoop loop;
+    const ZVOS& os = *GetOS();
+    const int64_t deliveredBefore = os.GetReplayedSampleCount();
+    // The replay counts a sample before it calls the machine, so an operation reported while the
+    // count stands where the last report left it runs inside the delivered one.
+    int64_t deliveredAtLastReport = deliveredBefore;
+    std::string deliveredOperation;
     machine.SetOperationObserver([&](const char* operation, const ZVPoint&, int time) {
         const std::string name = operation;
         if (name != "PenDown" && name != "PenMove" && name != "PenUp") {
             return;
         }
-        ++result.played;
+        ++result.operations;
         result.maxLateness = std::max(result.maxLateness, GetEngineTickMs() - time);
+        const int64_t delivered = os.GetReplayedSampleCount();
+        result.delivered = delivered - deliveredBefore;
+        if (delivered == deliveredAtLastReport) {
+            CountOwnOperation(result, name + " within a " + deliveredOperation);
+            return;
+        }
+        deliveredAtLastReport = delivered;
+        deliveredOperation = name;
         if (name == "PenUp") {
             result.ended = true;
             loop.quit();
@@ -302,9 +342,10 @@ int RunReplay(const char* dataFolder, const char* userFolder, const char* swipeF
         worstLateness = std::max(worstLateness, result.maxLateness);
         failed += result.ended ? 0 : 1;
         std::printf(
-            "trace %ld word %s: played %d of %zu samples, max lateness %lld ms, "
+            "trace %ld word %s: played %lld of %zu samples, %s, max lateness %lld ms, "
             "candidates: %s%s\n",
-            index++, trace.word.c_str(), result.played, trace.points.size(),
+            index++, trace.word.c_str(), static_cast<long long>(result.delivered),
+            trace.points.size(), OperationList(result).c_str(),
             static_cast<long long>(result.maxLateness), CandidateList(result).c_str(),
             result.ended ? "" : " [did not end]");
         std::fflush(stdout);

@@ -23,6 +23,7 @@
 #include "runtime/EngineHost.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/ScriptText.h"
+#include "runtime/qt/host/EngineFileHost.h"
 #include "runtime/qt/host/HostEngine.h"
 #include "search/SearchDB.h"
 #include "statemachine/StateMachine.h"
@@ -344,6 +345,13 @@ int RunTap(const TapOptions& options) {
             keys > 0 ? 1000.0 * seconds / double(keys) : 0.0);
     }
     dbm->CommitDatabases();
+    // The engine logs a failed save and tries again later; a run that learned must not end as
+    // if what it learned was kept.
+    const QString failed = FirstFailedWrite();
+    if (options.learn && !failed.isEmpty()) {
+        return Fail("what was learned was not saved: '" + failed.toStdString() +
+                    "' could not be written");
+    }
     return 0;
 }
 

@@ -186,6 +186,7 @@ void ZvConfig::WatchFile(bool on) {
         if (watcher) {
             watcher->RemovePath(filePath);
         }
+        StopWatchingFolder();
         return;
     }
     if (!watcher) {
@@ -195,10 +196,46 @@ void ZvConfig::WatchFile(bool on) {
         watcher->AddListener(filePath, new MemDispatchArg1<ZvConfig, void, const QString&>(
                                            this, &ZvConfig::OnFileChanged));
     }
+    KeepFileRegistered();
 }
 
 bool ZvConfig::IsWatched() const {
     return watcher && watcher->IsWatching(filePath);
+}
+
+void ZvConfig::KeepFileRegistered() {
+    if (!watcher || !watcher->IsWatching(filePath) || watcher->IsRegistered(filePath)) {
+        return;
+    }
+    // An editor that saves by delete and write leaves no file for a while: the watcher dropped
+    // it, and only the folder tells when it is back.
+    watcher->Rewatch(filePath);
+    if (watcher->IsRegistered(filePath)) {
+        StopWatchingFolder();
+        return;
+    }
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (watchedFolder != folder) {
+        StopWatchingFolder();
+        watchedFolder = folder;
+        watcher->AddListener(folder, new MemDispatchArg1<ZvConfig, void, const QString&>(
+                                         this, &ZvConfig::OnFolderChanged));
+    }
+}
+
+void ZvConfig::StopWatchingFolder() {
+    if (watcher && !watchedFolder.isEmpty()) {
+        watcher->RemovePath(watchedFolder);
+    }
+    watchedFolder.clear();
+}
+
+void ZvConfig::OnFolderChanged(const QString&) {
+    if (!watcher || !watcher->IsWatching(filePath) || !QFileInfo::exists(filePath)) {
+        return;
+    }
+    KeepFileRegistered();
+    OnFileChanged(filePath);
 }
 
 void ZvConfig::OnFileChanged(const QString&) {
@@ -206,6 +243,7 @@ void ZvConfig::OnFileChanged(const QString&) {
     if (!unchanged) {
         Reload();
     }
+    KeepFileRegistered();
     NotifyObservers(unchanged);
 }
 

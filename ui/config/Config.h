@@ -109,10 +109,11 @@ public:
     // "datadir.prefix", or "dir.data" when that is empty or "*".
     QString GetDataPrefix() const;
 
-    // On: watches the file (OnFileChanged) unless it is watched. Off: stops watching it.
+    // On: watches the file (OnFileChanged) unless it is watched, and registers it again when the
+    // watcher no longer lists it. Off: stops watching it.
     void WatchFile(bool on);
-    // The file has a listener in the store's watcher. It keeps it after the file was deleted,
-    // although such a file is no longer reported.
+    // The file has a listener in the store's watcher. A deleted file is waited for: its folder
+    // is watched until the file is back, which is then watched again and reported as a change.
     bool IsWatched() const;
     // The watcher's report (the path is not looked at): reloads a changed file (the result is
     // not looked at), then tells the observers whether the file was unchanged.
@@ -202,6 +203,11 @@ private:
     // An absolute, normalised folder path ending with "/"; a relative one in the configuration
     // file's folder.
     QString ResolvePath(const QString& path) const;
+    // The file registered with the watcher, or, while it is missing, its folder.
+    void KeepFileRegistered();
+    // A change in the folder of a missing file: the file, once back, is watched and reported.
+    void OnFolderChanged(const QString& folder);
+    void StopWatchingFolder();
 
     QString filePath;
     QHash<QString, QString> values;
@@ -210,5 +216,7 @@ private:
     int fileWaitIntervalMs = kFileWaitIntervalMs;
     QTextCodec* codec;
     RefPtr<ZvFileWatcher> watcher;
+    // The folder watched while the file is missing; empty when none is.
+    QString watchedFolder;
     QList<IZvConfigObserver*> observers;
 };

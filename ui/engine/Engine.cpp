@@ -9,6 +9,7 @@
 #include "runtime/LanguageTable.h"
 #include "runtime/ObjectFactory.h"
 #include "runtime/SettingsManager.h"
+#include "runtime/Utility.h"
 #include "statemachine/EngineEvents.h"
 #include "statemachine/EngineInterface.h"
 #include "statemachine/EngineLanguages.h"
@@ -35,6 +36,19 @@ constexpr int kSecondBoolean = 43;
 constexpr int kCapabilitySecondSection = 1;
 constexpr int kCapabilityChineseOrJapanese = 2;
 constexpr int kCapabilitySpaceDelimited = 4;
+constexpr int kCapabilityNotCjk = 8;
+
+// Hong Kong Chinese falls back to the Taiwan variant when the help languages have no zh_HK.
+const QString kChinese = QStringLiteral("zh");
+const QString kHongKong = QStringLiteral("HK");
+const QString kTaiwan = QStringLiteral("TW");
+
+// AddWord's kind and flag of AddUserWord.
+constexpr int kUserWordKind = 2;
+constexpr int kUserWordFlag = 1;
+// Kinds of number and phone fields, which get keyboard 1.
+constexpr int kNumberField = 3;
+constexpr int kPhoneField = 4;
 
 constexpr int kKeyboardWindow = 0;
 constexpr int kKeyHintColumns = 6;
@@ -46,11 +60,12 @@ constexpr int kOrientationPointer = -1;
 
 ZvEngine::ZvEngine() = default;
 
-// Releases the key objects, the resource, the context and the observer list, in this order; an
-// engine still running is not stopped.
+// Releases the key objects, the resource, the languages, the context and the observer list, in this
+// order; an engine still running is not stopped.
 ZvEngine::~ZvEngine() {
     keyObjects.clear();
     resource.Release();
+    languages.Release();
     context.Release();
     keyboardObservers.clear();
 }
@@ -105,8 +120,10 @@ int ZvEngine::Start(const ZvEngineContextRef& newContext) {
     return kStarted;
 }
 
+// The language list holds a reference back to the engine: releasing it breaks the cycle.
 void ZvEngine::Stop() {
     started = false;
+    languages.Release();
     resource.Release();
     DestroyEngineInstance();
     context.Release();
@@ -124,6 +141,7 @@ void ZvEngine::Show() {
     }
     // Held for the call: the registry's load reads it.
     const RefPtr<ZvConfig> config = context->GetConfig();
+    ReloadUserDatabase();
     NotifyKeyboardShown();
 }
 
@@ -152,8 +170,19 @@ void ZvEngine::Reset() {
     DeliverSMUIEvent(kEventEndOfInput, 0, nullptr);
 }
 
+// The list holds the engine and Stop releases it: a stopped facade keeps none (it would never be
+// released) and answers a list loaded from nothing.
 ZvFaceRef<IZvLang> ZvEngine::GetLanguages() {
-    return {};
+    if (!started) {
+        const ZvLangRef empty = new ZvLangInfo(ZvFaceRef<IZvEngine>());
+        empty->Load();
+        return empty;
+    }
+    if (!languages) {
+        languages = new ZvLangInfo(ZvFaceRef<IZvEngine>(this));
+        languages->Load();
+    }
+    return languages;
 }
 
 ZvFaceRef<IZvResource> ZvEngine::GetResource() {
@@ -188,6 +217,10 @@ int ZvEngine::GetLanguageCapabilities() {
     if (dbm->IsSpaceDelimitedLanguage()) {
         capabilities |= kCapabilitySpaceDelimited;
     }
+    const ZvLangRef list = GetLanguages();
+    if (!IsCjkLanguage(zorvo::ToStr(list->GetEnglishNameAt(list->GetCurrentIndex())))) {
+        capabilities |= kCapabilityNotCjk;
+    }
     return capabilities;
 }
 
@@ -197,8 +230,14 @@ void ZvEngine::SetLocaleName(const QString& locale) {
     SetLocale(parts.value(0), parts.size() == 2 ? parts[1] : QString());
 }
 
-void ZvEngine::SetLocale(const QString& language, const QString& country) {
+void ZvEngine::SetLocale(const QString& language, const QString& requestedCountry) {
+    QString country = requestedCountry;
+    if (language == kChinese && country == kHongKong &&
+        !GetLanguages()->GetCountries(kChinese).contains(kHongKong)) {
+        country = kTaiwan;
+    }
     SetLanguageForLocale(zorvo::ToStr(language), zorvo::ToStr(country));
+    GetLanguages()->Load();
 }
 
 QString ZvEngine::GetDefaultLanguageName() {
@@ -336,4 +375,78 @@ ZVRect ZvEngine::GetKeyRect(int index) {
 void ZvEngine::Touch(int window, int type, const ZvTouchInfo& sample) {
     TouchInput(window, type, static_cast<int16_t>(sample.x), static_cast<int16_t>(sample.y),
                sample.time, sample.id);
+}
+
+// --- user database ---
+
+// The result of AddUserWord: 0 when nothing was posted.
+int ZvEngine::AddWord(const Str& word) {
+    return AddUserWord(word, kUserWordKind, kUserWordFlag);
+}
+
+QString ZvEngine::GetUserDatabasePath() {
+    ZVUtility* utility = GetUtility();
+    const Str name =
+        utility != nullptr
+            ? utility->GetFileNamePrefix() + utility->GetUserDataName() + utility->GetUserDbSuffix()
+            : Str(L"UserData.udb");
+    return zorvo::FromStr(GetUserDirectory()) + zorvo::FromStr(name);
+}
+
+void ZvEngine::ReloadUserDatabase() {
+    if (ZVDbm* dbm = started ? GetDbm() : nullptr) {
+        dbm->OpenUserDatabase();
+    }
+}
+
+// --- choice list ---
+
+void ZvEngine::SelectChoiceItem(int id) {
+    SelectChoiceType(id);
+}
+
+// --- editor ---
+
+void ZvEngine::RefreshInput() {
+    RefreshFromEditor();
+    SyncKeyboardTypeWithEditor();
+}
+
+void ZvEngine::ResetInput() {
+    ResetEditorState();
+}
+
+void ZvEngine::CommitInput() {
+    DeliverSMUIEvent(kEventCommitAndClear, 0, nullptr);
+}
+
+void ZvEngine::SetEditorFlag() {
+    DeliverSMUIEvent(kEventAutoSpaceOnce, 0, nullptr);
+}
+
+void ZvEngine::SyncKeyboardTypeWithEditor() {
+    const ZvAppEditorRef editor = context ? context->GetEditor() : nullptr;
+    if (!editor) {
+        return;
+    }
+    const int kind = editor->GetContentType();
+    GetKeyboard()->SetKeyboardType(kind == kNumberField || kind == kPhoneField ? 1 : 0);
+}
+
+void ZvEngine::OnEditorUpdate() {
+    OnEditorTextChanged();
+}
+
+void ZvEngine::OnEditorActivate() {
+    OnEditorFocus();
+}
+
+void ZvEngine::GetSelection(ZvTextRange& range) {
+    int start = 0;
+    int end = 0;
+    if (GetComposingRange(start, end)) {
+        range = {ZvTextRange::kRange, start, end - start};
+    } else {
+        range = {ZvTextRange::kNone, 0, 0};
+    }
 }

@@ -12,6 +12,7 @@
 #include "ui/engine/EngineContext.h"
 #include "ui/engine/Key.h"
 #include "ui/engine/LangInfo.h"
+#include "ui/engine/TextRange.h"
 #include "ui/runtime/RefCounted.h"
 
 class IZvKeyboard;
@@ -25,14 +26,47 @@ class ZvTouchInfo;
 template <class I>
 using ZvFaceRef = RefPtr<I, PointeeTraits<IRefCounted>>;
 
-// The user database as the UI reaches it.
-class IZvUserDatabase : public IRefCounted {};
+// The user dictionary's few UI operations.
+class IZvUserDatabase : public IRefCounted {
+public:
+    // Adds the words of the text as user words: 1 when posted to a ready engine, else 0.
+    virtual int AddWord(const Str& word) = 0;
+    // The user database file: the engine's user folder and "UserData.udb".
+    virtual QString GetUserDatabasePath() = 0;
+    // Opens the user database file again. It waits on the dictionary's mutex: never from an
+    // engine callback.
+    virtual void ReloadUserDatabase() = 0;
+};
 
-// The choice list as the UI reaches it.
-class IZvChoiceContext : public IRefCounted {};
+// The word choice bar's taps.
+class IZvChoiceContext : public IRefCounted {
+public:
+    // Carries out the choice with the id while the engine's choice list is active.
+    virtual void SelectChoiceItem(int id) = 0;
+    virtual void LongPressChoiceItem(int id) = 0;
+    virtual void SelectPreEditWord(int index) = 0;
+    virtual void ReservedChoice(int) = 0;
+};
 
-// The editor as the engine's input sees it.
-class IZvEditorContext : public IRefCounted {};
+// The application's text field as the engine's input sees it.
+class IZvEditorContext : public IRefCounted {
+public:
+    // The engine reports the finished input (157), refreshes from the editor (158), then the
+    // keyboard follows the field's kind.
+    virtual void RefreshInput() = 0;
+    // Drops the composing word without committing it.
+    virtual void ResetInput() = 0;
+    // Commits the composing word.
+    virtual void CommitInput() = 0;
+    // A tap right after a letter continues the word.
+    virtual void SetEditorFlag() = 0;
+    // Number and phone fields (kinds 3 and 4) get keyboard 1, others keyboard 0.
+    virtual void SyncKeyboardTypeWithEditor() = 0;
+    virtual void OnEditorUpdate() = 0;
+    virtual void OnEditorActivate() = 0;
+    // The composing word's range: {0, start, length}, or {-1, 0, 0} without one.
+    virtual void GetSelection(ZvTextRange& range) = 0;
+};
 
 // The engine's life cycle, settings, languages and notifications, and the other faces.
 class IZvEngine : public IRefCounted {
@@ -53,7 +87,7 @@ public:
     virtual ZvFaceRef<IZvKeyboard> GetKeyboard() = 0;
     virtual ZvFaceRef<IZvKeyboard> GetKeyboard2() = 0;
     virtual ZvFaceRef<IZvUserDatabase> GetUserDatabase() = 0;
-    // Null while there is no language list.
+    // The language list, made and loaded on first use.
     virtual ZvFaceRef<IZvLang> GetLanguages() = 0;
     virtual ZvFaceRef<IZvResource> GetResource() = 0;
     virtual ZvFaceRef<IZvChoiceContext> GetChoiceContext() = 0;
@@ -64,7 +98,8 @@ public:
     // The current language's name; empty without a dictionary.
     virtual Str GetLanguageName() = 0;
     // Bit 1: the language database has a second word section; 2: Chinese or Japanese; 4: words
-    // are space-delimited.
+    // are space-delimited; 8: the language list's current language is neither Chinese nor
+    // Japanese.
     virtual int GetLanguageCapabilities() = 0;
     // "pt-BR", "pt_BR": language and country; one part: no country; three or more: the first
     // part and no country.
@@ -201,6 +236,27 @@ public:
     // --- IZvTouchContext ---
     void Touch(int window, int type, const ZvTouchInfo& sample) override;
 
+    // --- IZvUserDatabase ---
+    int AddWord(const Str& word) override;
+    QString GetUserDatabasePath() override;
+    void ReloadUserDatabase() override;
+
+    // --- IZvChoiceContext ---
+    void SelectChoiceItem(int id) override;
+    void LongPressChoiceItem(int) override {}
+    void SelectPreEditWord(int) override {}
+    void ReservedChoice(int) override {}
+
+    // --- IZvEditorContext ---
+    void RefreshInput() override;
+    void ResetInput() override;
+    void CommitInput() override;
+    void SetEditorFlag() override;
+    void SyncKeyboardTypeWithEditor() override;
+    void OnEditorUpdate() override;
+    void OnEditorActivate() override;
+    void GetSelection(ZvTextRange& range) override;
+
     // What tests and tools read of the facade.
     int GetKeyboardObserverCount() const { return keyboardObservers.size(); }
     int GetKeyObjectCount() const { return keyObjects.size(); }
@@ -215,6 +271,7 @@ private:
 
     QList<IZvKeyboardObserver*> keyboardObservers;
     ZvEngineContextRef context;
+    ZvLangRef languages;
     ZvFaceRef<IZvResource> resource;
     QHash<unsigned int, RefPtr<ZvKey>> keyObjects;
     int8_t gridLines = 0;

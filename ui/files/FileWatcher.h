@@ -31,15 +31,22 @@ public:
     int AddListener(const QString& path, const RefPtr<Listener>& listener);
     // The path has a listener.
     bool IsWatching(const QString& path) const;
+    // The file system reports changes of the path now: false once a watched file was deleted.
+    bool IsRegistered(const QString& path) const;
+    // Registers a path with a listener again, when something exists there: a deleted file that
+    // came back is watched again.
+    void Rewatch(const QString& path);
     // Stops watching the path and drops its listener.
     void RemovePath(const QString& path);
     // Stops watching every path and drops every listener.
     void Clear();
 
 public slots:
-    void OnFileChange(const QString& fileName);
+    // A report of a file, or of a folder (what it holds changed).
+    void OnFileChange(const QString& changed);
 
 private:
+    void Report(const QString& changed);
     void Unwatch(const QString& path);
     // Registers the path when something exists there to register.
     void Watch(const QString& path);

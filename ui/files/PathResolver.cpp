@@ -54,7 +54,18 @@ QString ZvPathResolver::Resolve(const QString& path) const {
 }
 
 QString ZvPathResolver::GetFolders(const QString& path) const {
-    const QPair<QString, QString> split = Split(path);
-    const auto found = folders.constFind(split.first);
-    return found == folders.cend() ? QString() : found->join(separator);
+    if (path.isEmpty()) {
+        return QString();
+    }
+    // A folder, named with or without its last "/".
+    const QString folder = NormalisePath(path, true);
+    const QPair<QString, QString> split = Split(folder);
+    if (split.first.isEmpty()) {
+        return folder;
+    }
+    QStringList places;
+    for (const QString& folder : folders.value(split.first)) {
+        places.append(JoinPath(folder, split.second, true));
+    }
+    return places.join(separator);
 }

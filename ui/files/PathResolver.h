@@ -29,7 +29,10 @@ public:
     // Under a registered prefix: the first folder's path of the rest that is a file (a folder is
     // not), empty when no folder has it. Any other path unchanged, without a look at the disk.
     QString Resolve(const QString& path) const;
-    // The folders of the path's prefix joined with the separator; empty when it has none.
+    // The places of a folder path (with or without its last "/"), joined with the separator:
+    // under a registered prefix, each of its folders followed by the rest of the path; any other
+    // path is its own only place. Each place ends in "/"; an empty path has none. The tools' host
+    // answers the same for the same path, so that the plugin and the tools list the same files.
     QString GetFolders(const QString& path) const;
 
 private:

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPixmap>
 #include <QPolygon>
@@ -202,14 +203,21 @@ void ZvDrawContext::DrawLine(const ZvPoint& from, const ZvPoint& to, unsigned in
 }
 
 void ZvDrawContext::DrawFrame(const ZVRect& rect, unsigned int color, int width) {
-    painter->setPen(LinePen(color, width));
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setBrush(Qt::NoBrush);
     const int half = width / 2;
-    const QRectF frame(rect.left + half, rect.top + half, RectWidth(rect) - 2 * half,
-                       RectHeight(rect) - 2 * half);
-    if (frame.width() > 0 && frame.height() > 0) {
-        painter->drawRect(frame);
+    const int w = RectWidth(rect);
+    const int h = RectHeight(rect);
+    if (w - 2 * half > 0 && h - 2 * half > 0) {
+        // The band between the rectangle and the rectangle shrunk by the width on every side,
+        // filled: a pen centred on a path reaches a pixel out of the rectangle at odd widths.
+        const int band = std::max(width, 1);
+        QPainterPath outline;
+        outline.setFillRule(Qt::OddEvenFill);
+        outline.addRect(QRectF(rect.left, rect.top, w, h));
+        if (w > 2 * band && h > 2 * band) {
+            outline.addRect(QRectF(rect.left + band, rect.top + band, w - 2 * band, h - 2 * band));
+        }
+        painter->fillPath(outline, QBrush(ColorOf(color)));
     }
     painter->setRenderHint(QPainter::Antialiasing, true);
 }

@@ -89,9 +89,9 @@ public:
     void InvertRect(const ZVRect& rect);
 
     void DrawLine(const ZvPoint& from, const ZvPoint& to, unsigned int color, int width);
-    // An outline lying inside the rectangle: the pen's half width in from each edge, not drawn
-    // when the rectangle is too small for the pen. Drawn without antialiasing, which is on
-    // afterwards.
+    // An outline lying inside the rectangle, width pixels thick (at least 1) along each edge; not
+    // drawn when the rectangle shrunk by twice half the width is empty. Drawn without
+    // antialiasing, which is on afterwards.
     void DrawFrame(const ZVRect& rect, unsigned int color, int width);
     // The closed outline through the points, not filled.
     void DrawPolygon(const QVector<QPoint>& points, unsigned int color, int width);

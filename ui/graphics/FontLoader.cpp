@@ -23,8 +23,8 @@ constexpr int kTwipsPerInch = 1440;
 // font of ours.
 bool IsPlainFileName(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 // The base of a configured scale-factor size. A font made in points has no pixel size of its

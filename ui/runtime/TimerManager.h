@@ -17,7 +17,7 @@
 // shuts the sink down in one step, so that requests still in flight are cancelled.
 class TimerManager : public RefCounted {
 public:
-    static constexpr int kTimerCount = 11;
+    static constexpr int kTimerCount = 12;
 
     explicit TimerManager(const RefPtr<MessageSink>& sink);
     ~TimerManager() override;

@@ -21,6 +21,8 @@ public:
     // the remembered editor (else nothing, and start), and the commit position and the recent
     // cursor mark behind start move with the text.
     int ReplaceText(int start, int count, const Str& text) override;
+    // The bridge calls reach the editor on the UI thread and return once it has the change.
+    bool AppliesEditsAtOnce() override { return true; }
     void OnDictionaryQueryResult(int first, int second) override;
     void OnUserWordsAdded(int first, int second) override;
     void OnUserWordRemoved(int value) override;

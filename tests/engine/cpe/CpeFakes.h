@@ -83,6 +83,17 @@ public:
     }
     void Close(IFileObject* file) override { delete file; }
     void Delete(const wchar_t* name) override { files.erase(name); }
+    // Moves the file to its name, ".bad-" and a count, as the engine's files add a time stamp;
+    // refused while failAside is set.
+    bool KeepAside(const wchar_t* name) override {
+        if (failAside || files.count(name) == 0) {
+            return false;
+        }
+        const std::wstring aside = std::wstring(name) + L".bad-" + std::to_wstring(++asides);
+        files[aside] = files[name];
+        files.erase(name);
+        return true;
+    }
     int64_t GetTimeMs() override {
         int64_t now = clock;
         clock += tickPerCall;
@@ -93,6 +104,8 @@ public:
     int64_t clock = 1000;
     int64_t tickPerCall = 0;  // how far the clock moves at each reading
     bool failReplace = false;
+    bool failAside = false;
+    int asides = 0;
 };
 
 // Ids from a table of texts; the frequency class of an id is its value mod 8.

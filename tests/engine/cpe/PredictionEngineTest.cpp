@@ -151,11 +151,18 @@ TEST_F(PredictionEngineTest, PredictionsAreTheSuccessorsMostProbableFirst) {
     EXPECT_EQ(engine->PredictWords(records, 8), 0);  // nothing follows "sat"
 }
 
-TEST_F(PredictionEngineTest, ADamagedLearnedFileIsDeletedAndTheLoadStillSucceeds) {
-    files.files[kDynamic] = {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'};
+TEST_F(PredictionEngineTest, ADamagedLearnedFileIsKeptAsideAndTheLoadStillSucceeds) {
+    const std::vector<uint8_t> damaged = {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'};
+    files.files[kDynamic] = damaged;
     EXPECT_TRUE(engine->LoadModels(nullptr, kDynamic, true, kIdentity, 32));
     EXPECT_EQ(files.files.count(kDynamic), 0u);
+    EXPECT_EQ(files.files[std::wstring(kDynamic) + L".bad-1"], damaged);
     EXPECT_EQ(Model().GetUsedCount(), 0);
+    // The new model is saved under the name again.
+    engine->UpdateDynamicModel(L"the cat sat");
+    engine->UnloadModels();
+    EXPECT_EQ(files.files.count(kDynamic), 1u);
+    EXPECT_EQ(files.files[std::wstring(kDynamic) + L".bad-1"], damaged);
     // A missing static model fails the load and leaves an empty model.
     EXPECT_FALSE(engine->LoadModels(kStatic, kDynamic, false, kIdentity, 32));
     EXPECT_EQ(Model().GetUsedCount(), 0);
@@ -174,12 +181,26 @@ TEST_F(PredictionEngineTest, LearnedCountsSurviveAnUnloadAndComeBack) {
     ASSERT_TRUE(engine->LoadModels(nullptr, kDynamic, true, kIdentity, 32));
     EXPECT_EQ(LearnedCount(20, 30), 1u);
     EXPECT_EQ(LearnedCount(30, 40), 1u);
-    // The same file under another database's identity is refused and deleted.
+    // The same file under another database's identity is refused and kept aside.
     NewEngine();
+    const std::vector<uint8_t> learned = files.files[kDynamic];
     const uint8_t other[32] = {'o', 't', 'h', 'e', 'r'};
     ASSERT_TRUE(engine->LoadModels(nullptr, kDynamic, true, other, 32));
     EXPECT_EQ(LearnedCount(20, 30), 0u);
     EXPECT_EQ(files.files.count(kDynamic), 0u);
+    EXPECT_EQ(files.files[std::wstring(kDynamic) + L".bad-1"], learned);
+}
+
+TEST_F(PredictionEngineTest, ALearnedFileThatCannotBeKeptAsideIsNeverSavedOver) {
+    const std::vector<uint8_t> damaged = {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'};
+    files.files[kDynamic] = damaged;
+    files.failAside = true;
+    EXPECT_TRUE(engine->LoadModels(nullptr, kDynamic, true, kIdentity, 32));
+    EXPECT_EQ(Model().GetUsedCount(), 0);
+    engine->UpdateDynamicModel(L"the cat sat");
+    engine->UnloadModels();
+    NewEngine();
+    EXPECT_EQ(files.files[kDynamic], damaged);
 }
 
 TEST_F(PredictionEngineTest, ClearingWithoutAStaticModelLeavesAnEmptyOne) {

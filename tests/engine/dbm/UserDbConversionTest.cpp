@@ -267,10 +267,15 @@ TEST_F(UserDbConversionTest, OldImagesThatDoNotFitTheirLayoutAreRefused) {
         const std::string noWords = BuildOldUserDatabase(empty);
         const size_t entry1 = OldEntryOffset(version, 1);
         const size_t pastEnd = full.size() - 2 - (o.textFromFile ? 0 : o.entryTable);
-        // Every entry counted, the two words' texts on entry 0's zero bytes.
+        // Every entry counted (the ones after the two words free), the two words' texts on
+        // entry 0's zero bytes.
         std::string crowded = full.substr(0, o.entryTable + 3 * kEntry);
         crowded.resize(o.entryTable + 5461 * kEntry);
         PutU16(crowded, 8, 5461);
+        for (unsigned i = 3; i < 5461; ++i) {
+            crowded[OldEntryOffset(version, i) + offsetof(UdbWordEntry, charset)] =
+                char(zorvo::udb::kFreeCharset);
+        }
         for (unsigned i : {1u, 2u}) {
             PutU16(crowded, OldEntryOffset(version, i) + 2,
                    uint16_t(o.textFromFile ? o.entryTable : 0));
@@ -286,6 +291,10 @@ TEST_F(UserDbConversionTest, OldImagesThatDoNotFitTheirLayoutAreRefused) {
             {"a text past the end", edited(entry1 + 2, uint16_t(pastEnd)),
              "an old word's text outside the file", uint32_t(entry1 + 2)},
             {"a word of 33 bytes", edited(entry1 + 4, 33), "an old word longer than 32 bytes",
+             uint32_t(entry1 + 4)},
+            {"a word of 0 bytes", edited(entry1 + 4, 0), "an old word shorter than 2 bytes",
+             uint32_t(entry1 + 4)},
+            {"a word of 1 byte", edited(entry1 + 4, 1), "an old word shorter than 2 bytes",
              uint32_t(entry1 + 4)},
             {"texts that do not fit the new string area", image(crowded),
              "the old words do not fit the new string area", uint32_t(kWordArea + kEntry + 4)},

@@ -242,6 +242,13 @@ TEST_F(UserDbTest, WordEntriesAndChainsAreCheckedUpFront) {
          "a word's text outside the string area", kEntries + 24 + 2},
         {"a text of 33 bytes", withEntries([](UdbImage& u) { EntryAt(&u, 1)->charCount = 33; }),
          "a word longer than 32 bytes", kEntries + 12 + 4},
+        // A used entry of 0 bytes can be neither listed nor deleted.
+        {"a text of 0 bytes", withEntries([](UdbImage& u) { EntryAt(&u, 1)->charCount = 0; }),
+         "a word shorter than 2 bytes", kEntries + 12 + 4},
+        {"a text of 1 byte", withEntries([](UdbImage& u) { EntryAt(&u, 2)->charCount = 1; }),
+         "a word shorter than 2 bytes", kEntries + 24 + 4},
+        {"a free entry of 0 bytes is not read",
+         withEntries([](UdbImage& u) { EntryAt(&u, 3)->charCount = 0; }), nullptr, 0},
         {"a chain head past idxLimit", withEntries([](UdbImage& u) { u.hashHeads['q'] = 4; }),
          "a chain link at or past idxLimit", 66024 + 2 * 'q'},
         {"a link past idxLimit", withEntries([](UdbImage& u) { EntryAt(&u, 2)->nextIdx = 7; }),

@@ -124,6 +124,29 @@ TEST_F(UserWordsTest, AOneLetterWordIsStoredWithItsBlank) {
     EXPECT_EQ(Invariants(), "");
 }
 
+TEST_F(UserWordsTest, AOneLetterWordOfAnyKindTripsNoAssertion) {
+    Open();
+    const struct {
+        const char* name;
+        const wchar_t* word;
+        uint8_t flags;
+        bool learned;
+        bool contact;
+    } rows[] = {
+        {"typed", L"k", 3, false, false},    {"learned", L"j", 3, true, false},
+        {"a contact", L"v", 3, false, true}, {"a gesture", L"x", 0x23, false, false},
+        {"a digit", L"7", 3, false, false},  {"a blank", L" ", 3, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t before = FakeBridge::Assertions().size();
+        Add(row.word, row.flags, row.learned, row.contact, true);
+        const auto assertions = FakeBridge::Assertions();
+        ASSERT_EQ(assertions.size(), before) << assertions.back().expression;
+        EXPECT_EQ(Invariants(), "");
+    }
+}
+
 TEST_F(UserWordsTest, ACharacterWithoutAKeyIsReportedUnlessLearnedOrAContact) {
     Open();
     ZVCommandText* machine = ZVStateMachine::GetInstance();

@@ -8,6 +8,7 @@
 #include "dbm/Dbm.h"
 #include "engine/dbm/UdbInvariants.h"
 #include "engine/dbm/UserDbFixture.h"
+#include "engine/dbm/UserWordsFixture.h"
 #include "support/WordListDatabase.h"
 
 namespace {
@@ -47,6 +48,32 @@ TEST_F(UserWordsThreadsTest, ChainWalksAndWritesTakeTurnsUnderTheDictionaryMutex
     done.store(true);
     analyzer.join();
     EXPECT_EQ(broken.load(), 0);
+}
+
+// A lookup switches to the main keyboard for its walk and back, under the dictionary mutex; the
+// UI thread reads which keyboard is current meanwhile and must never see the walk's switch.
+class CurrentKeyboardThreadsTest : public UserWordsFixture {};
+
+TEST_F(CurrentKeyboardThreadsTest, TheCurrentKeyboardIsReadAsItIsOutsideALookup) {
+    ZVDbm::Keyboard& number = dbm->GetKeyboard(ZVDbm::kNumberKeyboard);
+    ASSERT_TRUE(number.LoadImage(keyboardImage.data(), keyboardImage.size()));
+    dbm->SetCurrentKeyboard(ZVDbm::kNumberKeyboard);
+    std::atomic<bool> done{false};
+    std::atomic<int> lookups{0};
+    std::thread analyzer([&] {
+        while (!done.load() || lookups.load() < 50) {
+            dbm->FindWord(ByteString("then"), nullptr, nullptr, false);
+            lookups.fetch_add(1);
+        }
+    });
+    int other = 0;
+    for (int i = 0; i < 20000 && other == 0; ++i) {
+        other += dbm->GetCurrentKeyboardIndex() != ZVDbm::kNumberKeyboard ? 1 : 0;
+    }
+    done.store(true);
+    analyzer.join();
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(lookups.load(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -226,6 +227,45 @@ TEST_F(FileManagerTest, MissingEmptyAndUnnamedFilesAreRefusedWithAReason) {
     EXPECT_EQ(files->GetData(), nullptr);
 }
 
+TEST(PlainFileNameTest, OnlyANameThatStaysInItsFolderIsPlain) {
+    const struct {
+        const char* name;
+        Str text;
+        bool plain;
+    } rows[] = {
+        {"a letter", Str(L"a"), true},
+        {"dots inside", Str(L"English.US..v2"), true},
+        {"a parent step", Str(L"../x"), false},
+        {"the parent", Str(L".."), false},
+        {"the folder itself", Str(L"."), false},
+        {"a separator", Str(L"a/b"), false},
+        {"a back slash", Str(L"a\\b"), false},
+        {"empty", Str(), false},
+        {"a NUL inside", Str(L"ab\0cd", 5), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(zorvo::IsPlainFileName(row.text), row.plain);
+    }
+}
+
+TEST_F(FileManagerTest, ANameFromOutsideNeverLeadsOutOfItsFolder) {
+    // A help page one folder up, named by a language name that a user database could hold.
+    const std::string outside = FakeBridge::DataDir() + "../Secret.htm";
+    std::ofstream(outside) << "not ours";
+    for (const int kind : {int(kDataFileHelpPage), int(kDataFileList), int(kDataFileUser),
+                           int(kDataFileTutorialPage)}) {
+        SCOPED_TRACE(kind);
+        FakeBridge::ClearLog();
+        Str path;
+        EXPECT_FALSE(ZVFileManager::ComposeDataFilePath(Str(L"../Secret"), kind, path));
+        EXPECT_FALSE(files->OpenDataFile(Str(L"../Secret.htm"), kind, 0, false));
+        EXPECT_EQ(files->GetData(), nullptr);
+        EXPECT_TRUE(FakeBridge::LogContains("refused: not a plain file name"));
+    }
+    std::filesystem::remove(outside);
+}
+
 TEST_F(FileManagerTest, KindsNamedByTheUtilityNeedIt) {
     auto* factory = new TestFactory();
     factory->withUtility = false;
@@ -237,9 +277,10 @@ TEST_F(FileManagerTest, KindsNamedByTheUtilityNeedIt) {
 }
 
 TEST_F(FileManagerTest, FailedCommitKeepsTheChangesForTheNextOne) {
-    std::string folder = FakeBridge::UserDir() + "state/";
-    WriteUserFile("state/flags.bin", Checksummed("flags: 0"));
-    ASSERT_TRUE(files->OpenDataFile(Str("state/flags.bin"), kDataFileUser, 0, true));
+    // The user folder goes away under the open file, and comes back.
+    std::string folder = FakeBridge::UserDir();
+    WriteUserFile("flags.bin", Checksummed("flags: 0"));
+    ASSERT_TRUE(files->OpenDataFile(Str("flags.bin"), kDataFileUser, 0, true));
     files->WriteData(files->GetData() + 11, "1", 1);
     std::filesystem::remove_all(folder);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +188,50 @@ TEST_F(LanguageListTest, AddingAndRemovingItemsRewritesTheList) {
     EXPECT_EQ(Current("languages.lst"), "German,French");
     EXPECT_EQ(Current("helplanguages.lst"), "German,French");
     EXPECT_EQ(Read(L"languages.lst"), (std::vector<std::wstring>{L"German", L"French"}));
+}
+
+TEST_F(LanguageListTest, AnEditCutShortBetweenTheTwoListsIsCompletedAtStart) {
+    // What a stop between the two writes of an edit leaves, and what is left alone.
+    const struct {
+        const char* name;
+        const char* installed;
+        const char* help;
+        const char* note;  // null: none
+        const char* installedAfter;
+        const char* helpAfter;
+    } rows[] = {
+        {"an addition cut short", "English,German,French", "English,German", "+French",
+         "English,German,French", "English,German,French"},
+        {"an addition cut before the first list", "English", "English", "+French",
+         "English,French", "English,French"},
+        {"a removal cut short", "German", "English,German", "-English", "German", "German"},
+        {"a finished edit whose note was left", "English,French", "English,French", "+French",
+         "English,French", "English,French"},
+        {"a help page of a language not installed", "English", "English,French", nullptr,
+         "English", "English,French"},
+        {"a note that says nothing", "English", "English,French", "x", "English",
+         "English,French"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : {"languages.lst", "helplanguages.lst"}) {
+            std::remove((FakeBridge::DataDir() + name).c_str());
+            std::remove((FakeBridge::UserDataDir() + name).c_str());
+        }
+        WriteDataFile("languages.lst", row.installed);
+        WriteDataFile("helplanguages.lst", row.help);
+        if (row.note != nullptr) {
+            WriteUserFile("languagelists.edit", row.note);
+        }
+        Restart(new TestFactory());
+        ASSERT_NE(GetDbm(), nullptr);
+        EXPECT_EQ(Current("languages.lst"), row.installedAfter);
+        EXPECT_EQ(Current("helplanguages.lst"), row.helpAfter);
+        EXPECT_FALSE(std::filesystem::exists(FakeBridge::UserDir() + "languagelists.edit"));
+    }
+    // An edit that ran whole leaves no note.
+    EXPECT_EQ(AddInstalledLanguage(L"Dutch"), 1);
+    EXPECT_FALSE(std::filesystem::exists(FakeBridge::UserDir() + "languagelists.edit"));
 }
 
 TEST_F(LanguageListTest, ListFilesAreReplacedWholeNeverRewrittenInPlace) {

@@ -156,13 +156,15 @@ TEST_F(SearchParametersTest, ASpeedAccuracyValueSetsThePassLevelsLimitsAndWatchd
         std::vector<uint32_t> word;
         int watchdog;
     } rows[] = {
-        {333, 1.0f, 2, {333, 666, 1000}, {52, 72, 116}, {50, 515, 1023}, 4},
-        {700, 1.0f, 2, {700, 925, 1000}, {63, 88, 116}, {191, 659, 1023}, 6},
+        // One whole pass at every value (kTracePassLimit), with the single pass's limits; the
+        // levels a second pass would take are still those of the value.
+        {333, 1.0f, 1, {333, 666, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
+        {700, 1.0f, 1, {700, 925, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
         {1000, 1.0f, 1, {1000, 1000, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
-        {333, 2.0f, 2, {333, 666, 1000}, {106, 145, 233}, {101, 1031, 2047}, 9},
+        {333, 2.0f, 1, {333, 666, 1000}, {233, 233, 0}, {2047, 2047, 0}, 11},
         // Outside 0..1000: the level stays, the limits stay within their range.
         {1500, 1.0f, 1, {1500, 1000, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
-        {-2000, 1.0f, 2, {-2000, -500, 1000}, {0, 58, 116}, {0, 146, 1023}, 4},
+        {-2000, 1.0f, 1, {-2000, -500, 1000}, {116, 116, 0}, {1023, 1023, 0}, 6},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.value) + " at " + std::to_string(row.factor));
@@ -200,21 +202,22 @@ TEST_F(SearchParametersTest, ThePerPassParametersOfAValue) {
     ZVCSearchDB s(&links);
     s.SetSpeedAccuracy(333);
     const SearchParameters& p = s.parameters;
+    // One whole pass: the last pass's level is the value's own.
     EXPECT_EQ(p.currentPassLevel, 333);
-    EXPECT_EQ(p.lastPassLevel, 666);
-    EXPECT_FLOAT_EQ(p.pathCostLimit, 11760.0f);
-    EXPECT_FLOAT_EQ(p.scorerScale1, 3 + 5 * 0.666f);
-    EXPECT_FLOAT_EQ(p.scorerScale2, 1.5f + 5 * 0.666f);
-    EXPECT_FLOAT_EQ(p.scorerScale3, 2.25f + 1.75f * 0.666f);
-    EXPECT_FLOAT_EQ(p.scorerScale4, 2 + 2 * 0.666f);
+    EXPECT_EQ(p.lastPassLevel, 333);
+    EXPECT_FLOAT_EQ(p.pathCostLimit, 10832.5f);
+    EXPECT_FLOAT_EQ(p.scorerScale1, 3 + 5 * 0.333f);
+    EXPECT_FLOAT_EQ(p.scorerScale2, 1.5f + 5 * 0.333f);
+    EXPECT_FLOAT_EQ(p.scorerScale3, 2.25f + 1.75f * 0.333f);
+    EXPECT_FLOAT_EQ(p.scorerScale4, 2 + 2 * 0.333f);
     EXPECT_EQ(p.highLevelMode, 1);
-    EXPECT_EQ(p.rowSpanMode, 3);
+    EXPECT_EQ(p.rowSpanMode, 1);
     EXPECT_FLOAT_EQ(p.rowCostLimit, 93350000.0f);
-    EXPECT_EQ(p.suffixFreeListLimit, 149);
+    EXPECT_EQ(p.suffixFreeListLimit, 99);
     EXPECT_FLOAT_EQ(p.suffixScoreLimitHigh[0], 1248.75f);
-    // 416 and 690 by level; the last pass's limit grows by half.
+    // 416 and 690 by level; with one pass no limit grows by half.
     EXPECT_EQ(std::vector<int>(p.candidateLimit, p.candidateLimit + 3),
-              (std::vector<int>{416, 1035, 1000}));
+              (std::vector<int>{416, 690, 1000}));
     EXPECT_EQ(std::vector<int>(p.recoveryAllowanceByPass, p.recoveryAllowanceByPass + 3),
               (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(p.lengthEditFlag, 0);
@@ -225,8 +228,8 @@ TEST_F(SearchParametersTest, ThePerPassParametersOfAValue) {
     EXPECT_EQ(std::memcmp(p.lengthEditAllowance[0], p.lengthEditAllowance[1],
                           sizeof p.lengthEditAllowance[0]),
               0);
-    EXPECT_FLOAT_EQ(ZVCSearchDB::ipThresholdFactorNear.load(), 0.67f + 0.23f * 0.666f);
-    EXPECT_FLOAT_EQ(ZVCSearchDB::ipThresholdFactorFar.load(), 0.65f + 0.35f * 0.666f);
+    EXPECT_FLOAT_EQ(ZVCSearchDB::ipThresholdFactorNear.load(), 0.67f + 0.23f * 0.333f);
+    EXPECT_FLOAT_EQ(ZVCSearchDB::ipThresholdFactorFar.load(), 0.65f + 0.35f * 0.333f);
 
     // A level of exactly 100 is bucket 1's end: the second breakpoint's values.
     s.SetSpeedAccuracy(100);
@@ -260,9 +263,9 @@ TEST(SearchPassTablesTest, TwoSectionsScaleTheLimitsByTheVariantSwitches) {
                     one.suffixScoreLimitHigh[0] * 0.8f * two.stepWeights[10]);
     EXPECT_FLOAT_EQ(two.suffixScoreLimitLow[0],
                     one.suffixScoreLimitLow[0] * 0.9f * two.stepWeights[12]);
-    // Scaled by two thirds, the last pass's by half again, then all halved.
+    // Scaled by two thirds, then all halved (one pass: no last pass's growth).
     EXPECT_EQ(std::vector<int>(two.candidateLimit, two.candidateLimit + 3),
-              (std::vector<int>{138, 345, 333}));
+              (std::vector<int>{138, 230, 333}));
 }
 
 TEST(SearchToleranceTest, TheTablesClampTheToleranceTo7Through15) {

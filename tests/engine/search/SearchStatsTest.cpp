@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "runtime/ByteView.h"
 #include "runtime/SettingsStore.h"
 #include "search/TypingStatisticsFormat.h"
+#include "support/TempDir.h"
 
 namespace zorvo::test {
 namespace {
@@ -47,6 +49,26 @@ protected:
         return bytes;
     }
     static std::string DataCopy() { return ReadFile(FakeBridge::UserDataDir() + kRecordFile); }
+    // The data folder's copy as the bridge keeps it: in the user's copy of the data folder.
+    static void WriteUserDataFile(const std::string& bytes) {
+        TempDir::WriteAt(FakeBridge::UserDataDir() + kRecordFile, bytes);
+    }
+    // The statistics files of the user folder, kept-aside ones included.
+    static void RemoveStatsFiles() {
+        for (const std::string& name : FilesStartingWith("Zorvo_")) {
+            std::remove((FakeBridge::UserDir() + name).c_str());
+        }
+    }
+    static std::vector<std::string> FilesStartingWith(const std::string& start) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(FakeBridge::UserDir())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(start, 0) == 0) {
+                found.push_back(name);
+            }
+        }
+        return found;
+    }
     static std::string UserCopy() { return ReadFile(FakeBridge::UserDir() + kRecordFile); }
 };
 
@@ -179,6 +201,113 @@ TEST_F(SearchStatsTest, AStatisticsRunWritesItsStateAndAPeriodRecordThatReadBack
     EXPECT_EQ(next.stats.periodNumber, 1u);
     EXPECT_EQ(next.stats.typingTimeTotal, 15000u);
     EXPECT_EQ(next.stats.trackingActive, 1);
+}
+
+TEST_F(SearchStatsTest, ACutTailGoesAndAPeriodAlreadyRecordedIsNotRecordedAgain) {
+    UseWords({{"pick", 2}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string one = Record(1);
+    const std::string two = Record(2);
+    const std::string cut = two.substr(0, 100);
+    const struct {
+        const char* name;
+        std::string data;
+        std::string user;
+        std::string after;
+    } rows[] = {
+        // A stop between the append and the state's save closes the same period again.
+        {"the period is there in both", one + two, one + two, one + two},
+        {"the period is there in one", one + two, one, one + two},
+        {"both cut inside a record", one + cut, one + cut, one + two},
+        {"one cut inside a record", one + cut, one, one + two},
+        {"only a cut record", cut, cut, two},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::remove((FakeBridge::DataDir() + kRecordFile).c_str());
+        WriteUserDataFile(row.data);
+        WriteUserFile(kRecordFile, row.user);
+        EXPECT_GE(S().AppendStatsRecord(two.data(), int(two.size())), 0);
+        EXPECT_EQ(DataCopy(), row.after);
+        EXPECT_EQ(UserCopy(), row.after);
+    }
+}
+
+TEST_F(SearchStatsTest, ARefusedStateFileIsKeptAsideWithItsReason) {
+    UseWords({{"pick", 2}});
+    ASSERT_FALSE(HasFatalFailure());
+    std::string otherMagic(728, '\0');
+    otherMagic[0] = 1;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } rows[] = {
+        {"too short", std::string(100, '\1'), "not the size of a state"},
+        {"too long", std::string(729, '\0'), "not the size of a state"},
+        {"empty", std::string(), "not the size of a state"},
+        {"another magic", otherMagic, "refused"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        search.reset();
+        RemoveStatsFiles();
+        WriteUserFile(kStateFile, row.bytes);
+        FakeBridge::ClearLog();
+        ZVCSearchDB& next = MakeSearch();
+        next.Calibrate();
+        EXPECT_EQ(next.stats.magic, search::kStatsMagic) << "a fresh state";
+        EXPECT_TRUE(FakeBridge::LogContains("statistics state refused")) << FakeBridge::LogText();
+        EXPECT_TRUE(FakeBridge::LogContains(row.reason)) << FakeBridge::LogText();
+        const std::vector<std::string> aside = FilesStartingWith(kStateFile + std::string(".bad-"));
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadFile(FakeBridge::UserDir() + aside[0]), row.bytes);
+    }
+}
+
+TEST_F(SearchStatsTest, WhatWasCountedSinceTheLastCloseIsSavedWhenTheSearchEnds) {
+    UseWords({{"pick", 2}});
+    ASSERT_FALSE(HasFatalFailure());
+    S().SetTracking(true);
+    uint32_t t = 20000;
+    for (int i = 0; i < 5; ++i) {
+        ZVWord word;
+        word.letterCount = 4;
+        word.traceStartTime = t + 400;
+        word.traceEndTime = t + 1000;
+        word.lengthUnits = 250;
+        t += 1000;
+        FakeBridge::SetTimeOfDayMs(int(t));
+        S().UpdateStatisticsTracking(&word, 0, 0, 0, 0);
+    }
+    const uint32_t counted = S().stats.textWords;
+    ASSERT_GT(counted, 0u);
+    ASSERT_EQ(S().stats.periodNumber, 0u) << "no period closed yet";
+    search.reset();
+    ZVCSearchDB& next = MakeSearch();
+    next.Calibrate();
+    EXPECT_EQ(next.stats.textWords, counted);
+    EXPECT_EQ(next.stats.trackingActive, 1);
+}
+
+TEST_F(SearchStatsTest, AFreshStateNumbersItsPeriodsAfterTheKeptRecords) {
+    UseWords({{"pick", 2}});
+    ASSERT_FALSE(HasFatalFailure());
+    search.reset();
+    RemoveStatsFiles();
+    const std::string kept = Record(1) + Record(2) + Record(3);
+    WriteUserFile(kRecordFile, kept);
+    ZVCSearchDB& next = MakeSearch();
+    next.Calibrate();
+    EXPECT_EQ(next.stats.periodNumber, 3u);
+    next.ClosePeriod();
+    const std::string records = UserCopy();
+    ASSERT_EQ(records.size(), 4 * search::kTypingStatisticsRecordSize);
+    EXPECT_EQ(records.substr(0, kept.size()), kept);
+    search::TypingStatisticsRecord r;
+    ASSERT_TRUE(search::DecodeRecord(
+        ByteView(reinterpret_cast<const uint8_t*>(records.data()) + kept.size(), 624), r));
+    EXPECT_EQ(r.periodNumber, 4u);
 }
 
 }  // namespace

@@ -114,5 +114,28 @@ TEST_F(SearchStatsThreadsTest, SearchesReadTheFlagsWhileTheUiThreadTogglesThem) 
     EXPECT_EQ(Setting(kSettingTrackInputSpeed), 0);
 }
 
+// The settings path toggles the recorder under the parameters' lock; a period close, on another
+// thread, reads the trace tolerance under the recorder's lock. Both take the two locks in one
+// order (the thread sanitizer reports the inversion, without a deadlock having to happen).
+TEST_F(SearchStatsThreadsTest, TheSettingsPathAndAPeriodCloseTakeTheLocksInOneOrder) {
+    std::thread settings([&] {
+        // The engine's flag says tracking, the recorder does not: the apply toggles it.
+        ZVCSearchDB::statsTracking.store(1);
+        S().SetSpeedAccuracy(500);
+    });
+    settings.join();
+    ASSERT_EQ(S().stats.trackingActive, 1);
+    std::thread closing([&] {
+        S().stats.typingTime = S().stats.PeriodLength(S().stats.periodLevel);
+        ZVWord word;
+        word.letterCount = 4;
+        word.traceStartTime = 1000;
+        word.traceEndTime = 1600;
+        EXPECT_EQ(S().UpdateStatisticsTracking(&word, 0, 0, 0, 0), 1);
+    });
+    closing.join();
+    EXPECT_EQ(S().stats.periodNumber, 1u);
+}
+
 }  // namespace
 }  // namespace zorvo::test

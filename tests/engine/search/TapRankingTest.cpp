@@ -347,8 +347,9 @@ TEST_F(TapRankingTest, FinishingAWordMarksItAndCommits) {
     EXPECT_EQ(list[0]->tapCompleted, 1);
     const std::vector<RecordingHost::Call> commits = host->CallsTo("CommitTentativeWord");
     ASSERT_EQ(commits.size(), 2u);
-    EXPECT_EQ(commits[0].value, 0);
-    EXPECT_EQ(commits[1].value, 1);  // the pass-on flag
+    // A finished word is the user's and is learned, whether or not its key goes on.
+    EXPECT_EQ(commits[0].value, 1);
+    EXPECT_EQ(commits[1].value, 1);
 
     // Without letters the first word is the typed word.
     host->RecycleWords(&list);

@@ -47,6 +47,17 @@ public:
         suffix->suffixClass = 2;
         return 1;
     }
+    // What each scored word's pass ran on.
+    struct PassSeen {
+        int pass;
+        int candidateStep;
+        int derivedVariant;
+    };
+    int ScoreWord(ZVWord* word, int variantReading, int scoringVariant) override {
+        seen.push_back({passIndex, candidateStep, GetParameters().derivedVariant});
+        return ScriptedSearch::ScoreWord(word, variantReading, scoringVariant);
+    }
+    std::vector<PassSeen> seen;
 };
 
 class TraceSearchTest : public TraceListTest {
@@ -156,7 +167,6 @@ TEST_F(TraceSearchTest, AStoppedAnalyzerEndsTheSearchAtOnceWithOneNoResultEvent)
     TableRows(3);
     driverHost->running = false;
     FreeEvents();
-    S().parameters.rowCostLimit = 16250.0f;
     int key = 7;
     WordArray candidates;
     {
@@ -164,8 +174,10 @@ TEST_F(TraceSearchTest, AStoppedAnalyzerEndsTheSearchAtOnceWithOneNoResultEvent)
         EXPECT_EQ(S().SearchTrace(key, candidates), 0);
     }
     EXPECT_EQ(key, 0);
-    EXPECT_FLOAT_EQ(S().acceptLimit, 32500.0f);
-    EXPECT_FLOAT_EQ(S().bestCost, 32500000.0f);
+    // Three rows: the accept limit is twice the row cost limit the search derived.
+    const float rowCostLimit = S().GetParameters().rowCostLimit;
+    EXPECT_FLOAT_EQ(S().acceptLimit, 2.0f * rowCostLimit);
+    EXPECT_FLOAT_EQ(S().bestCost, 2000.0f * rowCostLimit);
     EXPECT_EQ(EventCount(kNoResultEvent), 1);
     EXPECT_EQ(S().passesRun, 0);
 }
@@ -213,21 +225,49 @@ TEST_F(TraceSearchTest, ATracedWordComesOutWithoutTheNoResultEvent) {
     EXPECT_EQ(EventCount(kNoResultEvent), 0);
 }
 
-TEST_F(TraceSearchTest, OnePassAtTheHighestValueAndASecondAfterAnEmptyFirstPass) {
-    Use(L"EnglishUS", 1000);
-    Driven().script["hello"] = ScriptedSearch::Scores{1, 1e9f};
-    Trace("hello");
-    EXPECT_EQ(S().passesRun, 1);
-    EXPECT_EQ(EventCount(kNoResultEvent), 0);
+TEST_F(TraceSearchTest, EveryPassRunsOnTheTablesOfTheTracesVariantAndTheyAreKept) {
+    // The settings path derived for a two-section database; this one has one section.
+    ZVCSearchDB::searchVariant.store(zorvo::search::kVariantTwoSections);
+    S().SetSpeedAccuracy(500);
+    ASSERT_EQ(S().parameters.derivedVariant, zorvo::search::kVariantTwoSections);
+    zorvo::search::SearchParameters expected = S().parameters;
+    zorvo::search::DerivePassTables(expected, zorvo::search::kVariantOneSection, false,
+                                    ZVCSearchDB::speedAccuracyDefault.load());
+    ASSERT_NE(expected.candidateLimit[0], S().parameters.candidateLimit[0]);
 
-    Use(L"EnglishUS", 500);
-    const auto& p = S().GetParameters();
-    ASSERT_GT(p.passLimit, 1);
-    ASSERT_GT(p.passLevel[1], p.passLevel[0]);
-    Trace("hello");  // nothing scripted: every word refused
-    EXPECT_EQ(S().passesRun, 2);
-    EXPECT_EQ(EventCount(kNoResultEvent), 1);
-    EXPECT_TRUE(PostedCandidates().empty());
+    Driven().script["hello"] = ScriptedSearch::Scores{1, 1e9f};
+    for (int trace = 0; trace < 2; ++trace) {
+        SCOPED_TRACE(trace);
+        Driven().seen.clear();
+        Trace("hello");
+        ASSERT_FALSE(Driven().seen.empty());
+        for (const DrivenSearch::PassSeen& seen : Driven().seen) {
+            SCOPED_TRACE(seen.pass);
+            EXPECT_EQ(seen.derivedVariant, zorvo::search::kVariantOneSection);
+            EXPECT_EQ(seen.candidateStep, expected.candidateLimit[seen.pass] / 3);
+        }
+        // Handed back, so that the next trace starts on them.
+        EXPECT_EQ(S().parameters.derivedVariant, zorvo::search::kVariantOneSection);
+        EXPECT_EQ(S().parameters.candidateLimit[0], expected.candidateLimit[0]);
+    }
+}
+
+TEST_F(TraceSearchTest, OneWholePassAtEveryValueAlsoWhenItFindsNothing) {
+    for (const int value : {1000, 500}) {
+        SCOPED_TRACE(value);
+        Use(L"EnglishUS", value);
+        ASSERT_EQ(S().GetParameters().passLimit, 1);
+        Driven().script["hello"] = ScriptedSearch::Scores{1, 1e9f};
+        Trace("hello");
+        EXPECT_EQ(S().passesRun, 1);
+        EXPECT_EQ(EventCount(kNoResultEvent), 0);
+
+        Driven().script.clear();
+        Trace("hello");  // nothing scripted: every word refused
+        EXPECT_EQ(S().passesRun, 1);
+        EXPECT_EQ(EventCount(kNoResultEvent), 1);
+        EXPECT_TRUE(PostedCandidates().empty());
+    }
 }
 
 TEST_F(TraceSearchTest, TheStatisticsCommandWordPausesActiveTracking) {

@@ -10,8 +10,16 @@
 #include "statemachine/ApplicationIntegration.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
+#include "support/fakes/FakeEngineServices.h"
 
 namespace {
+
+// The Qt build's integration, which may play a host that applies edits later.
+class TestIntegration : public ApplicationIntegrationImplQt {
+public:
+    bool AppliesEditsAtOnce() override { return !late; }
+    bool late = false;
+};
 
 // The Qt build's integration on the base, over the fake bridge's text model: what it writes is
 // read back from the model.
@@ -25,7 +33,7 @@ protected:
         WriteLanguage("Thai");
         ZVDbm& dbm = Start("English,Korean,Thai", std::move(config), [this](TestFactory& factory) {
             factory.makeIntegration = [this] {
-                editor = new ApplicationIntegrationImplQt();
+                editor = new TestIntegration();
                 return editor;
             };
         });
@@ -64,7 +72,7 @@ protected:
         return narrow;
     }
 
-    ApplicationIntegrationImplQt* editor = nullptr;
+    TestIntegration* editor = nullptr;
 };
 
 TEST_F(ApplicationIntegrationTest, TheCacheHoldsTheLineAroundTheCursor) {
@@ -237,6 +245,46 @@ TEST_F(ApplicationIntegrationTest, InsertAndReplaceNearTheCursorGoCharacterByCha
     EXPECT_TRUE(Keys().empty());
     EXPECT_EQ(base.ZVApplicationIntegration::InsertText(Str(L"!?")), 1);
     EXPECT_EQ(Model().Describe(), "abcxyz!?|");
+}
+
+// A host that applies edits later: nothing waits on the UI thread; the text held behind the keys
+// and a second read of the cursor come with the host's update, or with the catch-up timer.
+TEST_F(ApplicationIntegrationTest, ALateHostIsNotWaitedForButCaughtUpWith) {
+    const struct {
+        const char* name;
+        bool hostReports;  // else the timer runs out
+    } rows[] = {{"the host reports its update", true}, {"the catch-up timer fires", false}};
+    ZVApplicationIntegration& base = *editor;
+    editor->late = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Edit(L"abcdef", 6, 6);
+        Model().ClearRecords();
+        const int64_t tick = GetEngineTickMs();
+        EXPECT_EQ(base.ZVApplicationIntegration::ReplaceNearCursor(-3, Str(L"xy")), 1);
+        EXPECT_EQ(GetEngineTickMs(), tick) << "the UI thread slept";
+        EXPECT_EQ(Keys(), (std::vector<std::string>{"key 8 3", "key 8 3", "key 8 3"}));
+        EXPECT_EQ(Model().Describe(), "abc|") << "the text went in before the host caught up";
+        int start = -1;
+        int end = -1;
+        EXPECT_EQ(editor->QueryCursor(start, end, false), 3);
+        if (row.hostReports) {
+            editor->RefreshFromEditor(0);
+        } else {
+            // The catch-up timer runs out; the engine's timer dispatch takes it as ZVOS does.
+            const size_t before = FakeBridge::TimerExpiries().size();
+            FakeBridge::AdvanceTimeMs(100);
+            const std::vector<int> expired = FakeBridge::TimerExpiries();
+            ASSERT_EQ(expired.size(), before + 1);
+            ASSERT_EQ(expired.back(), ZVOS::kEditorCatchUpTimer);
+            GetOS()->ZVOS::OnTimer(ZVOS::kEditorCatchUpTimer);
+        }
+        EXPECT_EQ(Model().Describe(), "abcxy|");
+        // The cursor is read again once the text is in.
+        EXPECT_EQ(ZVStateMachine::GetInstance()->GetCursorPosition(), 5);
+        editor->CatchUpWithEditor();
+        EXPECT_EQ(Model().Describe(), "abcxy|") << "inserted twice";
+    }
 }
 
 TEST_F(ApplicationIntegrationTest, ResetFromEditorTakesTheNumberLayerForANumberField) {

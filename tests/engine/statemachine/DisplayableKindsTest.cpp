@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,57 @@ TEST_F(DisplayableKindsTest, ANinePatchDrawsNinePartsOfItsRectangle) {
         {20, 15, 30, 20, 190, 105, 200, 110, 2, 1, 1},  // bottom right
     };
     EXPECT_EQ(parts, expected);
+}
+
+TEST_F(DisplayableKindsTest, ADescriptionOutsideItsImageIsRefusedWithAReason) {
+    Begin();
+    const struct {
+        const char* name;
+        const char* text;
+        Ints fields;         // what the image keeps
+        const char* reason;  // in the log; null: taken
+    } rows[] = {
+        {"x2 of 2147483647", "30,20,10,2147483647,5,15", {0, 0, -1, -1, -1, -1}, "x2 lies outside"},
+        {"a negative x1", "30,20,-1,20,5,15", {0, 0, -1, -1, -1, -1}, "x1 lies outside"},
+        {"y2 past the height", "30,20,10,20,5,21", {0, 0, -1, -1, -1, -1}, "y2 lies outside"},
+        {"a huge height", "30,2147483647,10,20,5,15", {0, 0, -1, -1, -1, -1}, "the height"},
+        {"a negative width", "-30,20,10,20,5,15", {0, 0, -1, -1, -1, -1}, "the width"},
+        {"the image's own edges", "30,20,0,30,0,20", {30, 20, 0, 30, 0, 20}, nullptr},
+        {"cut short, what loaded is checked", "30,20,10", {30, 20, 10, -1, -1, -1}, nullptr},
+        {"cut short past the width", "30,20,31", {0, 0, -1, -1, -1, -1}, "x1 lies outside"},
+    };
+    const ZVDisplayRecord record = Record(1, 0, 0, 10, 10);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeBridge::ClearLog();
+        WriteDataFile("frame_patch.dat", row.text);
+        ZVInputWindowNinePatchImage patch(&Window(), &record, Str(L"frame"));
+        EXPECT_EQ((Ints{patch.GetImageWidth(), patch.GetImageHeight(), patch.GetX1(), patch.GetX2(),
+                        patch.GetY1(), patch.GetY2()}),
+                  row.fields);
+        const std::string log = FakeBridge::LogText();
+        if (row.reason == nullptr) {
+            EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find("frame_patch.dat refused: " + std::string(row.reason)),
+                      std::string::npos)
+                << log;
+        }
+    }
+}
+
+TEST_F(DisplayableKindsTest, ANinePatchAtTheEdgeOfTheCoordinatesDrawsWithoutOverflow) {
+    Begin();
+    WriteDataFile("frame_patch.dat", "30,20,10,20,5,15");
+    const ZVDisplayRecord record = Record(1, 0, 0, 10, 10);
+    ZVInputWindowNinePatchImage patch(&Window(), &record, Str(L"frame"));
+    constexpr int kMax = std::numeric_limits<int>::max();
+    patch.SetRect({kMax - 100, kMax - 50, kMax, kMax});
+    const std::vector<InputWindowCall> calls = DrawnBy(patch);
+    ASSERT_EQ(calls.size(), 9u);
+    // The right column starts 10 before the right edge, the bottom row 5 above the bottom.
+    EXPECT_EQ(calls[2].ints[4], kMax - 10);
+    EXPECT_EQ(calls[8].ints[5], kMax - 5);
 }
 
 TEST_F(DisplayableKindsTest, TheDescriptionIsLookedForUnderThePrefixedName) {

@@ -301,7 +301,8 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          0,
          0,
          nullptr,
-         {"op CommitTentativeWord", "op CloseChoiceList", "choices Close",
+         // The entry ends with the session: committed as shown, then as the field shows it.
+         {"op CommitTentativeWord", "op CloseChoiceList", "op CommitTentativeWord", "choices Close",
           "editor NotifyKeyboardHidden 1", "KillEngineTimer 9", "KillEngineTimer 0",
           "KillEngineTimer 7"},
          [](SM& m) {
@@ -525,11 +526,14 @@ TEST_F(EngineEventsTest, AShowWithinTwoSecondsOfTheHideContinuesTheSession) {
         Machine().HandleEvent(kEventKeyboardShown, 0, nullptr);
         EXPECT_EQ(Machine().MapPointerId(43), 0);      // the slots were freed
         EXPECT_EQ(BlinkTimerKills(), blinkKills + 1);  // the tip indicator was updated
-        EXPECT_EQ(Machine().IsInputEnabled(), row.newSession);
-        EXPECT_EQ(Machine().IsAnalyzerRunning(), row.newSession);
+        // A quick show skips only the session's bookkeeping: the hide stopped input and the
+        // back end, and the keyboard would stay dead without them.
+        EXPECT_TRUE(Machine().IsInputEnabled());
+        EXPECT_TRUE(Machine().IsAnalyzerRunning());
         EXPECT_EQ(Integration().CountOf("NotifyKeyboardHidden 0"), row.newSession ? 1 : 0);
         // The restart and the tip run nested, in posting order.
-        EXPECT_EQ(PostedIds(), row.newSession ? (std::vector<int>{135, 172}) : std::vector<int>{});
+        EXPECT_EQ(PostedIds(),
+                  row.newSession ? (std::vector<int>{135, 172}) : std::vector<int>{135});
         EXPECT_EQ(Machine().IsKeyboardHiddenTimeSet(), !row.newSession);
         StopEngine();
     }

@@ -151,12 +151,12 @@ TEST_F(EngineInterfaceTest, AFixedDisplayComesFromTheSettings) {
     EXPECT_EQ(GetActiveDisplay(), 1);
 }
 
-TEST_F(EngineInterfaceTest, PostingNeedsAStartedEngineAndTimersStopAtTen) {
+TEST_F(EngineInterfaceTest, PostingNeedsAStartedEngineAndTimersStopAtEleven) {
     ASSERT_EQ(Create(), 1);
     ASSERT_TRUE(ZVStateMachine::GetInstance()->IsStarted());
     FakeBridge::ClearEvents();
-    EXPECT_EQ(FireEngineTimer(11), 0);
-    EXPECT_EQ(FireEngineTimer(10), 1);
+    EXPECT_EQ(FireEngineTimer(12), 0);
+    EXPECT_EQ(FireEngineTimer(11), 1);
     EXPECT_EQ(AddUserWord(Str(L"zorvo"), 3, 1), 1);
     EXPECT_EQ(AddUserWord(Str(L"zorvo"), 3, 0), 1);
     EXPECT_EQ(EventIds(), (std::vector<int>{kEventFireTimer, kEventAddWordQuiet, kEventAddWords}));

@@ -145,7 +145,14 @@ TEST_F(KeyHoldTest, HeldLetterShowsItsCharacterAndIsTypedByTheKeyReport) {
     EXPECT_EQ(Machine().GetChoiceListKind(), 3);
     EXPECT_EQ(Starts(kGuardTimer), (std::vector<long long>{750}));
     EXPECT_EQ(Text(), "");
-    Machine().HandleEvent(kEventKeyUnderTrace, key, nullptr);
+    // The analyzer's order at pen-up: the report, then its key candidate and tap flags cleared
+    // before the UI thread handles the report.
+    ZVCIPAnalyzer* analyzer = Machine().GetAnalyzer();
+    ASSERT_NE(analyzer, nullptr);
+    ASSERT_TRUE(analyzer->IsKeyHeld() && analyzer->GetTraceStateFlag());
+    analyzer->SetTraceStateFlag(false);
+    analyzer->SetTapPending(false);
+    Machine().HandleEvent(kEventKeyUnderTrace, key | kKeyReportArmed, nullptr);
     EXPECT_TRUE(Machine().IsKeyHandled());
     Machine().HandleEvent(kEventTraceFinished, 0, nullptr);
     // The empty field capitalises it.

@@ -394,7 +394,7 @@ TEST_F(ReEditTest, AHostListPickCommitsAsAPickInTheDrawnListDoes) {
         Scenario scenario;
         const char* after;
     } cases[] = {
-        {"a traced word", kTraced, nullptr},
+        {"a traced word", kTraced, "help|"},
         {"a word re-edited by one tap", kOneTap, "help| world"},
         {"a second tap", kSecondTap, "hel|p world"},
     };
@@ -403,11 +403,7 @@ TEST_F(ReEditTest, AHostListPickCommitsAsAPickInTheDrawnListDoes) {
         const std::string host = pickIn(c.scenario, true);
         const std::string drawn = pickIn(c.scenario, false);
         EXPECT_EQ(host, drawn);
-        if (c.after != nullptr) {
-            EXPECT_EQ(host, c.after);
-        } else {
-            EXPECT_NE(host.find("help"), std::string::npos) << host;
-        }
+        EXPECT_EQ(host, c.after);
     }
 }
 

@@ -133,10 +133,10 @@ TEST_F(StateMachineTest, StopEndsTheSessionAndLaterEventsAreDropped) {
         killed.push_back(call.ints[0]);
     }
     // Input stops first: the watchdog timer (1), then every timer at the owner change (0 to
-    // 10). Closing the choice list stops the commit timer (0); the last is the keyboard window's
+    // 11). Closing the choice list stops the commit timer (0); the last is the keyboard window's
     // blink timer.
-    EXPECT_EQ(killed,
-              (std::vector<long long>{1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 1, 4, 10, 9, 0, 7}));
+    EXPECT_EQ(killed, (std::vector<long long>{1, 0,  1,  2, 3, 4, 5,  6, 7, 8,
+                                              9, 10, 11, 2, 1, 4, 10, 9, 0, 7}));
     Machine().NotifyLayerListeners();
     EXPECT_TRUE(log.empty());  // the lists were emptied
 
@@ -520,14 +520,16 @@ TEST_F(StateMachineTest, AWordListIsShownInTheListModesOfWords) {
 TEST_F(StateMachineTest, TheComposingRangeLiesAroundTheCursor) {
     const struct {
         const char* name;
-        int reEditStart;
+        int reEditStart;  // with reEditEnd -2: no word under re-edit
         int reEditEnd;
         int cursor;  // -1: no editor
         bool found;
         int start;
         int end;
     } rows[] = {
-        {"no word under re-edit", -1, 3, 10, false, 0, 0},
+        {"no word under re-edit", -2, -2, 10, false, 0, 0},
+        // -1 is a start like any other: the word starts two characters before the cursor.
+        {"a word the cursor is two characters into", -1, 3, 10, true, 8, 13},
         {"the word before the cursor", -4, 0, 10, true, 5, 10},
         {"a word around the cursor", -2, 3, 10, true, 7, 13},
         {"an empty range", 1, 0, 10, false, 0, 0},
@@ -540,7 +542,11 @@ TEST_F(StateMachineTest, TheComposingRangeLiesAroundTheCursor) {
         made.integration->editorText = Str(L"some text in the field");
         made.integration->cursor = row.cursor;
         made.integration->InvalidateTextCache();
-        StateMachineAccess::SetReEditRange(row.reEditStart, row.reEditEnd);
+        if (row.reEditStart == -2 && row.reEditEnd == -2) {
+            StateMachineAccess::ClearReEditRange();
+        } else {
+            StateMachineAccess::SetReEditRange(row.reEditStart, row.reEditEnd);
+        }
         int start = 0;
         int end = 0;
         ASSERT_EQ(Machine().GetComposingRange(start, end), row.found);

@@ -112,6 +112,31 @@ TEST_F(ZVCIPAnalyzerTest, AFastStraightTraceIsResampledEveryFiveUnitsWithThePenU
     EXPECT_EQ(table->GetTraceLength(), 100);
 }
 
+TEST_F(ZVCIPAnalyzerTest, ASampleStampedBeforeTheOneBeforeItCountsAsAtTheSameTime) {
+    // Touch drivers do this now and then: one sample 1 ms, or a whole second, before the last.
+    const ZVPoint from = CentreOf('a');
+    const ZVPoint to = CentreOf('l');
+    const std::vector<TraceSample> steady = SyntheticTrace(from, 0.4, 10).LineTo(to).Samples();
+    Run(steady);
+    const std::vector<int> plainTypes = TypesOf(Rows());
+    const uint32_t plainSpeed = analyzer->GetSpeed();
+    ASSERT_EQ(analyzer->GetPauseTime(), 0);
+    for (const int back : {1, 1000}) {
+        SCOPED_TRACE(back);
+        std::vector<TraceSample> samples = steady;
+        const size_t k = samples.size() / 2;
+        samples[k].time = samples[k - 1].time - back;
+        Run(samples);
+        const std::vector<ZVFixedData>& points = search->points;
+        for (size_t i = 1; i < points.size(); ++i) {
+            EXPECT_GE(points[i].time, points[i - 1].time) << i;
+        }
+        EXPECT_EQ(analyzer->GetPauseTime(), 0);
+        EXPECT_EQ(TypesOf(Rows()), plainTypes);
+        EXPECT_NEAR(double(analyzer->GetSpeed()), double(plainSpeed), plainSpeed * 0.15);
+    }
+}
+
 TEST_F(ZVCIPAnalyzerTest, APauseMidwayMakesAPauseRowAndIsLeftOutOfTheSpeed) {
     const ZVPoint from = CentreOf('a');
     const ZVPoint middle = CentreOf('g');
@@ -131,6 +156,49 @@ TEST_F(ZVCIPAnalyzerTest, APauseMidwayMakesAPauseRowAndIsLeftOutOfTheSpeed) {
     EXPECT_LE(std::abs(pause.point.x - middle.x), 5) << Dump(rows);
     EXPECT_GE(analyzer->GetPauseTime(), 400);
     EXPECT_NEAR(double(analyzer->GetSpeed()), double(steady), steady * 0.1);
+}
+
+TEST_F(ZVCIPAnalyzerTest, APauseCountsOnceWhateverTheSpeedsBeforeAndAfterIt) {
+    const ZVPoint from = CentreOf('a');
+    const ZVPoint middle = CentreOf('g');
+    const ZVPoint to = CentreOf('l');
+    constexpr int kPauseMs = 400;
+    constexpr int kIntervalMs = 10;
+    // The stroke to the middle at one speed, a rest there, the stroke on at another.
+    auto samples = [&](double in, double out, int pauseMs) {
+        SyntheticTrace first(from, in, kIntervalMs);
+        first.LineTo(middle);
+        if (pauseMs > 0) {
+            first.Pause(pauseMs);
+        }
+        std::vector<TraceSample> all = first.Samples();
+        const int resume = all.back().time + kIntervalMs;
+        const std::vector<TraceSample> second =
+            SyntheticTrace(middle, out, kIntervalMs, resume).LineTo(to).Samples();
+        all.insert(all.end(), second.begin() + 1, second.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        double in;
+        double out;
+    } rows[] = {
+        {"the same speed", 0.4, 0.4},
+        {"leaving slower than it came", 0.4, 0.1},
+        {"leaving faster than it came", 0.1, 0.4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Run(samples(row.in, row.out, 0));
+        const uint32_t steady = analyzer->GetSpeed();
+        ASSERT_GT(steady, 0u);
+        Run(samples(row.in, row.out, kPauseMs));
+        // The rest and at most two steps on either side of it.
+        EXPECT_GE(analyzer->GetPauseTime(), kPauseMs);
+        EXPECT_LE(analyzer->GetPauseTime(),
+                  kPauseMs + int(2 * (5 / row.in + 5 / row.out)) + 2 * kIntervalMs);
+        EXPECT_NEAR(double(analyzer->GetSpeed()), double(steady), steady * 0.15);
+    }
 }
 
 TEST_F(ZVCIPAnalyzerTest, ATraceAboveTheKeyboardGivesAnExitAndAnEntry) {

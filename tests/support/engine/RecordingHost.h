@@ -90,9 +90,9 @@ public:
         Record("SetAutoCapsState", state);
         machine.SetAutoCapsState(state);
     }
-    void PostKeyUnderTrace() override {
+    void PostKeyUnderTrace(bool armed) override {
         Record("PostKeyUnderTrace", machine.GetKeyUnderTrace());
-        machine.PostKeyUnderTrace();
+        machine.PostKeyUnderTrace(armed);
     }
     void PostTraceFinished() override {
         Record("PostTraceFinished", 0);

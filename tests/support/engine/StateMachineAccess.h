@@ -84,6 +84,12 @@ public:
     static void SetReEditRange(int start, int end) {
         Machine().reEditStart = start;
         Machine().reEditEnd = end;
+        Machine().reEditRangeSet = true;
+    }
+    static void ClearReEditRange() {
+        Machine().reEditStart = -1;
+        Machine().reEditEnd = -1;
+        Machine().reEditRangeSet = false;
     }
     static void SetLastCommittedType(int type) { Machine().lastCommittedType = type; }
     static void SetModeFlags(int flags) { Machine().modeFlags = flags; }

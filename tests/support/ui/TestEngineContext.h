@@ -4,13 +4,15 @@
 #include <utility>
 
 #include "ui/config/Config.h"
+#include "ui/engine/AppEditor.h"
 #include "ui/engine/EngineContext.h"
 #include "ui/runtime/RefCounted.h"
 
 namespace zorvo::test {
 
 // The engine facade's context for tests: a given configuration, the locale name lists and the
-// orientation a test sets, and a count of the layout requests.
+// orientation a test sets, the host editor it gives (none unless set) and a count of the layout
+// requests.
 class TestEngineContext : public IZvEngineContext, public RefCounted {
 public:
     explicit TestEngineContext(RefPtr<ZvConfig> config) : config(std::move(config)) {}
@@ -23,12 +25,13 @@ public:
     QStringList GetSystemLocaleNames() override { return systemLocaleNames; }
     int GetOrientation() override { return orientation; }
     void GetEnabledLayouts() override { ++layoutRequests; }
-    ZvAppEditorRef GetEditor() override { return {}; }
+    ZvAppEditorRef GetEditor() override { return editor; }
 
     QStringList localeNames{"en", "US"};
     QStringList systemLocaleNames{"en", "US"};
     int orientation = 0;
     int layoutRequests = 0;
+    ZvAppEditorRef editor;
 
 private:
     RefPtr<ZvConfig> config;

@@ -4,10 +4,12 @@
 #include <QDir>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -412,6 +414,35 @@ TEST_F(ConfigFileTest, TheWatcherReloadsOutsideEditsAndTellsTheObservers) {
 
     config->WatchFile(false);
     EXPECT_FALSE(config->IsWatched());
+}
+
+TEST_F(ConfigFileTest, AFileDeletedAndWrittenAgainLaterIsWatchedAgain) {
+    // An editor that saves by delete and write, slower than the watcher's report.
+    ASSERT_TRUE(Load("a=1\n"));
+    ASSERT_EQ(config->Save(), ZvConfig::kOk);
+    RecordingObserver observer;
+    config->AddObserver(&observer);
+    config->WatchFile(true);
+    const int64_t saved = config->GetFileTime();
+    for (const char* value : {"back", "again"}) {
+        SCOPED_TRACE(value);
+        const size_t reports = observer.calls.size();
+        fs::remove(path);
+        ASSERT_TRUE(zorvo::SpinUntil([&] { return observer.calls.size() > reports; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        zorvo::SpinUntil([] { return false; }, 50);
+        TempDir::WriteAt(path, std::string("a=") + value + "\n");
+        SetModifiedTime(path, saved + 10 + (value[0] == 'a' ? 10 : 0));
+        ASSERT_TRUE(zorvo::SpinUntil([&] { return config->GetValue("a") == value; }))
+            << "the file came back unseen";
+        EXPECT_TRUE(config->IsWatched());
+    }
+    // Watched as a file again: an edit in place is seen.
+    TempDir::WriteAt(path, "a=in place\n");
+    SetModifiedTime(path, saved + 40);
+    EXPECT_TRUE(zorvo::SpinUntil([&] { return config->GetValue("a") == "in place"; }));
+    config->WatchFile(false);
+    config->RemoveObserver(&observer);
 }
 
 TEST_F(ConfigFileTest, ANewFilePathIsNotWatched) {

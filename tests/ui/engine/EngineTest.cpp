@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "support/TempDir.h"
 #include "support/engine/StateMachineAccess.h"
 #include "support/ui/EventLoop.h"
+#include "support/ui/StringEditor.h"
 #include "support/ui/TestBridgeContext.h"
 #include "support/ui/TestEngineContext.h"
 #include "ui/config/Config.h"
@@ -356,6 +360,141 @@ TEST_F(EngineTest, AStoppedFacadeAnswersEmpty) {
     engine->SetVisible(true);
     engine->Reset();
     EXPECT_FALSE(HasEngineInstance());
+}
+
+// The language list holds its engine: a stopped facade answers an empty one and keeps none, so
+// releasing the facade still deletes it.
+TEST_F(EngineTest, AStoppedFacadeKeepsNoLanguageList) {
+    int deaths = 0;
+    RefPtr<RecordingEngine> stopped = new RecordingEngine(&deaths);
+    ASSERT_EQ(stopped->Start(context.Get()), IZvEngine::kStarted);
+    EXPECT_EQ(stopped->GetLanguages()->GetCount(), 1);
+    stopped->Stop();
+    for (int round = 0; round < 2; ++round) {
+        const ZvFaceRef<IZvLang> list = stopped->GetLanguages();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetCount(), 0);
+        EXPECT_EQ(list->GetCurrentIndex(), 0);
+    }
+    stopped->SetLocale("zh", "HK");
+    stopped.Release();
+    EXPECT_EQ(deaths, 1);
+}
+
+// The editor, choice and user-database faces over the real engine: the events they post, in
+// order, as the state machine receives them.
+const std::set<int> kFaceEvents = {
+    kEventResetEditor,       kEventCommitAndClear, kEventAutoSpaceOnce, kEventEditorFocus,
+    kEventEditorTextChanged, kEventKeyboardLayer,  kEventReportSession, kEventEditorRefresh,
+    kEventAddWordQuiet,      kEventChoiceAction,
+};
+
+class EngineFacesOverTheEngineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_EQ(engine->Start(context.Get()), IZvEngine::kStarted);
+        editor = new zorvo::test::StringEditor();
+        editor->log = &log;
+        StateMachineAccess::SetEventObserver([this](int id, int value, void*) {
+            if (kFaceEvents.count(id) != 0) {
+                log.push_back("event " + std::to_string(id) + " " + std::to_string(value));
+            }
+        });
+    }
+
+    Log log;
+    RefPtr<zorvo::test::StringEditor> editor;
+};
+
+TEST_F(EngineFacesOverTheEngineTest, EditorCallsPostTheirEvents) {
+    context->editor = editor.Get();
+    const struct {
+        const char* name;
+        std::function<void(IZvEditorContext&)> call;
+        Log events;
+    } rows[] = {
+        {"RefreshInput reports, refreshes, then follows the field",
+         [](IZvEditorContext& e) { e.RefreshInput(); },
+         {"event 157 0", "event 158 0", "GetContentType", "event 156 0"}},
+        {"ResetInput", [](IZvEditorContext& e) { e.ResetInput(); }, {"event 122 0"}},
+        {"CommitInput", [](IZvEditorContext& e) { e.CommitInput(); }, {"event 125 0"}},
+        {"SetEditorFlag", [](IZvEditorContext& e) { e.SetEditorFlag(); }, {"event 126 0"}},
+        {"OnEditorUpdate", [](IZvEditorContext& e) { e.OnEditorUpdate(); }, {"event 153 0"}},
+        {"OnEditorActivate", [](IZvEditorContext& e) { e.OnEditorActivate(); }, {"event 152 1"}},
+    };
+    const ZvFaceRef<IZvEditorContext> face = engine->GetEditorContext();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.clear();
+        row.call(*face);
+        EXPECT_EQ(log, row.events);
+    }
+}
+
+TEST_F(EngineFacesOverTheEngineTest, TheKeyboardFollowsTheFieldKind) {
+    const struct {
+        int kind;
+        int keyboard;
+    } rows[] = {{0, 0}, {1, 0}, {3, 1}, {4, 1}, {5, 0}, {6, 0}};
+    context->editor = editor.Get();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        editor->contentType = row.kind;
+        log.clear();
+        engine->SyncKeyboardTypeWithEditor();
+        ASSERT_EQ(log.size(), 2U);
+        EXPECT_EQ(log[1], "event 156 " + std::to_string(row.keyboard)) << "set on every call";
+    }
+    context->editor = nullptr;
+    log.clear();
+    engine->SyncKeyboardTypeWithEditor();
+    EXPECT_EQ(log, Log{}) << "without a host editor nothing is posted";
+}
+
+TEST_F(EngineFacesOverTheEngineTest, NoComposingWordGivesNoSelection) {
+    context->editor = editor.Get();
+    ZvTextRange range{0, 7, 7};
+    engine->GetEditorContext()->GetSelection(range);
+    EXPECT_EQ(range, (ZvTextRange{-1, 0, 0}));
+}
+
+TEST_F(EngineFacesOverTheEngineTest, AnInactiveChoiceListTakesNoChoice) {
+    for (int id : {0, 1, 5, -1}) {
+        SCOPED_TRACE(id);
+        log.clear();
+        engine->GetChoiceContext()->SelectChoiceItem(id);
+        engine->GetChoiceContext()->LongPressChoiceItem(id);
+        engine->GetChoiceContext()->SelectPreEditWord(id);
+        engine->GetChoiceContext()->ReservedChoice(id);
+        EXPECT_EQ(log, Log{});
+    }
+}
+
+TEST_F(EngineFacesOverTheEngineTest, AddWordAnswersWhetherItPosted) {
+    EXPECT_EQ(engine->GetUserDatabase()->AddWord(Str(L"zorvoish")), 1);
+    EXPECT_EQ(log, Log{"event 166 2"});
+    StopObserving();
+    engine->Stop();
+    EXPECT_EQ(engine->GetUserDatabase()->AddWord(Str(L"zorvoish")), 0) << "nothing was posted";
+}
+
+TEST_F(EngineFacesOverTheEngineTest, TheUserDatabaseLivesInTheUserFolder) {
+    const QString path = engine->GetUserDatabasePath();
+    EXPECT_EQ(QFileInfo(path).fileName(), "UserData.udb");
+    EXPECT_EQ(QFileInfo(path).absolutePath(),
+              QFileInfo(QString::fromStdString(temp.File("user"))).absoluteFilePath());
+    // Reopening makes the file again when it went away.
+    ASSERT_TRUE(!QFileInfo::exists(path) || QFile::remove(path));
+    engine->GetUserDatabase()->ReloadUserDatabase();
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(EngineFacesOverTheEngineTest, TheGeneratedEnglishIsSpaceDelimitedAndNotCjk) {
+    EXPECT_EQ(engine->GetLanguageCapabilities(), 12);
 }
 
 }  // namespace

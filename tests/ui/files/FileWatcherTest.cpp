@@ -143,4 +143,25 @@ TEST_F(FileWatcherTest, AListenerMayRemoveItsOwnPath) {
     EXPECT_FALSE(watcher->IsWatching(Q(target)));
 }
 
+TEST(FileWatcherLifetimeTest, AListenerMayDropTheLastReferenceToTheWatcher) {
+    TempDir temp;
+    const std::string target = temp.Write("target", "1");
+    struct Owner {
+        void Report(const QString&) {
+            ++calls;
+            watcher = nullptr;
+        }
+        RefPtr<ZvFileWatcher> watcher{new ZvFileWatcher()};
+        int calls = 0;
+    } owner;
+    owner.watcher->AddListener(
+        Q(target), new MemDispatchArg1<Owner, void, const QString&>(&owner, &Owner::Report));
+    TempDir::WriteAt(target, "2");
+    ASSERT_TRUE(zorvo::SpinUntil([&] { return owner.calls > 0; }));
+    EXPECT_FALSE(owner.watcher);
+    // What the report left to delete goes with the events after it.
+    zorvo::SpinUntil([] { return false; }, 100);
+    EXPECT_EQ(owner.calls, 1);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/qt/EngineFolders.h"
+#include "support/GetFoldersCases.h"
 #include "support/TempDir.h"
 #include "ui/config/Config.h"
 #include "ui/config/DataPaths.h"
@@ -20,15 +21,16 @@ QString Q(const std::string& text) {
 
 TEST(PathResolverTest, AddFoldersKeepsOrderAndLowerCasePrefixes) {
     ZvPathResolver resolver(";");
-    resolver.AddFolders("Data:", "a;;b");
-    EXPECT_EQ(resolver.GetFolders("data:x"), "a;b");
-    resolver.AddFolders("data", "c");
-    EXPECT_EQ(resolver.GetFolders("DATA:x"), "a;b;c");
+    resolver.AddFolders("Data:", "/a;;/b");
+    EXPECT_EQ(resolver.GetFolders("data:"), "/a/;/b/");
+    resolver.AddFolders("data", "/c");
+    EXPECT_EQ(resolver.GetFolders("DATA:x"), "/a/x/;/b/x/;/c/x/") << "each folder keeps the rest";
     resolver.AddFolders("empty", "");
     EXPECT_EQ(resolver.Split("empty:x"), qMakePair(QString("empty"), QString("x")))
         << "registered without folders";
     EXPECT_EQ(resolver.GetFolders("empty:x"), "");
-    EXPECT_EQ(resolver.GetFolders("other:x"), "");
+    EXPECT_EQ(resolver.GetFolders("other:x"), "other:x/") << "an unknown prefix: the path itself";
+    EXPECT_EQ(resolver.GetFolders(""), "");
 }
 
 TEST(PathResolverTest, Split) {
@@ -112,6 +114,26 @@ protected:
             SCOPED_TRACE(name.toStdString());
             EXPECT_EQ(resolver->Resolve(name), host.Resolve(name));
         }
+        // The folders listed for a folder path: the shared cases, on both hosts.
+        for (const zorvo::test::GetFoldersCase& row :
+             zorvo::test::GetFoldersCases(dataFolder.toStdString(), AsFolder(userData))) {
+            SCOPED_TRACE(row.name);
+            std::vector<std::string> fromResolver;
+            for (const QString& place :
+                 resolver->GetFolders(Q(row.path)).split(";", Qt::SkipEmptyParts)) {
+                fromResolver.push_back(place.toStdString());
+            }
+            std::vector<std::string> fromHost;
+            for (const QString& place : host.FoldersOf(Q(row.path))) {
+                fromHost.push_back(place.toStdString());
+            }
+            EXPECT_EQ(fromResolver, row.places);
+            EXPECT_EQ(fromHost, row.places);
+        }
+    }
+    static std::string AsFolder(const std::string& path) {
+        const std::string clean = fs::path(path).lexically_normal().string();
+        return clean.back() == '/' ? clean : clean + "/";
     }
 
     zorvo::EngineFolders host;
@@ -125,7 +147,7 @@ TEST_F(DataPathResolverTest, SeparateUserDataCopy) {
     const std::string user = temp.File("home/.zorvo");
     UseFolders(data, user);
     EXPECT_EQ(zorvo::GetDataSearchPath(*config), Q(user + "/data/;" + data + "/"));
-    EXPECT_EQ(resolver->GetFolders(Q(data + "/x")), Q(user + "/data/;" + data + "/"));
+    EXPECT_EQ(resolver->GetFolders(Q(data + "/x")), Q(user + "/data/x/;" + data + "/x/"));
     ExpectSameAnswers(data, user + "/data");
     EXPECT_EQ(resolver->Resolve(Q(data + "/both.qdb.le")), Q(user + "/data/both.qdb.le"));
 }
@@ -134,7 +156,8 @@ TEST_F(DataPathResolverTest, UserDataCopyIsTheDataFolder) {
     const std::string root = temp.File("kb");
     UseFolders(root + "/data", root);
     EXPECT_EQ(zorvo::GetDataSearchPath(*config), Q(root + "/data/"));
-    EXPECT_EQ(resolver->GetFolders(Q(root + "/data/x")), "") << "nothing registered";
+    EXPECT_EQ(resolver->GetFolders(Q(root + "/data/x")), Q(root + "/data/x/"))
+        << "nothing registered: the path itself";
     ExpectSameAnswers(root + "/data", root + "/data");
 }
 

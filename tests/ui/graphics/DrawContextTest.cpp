@@ -82,10 +82,6 @@ RefPtr<ZvBitmap> PixmapBitmap(const QImage& image) {
     return bitmap;
 }
 
-QPen FramePen(int width) {
-    return QPen(QBrush(QColor(Qt::red)), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
-
 TEST(DrawContextTest, ASizeWithoutWidthOrHeightIsThePaintersWindow) {
     QImage image = Canvas(40, 30);
     QPainter painter(&image);
@@ -117,41 +113,39 @@ TEST(DrawContextTest, AContextWithItsOwnSurfaceIsCopiedByDrawSurface) {
     EXPECT_EQ(image.pixel(3, 4), kRed);
 }
 
-TEST(DrawContextTest, FramesLieInsideByHalfThePenAndTooSmallOnesAreNotDrawn) {
+TEST(DrawContextTest, FramesLieInsideTheirRectangleForEveryWidth) {
     const struct {
         const char* name;
+        ZVRect rect;
         int width;
-        QRectF drawn;  // empty: nothing
+        int band;  // pixels along each edge; 0: nothing drawn
     } rows[] = {
-        {"width 1 on the edges", 1, {0, 0, 10, 10}},
-        {"width 2", 2, {1, 1, 8, 8}},
-        {"width 3", 3, {1, 1, 8, 8}},
-        {"width 4", 4, {2, 2, 6, 6}},
-        {"width 10", 10, {}},
+        {"width 1", {0, 0, 10, 10}, 1, 1},
+        {"width 2", {0, 0, 10, 10}, 2, 2},
+        {"width 3", {0, 0, 10, 10}, 3, 3},
+        {"width 4", {0, 0, 10, 10}, 4, 4},
+        {"width 5 away from the corner", {2, 3, 13, 12}, 5, 5},
+        {"width 9 fills it", {0, 0, 10, 10}, 9, 9},
+        {"width 10 is too wide", {0, 0, 10, 10}, 10, 0},
+        {"width 0 as 1", {1, 1, 6, 6}, 0, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const QImage frame = DrawnByContext(12, 12, [&](ZvDrawContext& context) {
-            context.GetPainter()->setBrush(Qt::red);
-            context.DrawFrame({0, 0, 10, 10}, kRed, row.width);
+        const QImage frame = DrawnByContext(16, 16, [&](ZvDrawContext& context) {
+            context.GetPainter()->setBrush(Qt::blue);
+            context.DrawFrame(row.rect, kRed, row.width);
             EXPECT_TRUE(context.GetPainter()->testRenderHint(QPainter::Antialiasing));
         });
-        const QImage expected = DrawnByPainter(12, 12, [&](QPainter& painter) {
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.setPen(FramePen(row.width));
-            if (!row.drawn.isEmpty()) {
-                painter.drawRect(row.drawn);
+        const ZVRect& r = row.rect;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                const bool onBand = inside && (x < r.left + row.band || x >= r.right - row.band ||
+                                               y < r.top + row.band || y >= r.bottom - row.band);
+                ASSERT_EQ(frame.pixel(x, y), onBand ? kRed : 0u) << x << "," << y;
             }
-        });
-        EXPECT_EQ(frame, expected);
+        }
     }
-    // Width 1: the outline on the rectangle's own edge coordinates, the brush not used.
-    const QImage thin = DrawnByContext(12, 12, [](ZvDrawContext& context) {
-        context.DrawFrame({0, 0, 10, 10}, kRed, 1);
-    });
-    EXPECT_EQ(thin.pixel(0, 0), kRed);
-    EXPECT_EQ(thin.pixel(10, 10), kRed);
-    EXPECT_EQ(qAlpha(thin.pixel(5, 5)), 0);
 }
 
 TEST(DrawContextTest, AFrameLeavesAntialiasingOnEvenWhenItWasOff) {

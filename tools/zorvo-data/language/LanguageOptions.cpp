@@ -85,7 +85,11 @@ bool PrepareLanguageInput(const LanguageOptions& options, std::vector<SourceWord
         return false;
     }
     if (!options.wordsFile.empty()) {
-        return LoadWordListFile(options.wordsFile, words, error);
+        if (!LoadWordListFile(options.wordsFile, words, error)) {
+            return false;
+        }
+        FileLonePronoun(options.spec.languageCode, words);
+        return true;
     }
     std::map<std::string, int> levels;
     std::map<std::string, uint32_t> ranks;
@@ -95,6 +99,7 @@ bool PrepareLanguageInput(const LanguageOptions& options, std::vector<SourceWord
         return false;
     }
     *words = MergeWordList(levels, ranks);
+    FileLonePronoun(options.spec.languageCode, words);
     if (options.topWords > 0) {
         KeepMostFrequent(words, options.topWords);
     }

@@ -211,6 +211,16 @@ std::vector<SourceWord> MergeWordList(const std::map<std::string, int>& levels,
     return words;
 }
 
+void FileLonePronoun(const std::string& languageCode, std::vector<SourceWord>* words) {
+    const auto capital = [](const SourceWord& word) { return word.text == "I"; };
+    if (languageCode != "en" || std::none_of(words->begin(), words->end(), capital)) {
+        return;
+    }
+    words->erase(std::remove_if(words->begin(), words->end(),
+                                [](const SourceWord& word) { return word.text == "i"; }),
+                 words->end());
+}
+
 void KeepMostFrequent(std::vector<SourceWord>* words, size_t count) {
     if (words->size() <= count) {
         return;

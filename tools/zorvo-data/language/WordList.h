@@ -51,6 +51,9 @@ std::vector<SourceWord> MergeWordList(const std::map<std::string, int>& levels,
 // Keeps the count most frequent words: ranked words by rank, then unranked ones by class, ties
 // by text; the list stays sorted by text.
 void KeepMostFrequent(std::vector<SourceWord>* words, size_t count);
+// English ("en") files the pronoun only as "I": the list's lower-case "i" (a numeral) goes when
+// "I" is listed, so that the input's lookup of the letter finds the initial-capital flag.
+void FileLonePronoun(const std::string& languageCode, std::vector<SourceWord>* words);
 
 // Our own text list: one word a line, optionally followed by a tab and its frequency class
 // and another tab and its length class; '#' starts a comment line. UTF-8.

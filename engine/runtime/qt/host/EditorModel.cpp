@@ -134,7 +134,8 @@ std::string EditorModel::Describe() const {
     if (!preedit.empty()) {
         shown += L"(";
         for (const PreEditItem& item : preedit) {
-            shown += item.text;
+            // The segment that stands for the space before the word shows as one.
+            shown += item.kind == kPreEditSpaceKind && item.text.empty() ? L" " : item.text;
         }
         shown += L")";
     }

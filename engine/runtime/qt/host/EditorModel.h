@@ -27,6 +27,8 @@ public:
     static constexpr int kCapitalsAll = 1;
     static constexpr int kCapitalsSentences = 2;
     static constexpr int kCapitalsWords = 4;
+    // The preedit kind of the segment that stands for the space before the word.
+    static constexpr int kPreEditSpaceKind = 4;
     // The id of the default field.
     static constexpr int kDefaultEditorId = 1;
 

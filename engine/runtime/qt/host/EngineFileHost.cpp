@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 #include <string>
 
 #include "runtime/Bridge.h"
@@ -68,7 +69,49 @@ Str GetDataDirPrefix() {
     return ToStr(zorvo::EngineFileHost::Instance().DataFolder());
 }
 
+namespace {
+
+std::mutex failedWriteLock;
+QString firstFailedWrite;
+
+void RecordFailedWrite(const QString& path) {
+    std::lock_guard<std::mutex> hold(failedWriteLock);
+    if (firstFailedWrite.isEmpty()) {
+        firstFailedWrite = path.isEmpty() ? QStringLiteral("(no name)") : path;
+    }
+}
+
+EngineFile* OpenFileOfName(const Str& name, int access, bool create, bool truncate);
+
+}  // namespace
+
+namespace zorvo {
+
+QString FirstFailedWrite() {
+    std::lock_guard<std::mutex> hold(failedWriteLock);
+    return firstFailedWrite;
+}
+
+void ForgetFailedWrites() {
+    std::lock_guard<std::mutex> hold(failedWriteLock);
+    firstFailedWrite.clear();
+}
+
+}  // namespace zorvo
+
 EngineFile* OpenEngineFile(const Str& name, int access, bool create, bool truncate) {
+    EngineFile* file = OpenFileOfName(name, access, create, truncate);
+    // A file opened to be created or written anew is a save: one that cannot even be opened
+    // failed.
+    if (file == nullptr && access != kEngineFileRead && (create || truncate)) {
+        RecordFailedWrite(ToQString(name));
+    }
+    return file;
+}
+
+namespace {
+
+EngineFile* OpenFileOfName(const Str& name, int access, bool create, bool truncate) {
     const zorvo::EngineFileHost& host = zorvo::EngineFileHost::Instance();
     QString path = host.Resolve(ToQString(name));
     if (path.isEmpty() && (create || truncate) && access != kEngineFileRead) {
@@ -109,6 +152,8 @@ EngineFile* OpenEngineFile(const Str& name, int access, bool create, bool trunca
     return file;
 }
 
+}  // namespace
+
 int ReadEngineFile(EngineFile* file, void* buffer, int count, int position) {
     if (file == nullptr || count < 0 || (buffer == nullptr && count > 0) || !Seek(file, position)) {
         return -1;
@@ -138,6 +183,7 @@ bool ReplaceEngineFileContent(EngineFile* file, const void* bytes, int count) {
     const QString path = file->file.fileName();
     zorvo::EngineFileHost::Instance().RemoveStaleTemporaries(path);
     if (!zorvo::ReplaceFileWhole(path, static_cast<const char*>(bytes), count)) {
+        RecordFailedWrite(path);
         return false;
     }
     // Move the handle to the new file; reopening must not empty it again.

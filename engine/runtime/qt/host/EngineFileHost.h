@@ -46,4 +46,10 @@ private:
     EngineFolders folders;
 };
 
+// The first save of an engine file that failed since the start or the last ForgetFailedWrites
+// (the file could not be opened to be written, or its new content did not replace the old), as
+// the path given; empty when none did. The tools report it, as the engine only logs and retries.
+QString FirstFailedWrite();
+void ForgetFailedWrites();
+
 }  // namespace zorvo

@@ -39,7 +39,7 @@ public:
     void Clear();
 
 private:
-    static constexpr int kTimerCount = 11;
+    static constexpr int kTimerCount = 12;
     struct Entry {
         bool running = false;
         int64_t due = 0;

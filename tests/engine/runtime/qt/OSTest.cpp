@@ -228,8 +228,8 @@ TEST_F(OSTest, ATimerOwnerStopsEveryEngineTimer) {
     int owner = 0;
     OS().SetTimerOwner(&owner);
     const std::vector<FakeBridge::BridgeCall> kills = FakeBridge::CallsTo("KillEngineTimer");
-    ASSERT_EQ(kills.size(), 11u);
-    for (int id = 0; id < 11; ++id) {
+    ASSERT_EQ(kills.size(), size_t(ZVOS::kTimerCount));
+    for (int id = 0; id < ZVOS::kTimerCount; ++id) {
         EXPECT_EQ(kills[static_cast<size_t>(id)].ints, std::vector<long long>{id});
     }
     EXPECT_EQ(OS().GetTimerOwner(), &owner);

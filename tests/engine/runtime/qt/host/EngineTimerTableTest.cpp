@@ -80,9 +80,9 @@ TEST_F(EngineTimerTableTest, KillsRestartsAndOrder) {
          },
          0,
          {6, 7}},
-        {"ids outside 0 .. 10 are ignored",
+        {"ids outside 0 .. 11 are ignored",
          [] {
-             StartEngineTimer(11, 10);
+             StartEngineTimer(12, 10);
              StartEngineTimer(-1, 10);
          },
          100,
