@@ -1,0 +1,192 @@
+// zorvo-lab textwidget: text widgets in a scene with their debug frames, in DejaVu Sans loaded
+// from the data folder through the font loader: a text shortened to 80 px, a quoted name
+// shortened inside its quotes, word-wrapped lines and a centred short text. Prints each one's
+// width and shown text, and writes the scene to a PNG.
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ToolCommand.h"
+#include "ui/config/Config.h"
+#include "ui/config/DataPaths.h"
+#include "ui/files/PathResolver.h"
+#include "ui/graphics/FontLoader.h"
+#include "ui/panel/TextWidget.h"
+#include "ui/util/Screen.h"
+
+namespace zorvo {
+
+namespace {
+
+constexpr const char* kConfigFileName = "ZorvoConfig.ini";
+constexpr const char* kFontName = "DejaVuSans";
+constexpr int kSceneWidth = 420;
+constexpr int kMargin = 16;
+constexpr int kGap = 14;
+constexpr int kPixelSize = 15;
+const QColor kSceneColor(0xE8, 0xE8, 0xE8);
+const QChar kLineSeparator(0x2028);
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zorvo-lab textwidget: %s\n", message.c_str());
+    return 1;
+}
+
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// What the font loader asks of the application context.
+class TextFontContext : public IZvFontContext {
+public:
+    TextFontContext(const RefPtr<ZvConfig>& config, const RefPtr<ZvPathResolver>& resolver)
+        : config(config), resolver(resolver) {}
+    RefPtr<ZvConfig> GetConfig() override { return config; }
+    RefPtr<ZvPathResolver> GetPathResolver() override { return resolver; }
+    QFont GetFont() override { return QFont(); }
+    int PixelsToPoints(int pixels) override {
+        const int dpi = GetPhysicalDpi(true);
+        return dpi < 1 ? 0 : pixels * 72 / dpi;
+    }
+
+private:
+    RefPtr<ZvConfig> config;
+    RefPtr<ZvPathResolver> resolver;
+};
+
+ZvMargins PixelMargins(int left, int right, int top, int bottom) {
+    ZvMargins margins;
+    margins.left = left;
+    margins.right = right;
+    margins.top = top;
+    margins.bottom = bottom;
+    return margins;
+}
+
+int RunTextWidgets(const QString& data, const QString& out) {
+    QTemporaryDir user;
+    if (!user.isValid()) {
+        return Fail("no temporary user folder");
+    }
+    const QString file = QDir(data).absoluteFilePath(kConfigFileName);
+    RefPtr<ZvConfig> config;
+    if (ZvConfig::LoadFromFile(file, config, data, user.path()) != ZvConfig::kOk) {
+        return Fail("the configuration '" + Utf8(file) + "' cannot be read");
+    }
+    TextFontContext context(config, CreateDataPathResolver(*config));
+    RefPtr<ZvFontLoader> loader(new ZvFontLoader(&context));
+    if (loader->LoadFont(kFontName)) {
+        return Fail(std::string("the font '") + kFontName + "' does not load");
+    }
+    QFont font(loader->GetFontFamily(kFontName));
+    font.setPixelSize(kPixelSize);
+    std::printf("font: %s, %d px\n", Utf8(font.family()).c_str(), kPixelSize);
+
+    struct Sample {
+        QString text;
+        int maxWidth;
+        int wrapMode;
+        bool centre;
+        int width;  // 0: its preferred width
+    };
+    const Sample samples[] = {
+        {"The quick brown fox jumps over the lazy dog", 100, 0, false, 0},
+        {QString("Add ") + QChar(0x201C) + "Supercalifragilisticexpialidocious" + QChar(0x201D) +
+             " to the dictionary?",
+         300, 0, false, 0},
+        {QString("Trace a word") + kLineSeparator + "or tap its keys" + kLineSeparator +
+             "and pick from the list",
+         ZvTextWidget::kNoMaximum, ZvTextWidget::kWordWrap, false, 0},
+        {"OK", 200, 0, true, 200},
+    };
+
+    QGraphicsScene scene;
+    std::vector<ZvTextWidget*> widgets;
+    qreal top = kMargin;
+    for (const Sample& sample : samples) {
+        auto* widget = new ZvTextWidget(sample.text);
+        widget->SetCenterShortText(sample.centre);
+        widget->SetFont(font);
+        widget->SetMargins(PixelMargins(10, 10, 6, 6));
+        widget->SetMaxWidth(sample.maxWidth);
+        widget->SetWrapMode(sample.wrapMode);
+        widget->SetTextAlignment(sample.centre ? Qt::AlignHCenter : Qt::AlignLeft | Qt::AlignTop);
+        widget->SetDebugFrame(true);
+        QSizeF size = widget->effectiveSizeHint(Qt::PreferredSize);
+        if (sample.width > 0) {
+            size.setWidth(sample.width);
+        }
+        widget->resize(size);
+        widget->setPos(kMargin, top);
+        scene.addItem(widget);
+        widgets.push_back(widget);
+        top += size.height() + kGap;
+    }
+    const int height = int(top) + kMargin - kGap;
+    scene.setSceneRect(0, 0, kSceneWidth, height);
+
+    QImage image(kSceneWidth, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(kSceneColor);
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, kSceneWidth, height), scene.sceneRect());
+    }
+    if (!image.save(out, "PNG")) {
+        return Fail("cannot write '" + Utf8(out) + "'");
+    }
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        QString shown = widgets[i]->GetShownText();
+        shown.replace(kLineSeparator, QStringLiteral(" | "));
+        std::printf("text %zu: %d px %s\n", i + 1, int(widgets[i]->GetShownSize().width()),
+                    Utf8(shown).c_str());
+    }
+    std::printf("sheet: %d x %d written to %s\n", kSceneWidth, height, Utf8(out).c_str());
+    return 0;
+}
+
+int RunTextWidgetCommand(const std::vector<std::string>& args) {
+    QString data;
+    QString out;
+    const auto absolute = [](const std::string& path) {
+        return QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath();
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--data" && i + 1 < args.size()) {
+            data = absolute(args[++i]);
+        } else if (args[i] == "--out" && i + 1 < args.size()) {
+            out = absolute(args[++i]);
+        } else {
+            std::fprintf(stderr, "zorvo-lab textwidget: unknown argument '%s'\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (data.isEmpty() || out.isEmpty()) {
+        std::fprintf(stderr, "usage: zorvo-lab textwidget --data DIR --out FILE.png\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int argc = 1;
+    char name[] = "zorvo-lab";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    return RunTextWidgets(data, out);
+}
+
+}  // namespace
+
+ZORVO_TOOL_COMMAND("textwidget", "--data DIR --out FILE.png",
+                   "draw text widgets (shortened, a quoted name shortened inside its quotes, "
+                   "wrapped, centred) in DejaVu Sans into FILE.png and print their widths",
+                   RunTextWidgetCommand);
+
+}  // namespace zorvo
