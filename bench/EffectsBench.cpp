@@ -9,21 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "BenchApplication.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/ToggleEffect.h"
 
 namespace {
 
-// Animations need an event dispatcher on the thread.
-std::unique_ptr<QCoreApplication> EnsureEffectsApplication() {
-    static int argc = 1;
-    static char name[] = "zorvo-bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() != nullptr) {
-        return nullptr;
-    }
-    return std::make_unique<QCoreApplication>(argc, argv);
-}
+using zorvo::bench::EnsureCoreApplication;
 
 // Advances the animations by hand, 16 ms a frame.
 class FrameClock : public QAnimationDriver {
@@ -50,7 +42,7 @@ private:
 };
 
 void ToggleEffectFrame(benchmark::State& state) {
-    auto application = EnsureEffectsApplication();
+    auto application = EnsureCoreApplication();
     const int count = int(state.range(0));
     std::vector<std::unique_ptr<QObject>> targets;
     std::vector<RefPtr<ZvToggleEffect>> effects;
@@ -80,7 +72,7 @@ void ToggleEffectFrame(benchmark::State& state) {
 BENCHMARK(ToggleEffectFrame)->Arg(1)->Arg(16);
 
 void IdleEventFilter(benchmark::State& state) {
-    auto application = EnsureEffectsApplication();
+    auto application = EnsureCoreApplication();
     QObject panel;
     panel.setProperty("opacity", 1.0);
     QObject surface;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "BenchApplication.h"
 #include "ui/panel/GestureRecognizers.h"
 #include "ui/panel/Gestures.h"
 
@@ -15,16 +16,7 @@ namespace {
 
 constexpr float kPixelsPerMm = 10;
 
-// Gesture timers need an event dispatcher on the thread.
-std::unique_ptr<QCoreApplication> EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "zorvo-bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() != nullptr) {
-        return nullptr;
-    }
-    return std::make_unique<QCoreApplication>(argc, argv);
-}
+using zorvo::bench::EnsureCoreApplication;
 
 std::unique_ptr<QGraphicsSceneMouseEvent> Mouse(QEvent::Type type, qreal x, qreal y) {
     auto event = std::make_unique<QGraphicsSceneMouseEvent>(type);
@@ -43,7 +35,7 @@ qreal StepX(int64_t step) {
 }
 
 void HoldRecognizerMove(benchmark::State& state) {
-    const auto application = EnsureApplication();
+    const auto application = EnsureCoreApplication();
     ZvHoldGestureRecognizer recognizer;
     recognizer.SetPixelsPerMm(kPixelsPerMm);
     int64_t now = 0;
@@ -67,7 +59,7 @@ void HoldRecognizerMove(benchmark::State& state) {
 BENCHMARK(HoldRecognizerMove);
 
 void SwipeRecognizerMove(benchmark::State& state) {
-    const auto application = EnsureApplication();
+    const auto application = EnsureCoreApplication();
     ZvSwipeGestureRecognizer recognizer;
     recognizer.SetPixelsPerMm(kPixelsPerMm);
     int64_t now = 0;

@@ -5,14 +5,6 @@ file(MAKE_DIRECTORY ${WORK})
 
 include(${CMAKE_CURRENT_LIST_DIR}/RunTool.cmake)
 
-function(expect_lines)
-    foreach(line IN LISTS ARGN)
-        if(NOT run_out MATCHES "(^|\n)${line}\n")
-            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
-        endif()
-    endforeach()
-endfunction()
-
 # What every run prints of the keyboard face, the orientation change, the languages and the stop.
 set(keyboard_lines
     "keyboard: type 0, orientation 0, screen [0-9]+x[0-9]+, key unit [1-9][0-9]*x[1-9][0-9]*, size hint [1-9][0-9]*x[1-9][0-9]*"

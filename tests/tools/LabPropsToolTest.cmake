@@ -5,14 +5,6 @@ file(MAKE_DIRECTORY ${WORK})
 
 include(${CMAKE_CURRENT_LIST_DIR}/RunTool.cmake)
 
-function(expect_lines)
-    foreach(line IN LISTS ARGN)
-        if(NOT run_out MATCHES "(^|\n)${line}\n")
-            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
-        endif()
-    endforeach()
-endfunction()
-
 function(expect_setting key value)
     file(STRINGS ${WORK}/user/settings.ini lines REGEX "^${key} = ")
     if(NOT lines STREQUAL "${key} = ${value}")

@@ -1,4 +1,4 @@
-# Helpers of the scripts that run zorvo-data (TOOL) in a test case.
+# Helpers of the scripts that run a tool (TOOL: zorvo-data or zorvo-lab) in a test case.
 
 # Runs the tool; the outcome lands in run_result, run_out (stdout) and run_output (stdout, then
 # stderr).
@@ -25,3 +25,12 @@ macro(expect_failure pattern)
         message(FATAL_ERROR "expected '${pattern}' in:\n${run_output}")
     endif()
 endmacro()
+
+# Every line (a pattern) must stand as a whole line of the last run's stdout.
+function(expect_lines)
+    foreach(line IN LISTS ARGN)
+        if(NOT run_out MATCHES "(^|\n)${line}\n")
+            message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
+        endif()
+    endforeach()
+endfunction()

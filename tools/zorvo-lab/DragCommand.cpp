@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "LabPanelContext.h"
+#include "LabSheet.h"
 #include "ToolCommand.h"
 #include "ui/config/Config.h"
 #include "ui/context/Resource.h"
@@ -33,25 +35,18 @@ constexpr int kHoldWaitMs = 600;
 
 // The application context of the lab: a configuration with the built-in defaults, a desktop
 // layout context, deferred calls on the event loop, and a count of keyboard resets.
-class DragContext : public IZvPanelContext, public RefCounted {
+class DragContext : public LabPanelContext {
 public:
-    explicit DragContext(const QString& configPath) : config(new ZvConfig(configPath)) {
+    explicit DragContext(const QString& configPath) : LabPanelContext(configPath) {
         config->ApplyDefaults();
         layout = new ZvLayoutContextDesktop();
     }
-    RefCounted* GetRefCounted() override { return this; }
-    void DeleteThis() override { delete this; }
-    RefPtr<ZvConfig> GetConfig() override { return config; }
-    ZvFaceRef<IZvEngine> GetEngine() override { return {}; }
-    ZvLayoutContextRef GetLayoutContext() override { return layout; }
     void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override {
         QTimer::singleShot(0, [call] { call->Invoke(); });
     }
     ZVRect GetKeyboardScreenRect(int /*area*/) override { return {0, 0, kWidth, kHeight}; }
     void ResetKeyboardUi() override { ++resets; }
 
-    RefPtr<ZvConfig> config;
-    ZvLayoutContextRef layout;
     int resets = 0;
 };
 
@@ -103,7 +98,7 @@ void PrintInfo(const char* name, const ZvDragInfo& info) {
 
 int RunDrag(const std::string& mode, const QString& configPath) {
     RefPtr<DragContext> context(new DragContext(configPath));
-    RegisterGestureRecognizers(*context->config);
+    RegisterGestureRecognizers(*context->GetConfig());
 
     QGraphicsScene scene(0, 0, kWidth, kHeight);
     RefPtr<ZvQGraphicsWidgetAdapter> adapter(new ZvQGraphicsWidgetAdapter());
@@ -190,13 +185,7 @@ int RunDragCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: zorvo-lab drag --mode zorvo|swipe|none\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int argc = 1;
-    char name[] = "zorvo-lab";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    OffscreenApplication<QApplication> application;
     QTemporaryDir folder;
     if (!folder.isValid()) {
         std::fprintf(stderr, "zorvo-lab drag: cannot make a temporary folder\n");

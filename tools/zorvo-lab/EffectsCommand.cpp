@@ -3,7 +3,6 @@
 #include <QAnimationDriver>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGraphicsColorizeEffect>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -16,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "LabPanelContext.h"
+#include "LabSheet.h"
 #include "ToolCommand.h"
 #include "platform/dialogs/PanNotification.h"
 #include "ui/config/Config.h"
@@ -65,23 +66,6 @@ protected:
 private:
     qint64 now = 0;
     qint64 startedAt = 0;
-};
-
-// What the button asks of the application context: a configuration and nothing else.
-class LabButtonContext : public IZvPanelContext, public RefCounted {
-public:
-    explicit LabButtonContext(const QString& path) : config(new ZvConfig(path)) {}
-    RefCounted* GetRefCounted() override { return this; }
-    void DeleteThis() override { delete this; }
-    RefPtr<ZvConfig> GetConfig() override { return config; }
-    ZvFaceRef<IZvEngine> GetEngine() override { return {}; }
-    ZvLayoutContextRef GetLayoutContext() override { return {}; }
-    void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override { call->Invoke(); }
-    ZVRect GetKeyboardScreenRect(int /*area*/) override { return {}; }
-    void ResetKeyboardUi() override {}
-
-private:
-    RefPtr<ZvConfig> config;
 };
 
 // Renders the scene's source rectangle into the sheet's target rectangle.
@@ -193,8 +177,9 @@ int RunEffects(const QString& out, const QString& configPath) {
     pan.Release();
     delete keyboard;
 
-    // The press button with the default background, released and held.
-    RefPtr<LabButtonContext> context = new LabButtonContext(configPath);
+    // The press button with the default background, released and held; of the application
+    // context it asks a configuration and nothing else.
+    RefPtr<LabPanelContext> context = new LabPanelContext(configPath);
     auto* button = new ZvButtWidget(context.Get(), QString());
     button->SetDrawCallback(new FuncDispatchArg1<void, ZvWidget::DrawInfo&>(
         &ZvWidget::DrawDefaultBackground));
@@ -233,35 +218,23 @@ int RunEffects(const QString& out, const QString& configPath) {
     }
     std::printf("toast 11 chars %d px, 12 chars %d px\n", pixels[0], pixels[1]);
 
-    if (!sheet.save(out, "PNG")) {
-        return Fail("cannot write '" + out.toStdString() + "'");
+    if (!SaveSheet("effects", sheet, out)) {
+        return 1;
     }
-    std::printf("sheet: %d x %d written to %s\n", kSheetWidth, kSheetHeight,
-                out.toStdString().c_str());
+    PrintSheetWritten(sheet, out);
     return 0;
 }
 
 int RunEffectsCommand(const std::vector<std::string>& args) {
     QString out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--out" && i + 1 < args.size()) {
-            out = QFileInfo(QString::fromLocal8Bit(args[++i].c_str())).absoluteFilePath();
-        } else {
-            std::fprintf(stderr, "zorvo-lab effects: unknown argument '%s'\n", args[i].c_str());
-            return 2;
-        }
+    if (!ReadPathOptions("effects", args, {{"--out", &out}})) {
+        return 2;
     }
     if (out.isEmpty()) {
         std::fprintf(stderr, "usage: zorvo-lab effects --out FILE.png\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int argc = 1;
-    char name[] = "zorvo-lab";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    OffscreenApplication<QApplication> application;
     QTemporaryDir folder;  // the flash's configuration, never saved
     if (!folder.isValid()) {
         return Fail("cannot make a temporary folder");

@@ -3,7 +3,6 @@
 // operations into a PNG for a reviewer to look at.
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "LabSheet.h"
 #include "ToolCommand.h"
 #include "runtime/Colors.h"
 #include "runtime/Str.h"
@@ -264,37 +264,20 @@ int RunRender(const QString& data, const QString& out) {
         const RefPtr<ZvDrawContext> onPage(new ZvDrawContext(&painter, 1, page.size()));
         onPage->DrawSurface({0, 0}, sheet);
     }
-    if (!page.save(out, "PNG")) {
-        return Fail("cannot write '" + Utf8(out) + "'");
+    if (!SaveSheet("render", page, out)) {
+        return 1;
     }
-    std::printf("sheet: %d x %d written to %s\n", kSheetWidth, kSheetHeight, Utf8(out).c_str());
+    PrintSheetWritten(page, out);
     return 0;
 }
 
 int RunRenderCommand(const std::vector<std::string>& args) {
     QString data;
     QString out;
-    const auto absolute = [](const std::string& path) {
-        return QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath();
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data" && i + 1 < args.size()) {
-            data = absolute(args[++i]);
-        } else if (args[i] == "--out" && i + 1 < args.size()) {
-            out = absolute(args[++i]);
-        } else {
-            std::fprintf(stderr, "zorvo-lab render: unknown argument '%s'\n", args[i].c_str());
-            return 2;
-        }
+    if (!ReadPathOptions("render", args, {{"--data", &data}, {"--out", &out}})) {
+        return 2;
     }
-    // Fonts and painting need a GUI application; without a display the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int argc = 1;
-    char name[] = "zorvo-lab";
-    char* argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
+    OffscreenApplication<QGuiApplication> application;
     return RunRender(data, out);
 }
 

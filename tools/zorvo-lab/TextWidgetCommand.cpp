@@ -5,15 +5,14 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "LabSheet.h"
 #include "ToolCommand.h"
 #include "ui/config/Config.h"
 #include "ui/config/DataPaths.h"
@@ -133,14 +132,9 @@ int RunTextWidgets(const QString& data, const QString& out) {
     const int height = int(top) + kMargin - kGap;
     scene.setSceneRect(0, 0, kSceneWidth, height);
 
-    QImage image(kSceneWidth, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(kSceneColor);
-    {
-        QPainter painter(&image);
-        scene.render(&painter, QRectF(0, 0, kSceneWidth, height), scene.sceneRect());
-    }
-    if (!image.save(out, "PNG")) {
-        return Fail("cannot write '" + Utf8(out) + "'");
+    const QImage image = DrawScene(scene, QSize(kSceneWidth, height), kSceneColor);
+    if (!SaveSheet("textwidget", image, out)) {
+        return 1;
     }
     for (size_t i = 0; i < widgets.size(); ++i) {
         QString shown = widgets[i]->GetShownText();
@@ -148,37 +142,21 @@ int RunTextWidgets(const QString& data, const QString& out) {
         std::printf("text %zu: %d px %s\n", i + 1, int(widgets[i]->GetShownSize().width()),
                     Utf8(shown).c_str());
     }
-    std::printf("sheet: %d x %d written to %s\n", kSceneWidth, height, Utf8(out).c_str());
+    PrintSheetWritten(image, out);
     return 0;
 }
 
 int RunTextWidgetCommand(const std::vector<std::string>& args) {
     QString data;
     QString out;
-    const auto absolute = [](const std::string& path) {
-        return QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath();
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data" && i + 1 < args.size()) {
-            data = absolute(args[++i]);
-        } else if (args[i] == "--out" && i + 1 < args.size()) {
-            out = absolute(args[++i]);
-        } else {
-            std::fprintf(stderr, "zorvo-lab textwidget: unknown argument '%s'\n", args[i].c_str());
-            return 2;
-        }
+    if (!ReadPathOptions("textwidget", args, {{"--data", &data}, {"--out", &out}})) {
+        return 2;
     }
     if (data.isEmpty() || out.isEmpty()) {
         std::fprintf(stderr, "usage: zorvo-lab textwidget --data DIR --out FILE.png\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int argc = 1;
-    char name[] = "zorvo-lab";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    OffscreenApplication<QApplication> application;
     return RunTextWidgets(data, out);
 }
 

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "SwipeTraces.h"
+#include "LabPanelContext.h"
+#include "LabSheet.h"
 #include "ToolCommand.h"
 #include "ui/config/Config.h"
 #include "ui/panel/Control.h"
@@ -44,35 +46,18 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-class LabTraceContext : public IZvPanelContext, public RefCounted {
+class LabTraceContext : public LabPanelContext {
 public:
     LabTraceContext(const QString& configPath, const QSize& screenSize)
-        : config(new ZvConfig(configPath)) {
+        : LabPanelContext(configPath) {
         config->ApplyDefaults();
-        ZvScreenSpec screen;
-        screen.rect = {0, 0, screenSize.width(), screenSize.height()};
-        screen.dpiX = kScreenDpi;
-        screen.dpiY = kScreenDpi;
-        layout = new ZvLayoutContextDesktop(screen);
+        layout = DesktopLayout(screenSize.width(), screenSize.height(), kScreenDpi);
     }
-
-    RefCounted* GetRefCounted() override { return this; }
-    void DeleteThis() override { delete this; }
-    RefPtr<ZvConfig> GetConfig() override { return config; }
-    ZvFaceRef<IZvEngine> GetEngine() override { return {}; }
-    ZvLayoutContextRef GetLayoutContext() override { return layout; }
-    void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override { call->Invoke(); }
-    ZVRect GetKeyboardScreenRect(int /*area*/) override { return ZVRect(); }
-    void ResetKeyboardUi() override {}
     RefPtr<ZvControl> GetKeyboardControl(bool /*create*/) override {
         return RefPtr<ZvControl>(keyboard);
     }
 
     ZvControl* keyboard = nullptr;  // held by the command
-
-private:
-    RefPtr<ZvConfig> config;
-    ZvLayoutContextRef layout;
 };
 
 // The overlay as an image: the tracers' repaints are counted, painting is the command's.
@@ -244,13 +229,7 @@ int RunTracersCommand(const std::vector<std::string>& args) {
                      "usage: zorvo-lab tracers --swipes FILE [--word W] --out DIR [--scale S]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int argc = 1;
-    char name[] = "zorvo-lab";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    OffscreenApplication<QApplication> application;
 
     SwipeTraceReader reader;
     if (!reader.Open(swipes)) {

@@ -3,16 +3,16 @@
 // placement strategy's answers on a fixed 800 x 480 screen.
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QImage>
-#include <QPainter>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "LabPanelContext.h"
+#include "LabSheet.h"
 #include "ToolCommand.h"
 #include "ui/config/Config.h"
 #include "ui/panel/LayoutContext.h"
@@ -39,30 +39,14 @@ int Fail(const std::string& message) {
 
 // What the strategy asks of the application context: a configuration, a desktop layout context
 // on the fixed screen, and the keyboard's rectangle as the anchor of the placements beside it.
-class LabPanelContext : public IZvPanelContext, public RefCounted {
+class WidgetsContext : public LabPanelContext {
 public:
-    explicit LabPanelContext(const QString& configPath) : config(new ZvConfig(configPath)) {
-        ZvScreenSpec screen;
-        screen.rect = {0, 0, kScreenWidth, kScreenHeight};
-        screen.dpiX = kScreenDpi;
-        screen.dpiY = kScreenDpi;
-        layout = new ZvLayoutContextDesktop(screen);
+    explicit WidgetsContext(const QString& configPath) : LabPanelContext(configPath) {
+        layout = DesktopLayout(kScreenWidth, kScreenHeight, kScreenDpi);
     }
-
-    RefCounted* GetRefCounted() override { return this; }
-    void DeleteThis() override { delete this; }
-    RefPtr<ZvConfig> GetConfig() override { return config; }
-    ZvFaceRef<IZvEngine> GetEngine() override { return {}; }
-    ZvLayoutContextRef GetLayoutContext() override { return layout; }
-    void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override { call->Invoke(); }
     ZVRect GetKeyboardScreenRect(int /*area*/) override { return keyboard; }
-    void ResetKeyboardUi() override {}
 
     ZVRect keyboard;
-
-private:
-    RefPtr<ZvConfig> config;
-    ZvLayoutContextRef layout;
 };
 
 // A widget whose hints can be read.
@@ -90,7 +74,7 @@ std::string RectText(const ZVRect& rect) {
 }
 
 void PrintPlacements(const QString& configPath) {
-    RefPtr<LabPanelContext> context(new LabPanelContext(configPath));
+    RefPtr<WidgetsContext> context(new WidgetsContext(configPath));
     RefPtr<ZvLayoutStrategy> centred(
         new ZvLayoutStrategy(context, QSize(200, 101), ZvLayoutStrategy::kCentre, 0));
     const ZVRect placed = centred->PlaceRect({0, 0, 0, 0});
@@ -148,14 +132,9 @@ int RunWidgets(const QString& out, const QString& configPath) {
         widgets.push_back(widget);
     }
 
-    QImage image(kSceneWidth, kSceneHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(kSceneColor);
-    {
-        QPainter painter(&image);
-        scene.render(&painter, QRectF(0, 0, kSceneWidth, kSceneHeight), scene.sceneRect());
-    }
-    if (!image.save(out, "PNG")) {
-        return Fail("cannot write '" + out.toStdString() + "'");
+    const QImage image = DrawScene(scene, QSize(kSceneWidth, kSceneHeight), kSceneColor);
+    if (!SaveSheet("widgets", image, out)) {
+        return 1;
     }
 
     const QPointF origin = scene.sceneRect().topLeft();
@@ -172,33 +151,20 @@ int RunWidgets(const QString& out, const QString& configPath) {
                     SizeText(widget.sizeHint(Qt::MaximumSize)).c_str());
     }
     PrintPlacements(configPath);
-    std::printf("sheet: %d x %d written to %s\n", kSceneWidth, kSceneHeight,
-                out.toStdString().c_str());
+    PrintSheetWritten(image, out);
     return 0;
 }
 
 int RunWidgetsCommand(const std::vector<std::string>& args) {
     QString out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--out" && i + 1 < args.size()) {
-            out = QFileInfo(QString::fromLocal8Bit(args[++i].c_str())).absoluteFilePath();
-        } else {
-            std::fprintf(stderr, "zorvo-lab widgets: unknown argument '%s'\n", args[i].c_str());
-            return 2;
-        }
+    if (!ReadPathOptions("widgets", args, {{"--out", &out}})) {
+        return 2;
     }
     if (out.isEmpty()) {
         std::fprintf(stderr, "usage: zorvo-lab widgets --out FILE.png\n");
         return 2;
     }
-    // Graphics widgets need a widget application; without a display the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int argc = 1;
-    char name[] = "zorvo-lab";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    OffscreenApplication<QApplication> application;
     QTemporaryDir folder;  // the strategy's configuration, never saved
     if (!folder.isValid()) {
         return Fail("cannot make a temporary folder");

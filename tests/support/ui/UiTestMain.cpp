@@ -1,15 +1,21 @@
-// The main of the UI tests: a QApplication on the offscreen platform unless one is set.
+// The main of the UI and platform tests: a QApplication on the offscreen platform unless one is
+// set.
 #include <gmock/gmock.h>
 
 #include <QApplication>
 
 // The offscreen platform plugin never frees its screen, an allocation for the lifetime of the
-// application. Its frames show only with the slow unwinder, which these small tests can afford.
+// application; the platform tests' font libraries keep theirs too. Their frames show only with the
+// slow unwinder, which these small tests can afford.
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libqoffscreen.so\n";
+    return "leak:libqoffscreen.so\n"
+#ifdef ZORVO_TEST_FONTCONFIG_LEAKS
+           "leak:libfontconfig.so\n"
+#endif
+        ;
 }
 
 int main(int argc, char** argv) {

@@ -15,15 +15,12 @@
 #include "runtime/ObjectFactory.h"
 #include "statemachine/ChoiceManager.h"
 #include "statemachine/EngineInterface.h"
-#include "support/FakeResets.h"
 #include "support/GeneratedData.h"
 #include "support/SyntheticTrace.h"
-#include "support/TempDir.h"
+#include "support/ui/BridgedEngineTest.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/RecordingIme.h"
 #include "support/ui/StringEditor.h"
-#include "support/ui/TestBridgeContext.h"
-#include "support/ui/TestEngineContext.h"
 #include "ui/config/Config.h"
 #include "ui/engine/Engine.h"
 #include "ui/engine/TouchInfo.h"
@@ -33,24 +30,20 @@ namespace {
 
 using zorvo::SpinPastPostedEvents;
 using zorvo::SpinUntil;
+using zorvo::test::BridgedEngineTest;
 using zorvo::test::RecordingIme;
 using zorvo::test::StringEditor;
 using zorvo::test::SyntheticTrace;
-using zorvo::test::TestBridgeContext;
-using zorvo::test::TestEngineContext;
 
 constexpr int kPenDown = 0;
 constexpr int kPenMove = 1;
 constexpr int kPenUp = 2;
 
-class BridgeEditorEngineTest : public testing::Test {
+class BridgeEditorEngineTest : public BridgedEngineTest {
 protected:
     void SetUp() override {
         ZORVO_SKIP_WITHOUT_GENERATED_DATA();
-        bridge = new TestBridgeContext(zorvo::test::GeneratedDataDir(), temp.File("user"));
-        bridge->Install();
-        bridge->GetConfig()->SetFileWaitInterval(0);
-        context = new TestEngineContext(bridge->GetConfig());
+        InstallBridge();
         engine = new ZvEngine();
         editor = new StringEditor();
         editor->capitalization = 2;
@@ -66,9 +59,7 @@ protected:
         if (engine) {
             engine->Stop();
         }
-        if (bridge) {
-            bridge->TearDown();
-        }
+        TearDownBridge();
     }
 
     void Touch(int type, int x, int y, int time) {
@@ -121,10 +112,6 @@ protected:
         Touch(kPenUp, x, y, time + 60);
     }
 
-    FakeBridgeScope fakes;
-    TempDir temp;
-    RefPtr<TestBridgeContext> bridge;
-    RefPtr<TestEngineContext> context;
     RefPtr<ZvEngine> engine;
     RefPtr<StringEditor> editor;
     RefPtr<RecordingIme> ime;

@@ -11,14 +11,11 @@
 #include "statemachine/EngineEvents.h"
 #include "statemachine/EngineInterface.h"
 #include "statemachine/StateMachine.h"
-#include "support/FakeResets.h"
 #include "support/GeneratedData.h"
-#include "support/TempDir.h"
 #include "support/engine/StateMachineAccess.h"
+#include "support/ui/BridgedEngineTest.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/StringEditor.h"
-#include "support/ui/TestBridgeContext.h"
-#include "support/ui/TestEngineContext.h"
 #include "ui/config/Config.h"
 #include "ui/context/Resource.h"
 #include "ui/engine/Engine.h"
@@ -26,9 +23,8 @@
 
 namespace {
 
+using zorvo::test::BridgedEngineTest;
 using zorvo::test::StateMachineAccess;
-using zorvo::test::TestBridgeContext;
-using zorvo::test::TestEngineContext;
 
 using Log = std::vector<std::string>;
 
@@ -106,14 +102,11 @@ TEST(EngineFacesTest, EveryFaceCountsTheOneEngine) {
 }
 
 // The facade over the real engine on the generated data, through the UI's bridge.
-class EngineTest : public testing::Test {
+class EngineTest : public BridgedEngineTest {
 protected:
     void SetUp() override {
         ZORVO_SKIP_WITHOUT_GENERATED_DATA();
-        bridge = new TestBridgeContext(zorvo::test::GeneratedDataDir(), temp.File("user"));
-        bridge->Install();
-        bridge->GetConfig()->SetFileWaitInterval(0);
-        context = new TestEngineContext(bridge->GetConfig());
+        InstallBridge();
         engine = new RecordingEngine();
     }
     void TearDown() override {
@@ -121,9 +114,7 @@ protected:
             StopObserving();
             engine->Stop();
         }
-        if (bridge) {
-            bridge->TearDown();
-        }
+        TearDownBridge();
     }
 
     void Store(const QString& language, const QString& country) {
@@ -150,10 +141,6 @@ protected:
         }
     }
 
-    FakeBridgeScope fakes;
-    TempDir temp;
-    RefPtr<TestBridgeContext> bridge;
-    RefPtr<TestEngineContext> context;
     RefPtr<RecordingEngine> engine;
 };
 

@@ -14,12 +14,9 @@
 #include "statemachine/EngineEvents.h"
 #include "statemachine/EngineLanguages.h"
 #include "statemachine/StateMachine.h"
-#include "support/FakeResets.h"
 #include "support/GeneratedData.h"
-#include "support/TempDir.h"
 #include "support/engine/StateMachineAccess.h"
-#include "support/ui/TestBridgeContext.h"
-#include "support/ui/TestEngineContext.h"
+#include "support/ui/BridgedEngineTest.h"
 #include "ui/config/Config.h"
 #include "ui/engine/Engine.h"
 #include "ui/engine/LangInfo.h"
@@ -27,9 +24,8 @@
 
 namespace {
 
+using zorvo::test::BridgedEngineTest;
 using zorvo::test::StateMachineAccess;
-using zorvo::test::TestBridgeContext;
-using zorvo::test::TestEngineContext;
 
 const QString kDeutsch = QStringLiteral("Deutsch");
 const QString kEnglishUs = QStringLiteral("English (United States)");
@@ -40,14 +36,11 @@ const QString kFrancais = QString::fromUtf8(
 // The language list over the real engine, started on the generated English, with language lists
 // of the test's own written into the user's copy of the data folder (the engine reads them anew
 // on every Load). The user database's current language is the generated English.
-class LangInfoTest : public testing::Test {
+class LangInfoTest : public BridgedEngineTest {
 protected:
     void SetUp() override {
         ZORVO_SKIP_WITHOUT_GENERATED_DATA();
-        bridge = new TestBridgeContext(zorvo::test::GeneratedDataDir(), temp.File("user"));
-        bridge->Install();
-        bridge->GetConfig()->SetFileWaitInterval(0);
-        context = new TestEngineContext(bridge->GetConfig());
+        InstallBridge();
         engine = new ZvEngine();
         ASSERT_EQ(engine->Start(context.Get()), IZvEngine::kStarted);
     }
@@ -58,9 +51,7 @@ protected:
             }
             engine->Stop();
         }
-        if (bridge) {
-            bridge->TearDown();
-        }
+        TearDownBridge();
     }
 
     // Installed languages (English names, comma-separated), help languages and the switched-off
@@ -95,10 +86,6 @@ protected:
         EXPECT_EQ(list.GetEnabledOrder(), sorted) << "the order is the set, ascending";
     }
 
-    FakeBridgeScope fakes;
-    TempDir temp;
-    RefPtr<TestBridgeContext> bridge;
-    RefPtr<TestEngineContext> context;
     RefPtr<ZvEngine> engine;
 };
 

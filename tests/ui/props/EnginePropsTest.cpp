@@ -11,24 +11,20 @@
 #include "statemachine/EngineEvents.h"
 #include "statemachine/EngineInterface.h"
 #include "statemachine/StateMachine.h"
-#include "support/FakeResets.h"
 #include "support/GeneratedData.h"
-#include "support/TempDir.h"
 #include "support/engine/StateMachineAccess.h"
+#include "support/ui/BridgedEngineTest.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/LoggingPropWatcher.h"
-#include "support/ui/TestBridgeContext.h"
-#include "support/ui/TestEngineContext.h"
 #include "ui/config/Config.h"
 #include "ui/engine/Engine.h"
 #include "ui/props/Props.h"
 
 namespace {
 
+using zorvo::test::BridgedEngineTest;
 using zorvo::test::LoggingWatcher;
 using zorvo::test::StateMachineAccess;
-using zorvo::test::TestBridgeContext;
-using zorvo::test::TestEngineContext;
 using Log = std::vector<std::string>;
 
 // A registry that counts its saves.
@@ -68,14 +64,11 @@ private:
 };
 
 // The registry over the real engine on the generated data, through the UI's bridge.
-class EnginePropsTest : public testing::Test {
+class EnginePropsTest : public BridgedEngineTest {
 protected:
     void SetUp() override {
         ZORVO_SKIP_WITHOUT_GENERATED_DATA();
-        bridge = new TestBridgeContext(zorvo::test::GeneratedDataDir(), temp.File("user"));
-        bridge->Install();
-        bridge->GetConfig()->SetFileWaitInterval(0);
-        context = new TestEngineContext(bridge->GetConfig());
+        InstallBridge();
         engine = new ZvEngine();
         Start();
     }
@@ -83,9 +76,7 @@ protected:
         if (engine) {
             Stop();
         }
-        if (bridge) {
-            bridge->TearDown();
-        }
+        TearDownBridge();
     }
 
     void Start() {
@@ -147,10 +138,6 @@ protected:
         return zorvo::SpinUntil([&props] { return !props.IsSavePending(); });
     }
 
-    FakeBridgeScope fakes;
-    TempDir temp;
-    RefPtr<TestBridgeContext> bridge;
-    RefPtr<TestEngineContext> context;
     RefPtr<ZvEngine> engine;
     int settingsEvents = 0;
 };
