@@ -407,15 +407,7 @@ bool DriveSession::Trace(const std::string& word, std::string& why) {
 }
 
 bool DriveSession::Tap(wchar_t character, const std::string& step, std::string& why) {
-    int x = 0;
-    int y = 0;
-    if (!KeyCentre(character, x, y)) {
-        why = "'" + step + "': the keyboard has no key for '" +
-              Utf8Of(Str(std::wstring(1, character).c_str())) + "'";
-        return false;
-    }
-    return Touch(kPenDown, x, y, step, why) && Pass(kTapHoldMs, step, why) &&
-           Touch(kPenUp, x, y, step, why) && Pass(kJoinWaitMs, step, why);
+    return HoldKey(character, kTapHoldMs, step, why);
 }
 
 bool DriveSession::Hold(const std::string& args, std::string& why) {
