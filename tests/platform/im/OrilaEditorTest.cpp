@@ -297,6 +297,11 @@ TEST_F(OrilaEditorTest, TheStateTable) {
              e.EditRangeAsPreEdit({0, 0, 5});
          },
          ZvOrilaEditor::S_ZORVO_COMPOSING_TEXT, "[hello|] "},
+        {"S_DEFAULT: EditRangeAsPreEdit of a backward range takes the same word", kDefault,
+         [](ZvOrilaEditor& e) {
+             e.EditRangeAsPreEdit({0, 5, -5});
+         },
+         ZvOrilaEditor::S_ZORVO_COMPOSING_TEXT, "[hello|] "},
         {"S_DEFAULT: a host preedit", kDefault, [](ZvOrilaEditor& e) { e.SetHostPreEdit("wo", 2); },
          ZvOrilaEditor::S_PREEDIT, "hello [wo|]"},
         {"S_ZORVO_COMPOSING_TEXT: SetPreEdit with segments", kComposing,
