@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QKeyEvent>
+#include <cstdint>
 
 #include "platform/sdk/im/MAbstractInputMethodHost.h"
 #include "ui/config/Config.h"
