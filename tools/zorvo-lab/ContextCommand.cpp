@@ -88,15 +88,17 @@ bool CopyFolder(const QString& from, const QString& to) {
     return true;
 }
 
-// Sets a key of a configuration file and saves it; false when it cannot be loaded or saved.
-bool SetInFile(const QString& file, const QString& key, const QString& value,
+// Sets keys of a configuration file and saves it; false when it cannot be loaded or saved.
+bool SetInFile(const QString& file, const std::vector<std::pair<QString, QString>>& values,
                const QString& data, const QString& user) {
     RefPtr<ZvConfig> config;
     if (ZvConfig::LoadFromFile(file, config, data, user) != ZvConfig::kOk) {
         return false;
     }
     config->SetFileWaitInterval(0);
-    config->SetValue(key, value);
+    for (const auto& [key, value] : values) {
+        config->SetValue(key, value);
+    }
     return config->Save() == ZvConfig::kOk;
 }
 
@@ -123,8 +125,11 @@ std::string PrepareFactoryUpdate(const QString& work, QString& data, QString& us
         }
     }
     const QString factory = QDir(data).filePath(ZvAppContext::kConfigFileName);
-    if (!SetInFile(copy, "kb.idle.timeout", "9000", data, user) ||
-        !SetInFile(factory, "choice.max.items", "40", data, user)) {
+    // The copies stand for the folders they lie in now, not for those they were copied from.
+    if (!SetInFile(copy, {{"kb.idle.timeout", "9000"}, {"dir.data", ""}, {"dir.user", ""}}, data,
+                   user) ||
+        !SetInFile(factory, {{"choice.max.items", "40"}, {"dir.data", ""}, {"dir.user", ""}},
+                   data, user)) {
         return "the configuration copies cannot be changed";
     }
     QFile stamp(QDir(data).filePath("bh"));
