@@ -13,18 +13,19 @@ constexpr int kAtSecond = 2;
 }  // namespace
 
 ZvBubbleWidget::ZvBubbleWidget(const ZvPanelContextRef& context, QGraphicsItem* parent)
-    : QGraphicsWidget(parent), context(context) {
+    : QGraphicsWidget(parent),
+      context(context),
+      observed(context ? context->GetConfig() : RefPtr<ZvConfig>()) {
     setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
-    const RefPtr<ZvConfig> config = context ? context->GetConfig() : RefPtr<ZvConfig>();
-    if (config) {
-        config->AddObserver(this);
+    if (observed) {
+        observed->AddObserver(this);
     }
 }
 
 ZvBubbleWidget::~ZvBubbleWidget() {
-    const RefPtr<ZvConfig> config = context ? context->GetConfig() : RefPtr<ZvConfig>();
-    if (config) {
-        config->RemoveObserver(this);
+    if (observed) {
+        observed->RemoveObserver(this);
+        observed.Release();
     }
     RemoveFromScene();
     name.clear();

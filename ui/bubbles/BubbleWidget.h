@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "ui/bubbles/Bubble.h"
+#include "ui/config/Config.h"
 #include "ui/config/ConfigObserver.h"
 #include "ui/effects/ToggleEffect.h"
 #include "ui/panel/PanelContext.h"
@@ -104,4 +105,8 @@ protected:
     bool autoRelease = true;
     int tag = 0;
     QPointF anchor;
+
+private:
+    // The configuration it observes, left by the destructor whatever the context holds then.
+    RefPtr<ZvConfig> observed;
 };
