@@ -51,7 +51,8 @@ elseif(CASE STREQUAL "lab-bubbles-generated")
         "glow key: glow-#55e0ff192"
         "key bubble: level 1, opacity 1, 80 x 120"
         "text bubble: level 1, opacity 0.8, [0-9]+ x [0-9]+, text at most 432 px wide"
-        "hidden: pool 1 \\(the key bubble\\), text bubbles 0"
+        "hidden: pool 1, text bubbles 0"
+        "pooled: the key bubble"
         "sheet: 480 x 240 written to ${WORK}/out/key-bubble.png"
         "sheet: 480 x 240 written to ${WORK}/out/text-bubble.png")
     foreach(sheet key-bubble text-bubble)

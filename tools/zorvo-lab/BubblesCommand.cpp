@@ -220,8 +220,8 @@ int RunBubbles(const QString& data, const QString& out) {
     }
     const int pooled = keys->GetPool() ? keys->GetPool()->GetSize() : 0;
     const bool pooledIsKey = keys->GetPool() && keys->GetPool()->At(0).Get() == keyWidget;
-    std::printf("hidden: pool %d%s, text bubbles %d\n", pooled,
-                pooledIsKey ? " (the key bubble)" : "", texts->GetCount());
+    std::printf("hidden: pool %d, text bubbles %d\n", pooled, texts->GetCount());
+    std::printf("pooled: %s\n", pooledIsKey ? "the key bubble" : "another bubble");
     PrintSheetWritten(keyImage, keyOut);
     PrintSheetWritten(textImage, textOut);
 
