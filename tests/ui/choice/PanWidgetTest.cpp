@@ -449,6 +449,43 @@ TEST_F(KineticFixture, AResizeRealignsAndHoldsTheRestingPositionInItsRange) {
     EXPECT_EQ(pan.boundingRect(), QRectF(0, 0, 800, 60));
 }
 
+TEST_F(KineticFixture, TheScrollDirectionsSizeTheContentOnTheAxesThatDoNotScroll) {
+    content->setPreferredSize(1600, 300);
+    std::vector<int> changes;
+    QObject::connect(
+        &pan, &ZvPanWidget::scrollDirectionsChanged,
+        [&changes](Qt::Orientations directions) { changes.push_back(int(directions)); });
+    pan.SetScrollDirections(Qt::Horizontal | Qt::Vertical);
+    EXPECT_EQ(content->size(), QSizeF(1600, 300));
+    EXPECT_TRUE(pan.CanScrollVertically());
+    pan.SetScrollDirections(Qt::Horizontal | Qt::Vertical);  // unchanged: nothing
+    pan.SetScrollDirections(Qt::Horizontal);
+    EXPECT_EQ(content->size(), QSizeF(1600, 100)) << "the view's height";
+    EXPECT_FALSE(pan.CanScrollVertically());
+    EXPECT_EQ(changes, (std::vector<int>{int(Qt::Horizontal | Qt::Vertical), int(Qt::Horizontal)}));
+}
+
+TEST_F(KineticFixture, ThePreferredSizeIsTheContentsOnlyWhenAsked) {
+    EXPECT_EQ(pan.effectiveSizeHint(Qt::PreferredSize), QSizeF(0, 0));
+    pan.SetSizeHintFromContent(true);
+    EXPECT_EQ(pan.effectiveSizeHint(Qt::PreferredSize), QSizeF(1600, 100));
+    EXPECT_EQ(pan.effectiveSizeHint(Qt::MaximumSize), QSizeF(16777215, 16777215));
+    EXPECT_EQ(pan.effectiveSizeHint(Qt::MinimumSize), QSizeF(0, 0));
+}
+
+void DrawNothing(ZvWidget::DrawInfo& /*info*/) {}
+
+TEST_F(KineticFixture, ItPaintsOnlyWithADrawCallback) {
+    EXPECT_TRUE(pan.flags() & QGraphicsItem::ItemHasNoContents);
+    EXPECT_TRUE(pan.flags() & QGraphicsItem::ItemClipsChildrenToShape);
+    const RefPtr<ZvWidget::DrawCallback> draw(
+        new FuncDispatchArg1<void, ZvWidget::DrawInfo&>(&DrawNothing));
+    pan.SetDrawCallback(draw);
+    EXPECT_FALSE(pan.flags() & QGraphicsItem::ItemHasNoContents);
+    pan.SetDrawCallback(RefPtr<ZvWidget::DrawCallback>());
+    EXPECT_TRUE(pan.flags() & QGraphicsItem::ItemHasNoContents);
+}
+
 // A content that takes presses and taps, as the choice items do, and counts the taps that reach
 // it.
 class PressedContent : public QGraphicsWidget {
