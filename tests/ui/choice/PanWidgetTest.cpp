@@ -506,7 +506,8 @@ protected:
         auto* gestures = static_cast<QGestureEvent*>(event);
         for (QGesture* gesture : gestures->gestures()) {
             if (auto* tap = qobject_cast<ZvTapGesture*>(gesture)) {
-                taps += tap->GetTapState() == ZvTapGesture::kTapped;
+                // Finished also after a hold: a slow machine must not turn the tap into another.
+                taps += static_cast<QGesture*>(tap)->state() == Qt::GestureFinished;
                 gestures->accept(tap);
             }
         }

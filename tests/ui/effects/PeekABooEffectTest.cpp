@@ -244,8 +244,8 @@ TEST_F(PeekFixture, AnAnimatedShowCompletesOnALaterTurnAndHidesItselfAfterTheTim
     effect->SetShown(true, true);  // a jump stops the wait
     EXPECT_FALSE(autoHide.isActive());
     effect->RestartAutoHide();
-    EXPECT_TRUE(autoHide.isActive());
-    EXPECT_GT(autoHide.remainingTime(), 2900);
+    EXPECT_TRUE(autoHide.isActive()) << "the whole wait again";
+    EXPECT_EQ(autoHide.interval(), 3000);
 
     effect->GetToggleEffect()->GetSecondState()->HandleAutoToggle();  // the wait ran out
     EXPECT_FALSE(effect->IsShown());
