@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/graphics/FontLoader.h"
 #include "ui/panel/Control.h"
 
 QRectF IZvPanelContext::MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect) {
@@ -25,4 +26,8 @@ int IZvPanelContext::InchesToPixels(double inches) {
 
 RefPtr<ZvControl> IZvPanelContext::GetKeyboardControl(bool /*create*/) {
     return RefPtr<ZvControl>();
+}
+
+RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> IZvPanelContext::GetFontLoader() {
+    return {};
 }

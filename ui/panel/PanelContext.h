@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -7,11 +8,13 @@
 #include "statemachine/Rect.h"
 #include "ui/graphics/Bitmap.h"
 #include "ui/panel/Bubble.h"
+#include "ui/engine/AppFeedback.h"
 #include "ui/engine/Engine.h"
 #include "ui/panel/LayoutContext.h"
 #include "ui/runtime/Dispatch.h"
 #include "ui/runtime/RefCounted.h"
 
+class IZvFontLoader;
 class QGraphicsItem;
 class ZvConfig;
 class ZvControl;
@@ -56,6 +59,26 @@ public:
     // The keyboard control, created with the keyboard panel when create is set; null without a
     // user interface or while not created. This default has none.
     virtual RefPtr<ZvControl> GetKeyboardControl(bool create);
+    // The fonts of the UI; null without a loader.
+    virtual RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> GetFontLoader();
+    // The key feedback; null without one.
+    virtual ZvAppFeedbackRef GetAppFeedback() { return {}; }
+    // The key bubble named "Key:<key>:<touch id>", found or made over the rectangle (in the
+    // keyboard control's coordinates) and placed; null when none can be made.
+    virtual ZvBubbleRef ShowKeyBubble(const ZVRect& /*rect*/, int /*key*/, int /*touchId*/) {
+        return {};
+    }
+    // The key bubble named for the key and the touch id; null when there is none.
+    virtual ZvBubbleRef FindKeyBubble(int /*key*/, int /*touchId*/) { return {}; }
+    // Hides every key bubble.
+    virtual void HideKeyBubbles() {}
+    // Hides the key bubbles of one finger only.
+    virtual void HideKeyBubblesOf(int /*touchId*/) {}
+    // The named text bubble with the text at the anchor (placement 2: above it); hidden again by
+    // name.
+    virtual void ShowTextBubble(const QString& /*name*/, const QString& /*text*/,
+                                const QPoint& /*anchor*/, int /*placement*/) {}
+    virtual void HideTextBubble(const QString& /*name*/) {}
 };
 
 using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;

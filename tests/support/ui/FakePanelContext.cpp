@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "ui/config/Config.h"
+#include "ui/files/PathResolver.h"
 #include "ui/context/Resource.h"
 #include "ui/panel/Control.h"
 #include "ui/props/PropInterfaces.h"
@@ -20,10 +21,34 @@ ZvEngineContextRef RecordingTouchEngine::GetContext() {
     return {};
 }
 ZvFaceRef<IZvKeyboard> RecordingTouchEngine::GetKeyboard() {
-    return {};
+    return keyboard;
 }
 ZvFaceRef<IZvKeyboard> RecordingTouchEngine::GetKeyboard2() {
-    return {};
+    return keyboard;
+}
+
+void FakeKeyboard::AddKeyObject(const RefPtr<ZvKey>& key) {
+    keyObjects[static_cast<unsigned int>(key->GetIndex())] = key;
+}
+
+RefPtr<ZvKey> FakeKeyboard::FindKeyObject(unsigned int index) {
+    const auto found = keyObjects.find(index);
+    return found != keyObjects.end() ? found->second : RefPtr<ZvKey>();
+}
+
+int FakeKeyboard::KeyAt(const QPoint& point) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const ZVRect& r = keys[i];
+        if (point.x() >= r.left && point.x() < r.right && point.y() >= r.top &&
+            point.y() < r.bottom) {
+            return static_cast<int>(i);
+        }
+    }
+    return kNoKey;
+}
+
+ZVRect FakeKeyboard::GetKeyRect(int index) {
+    return index >= 0 && static_cast<size_t>(index) < keys.size() ? keys[index] : ZVRect();
 }
 ZvFaceRef<IZvUserDatabase> RecordingTouchEngine::GetUserDatabase() {
     return {};
@@ -56,6 +81,7 @@ FakePanelContext::FakePanelContext()
       engine(new RecordingTouchEngine()) {
     config->ApplyDefaults();
     SetScreen({0, 0, kScreenWidth, kScreenHeight});
+    fontLoader = new RecordingFontLoader(this);
 }
 
 FakePanelContext::~FakePanelContext() = default;
@@ -116,6 +142,75 @@ ZvBubbleRef FakePanelContext::ShowKeyBubbleAt(const ZVRect& rect) {
     }
     bubbles.push_back(new RecordingBubble(rect));
     return bubbles.back().Get();
+}
+
+RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> FakePanelContext::GetFontLoader() {
+    return fontLoader.Get();
+}
+
+RefPtr<ZvPathResolver> FakePanelContext::GetPathResolver() {
+    return {};
+}
+
+namespace {
+
+std::string KeyBubbleName(int key, int touchId) {
+    return "Key:" + std::to_string(key) + ":" + std::to_string(touchId);
+}
+
+}  // namespace
+
+ZvBubbleRef FakePanelContext::ShowKeyBubble(const ZVRect& rect, int key, int touchId) {
+    const std::string name = KeyBubbleName(key, touchId);
+    bubbleCalls.push_back("show " + name);
+    if (refuseBubbles) {
+        return {};
+    }
+    RefPtr<RecordingBubble>& bubble = keyBubbles[name];
+    if (!bubble) {
+        bubble = new RecordingBubble(rect);
+    }
+    bubble->rect = rect;
+    return bubble.Get();
+}
+
+ZvBubbleRef FakePanelContext::FindKeyBubble(int key, int touchId) {
+    return KeyBubble(key, touchId);
+}
+
+RecordingBubble* FakePanelContext::KeyBubble(int key, int touchId) {
+    const auto found = keyBubbles.find(KeyBubbleName(key, touchId));
+    return found != keyBubbles.end() ? found->second.Get() : nullptr;
+}
+
+void FakePanelContext::HideKeyBubbles() {
+    bubbleCalls.push_back("hide all");
+    for (auto& entry : keyBubbles) {
+        entry.second->Hide();
+    }
+}
+
+void FakePanelContext::HideKeyBubblesOf(int touchId) {
+    bubbleCalls.push_back("hide of " + std::to_string(touchId));
+    const std::string suffix = ":" + std::to_string(touchId);
+    for (auto& entry : keyBubbles) {
+        const std::string& name = entry.first;
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            entry.second->Hide();
+        }
+    }
+}
+
+void FakePanelContext::ShowTextBubble(const QString& name, const QString& text,
+                                      const QPoint& anchor, int placement) {
+    bubbleCalls.push_back("text " + name.toStdString() + " " + text.toStdString() + " at " +
+                          std::to_string(anchor.x()) + "," + std::to_string(anchor.y()) +
+                          " placement " + std::to_string(placement));
+}
+
+void FakePanelContext::HideTextBubble(const QString& name) {
+    bubbleCalls.push_back("hide text " + name.toStdString());
 }
 
 }  // namespace zorvo::test
