@@ -1,3 +1,8 @@
+# The images of the data folder ("folder.name.image", images/): drawn by zorvo-data, never taken
+# from elsewhere. The key bubbles' glow.
+zorvo_data_file(OUTPUT images/glow.png
+    COMMAND glow ${ZORVO_DATA_DIR}/images/glow.png)
+
 # The keyboard images (the UI reads them from "folder.name.image" = images, extension
 # "images.fileext" = png): zorvo-data starts the engine on the generated folder and draws one
 # picture for every image name the engine asks for, a rounded face at every key rectangle it

@@ -226,7 +226,7 @@ bool ZvKeyboardControl::ShowKeyBubble(uint8_t key, int touchId) {
     if (!bubble) {
         return false;
     }
-    bubble->SetHidden();
+    bubble->HideImmediately(0);
     bubble->Show();
     return true;
 }

@@ -27,7 +27,3 @@ int IZvPanelContext::InchesToPixels(double inches) {
 RefPtr<ZvControl> IZvPanelContext::GetKeyboardControl(bool /*create*/) {
     return RefPtr<ZvControl>();
 }
-
-RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> IZvPanelContext::GetFontLoader() {
-    return {};
-}

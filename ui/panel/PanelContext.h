@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
 #include "statemachine/Rect.h"
-#include "ui/graphics/Bitmap.h"
-#include "ui/panel/Bubble.h"
 #include "ui/engine/AppFeedback.h"
 #include "ui/engine/Engine.h"
+#include "ui/graphics/Bitmap.h"
+#include "ui/graphics/FontLoader.h"
+#include "ui/graphics/ImageCache.h"
+#include "ui/panel/Bubble.h"
 #include "ui/panel/LayoutContext.h"
 #include "ui/runtime/Dispatch.h"
 #include "ui/runtime/RefCounted.h"
@@ -59,8 +62,25 @@ public:
     // The keyboard control, created with the keyboard panel when create is set; null without a
     // user interface or while not created. This default has none.
     virtual RefPtr<ZvControl> GetKeyboardControl(bool create);
-    // The fonts of the UI; null without a loader.
-    virtual RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> GetFontLoader();
+
+    // What the bubbles ask.
+    // The font loader; null without one.
+    virtual ZvFaceRef<IZvFontLoader> GetFontLoader() { return {}; }
+    // The keyboard control's rectangle on the screen; all zero without one.
+    virtual ZVRect GetKeyboardRect() { return {}; }
+    // Whether the system's widgets take raw touch events.
+    virtual bool WantsTouchEvents() { return false; }
+    // The cache of loaded images; null while caching is off.
+    virtual RefPtr<ZvImageCache> GetImageCache() { return {}; }
+    // The named image of the image folder at the size with the scale mode; an empty size (below
+    // 1 px in either axis) keeps the file's own; an empty extension is the configured one. Null
+    // when none can be loaded.
+    virtual QImage LoadImage(const QString& /*name*/, const QSize& /*size*/, int /*scaleMode*/,
+                             const QString& /*extension*/) {
+        return QImage();
+    }
+
+    // What the keyboard control asks.
     // The key feedback; null without one.
     virtual ZvAppFeedbackRef GetAppFeedback() { return {}; }
     // The key bubble named "Key:<key>:<touch id>", found or made over the rectangle (in the

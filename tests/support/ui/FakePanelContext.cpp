@@ -1,13 +1,15 @@
 #include "support/ui/FakePanelContext.h"
 
 #include <QGraphicsItem>
+#include <QGuiApplication>
 #include <QImage>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 #include "ui/config/Config.h"
-#include "ui/files/PathResolver.h"
 #include "ui/context/Resource.h"
+#include "ui/files/PathResolver.h"
 #include "ui/panel/Control.h"
 #include "ui/props/PropInterfaces.h"
 
@@ -132,6 +134,28 @@ RefPtr<ZvBitmap> FakePanelContext::GetBitmap(const QString& name, const QSize& s
     return new ZvBitmap(image);
 }
 
+RefPtr<ZvImageCache> FakePanelContext::GetImageCache() {
+    if (!imageCache && config->GetBool(QStringLiteral("cache.loaded.images.enabled"), false)) {
+        imageCache =
+            new ZvImageCache(config->GetInt(QStringLiteral("cache.loaded.images.bytes"), 0));
+    }
+    return imageCache;
+}
+
+QImage FakePanelContext::LoadImage(const QString& name, const QSize& size, int scaleMode,
+                                   const QString& extension) {
+    imageLoads.push_back(name);
+    const QString file = name + "." + (extension.isEmpty() ? QStringLiteral("png") : extension);
+    QImage image(QString::fromStdString(temp->File(file.toStdString())));
+    if (!image.isNull() && size.width() > 0 && size.height() > 0 && size != image.size()) {
+        const Qt::AspectRatioMode aspect = scaleMode == 1   ? Qt::KeepAspectRatio
+                                           : scaleMode == 2 ? Qt::KeepAspectRatioByExpanding
+                                                            : Qt::IgnoreAspectRatio;
+        image = image.scaled(size, aspect, Qt::FastTransformation);
+    }
+    return image;
+}
+
 QRectF FakePanelContext::MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect) {
     return panelItem ? panelItem->mapRectFromItem(item, rect) : item->mapRectToScene(rect);
 }
@@ -144,12 +168,21 @@ ZvBubbleRef FakePanelContext::ShowKeyBubbleAt(const ZVRect& rect) {
     return bubbles.back().Get();
 }
 
-RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> FakePanelContext::GetFontLoader() {
+ZvFaceRef<IZvFontLoader> FakePanelContext::GetFontLoader() {
     return fontLoader.Get();
 }
 
 RefPtr<ZvPathResolver> FakePanelContext::GetPathResolver() {
     return {};
+}
+
+QFont FakePanelContext::GetFont() {
+    return QGuiApplication::font();
+}
+
+int FakePanelContext::PixelsToPoints(int pixels) {
+    const int dpi = layout ? layout->GetDpi(true) : 0;
+    return dpi < 1 ? 0 : pixels * 72 / dpi;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "ui/engine/Engine.h"
 #include "ui/engine/TouchInfo.h"
 #include "ui/graphics/FontLoader.h"
+#include "ui/graphics/ImageCache.h"
 #include "ui/panel/LayoutContext.h"
 #include "ui/panel/PanelContext.h"
 #include "ui/runtime/RefCounted.h"
@@ -165,7 +166,8 @@ public:
     ZvBubbleRef ShowKeyBubbleAt(const ZVRect& rect) override;
     // The control set by SetKeyboardControl, null before; create is ignored.
     RefPtr<ZvControl> GetKeyboardControl(bool create) override;
-    RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> GetFontLoader() override;
+    // The recording font loader over this context, made at construction.
+    ZvFaceRef<IZvFontLoader> GetFontLoader() override;
     ZvAppFeedbackRef GetAppFeedback() override { return feedback; }
     // Key bubbles are recording bubbles by name, kept once made; every call goes to bubbleCalls:
     // "show Key:K:T", "hide all", "hide of T".
@@ -180,13 +182,24 @@ public:
 
     // --- IZvFontContext ---
     RefPtr<ZvPathResolver> GetPathResolver() override;
-    QFont GetFont() override { return QFont(); }
-    int PixelsToPoints(int pixels) override { return pixels * 72 / kPointsDpi; }
-    static constexpr int kPointsDpi = 96;
+    // The application's font; points at the layout context's resolution.
+    QFont GetFont() override;
+    int PixelsToPoints(int pixels) override;
 
     RecordingFontLoader& Fonts() { return *fontLoader; }
     // The key bubble of the name ("Key:K:T"); null when never made.
     RecordingBubble* KeyBubble(int key, int touchId);
+    // Set by the test, all zero before.
+    ZVRect GetKeyboardRect() override { return keyboardRect; }
+    bool WantsTouchEvents() override { return wantsTouchEvents; }
+    // As the application's: made on first use while "cache.loaded.images.enabled" is on, with
+    // the capacity "cache.loaded.images.bytes"; null while it is off.
+    RefPtr<ZvImageCache> GetImageCache() override;
+    // "<name>.<extension>" (the extension "png" when empty) of ImageFolder(), scaled to a
+    // positive size with the mode's aspect (1 fits, 2 expands, else stretches), unsmoothed;
+    // counted in imageLoads.
+    QImage LoadImage(const QString& name, const QSize& size, int scaleMode,
+                     const QString& extension) override;
 
     // The recording engine made at construction; null after SetEngine(nullptr).
     RecordingTouchEngine* Engine() { return engine.Get(); }
@@ -225,6 +238,11 @@ public:
     bool refuseBubbles = false;
     std::vector<std::string> bubbleCalls;
     RefPtr<RecordingFeedback> feedback{new RecordingFeedback()};
+    ZVRect keyboardRect;
+    bool wantsTouchEvents = false;
+    // The names LoadImage was asked for, in order.
+    std::vector<QString> imageLoads;
+    RefPtr<ZvImageCache> imageCache;
     // The receiver of the deferred calls: they go with it.
     QObject deferredReceiver;
 };

@@ -215,7 +215,7 @@ void TestBridgeContext::ShowTip(const QString& text, int kind) {
     tips.push_back({text.toStdString(), kind});
 }
 
-ZvKeyboardSurfaceRef TestBridgeContext::GetKeyboardControl(bool /*create*/) {
+ZvKeyboardSurfaceRef TestBridgeContext::GetKeyboardSurface(bool /*create*/) {
     if (keyboardControl) {
         return keyboardControl;
     }

@@ -166,7 +166,7 @@ public:
     ZvDialogStateRef GetDialogState() override;
     void ShowTip(const QString& text, int kind) override;
     // The control set in keyboardControl, else the recording surface of window 0.
-    ZvKeyboardSurfaceRef GetKeyboardControl(bool create) override;
+    ZvKeyboardSurfaceRef GetKeyboardSurface(bool create) override;
     // A new recording surface when there is none.
     ZvChoiceListSurfaceRef GetChoiceListControl() override;
     ZvChoiceListSurfaceRef FindChoiceListControl() override;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,13 @@
 #include "dbm/Keyboard.h"
 #include "runtime/EngineServices.h"
 #include "statemachine/EngineInterface.h"
+#include "support/ui/AnimationClock.h"
 #include "support/ui/BridgedEngineTest.h"
 #include "support/ui/EnginePanelContext.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/RecordingWidgetHost.h"
 #include "support/ui/TestFonts.h"
+#include "ui/bubbles/KeyTapBubbleWidget.h"
 #include "ui/engine/Engine.h"
 #include "ui/keyboard/KeyboardControl.h"
 #include "ui/panel/WidgetAdapter.h"
@@ -46,6 +50,9 @@ protected:
         panel = new EnginePanelContext(bridge, engine.Get(), zorvo::test::TestFontFamily());
     }
     void TearDown() override {
+        if (panel) {
+            panel->ClearKeyBubbles();
+        }
         if (bridge) {
             bridge->keyboardControl.Release();
         }
@@ -90,6 +97,7 @@ protected:
 
 class KeyboardScreenshotTest : public KeyboardOnEngineTest {};
 class KeyboardSettleTest : public KeyboardOnEngineTest {};
+class KeyboardBubbleTest : public KeyboardOnEngineTest {};
 
 // Label ink: the white of the engine's key texts (the images are dark).
 bool IsInk(QRgb pixel) {
@@ -249,6 +257,80 @@ TEST_F(KeyboardSettleTest, AHostThatAnswersEveryRepaintPaintsAtMostOncePerChange
         EXPECT_GE(host->paints - before, row.atLeast);
         EXPECT_FALSE(host->scheduled) << "a paint still asked for";
         EXPECT_EQ(host->requestsWhilePainting, 0) << "a paint asked for the next one";
+    }
+}
+
+// The key bubbles over the real engine: a finger's glow over its key from the data folder's glow,
+// and a finger's up hides its own glow only, also when it ends off every key.
+TEST_F(KeyboardBubbleTest, AFingersUpHidesItsOwnGlowOnlyAndEachGlowLiesOverItsKey) {
+    zorvo::AnimationClock clock;
+    const RefPtr<ZvConfig> config = panel->GetConfig();
+    config->SetValue("bubble.key.ms.show", "10");
+    config->SetValue("bubble.key.ms.hide", "10");
+    QGraphicsScene scene;
+    auto* root = new QGraphicsRectItem(0, 0, 854, 240);
+    scene.addItem(root);
+    panel->keyboardItem = root;
+    // The bubbles go before the scene that holds them.
+    struct ClearBubbles {
+        EnginePanelContext& panel;
+        ~ClearBubbles() {
+            panel.ClearKeyBubbles();
+            panel.keyboardItem = nullptr;
+        }
+    } clearBubbles{*panel};
+    RefPtr<RecordingWidgetHost> host(new RecordingWidgetHost());
+    host->visible = true;
+    MakeControl(host.Get());
+
+    const int g = FindKeyForCharacter(L'g');
+    const int k = FindKeyForCharacter(L'k');
+    const QPoint atG = CentreOfKey(L'g');
+    const QPoint atK = CentreOfKey(L'k');
+    const auto name = [](int key, int id) {
+        return "Key:" + std::to_string(key) + ":" + std::to_string(id);
+    };
+    const struct {
+        const char* name;
+        int type;
+        QPoint at;
+        int id;
+        std::set<std::string> shown;
+    } steps[] = {
+        {"finger 0 down on g", kTouchDown, atG, 0, {name(g, 0)}},
+        {"finger 1 down on k", kTouchDown, atK, 1, {name(g, 0), name(k, 1)}},
+        {"finger 0 up off every key", kTouchUp, QPoint(-50, -50), 0, {name(k, 1)}},
+        {"finger 1 up on k", kTouchUp, atK, 1, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        host->Touch(step.type, step.at.x(), step.at.y(), step.id, step.id == 0);
+        for (int pass = 0; pass < 3; ++pass) {
+            clock.Advance(10);
+            zorvo::SpinOnce();
+            zorvo::SpinOnce();
+        }
+        std::set<std::string> shown;
+        for (const auto& [key, id] : {std::pair{g, 0}, std::pair{k, 1}}) {
+            const ZvBubbleRef bubble = panel->FindKeyBubble(key, id);
+            if (!bubble || !bubble->IsShown()) {
+                continue;
+            }
+            shown.insert(name(key, id));
+            // Over its key, in whole tens about the key's centre, with the data folder's glow.
+            const auto* glow = qobject_cast<ZvKeyTapBubbleWidget*>(bubble->GetQObject());
+            ASSERT_NE(glow, nullptr);
+            EXPECT_EQ(glow->parentItem(), root);
+            const QRectF placed = glow->geometry();
+            const ZVRect r = engine->GetKeyRect(key);
+            EXPECT_EQ(static_cast<int>(placed.width()) % 10, 0);
+            EXPECT_EQ(static_cast<int>(placed.height()) % 10, 0);
+            EXPECT_GE(placed.width(), 10);
+            EXPECT_NEAR(placed.center().x(), (r.left + r.right) / 2.0, 5.0);
+            EXPECT_NEAR(placed.center().y(), (r.top + r.bottom) / 2.0, 5.0);
+            EXPECT_TRUE(glow->GetGlowImage());
+        }
+        EXPECT_EQ(shown, step.shown);
     }
 }
 

@@ -53,9 +53,9 @@ public:
     virtual ZvDialogStateRef GetDialogState() = 0;
     // A tip in the configured style; kind 2 hides after the short delay.
     virtual void ShowTip(const QString& text, int kind) = 0;
-    // The keyboard control, made on first use when create is set (with a user interface); null
-    // otherwise.
-    virtual ZvKeyboardSurfaceRef GetKeyboardControl(bool create) = 0;
+    // The keyboard control's drawing face, the control made on first use when create is set
+    // (with a user interface); null otherwise.
+    virtual ZvKeyboardSurfaceRef GetKeyboardSurface(bool create) = 0;
     // The choice-list control: Get makes it on first use (with a user interface), Find never
     // does; null while there is none.
     virtual ZvChoiceListSurfaceRef GetChoiceListControl() = 0;

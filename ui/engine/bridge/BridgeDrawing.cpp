@@ -49,7 +49,7 @@ constexpr int kValuesPerPoint = 2;
 
 ZvKeyboardSurfaceRef Keyboard() {
     const ZvBridgeContextRef context = GetAppContext();
-    return context ? context->GetKeyboardControl(true) : nullptr;
+    return context ? context->GetKeyboardSurface(true) : nullptr;
 }
 
 ZvChoiceListSurfaceRef ChoiceList() {
@@ -88,7 +88,7 @@ Str FontFamilyOf(int index) {
 ZvEngineSurfaceRef FindEngineSurface(IZvBridgeContext& context, int window) {
     switch (window) {
         case kTouchWindowKeyboard:
-            return context.GetKeyboardControl(false);
+            return context.GetKeyboardSurface(false);
         case kTouchWindowChoiceList:
             return context.FindChoiceListControl();
         default:
