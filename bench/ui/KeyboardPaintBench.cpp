@@ -88,6 +88,7 @@ public:
         bridge->keyboardControl.Release();
         control->Close(true);
         control.Release();
+        panel->ClearKeyBubbles();
         panel.Release();
         engine->Stop();
         bridge->TearDown();

@@ -81,7 +81,15 @@ ZvBubbleRef EnginePanelContext::ShowKeyBubble(const ZVRect& rect, int key, int t
     const int left = rect.left + (w % 10) / 2;
     const int top = rect.top + (h % 10) / 2;
     const QSize size((w / 10) * 10, (h / 10) * 10);
-    RefPtr<ZvKeyTapBubbleWidget> bubble(new ZvKeyTapBubbleWidget(this, keyboardItem));
+    // A finished bubble from the pool, else a new one.
+    RefPtr<ZvKeyTapBubbleWidget> bubble;
+    if (const ZvBubbleRef pooled = keyBubbleManager->AcquireBubble()) {
+        bubble = qobject_cast<ZvKeyTapBubbleWidget*>(pooled->GetQObject());
+    }
+    if (!bubble) {
+        bubble = new ZvKeyTapBubbleWidget(this, keyboardItem);
+    }
+    bubble->SetName(QString());
     if (!bubble->SetGlowImage(config->GetString("image.glow", "glow"), size, QColor())) {
         bubble->RemoveFromScene();
         return {};

@@ -301,6 +301,7 @@ TEST_F(KeyboardBubbleTest, AFingersUpHidesItsOwnGlowOnlyAndEachGlowLiesOverItsKe
         {"finger 1 down on k", kTouchDown, atK, 1, {name(g, 0), name(k, 1)}},
         {"finger 0 up off every key", kTouchUp, QPoint(-50, -50), 0, {name(k, 1)}},
         {"finger 1 up on k", kTouchUp, atK, 1, {}},
+        {"finger 0 down on g again", kTouchDown, atG, 0, {name(g, 0)}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
@@ -332,6 +333,12 @@ TEST_F(KeyboardBubbleTest, AFingersUpHidesItsOwnGlowOnlyAndEachGlowLiesOverItsKe
         }
         EXPECT_EQ(shown, step.shown);
     }
+    // The third glow is a finished one again, out of the pool.
+    int glows = 0;
+    for (QGraphicsItem* item : root->childItems()) {
+        glows += dynamic_cast<ZvKeyTapBubbleWidget*>(item) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(glows, 2);
 }
 
 }  // namespace
