@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "WindowsTestSupport.h"
 #include "platform/sdk/touch/MWindow.h"
@@ -228,6 +229,26 @@ TEST_F(OverlayTest, PressesAndTouchesPassThroughToTheWindowBelow) {
         overlay.Release();
         window.scene()->removeItem(below.Get());
     }
+}
+
+// The plain window's scene deletes its items with it: an overlay that outlives them does
+// nothing, and goes without touching its window again.
+TEST(OverlayLifetimeTest, AnOverlayWhoseWindowTheSceneDeletedDoesNothing) {
+    RefPtr<TestAppContext> context(new TestAppContext);
+    auto window = std::make_unique<MWindow>();
+    window->resize(854, 480);
+    context->layoutContext = new ZvLayoutContextOrila(window.get(), nullptr);
+    RefPtr<ZvOverlayOrila> overlay(new ZvOverlayOrila(context));
+    ASSERT_EQ(overlay->GetWindow()->scene(), window->scene());
+    window.reset();
+    EXPECT_EQ(overlay->GetWindow(), nullptr);
+    overlay->SetVisible(true);
+    overlay->SetGeometry({0, 0, 10, 10});
+    overlay->Update();
+    EXPECT_EQ(Edges(overlay->GetGeometry()), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(overlay->GetPosition(), QPoint(0, 0));
+    overlay.Release();
+    context.Release();
 }
 
 }  // namespace
