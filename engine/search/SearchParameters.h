@@ -67,6 +67,13 @@ constexpr int kTracePassLimit = 1;
 // 65.0 -> 64.3 (even) and 70.5 -> 70.5 (odd); 100 stops the same traces.
 constexpr float kFarFromAcceptFactor = 1000.0f;
 
+// A pass of one section stops at the end of a start pair once it has scored this multiple of
+// its candidate limit, also inside the first group of pairs. On the recorded traces at 50,000
+// words (candidate limit 642) the word that ends up first was scored by word 677 at the latest
+// on the even half and by word 533 on the odd half, while the slowest twentieth of the traces
+// scores 1,200 to 7,800 words, nine tenths of them in the first group.
+constexpr float kPassWordBudget = 1.5f;
+
 // A pen-up row reaches only the keys within its distance threshold, and only those can end a
 // word. A key beyond it, up to this multiple of the threshold, still ends a word, at its
 // distance times the cost factor, so that a trace overshooting its last key keeps the word at
