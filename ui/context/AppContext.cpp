@@ -5,9 +5,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QInputMethod>
-#include <QLocale>
 
+#include "ui/bubbles/BubbleManager.h"
 #include "ui/config/Config.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
@@ -21,27 +20,8 @@
 #include "ui/runtime/MessageSink.h"
 #include "ui/runtime/TimerManager.h"
 #include "ui/tracers/PathTracerManager.h"
-#include "ui/util/Languages.h"
 
 const QString ZvAppContext::kConfigFileName = QStringLiteral("ZorvoConfig.ini");
-
-namespace {
-
-// The keyboard's input locale: the platform input method's, else the default locale.
-QLocale InputLocale() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
-        QGuiApplication::inputMethod() != nullptr) {
-        return QGuiApplication::inputMethod()->locale();
-    }
-    return QLocale();
-}
-
-QString CodeOf(const QLocale& locale) {
-    return LanguageCodeForLocale({static_cast<int>(locale.language()),
-                                  static_cast<int>(locale.country())});
-}
-
-}  // namespace
 
 ZvAppContext::ZvAppContext()
     : configFileName(kConfigFileName), fileWatcher(new ZvFileWatcher()) {}
@@ -80,9 +60,9 @@ int ZvAppContext::InchesToPixels(double inches) {
 
 // --- keyboard, panel and trace ---
 
-QRect ZvAppContext::GetKeyboardRect() {
-    // The keyboard control comes with the keyboard panel; without it the rectangle is empty.
-    return QRect(0, 0, 0, 0);
+ZVRect ZvAppContext::GetKeyboardRect() {
+    // The keyboard control comes with the keyboard panel; without it the rectangle is all zero.
+    return ZVRect{0, 0, 0, 0};
 }
 
 int ZvAppContext::GetZValue(int layer) {
@@ -130,15 +110,6 @@ ZvEngineSurfaceRef ZvAppContext::GetControl(int /*window*/) {
 
 // --- bubbles, tips and effects: made with the keyboard panel, none without it ---
 
-void ZvAppContext::ShowTip(const QString& /*text*/, int /*kind*/) {}
-
-void ZvAppContext::ShowTipBubble(const QString& /*text*/, const RefPtr<DispatchArg0<void>>& /*tap*/,
-                                 int /*kind*/) {}
-
-void ZvAppContext::HideTipBubble() {}
-
-void ZvAppContext::ShowWarnEffect() {}
-
 RefPtr<ZvWarnEffect> ZvAppContext::CreateWarnEffect() {
     return nullptr;
 }
@@ -148,8 +119,6 @@ RefPtr<ZvIdleEffect> ZvAppContext::CreateIdleEffect(double /*fromOpacity*/, doub
     return nullptr;
 }
 
-void ZvAppContext::SetupIdleEffect() {}
-
 RefPtr<ZvFileWatcher> ZvAppContext::GetFileWatcher() const {
     return fileWatcher;
 }
@@ -158,7 +127,9 @@ RefPtr<ZvIdleEffect> ZvAppContext::GetIdleEffect() const {
     return idleEffect;
 }
 
-void ZvAppContext::OnPropChanged(const ZvPropRef<IZvProp>& /*prop*/) {}
+RefPtr<ZvWarnEffect> ZvAppContext::GetWarnEffect() const {
+    return warnEffect;
+}
 
 // --- input-method face ---
 
@@ -179,10 +150,6 @@ ZvImeRef ZvAppContext::GetIme() {
 ZvImeRef ZvAppContext::CreateIme() {
     return ZvImeRef(static_cast<IZvIme*>(this));
 }
-
-void ZvAppContext::SetPreEdit(const ZvPreEditItems& /*items*/) {}
-
-void ZvAppContext::SetCandidateList(const ZvCandidateItems& /*items*/, int /*selected*/) {}
 
 // --- members and services ---
 
@@ -244,26 +211,6 @@ ZvFaceRef<IZvEngine> ZvAppContext::GetEngine() {
 
 ZvLayoutContextRef ZvAppContext::GetLayoutContext() {
     return layoutContext;
-}
-
-// --- locale ---
-
-QString ZvAppContext::GetInputLocale() {
-    return CodeOf(InputLocale());
-}
-
-void ZvAppContext::OnLanguageCode(const QString& /*code*/) {}
-
-QStringList ZvAppContext::GetLocaleNames() {
-    return InputLocale().name().split(QLatin1Char('_'));
-}
-
-QString ZvAppContext::GetSystemLocaleCode() {
-    return CodeOf(QLocale::system());
-}
-
-QStringList ZvAppContext::GetSystemLocaleNames() {
-    return QLocale().name().split(QLatin1Char('_'));
 }
 
 // --- configuration reactions ---
