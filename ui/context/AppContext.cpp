@@ -99,9 +99,25 @@ void ZvAppContext::ResetKeyboardUi() {
     if (engine) {
         engine->Reset();
     }
+    HideKeyBubbles();
+    // The choice-list control comes with the keyboard panel.
     if (pathTracers) {
         pathTracers->CancelTrace();
     }
+}
+
+bool ZvAppContext::IsKeyboardControl(const RefPtr<ZvControl>& control) {
+    return control && control.Get() == GetKeyboardControl(false).Get();
+}
+
+void ZvAppContext::SetTraceOverlayVisible(bool visible, bool clear) {
+    if (!traceSurface) {
+        return;
+    }
+    if (clear && pathTracers) {
+        pathTracers->ClearTrace();
+    }
+    traceSurface->SetVisible(visible);
 }
 
 ZvEngineSurfaceRef ZvAppContext::GetControl(int /*window*/) {

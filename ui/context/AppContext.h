@@ -292,6 +292,12 @@ public:
     ZvBubbleManager* GetTextBubbleManager() const;
     const QString& GetTipBubbleName() const { return tipBubbleName; }
 
+    // --- keyboard and trace ---
+    // False for null and for any control but the keyboard panel's keyboard control.
+    bool IsKeyboardControl(const RefPtr<ZvControl>& control);
+    // Nothing without a trace surface; clear first drops the drawn trace.
+    void SetTraceOverlayVisible(bool visible, bool clear);
+
     // --- orientation ---
     void SetEngineOrientation(int orientation);
     void UpdateEngineOrientation();

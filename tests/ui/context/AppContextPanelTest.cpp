@@ -1,15 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <QPropertyAnimation>
 #include <string>
 #include <vector>
 
 #include "support/ui/TestAppContext.h"
+#include "ui/tracers/TracerSupport.h"
 #include "ui/config/Config.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
 #include "ui/props/ConfigProps.h"
+#include "ui/panel/Control.h"
 #include "ui/props/Props.h"
 
 namespace {
@@ -158,6 +162,38 @@ TEST_F(AppContextPanelTest, SwitchingTheFadeOnLaterMakesIt) {
     enable->Set(true);
     EXPECT_TRUE(context->GetIdleEffect());
     EXPECT_THAT(context->idleEffectsAsked, ElementsAre("1 0.3 10000"));
+}
+
+TEST_F(AppContextPanelTest, TheTraceOverlayIsShownAndHiddenWhenThereIsOne) {
+    Start(false);
+    context->SetTraceOverlayVisible(true, true);  // none: nothing happens
+    context->Shutdown();
+    const RefPtr<zorvo::test::RecordingOverlay> overlay = new zorvo::test::RecordingOverlay();
+    context = new TestAppContext();
+    context->WriteFactoryCopy();
+    context->traceSurface = ZvOverlayRef(overlay.Get());
+    context->engineFactory = [this] {
+        return ZvFaceRef<IZvEngine>(new ScriptedEngine(IZvEngine::kStarted, &context->log));
+    };
+    ASSERT_EQ(context->Init(true), 0);
+    overlay->visibility.clear();
+    context->SetTraceOverlayVisible(false, true);
+    context->SetTraceOverlayVisible(true, false);
+    EXPECT_EQ(overlay->visibility, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(context->IsKeyboardControl(RefPtr<ZvControl>()));
+}
+
+TEST_F(AppContextPanelTest, ResettingTheKeyboardEndsInputAndHidesTheKeyBubbles) {
+    Start(true);
+    ASSERT_TRUE(QDir().mkpath(context->GetImageFolder()));
+    QImage glow(32, 32, QImage::Format_ARGB32);
+    glow.fill(Qt::white);
+    ASSERT_TRUE(glow.save(QDir(context->GetImageFolder()).absoluteFilePath("glow.png")));
+    const ZvBubbleRef bubble = context->ShowKeyBubble(ZVRect{0, 0, 40, 40}, 4, 0);
+    ASSERT_TRUE(bubble);
+    ASSERT_TRUE(bubble->IsShown());
+    context->ResetKeyboardUi();
+    EXPECT_FALSE(bubble->IsShown());
 }
 
 TEST_F(AppContextPanelTest, ASecondWarningWhileTheFlashRunsIsIgnored) {
