@@ -1,6 +1,7 @@
 // The application context's pictures: the image folder's files by short name, SVG drawings before
 // raster files, scaled to the asked size and kept in a bounded cache.
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -115,7 +116,12 @@ QImage ZvAppContext::LoadRasterImage(const QString& name, const QString& extensi
 }
 
 QImage ZvAppContext::LoadSvgImage(const QString& name, const QSize& size, int scaleMode) const {
-    QSvgRenderer renderer(GetImagePath(name, QStringLiteral("svg")));
+    // Most pictures have no drawing: a missing file is not worth the renderer's warning.
+    const QString path = GetImagePath(name, QStringLiteral("svg"));
+    if (!QFileInfo::exists(path)) {
+        return QImage();
+    }
+    QSvgRenderer renderer(path);
     if (!renderer.isValid()) {
         return QImage();
     }

@@ -119,6 +119,14 @@ RefPtr<ZvIdleEffect> TestAppContext::CreateIdleEffect(double fromOpacity, double
     return new ZvIdleEffect(panelRoot, "opacity", fromOpacity, toOpacity, durationMs);
 }
 
+ZVRect TestAppContext::GetKeyboardRect() {
+    if (!keyboardItem || !IsUiOn()) {
+        return ZvAppContext::GetKeyboardRect();
+    }
+    const QRect rect = keyboardItem->sceneBoundingRect().toRect();
+    return ZVRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
 void TestAppContext::MakePanelItems() {
     if (panelRoot) {
         return;

@@ -55,6 +55,8 @@ public:
     // The scene's root and keyboard items once MakePanelItems ran; null before.
     QGraphicsItem* GetKeyboardPanelRoot() override { return panelRoot; }
     QGraphicsItem* GetKeyboardPanelItem() override { return keyboardItem; }
+    // The keyboard item's scene rectangle with the UI on, as the keyboard control would answer.
+    ZVRect GetKeyboardRect() override;
 
     // A scene owning a panel root of 480 x 300 at (0, 0) and in it the keyboard item of
     // 480 x 240 at (0, 60), standing for the keyboard panel and its keyboard.

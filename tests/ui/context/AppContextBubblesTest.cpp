@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QGraphicsWidget>
 #include <QImage>
+#include <QPainter>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/ui/AnimationClock.h"
 #include "support/ui/TestAppContext.h"
 #include "ui/bubbles/BubbleManager.h"
 #include "ui/bubbles/KeyTapBubbleWidget.h"
@@ -228,6 +231,34 @@ TEST_F(AppContextBubblesTest, TheTearDownClearsTheBubbleManagers) {
     context->Shutdown();
     EXPECT_FALSE(context->GetKeyBubbleManager());
     EXPECT_FALSE(context->GetTextBubbleManager());
+}
+
+TEST_F(AppContextBubblesTest, TheKeyBubbleAndTheTipAreDrawnAboveTheKeyboard) {
+    zorvo::AnimationClock clock;
+    Start();
+    const ZvBubbleRef glow = context->ShowKeyBubble(ZVRect{200, 100, 240, 140}, 6, 0);
+    ASSERT_TRUE(glow);
+    context->ShowTip("Trace a word without lifting your finger", 4);
+    const ZvTextBubbleRef tip = context->FindTextBubble(context->GetTipBubbleName());
+    ASSERT_TRUE(tip);
+    for (int frame = 0; frame < 200; ++frame) {
+        clock.Advance(16);
+    }
+    QImage shot(480, 300, QImage::Format_ARGB32);
+    shot.fill(Qt::black);
+    {
+        QPainter painter(&shot);
+        context->Scene().render(&painter, QRectF(0, 0, 480, 300), QRectF(0, 0, 480, 300));
+    }
+    if (const char* path = std::getenv("ZORVO_CONTEXT_SHOT")) {
+        shot.save(QString::fromLocal8Bit(path));
+    }
+    // The glow lies over the key's centre (60 px lower in the root), the tip near the top.
+    EXPECT_NE(shot.pixelColor(220, 180), QColor(Qt::black));
+    const QRectF tipRect = WidgetOf(tip->QueryBubble())->geometry();
+    EXPECT_NE(shot.pixelColor(tipRect.center().toPoint()), QColor(Qt::black));
+    // Away from both: the background.
+    EXPECT_EQ(shot.pixelColor(20, 290), QColor(Qt::black));
 }
 
 }  // namespace
