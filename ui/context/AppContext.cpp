@@ -120,7 +120,17 @@ void ZvAppContext::SetTraceOverlayVisible(bool visible, bool clear) {
     traceSurface->SetVisible(visible);
 }
 
-ZvEngineSurfaceRef ZvAppContext::GetControl(int /*window*/) {
+// --- the engine-drawn controls: made with the keyboard panel, none without it ---
+
+ZvKeyboardSurfaceRef ZvAppContext::GetKeyboardSurface(bool /*create*/) {
+    return nullptr;
+}
+
+ZvChoiceListSurfaceRef ZvAppContext::GetChoiceListControl() {
+    return nullptr;
+}
+
+ZvChoiceListSurfaceRef ZvAppContext::FindChoiceListControl() {
     return nullptr;
 }
 
