@@ -264,11 +264,13 @@ public:
     void SetupKeyBubbles();
     // A key's glow bubble for the touch: the one already shown, else a new one over the
     // rectangle (keyboard-control pixels). Null with the UI off or without a glow image.
-    ZvBubbleRef ShowKeyBubble(const ZVRect& rect, int key, int touch);
+    ZvBubbleRef ShowKeyBubble(const ZVRect& rect, int key, int touch) override;
     ZvBubbleRef ShowKeyBubbleAt(const ZVRect& rect) override;
     ZvBubbleRef CreateKeyBubble(const QString& imageName, const ZVRect& rect);
-    ZvBubbleRef FindKeyBubble(int key, int touch);
-    void HideKeyBubbles();
+    ZvBubbleRef FindKeyBubble(int key, int touch) override;
+    void HideKeyBubbles() override;
+    // Hides the key bubbles of one finger only.
+    void HideKeyBubblesOf(int touch) override;
     // The current trace style's bubble colour; invalid without one.
     QColor GetTraceColor();
     ZvTextBubbleRef CreateTextBubble(const QString& name, const QString& text,
@@ -276,9 +278,12 @@ public:
     ZvTextBubbleRef FindTextBubble(const QString& name);
     void ShowTextBubble(const QString& name, const QString& text, const QPointF& point,
                         int corner);
+    // The keyboard control's form: the anchor in keyboard pixels.
+    void ShowTextBubble(const QString& name, const QString& text, const QPoint& anchor,
+                        int corner) override;
     void PlaceTextBubble(const QString& name, const QPointF& point, int corner);
     void ShowTextBubbleText(const QString& name, const QString& text);
-    void HideTextBubble(const QString& name);
+    void HideTextBubble(const QString& name) override;
     void HideTextBubbles();
     int GetTipStyle();
     // A new tip bubble (the one on show is hidden first), shown and placed.
@@ -372,6 +377,8 @@ private:
     ZvAppFeedbackRef feedback;
     RefPtr<ZvBubbleManager> keyBubbles;
     RefPtr<ZvBubbleManager> textBubbles;
+    // The names of the key bubbles shown, for hiding those of one finger.
+    QStringList keyBubbleNames;
     QString tipBubbleName;
     RefPtr<ZvImageCache> imageCache;
     QList<RefPtr<DispatchArg0<void>>> deferredCalls;

@@ -71,6 +71,9 @@ ZvBubbleRef ZvAppContext::ShowKeyBubble(const ZVRect& rect, int key, int touch) 
         if (bubble) {
             bubble->SetName(name);
             ShowIn(*keyBubbles, bubble);
+            if (!keyBubbleNames.contains(name)) {
+                keyBubbleNames.append(name);
+            }
         }
     }
     return bubble;
@@ -128,6 +131,25 @@ void ZvAppContext::HideKeyBubbles() {
     if (keyBubbles) {
         keyBubbles->HideAll();
     }
+}
+
+void ZvAppContext::HideKeyBubblesOf(int touch) {
+    if (!keyBubbles) {
+        return;
+    }
+    const QString prefix = QStringLiteral("Key:%1:").arg(touch);
+    QStringList live;
+    for (const QString& name : qAsConst(keyBubbleNames)) {
+        const ZvBubbleRef bubble = keyBubbles->FindBubble(name);
+        if (!bubble) {
+            continue;  // gone with its hide: forgotten
+        }
+        live.append(name);
+        if (name.startsWith(prefix)) {
+            bubble->Hide();
+        }
+    }
+    keyBubbleNames = live;
 }
 
 QColor ZvAppContext::GetTraceColor() {
@@ -188,6 +210,11 @@ void ZvAppContext::ShowTextBubble(const QString& name, const QString& text, cons
     if (bubble) {
         bubble->QueryBubble()->Show();
     }
+}
+
+void ZvAppContext::ShowTextBubble(const QString& name, const QString& text, const QPoint& anchor,
+                                  int corner) {
+    ShowTextBubble(name, text, QPointF(anchor), corner);
 }
 
 void ZvAppContext::PlaceTextBubble(const QString& name, const QPointF& point, int corner) {

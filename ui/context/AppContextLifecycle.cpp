@@ -155,6 +155,7 @@ void ZvAppContext::TearDown() {
         textBubbles->Clear();
         textBubbles.Release();
     }
+    keyBubbleNames.clear();
     done("bubbles");
     if (pathTracers) {
         pathTracers->Shutdown();

@@ -107,6 +107,21 @@ TEST_F(AppContextBubblesTest, TheSameKeyAndTouchKeepTheirBubbleAnotherTouchGetsI
     EXPECT_EQ(other->GetName(), "Key:1:17");
 }
 
+TEST_F(AppContextBubblesTest, OneFingersKeyBubblesHideAlone) {
+    Start();
+    const ZvBubbleRef a = context->ShowKeyBubble(ZVRect{0, 0, 40, 40}, 1, 0);
+    const ZvBubbleRef b = context->ShowKeyBubble(ZVRect{40, 0, 80, 40}, 2, 1);
+    const ZvBubbleRef c = context->ShowKeyBubble(ZVRect{80, 0, 120, 40}, 1, 11);
+    ASSERT_TRUE(a && b && c);
+    context->HideKeyBubblesOf(1);
+    EXPECT_TRUE(a->IsShown());
+    EXPECT_FALSE(b->IsShown());
+    EXPECT_TRUE(c->IsShown()) << "touch 11 is another finger";
+    context->HideKeyBubbles();
+    EXPECT_FALSE(a->IsShown());
+    EXPECT_FALSE(c->IsShown());
+}
+
 TEST_F(AppContextBubblesTest, BeyondTheMostKeyBubblesTheOldestHides) {
     Start("bubble.key.max.count=5\n");
     std::vector<ZvBubbleRef> bubbles;
