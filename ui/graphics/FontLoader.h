@@ -70,6 +70,11 @@ public:
     // Fills family, point size, bold and italic from the kind's configured value (a missing or
     // unparsable one: empty family, size 0, neither style); antialias is left as it is.
     virtual void GetConfiguredFont(int kind, ZvFontRequest& request) = 0;
+    // The font of an engine text style: CreateFont of the kind of the same number (1 the choice
+    // list's, 2 its default candidate's, 3 its bubble's) in points; the flags are unused.
+    virtual RefPtr<ZvFont> GetStyleFont(int style, const QString& family, int size, int /*flags*/) {
+        return CreateFont(style, family, size, kUnitPoints);
+    }
 };
 
 // The loader keeps the ids of the application fonts it added, by lower-case name, and removes

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
 #include "statemachine/Rect.h"
 #include "ui/graphics/Bitmap.h"
+#include "ui/graphics/FontLoader.h"
 #include "ui/panel/Bubble.h"
 #include "ui/engine/Engine.h"
 #include "ui/panel/LayoutContext.h"
@@ -56,6 +58,14 @@ public:
     // The keyboard control, created with the keyboard panel when create is set; null without a
     // user interface or while not created. This default has none.
     virtual RefPtr<ZvControl> GetKeyboardControl(bool create);
+    // The context's font loader; null when it has none.
+    virtual ZvFaceRef<IZvFontLoader> GetFontLoader() { return {}; }
+    // The current tracer's colour with its alpha applied; invalid without a tracer.
+    virtual QColor GetTraceColor() { return QColor(); }
+    // Whether the system's widgets take raw touch events: they work through gestures only.
+    virtual bool AcceptsTouchEvents() { return false; }
+    // The named image at its own size; null when it cannot be found.
+    virtual RefPtr<ZvBitmap> GetBitmapUnscaled(const QString& /*name*/) { return {}; }
 };
 
 using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;

@@ -106,6 +106,12 @@ RefPtr<ZvBitmap> FakePanelContext::GetBitmap(const QString& name, const QSize& s
     return new ZvBitmap(image);
 }
 
+RefPtr<ZvBitmap> FakePanelContext::GetBitmapUnscaled(const QString& name) {
+    bitmapAsks.emplace_back(name, QSize());
+    const QImage image(QString::fromStdString(temp->File(name.toStdString() + ".png")));
+    return image.isNull() ? RefPtr<ZvBitmap>() : RefPtr<ZvBitmap>(new ZvBitmap(image));
+}
+
 QRectF FakePanelContext::MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect) {
     return panelItem ? panelItem->mapRectFromItem(item, rect) : item->mapRectToScene(rect);
 }

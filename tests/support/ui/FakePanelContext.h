@@ -99,6 +99,12 @@ public:
     ZvBubbleRef ShowKeyBubbleAt(const ZVRect& rect) override;
     // The control set by SetKeyboardControl, null before; create is ignored.
     RefPtr<ZvControl> GetKeyboardControl(bool create) override;
+    // The loader set by SetFontLoader, null before.
+    ZvFaceRef<IZvFontLoader> GetFontLoader() override { return fontLoader; }
+    // traceColor: invalid until a test sets it, as without a tracer.
+    QColor GetTraceColor() override { return traceColor; }
+    // "<name>.png" in ImageFolder() at its own size; recorded in bitmapAsks with an empty size.
+    RefPtr<ZvBitmap> GetBitmapUnscaled(const QString& name) override;
 
     // The recording engine made at construction; null after SetEngine(nullptr).
     RecordingTouchEngine* Engine() { return engine.Get(); }
@@ -133,6 +139,8 @@ public:
     QGraphicsItem* panelItem = nullptr;
     std::vector<RefPtr<RecordingBubble>> bubbles;
     bool refuseBubbles = false;
+    ZvFaceRef<IZvFontLoader> fontLoader;
+    QColor traceColor;
     // The receiver of the deferred calls: they go with it.
     QObject deferredReceiver;
 };
