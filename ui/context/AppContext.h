@@ -91,6 +91,8 @@ public:
     virtual int GetZValue(int layer);
     virtual int GetKeyboardZValue(int layer) = 0;
     virtual RefPtr<ZvPathTracerManager> GetPathTracerManager();
+    // The current tracer's colour with its alpha; invalid without a manager or a current tracer.
+    QColor GetTraceColor() override;
     void ShowTip(const QString& text, int kind) override;
     void OnPropChanged(const ZvPropRef<IZvProp>& prop) override;
     ZvAppEditorRef GetEditor() override;
