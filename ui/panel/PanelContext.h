@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
 #include "statemachine/Rect.h"
+#include "ui/engine/Engine.h"
 #include "ui/graphics/Bitmap.h"
 #include "ui/graphics/FontLoader.h"
+#include "ui/graphics/ImageCache.h"
 #include "ui/panel/Bubble.h"
-#include "ui/engine/Engine.h"
 #include "ui/panel/LayoutContext.h"
 #include "ui/runtime/Dispatch.h"
 #include "ui/runtime/RefCounted.h"
@@ -58,14 +60,30 @@ public:
     // The keyboard control, created with the keyboard panel when create is set; null without a
     // user interface or while not created. This default has none.
     virtual RefPtr<ZvControl> GetKeyboardControl(bool create);
-    // The context's font loader; null when it has none.
+
+    // What the bubbles ask.
+    // The font loader; null without one.
     virtual ZvFaceRef<IZvFontLoader> GetFontLoader() { return {}; }
+    // The keyboard control's rectangle on the screen; all zero without one.
+    virtual ZVRect GetKeyboardRect() { return {}; }
+    // Whether the system's widgets take raw touch events.
+    virtual bool WantsTouchEvents() { return false; }
+    // The cache of loaded images; null while caching is off.
+    virtual RefPtr<ZvImageCache> GetImageCache() { return {}; }
+    // The named image of the image folder at the size with the scale mode; an empty size (below
+    // 1 px in either axis) keeps the file's own; an empty extension is the configured one. Null
+    // when none can be loaded.
+    virtual QImage LoadImage(const QString& /*name*/, const QSize& /*size*/, int /*scaleMode*/,
+                             const QString& /*extension*/) {
+        return QImage();
+    }
+    // What the choice bar asks.
     // The current tracer's colour with its alpha applied; invalid without a tracer.
     virtual QColor GetTraceColor() { return QColor(); }
     // Whether the system's widgets take raw touch events: they work through gestures only.
     virtual bool AcceptsTouchEvents() { return false; }
-    // The named image at its own size; null when it cannot be found.
-    virtual RefPtr<ZvBitmap> GetBitmapUnscaled(const QString& /*name*/) { return {}; }
+    // The named image at its own size (LoadImage with an empty size); null when none loads.
+    virtual RefPtr<ZvBitmap> GetBitmapUnscaled(const QString& name);
 };
 
 using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;
