@@ -199,6 +199,9 @@ void ZvChoiceItem::SetStyle(const ZvChoiceItemStyleRef& value) {
         return;
     }
     style = value;
+    // A built item shows the new look at once: a word that became the default candidate must
+    // not keep the old kind's colour and font until something else restyles it.
+    ApplyStyle();
     updateGeometry();
     update();
 }
