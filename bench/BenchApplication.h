@@ -2,6 +2,7 @@
 
 // Timers and animations need an event dispatcher on the thread.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <memory>
 
@@ -16,6 +17,21 @@ inline std::unique_ptr<QCoreApplication> EnsureCoreApplication() {
         return nullptr;
     }
     return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+// The process's one widget application, on the offscreen platform unless one is named; made on
+// first use and kept for the run (widgets and views need it).
+inline void EnsureWidgetApplication() {
+    if (QCoreApplication::instance() != nullptr) {
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "zorvo-bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
 }
 
 }  // namespace zorvo::bench

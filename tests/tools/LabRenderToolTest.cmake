@@ -69,6 +69,35 @@ elseif(CASE STREQUAL "lab-bubbles-no-glow")
     if(EXISTS ${WORK}/out/key-bubble.png)
         message(FATAL_ERROR "a sheet was written without the glow")
     endif()
+elseif(CASE STREQUAL "lab-choicebar-generated")
+    # Ten candidates at once with batch adding, the eleventh at the batch tick; five 96 px items
+    # share the 480 px bar, the add-icon word is wider; the engine's list replayed on an image.
+    expect_success(choicebar --data ${DATA} --out ${WORK}/bar.png --list ${WORK}/list.png
+        --user ${WORK}/user)
+    expect_lines(
+        "items 11 filled 10 then 11"
+        "item 0 \"hello\" kind default x 0 width 96"
+        "item 1 \"help\" kind plain x 96 width 96"
+        "item 10 \"hellooo\" kind plain x [0-9]+ width [0-9]+"
+        "bar 480 x [0-9]+, friction 0.00967"
+        "sheet: 480 x [0-9]+ written to ${WORK}/bar.png"
+        "sheet: 480 x [0-9]+ written to ${WORK}/bar-end.png"
+        "list: window [-0-9]+,[0-9]+ [0-9]+ x [0-9]+, [0-9]+ calls replayed: [1-9][0-9]* texts, .*"
+        "sheet: [0-9]+ x [0-9]+ written to ${WORK}/list.png")
+    foreach(sheet bar bar-end list)
+        file(READ ${WORK}/${sheet}.png signature LIMIT 8 HEX)
+        if(NOT signature STREQUAL "89504e470d0a1a0a")
+            message(FATAL_ERROR "${sheet}.png is no PNG (${signature})")
+        endif()
+    endforeach()
+elseif(CASE STREQUAL "lab-choicebar-no-font")
+    # A data folder without DejaVu Sans: refused, nothing written.
+    file(COPY ${DATA}/ZorvoConfig.ini DESTINATION ${WORK}/data)
+    expect_failure("the font 'DejaVuSans' does not load from ${WORK}/data"
+        choicebar --data ${WORK}/data --out ${WORK}/bar.png)
+    if(EXISTS ${WORK}/bar.png)
+        message(FATAL_ERROR "a sheet was written without the font")
+    endif()
 else()
     message(FATAL_ERROR "unknown case ${CASE}")
 endif()

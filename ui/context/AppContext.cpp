@@ -73,6 +73,11 @@ RefPtr<ZvPathTracerManager> ZvAppContext::GetPathTracerManager() {
     return pathTracers;
 }
 
+QColor ZvAppContext::GetTraceColor() {
+    const ZvPathTracerRef tracer = pathTracers ? pathTracers->GetCurrentTracer() : ZvPathTracerRef();
+    return tracer ? tracer->GetColor(true) : QColor();
+}
+
 int ZvAppContext::GetOrientation() {
     if (orientationSetting == 0 || orientationSetting == 1) {
         return orientationSetting;

@@ -101,6 +101,8 @@ public:
     virtual int GetZValue(int layer);
     virtual int GetKeyboardZValue(int layer) = 0;
     virtual RefPtr<ZvPathTracerManager> GetPathTracerManager();
+    // The current tracer's colour with its alpha; invalid without a manager or a current tracer.
+    QColor GetTraceColor() override;
     void ShowTip(const QString& text, int kind) override;
     void OnPropChanged(const ZvPropRef<IZvProp>& prop) override;
     ZvAppEditorRef GetEditor() override;
@@ -271,8 +273,6 @@ public:
     void HideKeyBubbles() override;
     // Hides the key bubbles of one finger only.
     void HideKeyBubblesOf(int touch) override;
-    // The current trace style's bubble colour; invalid without one.
-    QColor GetTraceColor();
     ZvTextBubbleRef CreateTextBubble(const QString& name, const QString& text,
                                      const QPointF& point, int corner);
     ZvTextBubbleRef FindTextBubble(const QString& name);

@@ -152,11 +152,6 @@ void ZvAppContext::HideKeyBubblesOf(int touch) {
     keyBubbleNames = live;
 }
 
-QColor ZvAppContext::GetTraceColor() {
-    const ZvPathTracerRef tracer = pathTracers ? pathTracers->GetCurrentTracer() : ZvPathTracerRef();
-    return tracer ? tracer->GetColor(true) : QColor();
-}
-
 // --- text bubbles ---
 
 void ZvAppContext::SetupTextBubbles() {

@@ -18,8 +18,18 @@ public:
 
     const QString& GetText() const { return text; }
     const uint8_t* GetAttributes() const { return attributes; }
+    // The first 16-bit value: the kind that selects the item style (1 the engine's default).
+    uint16_t GetKind() const { return Half(0); }
+    // The second: 4 the entry cannot be picked, 8 it shows the add icon.
+    uint16_t GetFlags() const { return Half(2); }
 
 private:
+    uint16_t Half(int at) const {
+        uint16_t value;
+        std::memcpy(&value, attributes + at, sizeof value);
+        return value;
+    }
+
     QString text;
     uint8_t attributes[4];
 };

@@ -27,3 +27,8 @@ int IZvPanelContext::InchesToPixels(double inches) {
 RefPtr<ZvControl> IZvPanelContext::GetKeyboardControl(bool /*create*/) {
     return RefPtr<ZvControl>();
 }
+
+RefPtr<ZvBitmap> IZvPanelContext::GetBitmapUnscaled(const QString& name) {
+    const QImage image = LoadImage(name, QSize(), 0, QString());
+    return image.isNull() ? RefPtr<ZvBitmap>() : RefPtr<ZvBitmap>(new ZvBitmap(image));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRectF>
@@ -83,7 +84,7 @@ public:
     // What the keyboard control asks.
     // The key feedback; null without one.
     virtual ZvAppFeedbackRef GetAppFeedback() { return {}; }
-    // The key bubble named "Key:<key>:<touch id>", found or made over the rectangle (in the
+    // The key bubble named "Key:<touch id>:<key>", found or made over the rectangle (in the
     // keyboard control's coordinates) and placed; null when none can be made.
     virtual ZvBubbleRef ShowKeyBubble(const ZVRect& /*rect*/, int /*key*/, int /*touchId*/) {
         return {};
@@ -99,6 +100,12 @@ public:
     virtual void ShowTextBubble(const QString& /*name*/, const QString& /*text*/,
                                 const QPoint& /*anchor*/, int /*placement*/) {}
     virtual void HideTextBubble(const QString& /*name*/) {}
+
+    // What the choice bar asks.
+    // The current tracer's colour with its alpha applied; invalid without a tracer.
+    virtual QColor GetTraceColor() { return QColor(); }
+    // The named image at its own size (LoadImage with an empty size); null when none loads.
+    virtual RefPtr<ZvBitmap> GetBitmapUnscaled(const QString& name);
 };
 
 using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;

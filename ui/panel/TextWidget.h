@@ -57,6 +57,7 @@ public:
 
     QString GetText() const { return text; }
     QFont GetFont() const { return font; }
+    QColor GetColor() const { return color; }
     Qt::Alignment GetTextAlignment() const { return textAlignment; }
     Qt::Alignment GetAlignment() const { return blockAlignment; }
     int GetWrapMode() const { return wrapMode; }

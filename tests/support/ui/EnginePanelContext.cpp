@@ -60,7 +60,7 @@ QImage EnginePanelContext::LoadImage(const QString& name, const QSize& size, int
 namespace {
 
 QString KeyBubbleName(int key, int touchId) {
-    return QStringLiteral("Key:%1:%2").arg(key).arg(touchId);
+    return QStringLiteral("Key:%1:%2").arg(touchId).arg(key);
 }
 
 }  // namespace
@@ -121,9 +121,9 @@ void EnginePanelContext::HideKeyBubblesOf(int touchId) {
     if (!keyBubbleManager) {
         return;
     }
-    const QString suffix = QStringLiteral(":%1").arg(touchId);
+    const QString prefix = QStringLiteral("Key:%1:").arg(touchId);
     for (const QString& name : keyBubbleNames) {
-        if (name.endsWith(suffix)) {
+        if (name.startsWith(prefix)) {
             if (const ZvBubbleRef bubble = keyBubbleManager->FindBubble(name)) {
                 bubble->Hide();
             }

@@ -200,6 +200,8 @@ public:
     // counted in imageLoads.
     QImage LoadImage(const QString& name, const QSize& size, int scaleMode,
                      const QString& extension) override;
+    // traceColor: invalid until a test sets it, as without a tracer.
+    QColor GetTraceColor() override { return traceColor; }
 
     // The recording engine made at construction; null after SetEngine(nullptr).
     RecordingTouchEngine* Engine() { return engine.Get(); }
@@ -243,6 +245,7 @@ public:
     // The names LoadImage was asked for, in order.
     std::vector<QString> imageLoads;
     RefPtr<ZvImageCache> imageCache;
+    QColor traceColor;
     // The receiver of the deferred calls: they go with it.
     QObject deferredReceiver;
 };

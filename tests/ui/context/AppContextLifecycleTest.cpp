@@ -104,6 +104,21 @@ TEST_F(AppContextLifecycleTest, WithTheUiOffTheServicesAreMadeWithoutSurfaces) {
     EXPECT_EQ(static_cast<ZvEngine*>(context->GetEngine().Get())->GetKeyboardObserverCount(), 1);
 }
 
+TEST_F(AppContextLifecycleTest, TheTraceColourIsTheCurrentTracersWithItsAlpha) {
+    EXPECT_FALSE(context->GetTraceColor().isValid()) << "no tracer manager";
+    ASSERT_EQ(context->Init(false), 0);
+    const RefPtr<ZvPathTracerManager> tracers = context->GetPathTracerManager();
+    ASSERT_TRUE(tracers);
+    tracers->SetStyle("line");
+    ASSERT_TRUE(tracers->GetCurrentTracer());
+    EXPECT_EQ(context->GetTraceColor(), tracers->GetCurrentTracer()->GetColor(true));
+    EXPECT_TRUE(context->GetTraceColor().isValid());
+    tracers->SetStyle("no such style");
+    if (!tracers->GetCurrentTracer()) {
+        EXPECT_FALSE(context->GetTraceColor().isValid()) << "no current tracer";
+    }
+}
+
 TEST_F(AppContextLifecycleTest, WithTheUiOnTheTraceSurfaceIsAskedFor) {
     ASSERT_EQ(context->Init(true), 0);
     EXPECT_TRUE(context->IsUiOn());

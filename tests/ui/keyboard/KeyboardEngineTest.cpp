@@ -288,7 +288,7 @@ TEST_F(KeyboardBubbleTest, AFingersUpHidesItsOwnGlowOnlyAndEachGlowLiesOverItsKe
     const QPoint atG = CentreOfKey(L'g');
     const QPoint atK = CentreOfKey(L'k');
     const auto name = [](int key, int id) {
-        return "Key:" + std::to_string(key) + ":" + std::to_string(id);
+        return "Key:" + std::to_string(id) + ":" + std::to_string(key);
     };
     const struct {
         const char* name;
