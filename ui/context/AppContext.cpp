@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include "ui/config/Config.h"
+#include "ui/context/AppSettings.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
 #include "ui/engine/BridgeContextRef.h"

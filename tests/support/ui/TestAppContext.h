@@ -45,6 +45,7 @@ public:
     int GetKeyboardZValue(int layer) override { return zValues.value(layer); }
     ZvOverlayRef CreateTraceSurface() override;
     ZvLayoutContextRef CreateLayoutContext() override;
+    IZvKeyboardPanel* GetKeyboardPanel() override { return keyboardPanel; }
 
     // Sets a value of the platform settings file (an empty value removes the key).
     static void SetPlatformSetting(const QString& key, const QString& value);
@@ -62,6 +63,8 @@ public:
     ZVRect keyboardScreenRect{};
     QHash<int, int> zValues;
     ZvOverlayRef traceSurface;
+    // Not owned; null: no keyboard panel.
+    IZvKeyboardPanel* keyboardPanel = nullptr;
     // Null makes initialisation use its own desktop layout context.
     ZvLayoutContextRef layoutContext;
     std::function<ZvFaceRef<IZvEngine>()> engineFactory;
