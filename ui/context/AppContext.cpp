@@ -8,6 +8,7 @@
 
 #include "ui/bubbles/BubbleManager.h"
 #include "ui/config/Config.h"
+#include "ui/context/AppSettings.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
 #include "ui/engine/BridgeContextRef.h"

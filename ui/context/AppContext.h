@@ -33,6 +33,7 @@
 #include "ui/tracers/Overlay.h"
 
 class Callback;
+class IZvKeyboardPanel;
 class MessageSink;
 class QGraphicsItem;
 class TimerManager;
@@ -44,6 +45,7 @@ class ZvIdleEffect;
 class ZvImageCache;
 class ZvPathResolver;
 class ZvPathTracerManager;
+class ZvAppSettings;
 class ZvWarnEffect;
 
 // What the start-up did to the user's folders, for the tools that show it.
@@ -248,6 +250,8 @@ public:
 
     // --- initialisation, shut-down and deferred calls ---
     int CreateEngine();
+    // A new ZvAppSettings for this context, registered.
+    virtual RefPtr<ZvAppSettings> CreateAppSettings();
     void CreatePathTracers();
     void RunDeferred();
     void OpenUrl(const QString& url);
@@ -322,6 +326,9 @@ public:
     void ApplyConfig();
 
     // --- accessors ---
+    // The keyboard panel as the settings reach it, not counted; null while there is none.
+    virtual IZvKeyboardPanel* GetKeyboardPanel() { return nullptr; }
+    RefPtr<ZvAppSettings> GetAppSettings() const;
     RefPtr<ZvFileWatcher> GetFileWatcher() const;
     RefPtr<ZvIdleEffect> GetIdleEffect() const;
     RefPtr<ZvWarnEffect> GetWarnEffect() const;
@@ -392,6 +399,7 @@ private:
     RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> fontLoader;
     int inputMode = 0;
     QFont font;
+    RefPtr<ZvAppSettings> appSettings;
     QString glowImageName;
     bool choiceShowAuto = false;
     bool choiceSwitchBetween = false;

@@ -6,6 +6,7 @@
 #include "ui/config/Config.h"
 #include "ui/context/AppContext.h"
 #include "ui/bubbles/BubbleManager.h"
+#include "ui/context/AppSettings.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
 #include "ui/engine/BridgeContextRef.h"
@@ -83,6 +84,7 @@ int ZvAppContext::Init(bool withUi) {
         qWarning("zorvo: the configuration cannot be saved to '%s'",
                  QFile::encodeName(config->GetConfigFilePath()).constData());
     }
+    appSettings = CreateAppSettings();
     ObserveConfig(true);
     return 0;
 }
@@ -100,6 +102,16 @@ int ZvAppContext::CreateEngine() {
         return IZvEngine::kNoEngine;
     }
     return engine->Start(ZvEngineContextRef(static_cast<IZvEngineContext*>(this)));
+}
+
+RefPtr<ZvAppSettings> ZvAppContext::CreateAppSettings() {
+    const RefPtr<ZvAppSettings> settings = new ZvAppSettings(RefPtr<ZvAppContext>(this));
+    settings->Register();
+    return settings;
+}
+
+RefPtr<ZvAppSettings> ZvAppContext::GetAppSettings() const {
+    return appSettings;
 }
 
 void ZvAppContext::CreatePathTracers() {
@@ -191,6 +203,7 @@ void ZvAppContext::TearDown() {
     layoutContext.Release();
     fontLoader.Release();
     pathResolver.Release();
+    appSettings.Release();
     done("services");
     if (timers) {
         timers->StopAll();

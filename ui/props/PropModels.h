@@ -139,6 +139,7 @@ public:
 
 protected:
     void SetOptionValues(const QList<QString>& values) { optionValues = values; }
+    int GetOptionValueCount() const { return optionValues.size(); }
 
 private:
     QList<QString> optionValues;

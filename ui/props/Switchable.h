@@ -8,6 +8,16 @@
 #include "ui/props/PropInterfaces.h"
 #include "ui/runtime/RefCounted.h"
 
+// The key part of every switchable model, whatever its kind.
+class IZvSwitchableKey {
+public:
+    virtual void SetCurrentKey(const QString& key) = 0;
+    virtual const QString& GetCurrentKey() const = 0;
+
+protected:
+    ~IZvSwitchableKey() = default;
+};
+
 // One settings element for a family of models of one kind: a table of models by key (a trace
 // style's name) and a current key, and every call but GetName goes to the current key's model.
 // The key is matched exactly. With no current model (an empty table, a key that is not in it, or
@@ -15,15 +25,15 @@
 // setters do nothing. Switching the key tells nobody: an element sees the other model when it
 // reads again. UI thread only.
 template <class I>
-class ZvSwitchable : public I, public RefCounted {
+class ZvSwitchable : public I, public RefCounted, public IZvSwitchableKey {
 public:
     ZvSwitchable() { this->enabled = 0; }
 
     // Replaces (and releases) a model held under the key; a null model makes an entry that finds
     // none.
     void Insert(const QString& key, const ZvPropRef<I>& model) { models.insert(key, model); }
-    void SetCurrentKey(const QString& key) { currentKey = key; }
-    const QString& GetCurrentKey() const { return currentKey; }
+    void SetCurrentKey(const QString& key) override { currentKey = key; }
+    const QString& GetCurrentKey() const override { return currentKey; }
     void SetName(const QString& text) { name = text; }
     // The model under the current key, or null.
     ZvPropRef<I> GetCurrentModel() const {

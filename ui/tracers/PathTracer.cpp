@@ -1,6 +1,9 @@
 #include "ui/tracers/PathTracer.h"
 
+#include "ui/config/Config.h"
+#include "ui/props/ConfigProps.h"
 #include "ui/tracers/PathTracerManager.h"
+#include "ui/tracers/TracerModels.h"
 
 const QColor& ZvPathTracer::DefaultColor() {
     static const QColor kColor(0x55, 0xE0, 0xFF);
@@ -20,8 +23,47 @@ ZvPathTracer::ZvPathTracer(const QString& name) : name(name), color(DefaultColor
 
 ZvPathTracer::~ZvPathTracer() = default;
 
-void ZvPathTracer::RegisterSettings(const ZvPropRef<IZvProps>& /*props*/,
-                                    const RefPtr<ZvConfig>& /*config*/) {}
+QString ZvPathTracer::SettingKey(const char* pattern) const {
+    return QString::fromLatin1(pattern).arg(name);
+}
+
+void ZvPathTracer::RegisterSettings(const ZvPropRef<IZvProps>& props,
+                                    const RefPtr<ZvConfig>& config) {
+    if (!props) {
+        return;
+    }
+    const QString psychedelics = SettingKey("trace.%1.psychedelics");
+    const QString expire = SettingKey("trace.%1.expire");
+    const QString fadeOut = SettingKey("trace.%1.fadeout");
+    const QString alphaKey = SettingKey("trace.%1.alpha");
+    const QString colorKey = SettingKey("trace.%1.color");
+    props->AddProp(new ZvPropConfigBool(props, psychedelics, config, false));
+    props->AddProp(new ZvPropConfigBool(props, expire, config, false));
+    props->AddProp(new ZvPropConfigBool(props, fadeOut, config, true));
+    props->AddProp(new ZvPropConfigInt(props, alphaKey, config, {40, 100}, 80));
+    props->AddProp(new ZvPropConfigInt(props, colorKey, config, 0));
+
+    const ZvPathTracerRef self(this);
+    if (const ZvPropRef<IZvProp> prop = props->FindProp(colorKey.toLower())) {
+        props->AddSelectableModel(new ZvPropModelTracerColors(self, prop));
+    }
+    const struct {
+        const QString& key;
+        int kind;
+    } switches[] = {
+        {psychedelics, ZvPropModelTracerBinary::kColorCycling},
+        {expire, ZvPropModelTracerBinary::kExpire},
+        {fadeOut, ZvPropModelTracerBinary::kFadeOut},
+    };
+    for (const auto& row : switches) {
+        if (const ZvPropRef<IZvProp> prop = props->FindProp(row.key.toLower())) {
+            props->AddBinaryModel(new ZvPropModelTracerBinary(self, prop, row.kind));
+        }
+    }
+    if (const ZvPropRef<IZvProp> prop = props->FindProp(alphaKey.toLower())) {
+        props->AddIntModel(new ZvPropModelTracerInt(self, prop, ZvPropModelTracerInt::kAlpha));
+    }
+}
 
 void ZvPathTracer::SetManager(const RefPtr<ZvPathTracerManager>& value) {
     if (!path) {

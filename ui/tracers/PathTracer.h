@@ -86,7 +86,8 @@ public:
     RefCounted* GetRefCounted() override { return this; }
     void DeleteThis() override { delete this; }
 
-    // The base registers nothing of its own yet.
+    // Colour, psychedelics, fading tail, fade out and translucency under "trace.NAME.*", each a
+    // configuration property with a model that applies it to this tracer.
     void RegisterSettings(const ZvPropRef<IZvProps>& props,
                           const RefPtr<ZvConfig>& config) override;
     void SetName(const QString& value) override { name = value; }
@@ -136,6 +137,8 @@ public slots:
 
 protected:
     virtual RefPtr<ZvTracePath> CreatePath() = 0;
+    // The pattern with the style's name for %1.
+    QString SettingKey(const char* pattern) const;
     void Repaint();
     // Opacity of the fade: 1 unless the fade runs.
     double FadeFactor() const;

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/props/ConfigProps.h"
 #include "ui/tracers/PathTracerManager.h"
+#include "ui/tracers/TracerModels.h"
 
 namespace {
 
@@ -110,6 +112,16 @@ ZvPathTracerImage::~ZvPathTracerImage() = default;
 void ZvPathTracerImage::RegisterSettings(const ZvPropRef<IZvProps>& props,
                                          const RefPtr<ZvConfig>& config) {
     ZvPathTracer::RegisterSettings(props, config);
+    if (!props) {
+        return;
+    }
+    const QString thicknessKey = SettingKey("trace.%1.thickness");
+    props->AddProp(new ZvPropConfigInt(props, thicknessKey, config, {4, 24}, 10));
+    if (const ZvPropRef<IZvProp> prop = props->FindProp(thicknessKey.toLower())) {
+        props->AddIntModel(
+            new ZvPropModelTracerInt(ZvPathTracerRef(static_cast<IZvPathTracer*>(this)), prop,
+                                     ZvPropModelTracerInt::kImageSize));
+    }
 }
 
 ZvPropRef<IZvPathTracerImage> ZvPathTracerImage::QueryImageTracer() {

@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPen>
 
+#include "ui/props/ConfigProps.h"
+#include "ui/tracers/TracerModels.h"
+
 ZvPathTracerLine::ZvPathTracerLine(const QString& name) : ZvPathTracer(name) {}
 
 ZvPathTracerLine::~ZvPathTracerLine() = default;
@@ -10,6 +13,22 @@ ZvPathTracerLine::~ZvPathTracerLine() = default;
 void ZvPathTracerLine::RegisterSettings(const ZvPropRef<IZvProps>& props,
                                         const RefPtr<ZvConfig>& config) {
     ZvPathTracer::RegisterSettings(props, config);
+    if (!props) {
+        return;
+    }
+    const QString smoothingKey = SettingKey("trace.%1.smoothing");
+    const QString thicknessKey = SettingKey("trace.%1.thickness");
+    props->AddProp(new ZvPropConfigBool(props, smoothingKey, config, false));
+    props->AddProp(new ZvPropConfigInt(props, thicknessKey, config, {4, 16}, 10));
+    const ZvPathTracerRef self(static_cast<IZvPathTracer*>(this));
+    if (const ZvPropRef<IZvProp> prop = props->FindProp(smoothingKey.toLower())) {
+        props->AddBinaryModel(
+            new ZvPropModelTracerBinary(self, prop, ZvPropModelTracerBinary::kSmoothing));
+    }
+    if (const ZvPropRef<IZvProp> prop = props->FindProp(thicknessKey.toLower())) {
+        props->AddIntModel(
+            new ZvPropModelTracerInt(self, prop, ZvPropModelTracerInt::kLineThickness));
+    }
 }
 
 ZvPropRef<IZvPathTracerLine> ZvPathTracerLine::QueryLineTracer() {

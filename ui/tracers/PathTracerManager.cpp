@@ -59,6 +59,11 @@ ZvPathTracerRef ZvPathTracerManager::GetTracer(const QString& name) const {
     return tracers.value(name);
 }
 
+QString ZvPathTracerManager::GetStyleDisplayName(const QString& name) const {
+    const ZvPathTracerRef tracer = GetTracer(name);
+    return tracer ? tracer->GetDisplayName() : QString();
+}
+
 ZvPathTracerRef ZvPathTracerManager::GetCurrentTracer() const {
     if (current.isEmpty()) {
         return ZvPathTracerRef();

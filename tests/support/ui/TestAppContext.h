@@ -62,6 +62,7 @@ public:
     // 480 x 240 at (0, 60), standing for the keyboard panel and its keyboard.
     void MakePanelItems();
     QGraphicsScene& Scene() { return scene; }
+    IZvKeyboardPanel* GetKeyboardPanel() override { return keyboardPanel; }
 
     // Sets a value of the platform settings file (an empty value removes the key).
     static void SetPlatformSetting(const QString& key, const QString& value);
@@ -79,6 +80,8 @@ public:
     ZVRect keyboardScreenRect{};
     QHash<int, int> zValues;
     ZvOverlayRef traceSurface;
+    // Not owned; null: no keyboard panel.
+    IZvKeyboardPanel* keyboardPanel = nullptr;
     // Null makes initialisation use its own desktop layout context.
     ZvLayoutContextRef layoutContext;
     std::function<ZvFaceRef<IZvEngine>()> engineFactory;
