@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -15,6 +16,7 @@
 #include "platform/sdk/touch/MDialog.h"
 #include "platform/sdk/touch/MLabel.h"
 #include "platform/sdk/touch/MPopupList.h"
+#include "platform/sdk/touch/MStyleDefaults.h"
 #include "platform/sdk/touch/MWindow.h"
 
 namespace {
@@ -287,6 +289,48 @@ TEST_F(DialogTest, ATapOnAMatchEmitsItsText) {
     TapScene(pointOf(20));  // in "help.html"
     EXPECT_THAT(clicked,
                 ::testing::ElementsAre(QVariantList{"zorvo.html"}, QVariantList{"help.html"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A question as the keyboard shows one: a modal dialog with a wrapped text and Yes and No, drawn
+// by the toolkit's views. With ZORVO_SCREENSHOT_DIR set the window is saved as
+// dialog-question.png.
+TEST_F(DialogTest, AModalQuestionIsDrawnOverADimmedScene) {
+    window->setBackgroundBrush(Qt::white);
+    MDialog dialog("Zorvo", M::YesButton | M::NoButton);
+    dialog.setModal(true);
+    auto* text = new MLabel("Delete the word \"zorvoish\" from your dictionary?");
+    text->setWordWrap(true);
+    dialog.setCentralWidget(text);
+    dialog.appear();
+    Turn();
+    Turn();
+    const QImage shot = window->grab().toImage();
+    if (const QByteArray dir = qgetenv("ZORVO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        shot.save(QString::fromLocal8Bit(dir) + "/dialog-question.png");
+    }
+    const MStyleDefaults& style = DefaultStyle();
+    // Beside the dialog: white under half-transparent black.
+    EXPECT_EQ(shot.pixelColor(3, 3), QColor(0x7f, 0x7f, 0x7f));
+    // Inside the dialog, between its title and its frame.
+    const QRectF rect = dialog.geometry();
+    EXPECT_EQ(shot.pixelColor(QPointF(rect.left() + 4, rect.center().y()).toPoint()),
+              style.dialog.background);
+    // A button's face, off its text, at its top left inside the rounding.
+    MButton* yes = ButtonOf(dialog, dialog.button(M::YesButton));
+    ASSERT_TRUE(yes);
+    const QPointF face = yes->mapToScene(
+        QPointF(style.button.margins.left() + style.button.cornerRadius + 2,
+                style.button.margins.top() + style.button.cornerRadius + 2));
+    EXPECT_EQ(shot.pixelColor(face.toPoint()), style.button.background);
+    // The buttons stand in the standard order, Yes left of No, below the text.
+    MButton* no = ButtonOf(dialog, dialog.button(M::NoButton));
+    ASSERT_TRUE(no);
+    EXPECT_LT(yes->scenePos().x(), no->scenePos().x());
+    EXPECT_GT(yes->scenePos().y(), text->scenePos().y() + text->size().height() - 1);
 }
 
 }  // namespace
