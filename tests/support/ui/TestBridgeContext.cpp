@@ -33,27 +33,32 @@ void RecordingDialogState::Record(const char* function, std::vector<std::string>
     calls.push_back({function, std::move(texts), deferred});
 }
 
-void RecordingDialogState::ShowMessage(const Str& title, const Str& text, int deferred) {
-    Record("ShowMessage", {Utf8Of(title), Utf8Of(text)}, deferred);
+void RecordingDialogState::ShowOkBox(const Str& title, const Str& text, bool deferred) {
+    Record("ShowOkBox", {Utf8Of(title), Utf8Of(text)}, deferred);
 }
 
-void RecordingDialogState::ShowMessageBox(const Str& title, const Str& text,
-                                          const RefPtr<DispatchArg1<void, int>>& answer,
-                                          int deferred) {
-    Record("ShowMessageBox", {Utf8Of(title), Utf8Of(text)}, deferred);
+void RecordingDialogState::ShowYesNoBox(const Str& title, const Str& text,
+                                        const RefPtr<DispatchArg1<void, int>>& answer,
+                                        bool deferred) {
+    Record("ShowYesNoBox", {Utf8Of(title), Utf8Of(text)}, deferred);
     receiver = answer;
 }
 
-void RecordingDialogState::ShowSettingsDialog(int deferred) {
+void RecordingDialogState::ShowSettingsDialog(bool deferred) {
     Record("ShowSettingsDialog", {}, deferred);
 }
 
-void RecordingDialogState::ShowTipsDialog(const Str& tip, int deferred) {
-    Record("ShowTipsDialog", {Utf8Of(tip)}, deferred);
+void RecordingDialogState::ShowTip(const Str& tip, bool deferred) {
+    Record("ShowTip", {Utf8Of(tip)}, deferred);
 }
 
-void RecordingDialogState::ShowLanguageListDialog(int deferred) {
-    Record("ShowLanguageListDialog", {}, deferred);
+void RecordingDialogState::ShowLanguageList(bool deferred) {
+    Record("ShowLanguageList", {}, deferred);
+}
+
+void RecordingDialogState::CloseDialog() {
+    Record("CloseDialog", {}, false);
+    dialogShown = false;
 }
 
 RefPtr<IRefCounted, PointeeTraits<IRefCounted>> RecordingDialogState::CurrentDialog() {

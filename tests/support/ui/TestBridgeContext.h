@@ -26,7 +26,7 @@ namespace zorvo::test {
 class RecordingDialogState : public IZvDialogState, public RefCounted {
 public:
     struct Call {
-        std::string function;            // "ShowMessage", "ShowMessageBox", ...
+        std::string function;            // "ShowOkBox", "ShowYesNoBox", ...
         std::vector<std::string> texts;  // UTF-8
         int deferred;
     };
@@ -34,12 +34,13 @@ public:
     RefCounted* GetRefCounted() override { return this; }
     void DeleteThis() override { delete this; }
 
-    void ShowMessage(const Str& title, const Str& text, int deferred) override;
-    void ShowMessageBox(const Str& title, const Str& text,
-                        const RefPtr<DispatchArg1<void, int>>& receiver, int deferred) override;
-    void ShowSettingsDialog(int deferred) override;
-    void ShowTipsDialog(const Str& tip, int deferred) override;
-    void ShowLanguageListDialog(int deferred) override;
+    void ShowOkBox(const Str& title, const Str& text, bool deferred) override;
+    void ShowYesNoBox(const Str& title, const Str& text,
+                      const RefPtr<DispatchArg1<void, int>>& receiver, bool deferred) override;
+    void ShowSettingsDialog(bool deferred) override;
+    void ShowTip(const Str& tip, bool deferred) override;
+    void ShowLanguageList(bool deferred) override;
+    void CloseDialog() override;
     RefPtr<IRefCounted, PointeeTraits<IRefCounted>> CurrentDialog() override;
 
     std::vector<Call> Calls() const;

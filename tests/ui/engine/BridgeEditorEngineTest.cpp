@@ -178,7 +178,7 @@ TEST_F(BridgeEditorEngineTest, TheLanguageListOpensOnlyWithInstalledLanguages) {
     PerformUiAction(0, 0);
     const auto calls = bridge->Dialogs().Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].function, "ShowLanguageListDialog");
+    EXPECT_EQ(calls[0].function, "ShowLanguageList");
     EXPECT_EQ(calls[0].deferred, 0);
 }
 

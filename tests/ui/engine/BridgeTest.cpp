@@ -107,14 +107,14 @@ TEST_F(BridgeTest, MessagesDialogsAndTipsReachTheContext) {
     ShowHelpTip(Str(L"Trace a word"));
     const std::vector<RecordingDialogState::Call> calls = context->Dialogs().Calls();
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].function, "ShowMessage");
+    EXPECT_EQ(calls[0].function, "ShowOkBox");
     EXPECT_EQ(calls[0].texts, (std::vector<std::string>{"Zorvo", "Saved."}));
     EXPECT_EQ(calls[0].deferred, 0);
-    EXPECT_EQ(calls[1].function, "ShowMessageBox");
+    EXPECT_EQ(calls[1].function, "ShowYesNoBox");
     EXPECT_EQ(calls[1].texts, (std::vector<std::string>{"Words", "Delete it?"}));
     EXPECT_EQ(calls[2].function, "ShowSettingsDialog");
     EXPECT_EQ(calls[2].deferred, 0);
-    EXPECT_EQ(calls[3].function, "ShowTipsDialog");
+    EXPECT_EQ(calls[3].function, "ShowTip");
     EXPECT_EQ(calls[3].deferred, 1);
 
     EXPECT_FALSE(IsDialogOpen());

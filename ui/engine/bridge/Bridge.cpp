@@ -196,7 +196,7 @@ void ShowEngineMessage(const Str& text) {
     // Made and used on the UI thread only: the engine's texts are not counted atomically.
     static const Str title(L"Zorvo");
     if (const ZvDialogStateRef dialogs = context->GetDialogState()) {
-        dialogs->ShowMessage(title, text, 0);
+        dialogs->ShowOkBox(title, text, false);
     }
 }
 
@@ -210,7 +210,7 @@ void ShowEngineDialog(const Str& title, const Str& text, int cookie) {
     const RefPtr<Answer> answer = new Answer(&OnEngineMessageBoxAnswer);
     const RefPtr<DispatchArg1<void, int>> receiver =
         new BoundDispatchSecondV<Answer>(answer, cookie);
-    dialogs->ShowMessageBox(title, text, receiver, 0);
+    dialogs->ShowYesNoBox(title, text, receiver, false);
 }
 
 void ShowEngineTip(const Str& text, int kind) {
@@ -239,14 +239,14 @@ void ShowHelpTip(const Str& tip) {
         return;
     }
     if (const ZvDialogStateRef dialogs = context->GetDialogState()) {
-        dialogs->ShowTipsDialog(tip, 1);
+        dialogs->ShowTip(tip, true);
     }
 }
 
 void ShowSettingsDialog() {
     const ZvBridgeContextRef context = GetAppContext();
     if (const ZvDialogStateRef dialogs = context ? context->GetDialogState() : nullptr) {
-        dialogs->ShowSettingsDialog(0);
+        dialogs->ShowSettingsDialog(false);
     }
 }
 

@@ -7,8 +7,8 @@
 #include "ui/engine/AppEditor.h"
 #include "ui/engine/AppFeedback.h"
 #include "ui/engine/Engine.h"
-#include "ui/engine/Ime.h"
 #include "ui/engine/EngineSurfaces.h"
+#include "ui/engine/Ime.h"
 #include "ui/runtime/Dispatch.h"
 #include "ui/runtime/RefCounted.h"
 
@@ -19,18 +19,20 @@ class ZvConfig;
 class ZvPathResolver;
 
 // The dialogs that the engine's bridge opens: the keeper of the one dialog shown at a time.
-// deferred 1 shows on a later pass of the event loop, 0 at once; showing one closes the dialog
+// deferred shows on a later pass of the event loop, else at once; showing one closes the dialog
 // shown before. UI thread.
 class IZvDialogState : public IRefCounted {
 public:
     // A message box without an answer.
-    virtual void ShowMessage(const Str& title, const Str& text, int deferred) = 0;
-    // A message box that hands the dialog's result to the receiver when it finishes.
-    virtual void ShowMessageBox(const Str& title, const Str& text,
-                                const RefPtr<DispatchArg1<void, int>>& receiver, int deferred) = 0;
-    virtual void ShowSettingsDialog(int deferred) = 0;
-    virtual void ShowTipsDialog(const Str& tip, int deferred) = 0;
-    virtual void ShowLanguageListDialog(int deferred) = 0;
+    virtual void ShowOkBox(const Str& title, const Str& text, bool deferred) = 0;
+    // A question that hands its answer to the receiver when it finishes: 0 yes, 1 no, 2 other.
+    virtual void ShowYesNoBox(const Str& title, const Str& text,
+                              const RefPtr<DispatchArg1<void, int>>& receiver, bool deferred) = 0;
+    virtual void ShowSettingsDialog(bool deferred) = 0;
+    virtual void ShowTip(const Str& html, bool deferred) = 0;
+    virtual void ShowLanguageList(bool deferred) = 0;
+    // Closes the dialog shown now, if any.
+    virtual void CloseDialog() = 0;
     // The dialog shown now, null when none.
     virtual RefPtr<IRefCounted, PointeeTraits<IRefCounted>> CurrentDialog() = 0;
 };

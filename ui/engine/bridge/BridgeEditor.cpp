@@ -247,7 +247,7 @@ void PerformUiActionOnUiThread(int action) {
     case kUiActionLanguageList:
         if (HasInstalledLanguages()) {
             if (const ZvDialogStateRef dialogs = context->GetDialogState()) {
-                dialogs->ShowLanguageListDialog(0);
+                dialogs->ShowLanguageList(false);
             }
         }
         break;
