@@ -315,6 +315,14 @@ void ZVCSearchDB::AddTypedWordCandidate(WordArray& list, const ByteString& typed
         }
     }
     dbm->BuildCandidateText(*word, ZVStickyKeys::IsActive(kStickyShift), IsCapsLockOn(), false);
+    // The search may already list the word as typed: that entry stands first, not a second one.
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (list[i]->text == word->text) {
+            list.InsertAt(0, list.TakeAt(i));
+            ReleaseWord(word, 0, kReleaseTypedWordSpare);
+            return;
+        }
+    }
     list.InsertAt(0, word);
     if (list.GetCount() > kTapListLimit) {
         ReleaseWord(list.TakeAt(kTapListLimit), 0, kReleaseTapWord);

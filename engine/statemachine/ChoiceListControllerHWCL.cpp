@@ -153,6 +153,14 @@ void ChoiceListControllerHWCL::ShowHostCandidates() {
             continue;
         }
         const Str& text = *choiceManager->GetChoice(index);
+        // The first of kind 2 stands in front: a choice of its text is no second entry, and
+        // when that is choice 0, its entry is the one preselected.
+        if (first >= 0 && *choiceManager->GetChoice(static_cast<unsigned>(first)) == text) {
+            if (i == 0) {
+                defaultHostIndex = 0;
+            }
+            continue;
+        }
         bool repeated = false;
         for (int earlier = 0; earlier < i && !repeated; ++earlier) {
             repeated = *choiceManager->GetChoice(static_cast<unsigned>(earlier)) == text;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,35 @@ TEST_F(TapRankingTest, ATypedWordTheDictionaryHasIsMarkedWhereItStands) {
     EXPECT_TRUE(ZVCSearchDB::IsTypedWordMarked(*list[at]));
     const std::vector<std::string> texts = Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "ab"), 1);
+}
+
+// A word taken up again from the editor: the list offers it first, and once, whether the
+// dictionary has it (the search lists it too) or not (only the typed entry names it).
+TEST_F(TapRankingTest, AWordTakenUpAgainIsListedFirstAndOnce) {
+    UseWords({{"ab", 6}, {"abc", 2}, {"abd", 2}});
+    ASSERT_FALSE(HasFatalFailure());
+    host->listActive = true;
+    const struct {
+        const char* typed;
+        bool known;
+    } rows[] = {{"abc", true}, {"abd", true}, {"ab", true}, {"abq", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        ByteString letters;
+        letters.Assign(reinterpret_cast<const uint8_t*>(row.typed), int(std::strlen(row.typed)));
+        host->RecycleWords(&list);
+        S().SearchExistingWord(list, letters, letters);
+        const std::vector<std::string> texts = Texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0], row.typed);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), row.typed), 1)
+            << ::testing::PrintToString(texts);
+        EXPECT_EQ(list[0]->kind == ZVCSearchDB::kKindTypedLiteral, !row.known);
+        for (size_t i = 1; i < texts.size(); ++i) {
+            EXPECT_EQ(std::count(texts.begin() + long(i) + 1, texts.end(), texts[i]), 0)
+                << texts[i] << " in " << ::testing::PrintToString(texts);
+        }
+    }
 }
 
 TEST_F(TapRankingTest, OneTypedLetterPutsTheOneLetterWordsFirst) {

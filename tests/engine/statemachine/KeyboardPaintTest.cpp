@@ -128,6 +128,23 @@ TEST_F(KeyboardPaintTest, SpecialKeysShowTheirHelpTextNotTheirCode) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "q"), texts.end());
 }
 
+// Every edit key, row by row as the keyboard lists them, with the label its key code names.
+TEST_F(KeyboardPaintTest, EditKeysShowTheLabelOfTheirOwnCode) {
+    WriteDataFile("EnglishUS.htm", GeneratedFile("EnglishUS.htm"));
+    ASSERT_NE(GetHelpTextStore(), nullptr);
+    GetHelpTextStore()->SetLanguage(Str(L"EnglishUS"));
+    ASSERT_EQ(Machine().SwitchKeyboardLayer(2), 1);
+    const std::vector<std::string> expected = {
+        "Home",   "↑",    "End",  "PgUp",   "Undo",  "Redo",        // home up end pageup undo redo
+        "←",      "Select", "→",  "PgDn",   "Cut",   "Copy",        // left select-mode right ...
+        "Word ←", "↓",    "Word →", "Word", "Paste", "Select all",  // word-left down word-right ...
+        "Tab",    "Del",  "Backspace", "Enter",                     // (layer0 has no label)
+    };
+    std::vector<std::string> texts = Of(Paint(), "DrawText");
+    texts.erase(std::remove(texts.begin(), texts.end(), std::string()), texts.end());
+    EXPECT_EQ(texts, expected);
+}
+
 TEST_F(KeyboardPaintTest, CapsLockRenamesTheBackground) {
     Paint();
     StateMachineAccess::SetShiftDisplayOverride(2);
