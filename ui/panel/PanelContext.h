@@ -56,6 +56,11 @@ public:
     // The keyboard control, created with the keyboard panel when create is set; null without a
     // user interface or while not created. This default has none.
     virtual RefPtr<ZvControl> GetKeyboardControl(bool create);
+    // The panel's hide button: the platform hides the keyboard when its setting allows.
+    virtual void HandleCloseGesture() {}
+    // The panel's resize button: the engine keyboard's orientation 0 becomes 1, anything else 0,
+    // and stays fixed so.
+    virtual void ToggleOrientation() {}
 };
 
 using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGraphicsLinearLayout>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOptionGraphicsItem>
+#include <string>
+#include <vector>
+
+#include "support/ui/FakePanelContext.h"
+#include "ui/panel/WingWidget.h"
+
+namespace {
+
+using zorvo::test::FakePanelContext;
+
+// A wing 40 x 200 at (100, 50) of a scene, with what its signals said.
+struct WingFixture : ::testing::Test {
+    WingFixture() : context(new FakePanelContext()) {
+        wing = new ZvWingWidget(context.Get(), QStringLiteral("WingLeft"));
+        scene.addItem(wing);
+        wing->setGeometry(100, 50, 40, 200);
+        QObject::connect(wing,
+                         QOverload<const QPointF&, const QPointF&>::of(&ZvWingWidget::OnPress),
+                         [this](const QPointF& pos, const QPointF& scenePos) {
+                             said.push_back({"press", pos, scenePos});
+                         });
+        QObject::connect(wing, QOverload<const QPointF&, const QPointF&>::of(&ZvWingWidget::OnMove),
+                         [this](const QPointF& pos, const QPointF& scenePos) {
+                             said.push_back({"move", pos, scenePos});
+                         });
+        QObject::connect(wing,
+                         QOverload<const QPointF&, const QPointF&>::of(&ZvWingWidget::OnRelease),
+                         [this](const QPointF& pos, const QPointF& scenePos) {
+                             said.push_back({"release", pos, scenePos});
+                         });
+    }
+    void SendMouse(QEvent::Type type, QPointF pos, Qt::MouseButton button,
+                   Qt::MouseButtons buttons) {
+        QGraphicsSceneMouseEvent event(type);
+        event.setPos(pos);
+        event.setScenePos(wing->mapToScene(pos));
+        event.setButton(button);
+        event.setButtons(buttons);
+        event.setButtonDownPos(Qt::LeftButton, QPointF(3.7, 120.2));
+        event.setButtonDownScenePos(Qt::LeftButton, wing->mapToScene(QPointF(3.7, 120.2)));
+        event.setLastPos(pos);
+        event.setLastScenePos(wing->mapToScene(pos));
+        // Through the scene, which makes the wing the mouse grabber on the press.
+        QCoreApplication::sendEvent(&scene, &event);
+    }
+    QImage Paint() {
+        QImage image(40, 200, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem option;
+        wing->paint(&painter, &option);
+        return image;
+    }
+    void WriteImage(const char* name, QColor colour) {
+        QImage image(10, 10, QImage::Format_ARGB32);
+        image.fill(colour);
+        ASSERT_TRUE(
+            image.save(QString::fromStdString(context->ImageFolder() + "/" + name + ".png")));
+    }
+
+    struct Said {
+        std::string what;
+        QPointF pos;
+        QPointF scenePos;
+    };
+    RefPtr<FakePanelContext> context;
+    QGraphicsScene scene;
+    ZvWingWidget* wing;  // the scene's
+    std::vector<Said> said;
+};
+
+TEST_F(WingFixture, AScenePressReportsTruncatedItemAndMatchingScenePositions) {
+    EXPECT_FALSE(wing->IsTouchMode()) << "the context's answer: mouse events";
+    SendMouse(QEvent::GraphicsSceneMousePress, QPointF(3.7, 120.2), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].what, "press");
+    EXPECT_EQ(said[0].pos, QPointF(3, 120));
+    EXPECT_EQ(said[0].scenePos, QPointF(103, 170));
+
+    SendMouse(QEvent::GraphicsSceneMouseMove, QPointF(20.9, 80.5), Qt::NoButton, Qt::LeftButton);
+    SendMouse(QEvent::GraphicsSceneMouseRelease, QPointF(30.2, 60.6), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[1].what, "move");
+    EXPECT_EQ(said[1].pos, QPointF(20, 80));
+    EXPECT_EQ(said[1].scenePos, QPointF(120, 130));
+    EXPECT_EQ(said[2].what, "release");
+    EXPECT_EQ(said[2].scenePos, QPointF(130, 110));
+}
+
+TEST_F(WingFixture, ANewContentDeletesTheOldAndSitsAtTheBottomUnderOneStretch) {
+    auto* first = new QGraphicsWidget();
+    first->setPreferredSize(30, 30);
+    wing->SetContent(first);
+    QPointer<QGraphicsWidget> old(first);
+    auto* second = new QGraphicsWidget();
+    second->setPreferredSize(30, 30);
+    wing->SetContent(second);
+    EXPECT_TRUE(old.isNull()) << "the old content is deleted";
+    EXPECT_EQ(wing->GetContent(), second);
+    EXPECT_EQ(second->parent(), wing);
+    QGraphicsLinearLayout* layout = wing->GetContentLayout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(wing->layout(), layout);
+    ASSERT_EQ(layout->count(), 1) << "one item after the stretch";
+    EXPECT_EQ(layout->itemAt(0), second);
+    layout->activate();
+    EXPECT_DOUBLE_EQ(second->geometry().bottom(), 200 - ZvWingWidget::kContentMargin);
+    EXPECT_DOUBLE_EQ(second->geometry().left(), ZvWingWidget::kContentMargin);
+
+    // The stretch above takes the free space; the content keeps its preferred height.
+    EXPECT_DOUBLE_EQ(second->geometry().height(), 30);
+}
+
+TEST_F(WingFixture, AMissingImageIsAskedAtEveryPaintAndAResizeAsksTheNewSize) {
+    Paint();
+    Paint();
+    ASSERT_EQ(context->bitmapAsks.size(), 2u) << "nothing kept for a missing image";
+    EXPECT_EQ(context->bitmapAsks[0].first, QStringLiteral("WingLeft"));
+    EXPECT_EQ(context->bitmapAsks[0].second, QSize(40, 200));
+    EXPECT_EQ(Paint().pixel(20, 100), QColor(Qt::white).rgb()) << "a missing image paints nothing";
+
+    WriteImage("WingLeft", Qt::red);
+    context->bitmapAsks.clear();
+    const QImage painted = Paint();
+    Paint();
+    EXPECT_EQ(context->bitmapAsks.size(), 1u) << "a loaded image is kept";
+    EXPECT_EQ(painted.pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_EQ(painted.pixel(39, 199), QColor(Qt::red).rgb()) << "stretched to the whole wing";
+
+    wing->resize(44, 150);
+    Paint();
+    ASSERT_EQ(context->bitmapAsks.size(), 2u);
+    EXPECT_EQ(context->bitmapAsks[1].second, QSize(44, 150));
+}
+
+}  // namespace
