@@ -234,11 +234,15 @@ void ZvConfig::OnFolderChanged(const QString&) {
     if (!watcher || !watcher->IsWatching(filePath) || !QFileInfo::exists(filePath)) {
         return;
     }
+    // An observer told below may drop the last reference to this store.
+    const RefPtr<ZvConfig> self(this);
     KeepFileRegistered();
     OnFileChanged(filePath);
 }
 
 void ZvConfig::OnFileChanged(const QString&) {
+    // An observer may drop the last reference to this store.
+    const RefPtr<ZvConfig> self(this);
     const bool unchanged = !IsFileChanged();
     if (!unchanged) {
         Reload();

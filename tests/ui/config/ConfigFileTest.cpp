@@ -445,6 +445,27 @@ TEST_F(ConfigFileTest, AFileDeletedAndWrittenAgainLaterIsWatchedAgain) {
     config->RemoveObserver(&observer);
 }
 
+TEST_F(ConfigFileTest, AnObserverMayDropTheLastReferenceToTheStore) {
+    // The application context lets its configuration go when a change makes it start anew: the
+    // store and its watcher die inside their own report, and the observers after it are still
+    // told.
+    ASSERT_TRUE(Load("a=1\n"));
+    config->SetFileWaitInterval(0);
+    ASSERT_EQ(config->Save(), ZvConfig::kOk);
+    RecordingObserver dropping;
+    RecordingObserver later;
+    dropping.onCall = [this] { config.Release(); };
+    config->AddObserver(&dropping);
+    config->AddObserver(&later);
+    config->WatchFile(true);
+    EditOnDisk(path, "a=2\n", config->GetFileTime() + 10);
+    ASSERT_TRUE(zorvo::SpinUntil([&] { return !later.calls.empty(); }));
+    EXPECT_FALSE(config);
+    EXPECT_THAT(dropping.calls, ElementsAre(false));
+    EXPECT_THAT(later.calls, ElementsAre(false));
+    zorvo::SpinOnce();  // the watcher's file-system watcher goes on a later pass
+}
+
 TEST_F(ConfigFileTest, ANewFilePathIsNotWatched) {
     ASSERT_TRUE(Load("a=1\n"));
     config->WatchFile(true);

@@ -13,8 +13,10 @@
 #include "runtime/Bridge.h"
 #include "runtime/LanguageTable.h"
 #include "runtime/ObjectFactory.h"
+#include "runtime/SettingsManager.h"
 #include "statemachine/ChoiceManager.h"
 #include "statemachine/EngineInterface.h"
+#include "statemachine/StateMachine.h"
 #include "support/GeneratedData.h"
 #include "support/SyntheticTrace.h"
 #include "support/ui/BridgedEngineTest.h"
@@ -38,6 +40,10 @@ using zorvo::test::SyntheticTrace;
 constexpr int kPenDown = 0;
 constexpr int kPenMove = 1;
 constexpr int kPenUp = 2;
+// The engine setting that turns the tap search on (EnableWordSuggestion).
+constexpr int kTapSearchProperty = 15;
+// How long a tap takes to reach the engine's word: the join wait, then the analyzer.
+constexpr int kTapSettleMs = 400;
 
 class BridgeEditorEngineTest : public BridgedEngineTest {
 protected:
@@ -174,6 +180,86 @@ TEST_F(BridgeEditorEngineTest, TheLanguageListOpensOnlyWithInstalledLanguages) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].function, "ShowLanguageListDialog");
     EXPECT_EQ(calls[0].deferred, 0);
+}
+
+// With the tap search on and the host's word list off (the generated data), the tapped word waits
+// in the engine's own drawn list, as with any tap word of the search, and the field shows nothing
+// until a space commits it. At the field's start the list offers the capital.
+TEST_F(BridgeEditorEngineTest, ATappedWordWaitsInTheEnginesListUntilASpace) {
+    int record[kEnginePropertiesCount] = {};
+    int size = kEnginePropertiesCount;
+    ASSERT_NE(GetEngineProperties(record, size), 0);
+    record[kTapSearchProperty] = 1;
+    ApplyEngineProperties(record, kEnginePropertiesKind);
+    int time = 10000;
+    for (wchar_t c : std::wstring(L"hello")) {
+        TapKey(c, time);
+        time += 300;
+        SpinUntil([] { return false; }, kTapSettleMs);
+    }
+    ASSERT_TRUE(SpinUntil([] { return EngineChoices().rfind("Hello, ", 0) == 0; }))
+        << EngineChoices();
+    EXPECT_EQ(editor->text.toStdString(), "");
+    EXPECT_EQ(ime->preEditCalls, 0) << "no preedit without the host's list";
+    TapKey(L' ', time);
+    ASSERT_TRUE(SpinUntil([&] { return editor->text.endsWith(' '); }))
+        << editor->text.toStdString();
+    EXPECT_EQ(editor->text.toStdString(), "Hello ");
+}
+
+// The generated data's configuration with the host's own word list on (config.dat boolean 41),
+// as the drive tool's --config-bool 41=1 gives it: a tapped word is then the field's preedit.
+class HostListFactory : public ObjectFactoryImplQt {
+public:
+    ZVCSettingsManager* GetSettingsManager() override {
+        ZVCSettingsManager* settings = ObjectFactoryImplQt::GetSettingsManager();
+        if (settings != nullptr && settings->HasEntries()) {
+            settings->SetBool(kHostWordLists, true);
+        }
+        return settings;
+    }
+    static constexpr int kHostWordLists = 41;
+};
+
+class BridgeEditorEngineHostListTest : public BridgeEditorEngineTest {
+protected:
+    void SetUp() override {
+        ZVStateMachine::SetFactoryMaker([] { return new HostListFactory(); });
+        BridgeEditorEngineTest::SetUp();
+        ZVStateMachine::SetFactoryMaker(nullptr);
+    }
+    void TearDown() override {
+        BridgeEditorEngineTest::TearDown();
+        ZVStateMachine::SetFactoryMaker(nullptr);
+    }
+};
+
+// Letters tapped after "The " compose "hello" in the field: the engine's composing range is the
+// word after the cursor it started at.
+TEST_F(BridgeEditorEngineHostListTest, ATappedWordIsTheComposingRange) {
+    ASSERT_EQ(engine->GetSetting(0), 1) << "the host's word list is on";
+    int record[kEnginePropertiesCount] = {};
+    int size = kEnginePropertiesCount;
+    ASSERT_NE(GetEngineProperties(record, size), 0);
+    EXPECT_EQ(record[kTapSearchProperty], 1) << "the tap search is on with the host's list";
+    editor->text = "The ";
+    editor->cursor = 4;
+    engine->GetEditorContext()->OnEditorUpdate();
+    int time = 10000;
+    for (wchar_t c : std::wstring(L"hello")) {
+        TapKey(c, time);
+        time += 300;
+        SpinUntil([] { return false; }, kTapSettleMs);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return ime->PreEditText() == "hello"; }))
+        << "preedit \"" << ime->PreEditText() << "\", editor \"" << editor->text.toStdString()
+        << "\"";
+    std::cout << "after \"The \" and the taps: preedit \"" << ime->PreEditText()
+              << "\", candidates \"" << ime->CandidateTexts() << "\"\n";
+    EXPECT_EQ(editor->text.toStdString(), "The ") << "the word is not committed yet";
+    ZvTextRange range;
+    engine->GetEditorContext()->GetSelection(range);
+    EXPECT_EQ(range, (ZvTextRange{0, 4, 5}));
 }
 
 }  // namespace

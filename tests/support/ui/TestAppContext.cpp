@@ -1,0 +1,105 @@
+#include "support/ui/TestAppContext.h"
+
+#include <QSettings>
+#include <cstdlib>
+#include <filesystem>
+
+namespace zorvo::test {
+namespace {
+
+std::string AsFolder(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+// The process's settings folder and HOME: made once, so that no context of a test, nor anything
+// that outlives one, reaches the real ones.
+const TempDir& ProcessFolders() {
+    static const TempDir* folders = [] {
+        auto* made = new TempDir();
+        std::filesystem::create_directories(made->File("home"));
+        setenv("HOME", made->File("home").c_str(), 1);
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+                QSettings::setPath(format, scope, QString::fromStdString(made->File("settings")));
+            }
+        }
+        return made;
+    }();
+    return *folders;
+}
+
+}  // namespace
+
+int ScriptedEngine::Start(const ZvEngineContextRef& /*context*/) {
+    if (log != nullptr) {
+        log->push_back("engine start " + std::to_string(startResult));
+    }
+    return startResult;
+}
+
+void ScriptedEngine::Stop() {
+    if (log != nullptr) {
+        log->push_back("engine stop");
+    }
+    ZvEngine::Stop();
+}
+
+TestAppContext::TestAppContext(const std::string& data, const std::string& user) {
+    ProcessFolders();
+    if (data.empty() || user.empty()) {
+        temp = std::make_unique<TempDir>();
+    }
+    dataFolder = AsFolder(data.empty() ? temp->File("data") : data);
+    userFolder = AsFolder(user.empty() ? temp->File("user") : user);
+    std::filesystem::create_directories(dataFolder);
+    SetPlatformSetting("appdata", QString::fromStdString(dataFolder));
+    SetPlatformSetting("userdata", QString::fromStdString(userFolder));
+    SetConfigFileWaitInterval(0);
+}
+
+TestAppContext::~TestAppContext() {
+    if (destroyed != nullptr) {
+        *destroyed = true;
+    }
+}
+
+void TestAppContext::SetPlatformSetting(const QString& key, const QString& value) {
+    ProcessFolders();
+    QSettings settings(QStringLiteral("Zorvo"), QStringLiteral("InputMethod"));
+    if (value.isEmpty()) {
+        settings.remove(key);
+    } else {
+        settings.setValue(key, value);
+    }
+    settings.sync();
+}
+
+std::string TestAppContext::WriteFactoryCopy(const std::string& text) const {
+    return TempDir::WriteAt(dataFolder + "ZorvoConfig.ini", text);
+}
+
+std::string TestAppContext::Home() {
+    return ProcessFolders().File("home");
+}
+
+ZvOverlayRef TestAppContext::CreateTraceSurface() {
+    ++traceSurfacesMade;
+    return traceSurface;
+}
+
+ZvLayoutContextRef TestAppContext::CreateLayoutContext() {
+    return layoutContext;
+}
+
+ZvFaceRef<IZvEngine> TestAppContext::NewEngine() {
+    return engineFactory ? engineFactory() : ZvAppContext::NewEngine();
+}
+
+void TestAppContext::OnTearDownStep(int step, const char* name) {
+    log.push_back(std::to_string(step) + " " + name);
+    if (onTearDownStep) {
+        onTearDownStep(step, name);
+    }
+}
+
+}  // namespace zorvo::test

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "ui/context/AppContext.h"
+#include "ui/engine/Engine.h"
+
+namespace zorvo::test {
+
+// An engine facade that starts with a given answer and writes its start and stop into a log.
+class ScriptedEngine : public ZvEngine {
+public:
+    ScriptedEngine(int startResult, std::vector<std::string>* log)
+        : startResult(startResult), log(log) {}
+
+    int Start(const ZvEngineContextRef& context) override;
+    void Stop() override;
+
+private:
+    int startResult;
+    std::vector<std::string>* log;
+};
+
+// The application context for tests, on folders no real user has: a data folder and a user
+// folder (fresh temporary "data" and "user" unless given) named to the context through its
+// platform settings, whose file lies in a temporary folder of the process, as does HOME.
+//
+// The platform's operations answer what the test sets: no trace surface, a desktop layout context
+// on a fixed screen, the z values of the layers and the keyboard's screen rectangle. NewEngine
+// gives the engine factory's engine when one is set, else the real facade. Every tear-down step
+// and what the engine does are written into the log, in order.
+class TestAppContext : public ZvAppContext {
+public:
+    explicit TestAppContext(const std::string& dataFolder = std::string(),
+                            const std::string& userFolder = std::string());
+    ~TestAppContext() override;
+
+    ZVRect GetKeyboardScreenRect(int /*area*/) override { return keyboardScreenRect; }
+    int GetKeyboardZValue(int layer) override { return zValues.value(layer); }
+    ZvOverlayRef CreateTraceSurface() override;
+    ZvLayoutContextRef CreateLayoutContext() override;
+
+    // Sets a value of the platform settings file (an empty value removes the key).
+    static void SetPlatformSetting(const QString& key, const QString& value);
+    // The HOME of the process while a test context exists.
+    static std::string Home();
+
+    // Writes the data folder's factory "ZorvoConfig.ini" (a load needs one); returns its path.
+    std::string WriteFactoryCopy(const std::string& text = "choice.max.items=50\n") const;
+
+    // Folders ending in "/".
+    const std::string& DataFolder() const { return dataFolder; }
+    const std::string& UserFolder() const { return userFolder; }
+
+    // What the platform's operations answer.
+    ZVRect keyboardScreenRect{};
+    QHash<int, int> zValues;
+    ZvOverlayRef traceSurface;
+    // Null makes initialisation use its own desktop layout context.
+    ZvLayoutContextRef layoutContext;
+    std::function<ZvFaceRef<IZvEngine>()> engineFactory;
+    // Runs after the tear-down step was logged.
+    std::function<void(int step, const char* name)> onTearDownStep;
+    std::vector<std::string> log;
+    int traceSurfacesMade = 0;
+    // Set to true by the destructor.
+    bool* destroyed = nullptr;
+
+protected:
+    ZvFaceRef<IZvEngine> NewEngine() override;
+    void OnTearDownStep(int step, const char* name) override;
+
+private:
+    std::unique_ptr<TempDir> temp;
+    std::string dataFolder;
+    std::string userFolder;
+};
+
+}  // namespace zorvo::test

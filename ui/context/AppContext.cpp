@@ -1,0 +1,304 @@
+// The application context: construction, its faces and the small services. Start-up folders and
+// configuration are in AppContextStartup.cpp, initialisation and shut-down in
+// AppContextLifecycle.cpp.
+#include "ui/context/AppContext.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLocale>
+
+#include "ui/config/Config.h"
+#include "ui/effects/IdleEffect.h"
+#include "ui/effects/WarnEffect.h"
+#include "ui/engine/BridgeContextRef.h"
+#include "ui/files/FileWatcher.h"
+#include "ui/files/PathResolver.h"
+#include "ui/graphics/ImageCache.h"
+#include "ui/panel/Control.h"
+#include "ui/panel/GestureRecognizers.h"
+#include "ui/runtime/Callback.h"
+#include "ui/runtime/MessageSink.h"
+#include "ui/runtime/TimerManager.h"
+#include "ui/tracers/PathTracerManager.h"
+#include "ui/util/Languages.h"
+
+const QString ZvAppContext::kConfigFileName = QStringLiteral("ZorvoConfig.ini");
+
+namespace {
+
+// The keyboard's input locale: the platform input method's, else the default locale.
+QLocale InputLocale() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+        QGuiApplication::inputMethod() != nullptr) {
+        return QGuiApplication::inputMethod()->locale();
+    }
+    return QLocale();
+}
+
+QString CodeOf(const QLocale& locale) {
+    return LanguageCodeForLocale({static_cast<int>(locale.language()),
+                                  static_cast<int>(locale.country())});
+}
+
+}  // namespace
+
+ZvAppContext::ZvAppContext()
+    : configFileName(kConfigFileName), fileWatcher(new ZvFileWatcher()) {}
+
+ZvAppContext::~ZvAppContext() = default;
+
+bool ZvAppContext::HasAppContext() {
+    return IsAppContextSet();
+}
+
+// --- fonts ---
+
+bool ZvAppContext::IsDefaultFontFamily(const QString& family) {
+    return ::IsDefaultFontFamily(family);
+}
+
+QString ZvAppContext::MapFontFamily(const QString& family) {
+    return ::MapFontFamily(family);
+}
+
+void ZvAppContext::InitFont() {
+    // A program without a GUI application has no application font: the default one stays.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        font = QApplication::font();
+    }
+}
+
+int ZvAppContext::PixelsToPoints(int pixels) {
+    const int dpi = layoutContext ? layoutContext->GetDpi(true) : 0;
+    return dpi < 1 ? 0 : pixels * 72 / dpi;
+}
+
+int ZvAppContext::InchesToPixels(double inches) {
+    return IZvPanelContext::InchesToPixels(inches);
+}
+
+// --- keyboard, panel and trace ---
+
+QRect ZvAppContext::GetKeyboardRect() {
+    // The keyboard control comes with the keyboard panel; without it the rectangle is empty.
+    return QRect(0, 0, 0, 0);
+}
+
+int ZvAppContext::GetZValue(int layer) {
+    return layer + GetKeyboardZValue(layer);
+}
+
+RefPtr<ZvPathTracerManager> ZvAppContext::GetPathTracerManager() {
+    return pathTracers;
+}
+
+int ZvAppContext::GetOrientation() {
+    if (orientationSetting == 0 || orientationSetting == 1) {
+        return orientationSetting;
+    }
+    return layoutContext && layoutContext->IsPortrait() ? 1 : 0;
+}
+
+void ZvAppContext::OnOrientationChanged() {
+    // The keyboard control follows the engine's keyboard size; there is none without a panel.
+}
+
+void ZvAppContext::OnTouch(const RefPtr<ZvControl>& control, int type, const ZvTouchInfo& info) {
+    if (pathTracers) {
+        ZvTouchInfo touch = info;
+        pathTracers->OnTouch(control.Get(), type, &touch);
+    }
+}
+
+int ZvAppContext::IsTraceVisible() {
+    return pathTracers && pathTracers->IsTraceVisible() ? 1 : 0;
+}
+
+void ZvAppContext::ResetKeyboardUi() {
+    if (engine) {
+        engine->Reset();
+    }
+    if (pathTracers) {
+        pathTracers->CancelTrace();
+    }
+}
+
+ZvEngineSurfaceRef ZvAppContext::GetControl(int /*window*/) {
+    return nullptr;
+}
+
+// --- bubbles, tips and effects: made with the keyboard panel, none without it ---
+
+void ZvAppContext::ShowTip(const QString& /*text*/, int /*kind*/) {}
+
+void ZvAppContext::ShowTipBubble(const QString& /*text*/, const RefPtr<DispatchArg0<void>>& /*tap*/,
+                                 int /*kind*/) {}
+
+void ZvAppContext::HideTipBubble() {}
+
+void ZvAppContext::ShowWarnEffect() {}
+
+RefPtr<ZvWarnEffect> ZvAppContext::CreateWarnEffect() {
+    return nullptr;
+}
+
+RefPtr<ZvIdleEffect> ZvAppContext::CreateIdleEffect(double /*fromOpacity*/, double /*toOpacity*/,
+                                                    int /*durationMs*/) {
+    return nullptr;
+}
+
+void ZvAppContext::SetupIdleEffect() {}
+
+RefPtr<ZvFileWatcher> ZvAppContext::GetFileWatcher() const {
+    return fileWatcher;
+}
+
+RefPtr<ZvIdleEffect> ZvAppContext::GetIdleEffect() const {
+    return idleEffect;
+}
+
+void ZvAppContext::OnPropChanged(const ZvPropRef<IZvProp>& /*prop*/) {}
+
+// --- input-method face ---
+
+ZvImeRef ZvAppContext::GetIme() {
+    IZvIme* const own = this;
+    if (!ime && !ownIme) {
+        ZvImeRef made = CreateIme();
+        // The context's own face is not held by the context: that count would keep it forever.
+        if (made.Get() == own) {
+            ownIme = true;
+        } else {
+            ime = std::move(made);
+        }
+    }
+    return ownIme ? ZvImeRef(own) : ime;
+}
+
+ZvImeRef ZvAppContext::CreateIme() {
+    return ZvImeRef(static_cast<IZvIme*>(this));
+}
+
+void ZvAppContext::SetPreEdit(const ZvPreEditItems& /*items*/) {}
+
+void ZvAppContext::SetCandidateList(const ZvCandidateItems& /*items*/, int /*selected*/) {}
+
+// --- members and services ---
+
+ZvAppEditorRef ZvAppContext::GetEditor() {
+    return editor;
+}
+
+ZvAppFeedbackRef ZvAppContext::GetAppFeedback() {
+    return feedback;
+}
+
+RefPtr<ZvConfig> ZvAppContext::GetConfig() {
+    return config;
+}
+
+RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> ZvAppContext::GetFontLoader() {
+    return fontLoader;
+}
+
+RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> ZvAppContext::CreateFontLoader() {
+    return new ZvFontLoader(this);
+}
+
+ZvDialogStateRef ZvAppContext::CreateDialogState() {
+    return nullptr;
+}
+
+ZvAppFeedbackRef ZvAppContext::CreateAppFeedback() {
+    return nullptr;
+}
+
+RefPtr<MessageSink> ZvAppContext::GetMessageSink() {
+    return sink;
+}
+
+RefPtr<TimerManager> ZvAppContext::GetTimerManager() {
+    return timers;
+}
+
+RefPtr<ZvPathResolver> ZvAppContext::GetPathResolver() {
+    return pathResolver;
+}
+
+QRect ZvAppContext::GetScreenRect() {
+    if (!layoutContext) {
+        return QRect();
+    }
+    const ZVRect rect = layoutContext->GetScreenRect();
+    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+ZvDialogStateRef ZvAppContext::GetDialogState() {
+    return dialogState;
+}
+
+ZvFaceRef<IZvEngine> ZvAppContext::GetEngine() {
+    return engine;
+}
+
+ZvLayoutContextRef ZvAppContext::GetLayoutContext() {
+    return layoutContext;
+}
+
+// --- locale ---
+
+QString ZvAppContext::GetInputLocale() {
+    return CodeOf(InputLocale());
+}
+
+void ZvAppContext::OnLanguageCode(const QString& /*code*/) {}
+
+QStringList ZvAppContext::GetLocaleNames() {
+    return InputLocale().name().split(QLatin1Char('_'));
+}
+
+QString ZvAppContext::GetSystemLocaleCode() {
+    return CodeOf(QLocale::system());
+}
+
+QStringList ZvAppContext::GetSystemLocaleNames() {
+    return QLocale().name().split(QLatin1Char('_'));
+}
+
+// --- configuration reactions ---
+
+void ZvAppContext::ObserveConfig(bool on) {
+    if (!config) {
+        return;
+    }
+    if (on) {
+        config->AddObserver(this);
+    } else {
+        config->RemoveObserver(this);
+    }
+}
+
+void ZvAppContext::OnConfigChanged(bool unchanged) {
+    if (!unchanged && engine) {
+        const ZvFaceRef<IZvProps> props = engine->GetProps();
+        if (props) {
+            props->Load();
+        }
+    }
+    ApplyConfig();
+}
+
+void ZvAppContext::ApplyConfig() {
+    if (!config) {
+        return;
+    }
+    choiceShowAuto = config->GetBool(QStringLiteral("choice.show.auto"), false);
+    choiceSwitchBetween = config->GetBool(QStringLiteral("choice.switch.between.enable"), false);
+    choiceSwitchIn = config->GetBool(QStringLiteral("choice.switch.in.enable"), false);
+    choiceSwitchOut = config->GetBool(QStringLiteral("choice.switch.out.enable"), false);
+    maxChoiceItems = config->GetInt(QStringLiteral("choice.max.items"), 0);
+    if (ZvSwipeGestureRecognizer* swipe = ZvSwipeGestureRecognizer::GetInstance()) {
+        swipe->Configure(*config);
+    }
+}

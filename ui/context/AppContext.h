@@ -1,0 +1,278 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "runtime/qt/EngineFolders.h"
+#include "ui/config/ConfigObserver.h"
+#include "ui/engine/AppEditor.h"
+#include "ui/engine/AppFeedback.h"
+#include "ui/engine/Engine.h"
+#include "ui/engine/EngineContext.h"
+#include "ui/engine/Ime.h"
+#include "ui/engine/bridge/BridgeContext.h"
+#include "ui/graphics/FontLoader.h"
+#include "ui/panel/LayoutContext.h"
+#include "ui/panel/PanelContext.h"
+#include "ui/panel/WidgetInterfaces.h"
+#include "ui/props/PropInterfaces.h"
+#include "ui/runtime/Dispatch.h"
+#include "ui/runtime/RefCounted.h"
+#include "ui/tracers/Overlay.h"
+
+class Callback;
+class MessageSink;
+class QGraphicsItem;
+class TimerManager;
+class ZvConfig;
+class ZvFileWatcher;
+class ZvIdleEffect;
+class ZvImageCache;
+class ZvPathResolver;
+class ZvPathTracerManager;
+class ZvWarnEffect;
+
+// What the start-up did to the user's folders, for the tools that show it.
+struct ZvStartupReport {
+    // The configuration came from the data folder's copy (first start or a new factory copy).
+    bool factoryCopyLoaded = false;
+    // The stamp changed and the user data folder was emptied: how many files went; -1 when not.
+    int userDataCleared = -1;
+    // A new factory configuration: the user's values carried into it, the factory values that
+    // replaced the user's, "key=value" each, and the name the old copy was kept under.
+    QStringList kept;
+    QStringList taken;
+    QString asideName;
+};
+
+// The one application context of the UI side: it owns the configuration, the engine facade, the
+// message sink, the timers, the trace drawing and the other services, and is the face through
+// which the lower floors reach the top (bridge, engine, panel, font and observer faces).
+//
+// Abstract: the keyboard's screen rectangle and z value, the trace surface and the layout context
+// are the platform's. Everything runs on the UI thread, except ResolveWritablePath, which reads
+// only a value set before the engine starts. Held through RefPtr; the tear-down breaks the
+// cycles of the objects that hold the context back.
+class ZvAppContext : public RefCounted,
+                     public IZvEngineContext,
+                     public IZvPropWatcher,
+                     public IZvIme,
+                     public IZvKeyboardObserver,
+                     public IZvWidgetObserver,
+                     public IZvConfigObserver,
+                     public IZvBridgeContext,
+                     public IZvPanelContext,
+                     public IZvFontContext {
+public:
+    // Results of Init and CreateEngine besides the configuration's load errors.
+    static constexpr int kOk = 0;
+    // The name of the configuration file in the user and data folders.
+    static const QString kConfigFileName;
+
+    ZvAppContext();
+    ~ZvAppContext() override;
+    ZvAppContext(const ZvAppContext&) = delete;
+    ZvAppContext& operator=(const ZvAppContext&) = delete;
+
+    // --- virtual operations, in slot order ---
+    virtual int Init(bool withUi);
+    virtual int GetFlags() { return 0; }
+    virtual bool IsDefaultFontFamily(const QString& family);
+    virtual QString MapFontFamily(const QString& family);
+    virtual void Shutdown();
+    virtual QRect GetKeyboardRect();
+    // The keyboard panel's rectangle on the screen; the area is passed along unused.
+    ZVRect GetKeyboardScreenRect(int area) override = 0;
+    virtual int GetZValue(int layer);
+    virtual int GetKeyboardZValue(int layer) = 0;
+    virtual RefPtr<ZvPathTracerManager> GetPathTracerManager();
+    void ShowTip(const QString& text, int kind) override;
+    void OnPropChanged(const ZvPropRef<IZvProp>& prop) override;
+    ZvAppEditorRef GetEditor() override;
+    ZvImeRef GetIme() override;
+    int GetOrientation() override;
+    ZvAppFeedbackRef GetAppFeedback() override;
+    RefPtr<ZvConfig> GetConfig() override;
+    virtual QString GetInputLocale();
+    virtual void OnLanguageCode(const QString& code);
+    QStringList GetLocaleNames() override;
+    virtual QString GetSystemLocaleCode();
+    QStringList GetSystemLocaleNames() override;
+    void GetEnabledLayouts() override {}
+    void HandleCloseGesture() override {}
+    RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> GetFontLoader() override;
+    virtual void SetInputMode(int mode) { inputMode = mode; }
+    virtual int GetInputMode() { return inputMode; }
+    virtual int GetImeFlags() { return 0; }
+    void SetPreEdit(const ZvPreEditItems& items) override;
+    void SetCandidateList(const ZvCandidateItems& items, int selected) override;
+    int GetMaxChoiceItems() override { return maxChoiceItems; }
+    void OnKeyboardChanged() override {}
+    void OnOrientationChanged() override;
+    using IZvWidgetObserver::OnVisibilityChanged;
+    void OnVisibilityChanged(bool) override {}
+    void OnKeyboardEvent(intptr_t) override {}
+    void OnTouch(const RefPtr<ZvControl>& control, int type, const ZvTouchInfo& info) override;
+    void OnConfigChanged(bool unchanged) override;
+    virtual void OnTearDown() {}
+    virtual void OnShutdownComplete() {}
+    virtual QString GetUserDataSetting();
+    virtual QString GetAppDataSetting();
+    virtual QString GetDefaultUserDir();
+    virtual QString GetUserDir();
+    virtual QString GetAppDataDir();
+    virtual ZvOverlayRef CreateTraceSurface() = 0;
+    // Null makes initialisation use a desktop layout context.
+    virtual ZvLayoutContextRef CreateLayoutContext() = 0;
+    virtual void InitFont();
+    virtual ZvImeRef CreateIme();
+    virtual RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> CreateFontLoader();
+    virtual RefPtr<ZvWarnEffect> CreateWarnEffect();
+    virtual RefPtr<ZvIdleEffect> CreateIdleEffect(double fromOpacity, double toOpacity,
+                                                  int durationMs);
+    virtual void SetupIdleEffect();
+    // The dialogs are the platform's: the base has no dialog state.
+    virtual ZvDialogStateRef CreateDialogState();
+    virtual ZvAppFeedbackRef CreateAppFeedback();
+    virtual QString GetVersionText() { return QString(); }
+    virtual QGraphicsItem* GetKeyboardPanelRoot() { return nullptr; }
+    // Null without a keyboard panel.
+    virtual QGraphicsItem* GetKeyboardPanelItem() { return nullptr; }
+
+    RefCounted* GetRefCounted() override { return this; }
+    void DeleteThis() override { delete this; }
+
+    // --- the bridge's and the panel's faces ---
+    RefPtr<MessageSink> GetMessageSink() override;
+    RefPtr<TimerManager> GetTimerManager() override;
+    RefPtr<ZvPathResolver> GetPathResolver() override;
+    // The layout context's screen rectangle; empty without one.
+    QRect GetScreenRect() override;
+    ZvDialogStateRef GetDialogState() override;
+    // Null: the engine-drawn surfaces come with the keyboard panel.
+    ZvEngineSurfaceRef GetControl(int window) override;
+    ZvFaceRef<IZvEngine> GetEngine() override;
+    void ShowWarnEffect() override;
+    void ShowTipBubble(const QString& text, const RefPtr<DispatchArg0<void>>& tap,
+                       int kind) override;
+    void HideTipBubble() override;
+    int IsTraceVisible() override;
+    ZvLayoutContextRef GetLayoutContext() override;
+    void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override;
+    void ResetKeyboardUi() override;
+    int InchesToPixels(double inches) override;
+
+    // --- fonts and screen units ---
+    QFont GetFont() override { return font; }
+    void SetFont(const QFont& value) { font = value; }
+    int PixelsToPoints(int pixels) override;
+
+    // --- start-up configuration and folders ---
+    // 0, or the error of the load: 2 when no configuration file can be found.
+    int LoadConfig();
+    int LoadUserOrFactoryConfig();
+    int CheckFactoryUpdate();
+    void OnConfigLoaded();
+    void CreatePathResolver();
+    // The user's data copy, then the data folder, separated by ";"; the data folder alone when
+    // the two are one.
+    QString GetDataSearchPath() const;
+    // Where the engine may write the file a resource path stands for; flag bit 0 creates a
+    // missing folder. Empty when it cannot be written. Any thread.
+    QString ResolveWritablePath(const QString& resourcePath, int flags) const;
+    bool IsFactoryDataPath(const QString& path) const;
+    // 0 when at least one database was copied; 1 when none had to be.
+    int CopyFactoryDatabases();
+    const ZvStartupReport& GetStartupReport() const { return startupReport; }
+    // The file waits of the stores the start-up loads (ZvConfig::SetFileWaitInterval); tools and
+    // tests shorten them. Negative keeps the store's own.
+    void SetConfigFileWaitInterval(int ms) { configWaitMs = ms; }
+
+    // --- initialisation, shut-down and deferred calls ---
+    int CreateEngine();
+    void CreatePathTracers();
+    void RunDeferred();
+    void OpenUrl(const QString& url);
+
+    // --- configuration reactions ---
+    void ObserveConfig(bool on);
+    void ApplyConfig();
+
+    // --- accessors ---
+    RefPtr<ZvFileWatcher> GetFileWatcher() const;
+    RefPtr<ZvIdleEffect> GetIdleEffect() const;
+    void SetEditor(const ZvAppEditorRef& value) { editor = value; }
+    void SetOrientationSetting(int value) { orientationSetting = value; }
+    int GetOrientationSetting() const { return orientationSetting; }
+    bool IsUiOn() const { return uiOn; }
+    bool IsShuttingDown() const { return shuttingDown; }
+    const QString& GetImageFolder() const { return imageFolder; }
+    int GetDeferredCount() const { return deferredCalls.size(); }
+    bool HasDeferredTimer() const { return static_cast<bool>(deferredTimer); }
+    static bool HasAppContext();
+    static bool AcceptsKeyPresses() { return true; }
+
+protected:
+    // Makes the engine facade; tests give a fake.
+    virtual ZvFaceRef<IZvEngine> NewEngine();
+    // After each step of the tear-down, numbered from 1.
+    virtual void OnTearDownStep(int /*step*/, const char* /*name*/) {}
+    void TearDown();
+
+private:
+    void OnDeferredTimer();
+    // Replaces the user's copy by a new factory configuration, carrying the user's own values.
+    int TakeFactoryConfig(const QString& factoryPath, const QString& digest);
+    // Empties the user data folder for a new factory data set; false when it was refused or
+    // failed.
+    bool ClearUserData(const QString& userData);
+    void OpenUrlNow(const QString& url);
+
+    int orientationSetting = 2;
+    QString imageFolder;
+    QString configFileName;
+    RefPtr<ZvConfig> config;
+    RefPtr<ZvPathResolver> pathResolver;
+    RefPtr<TimerManager> timers;
+    RefPtr<MessageSink> sink;
+    RefPtr<ZvPathTracerManager> pathTracers;
+    ZvOverlayRef traceSurface;
+    ZvLayoutContextRef layoutContext;
+    ZvAppEditorRef editor;
+    ZvImeRef ime;
+    // The input-method face is the context's own (not counted in ime).
+    bool ownIme = false;
+    ZvFaceRef<IZvEngine> engine;
+    ZvDialogStateRef dialogState;
+    ZvAppFeedbackRef feedback;
+    QString tipBubbleName;
+    RefPtr<ZvImageCache> imageCache;
+    QList<RefPtr<DispatchArg0<void>>> deferredCalls;
+    RefPtr<Callback> deferredTimer;
+    bool shuttingDown = false;
+    bool uiOn = false;
+    RefPtr<ZvFileWatcher> fileWatcher;
+    RefPtr<ZvWarnEffect> warnEffect;
+    RefPtr<ZvIdleEffect> idleEffect;
+    RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> fontLoader;
+    int inputMode = 0;
+    QFont font;
+    QString glowImageName;
+    bool choiceShowAuto = false;
+    bool choiceSwitchBetween = false;
+    bool choiceSwitchIn = true;
+    bool choiceSwitchOut = true;
+    int maxChoiceItems = 100;
+
+    // The folder rules of the engine's writes, taken from the configuration after each load.
+    zorvo::EngineFolders writableFolders;
+    ZvStartupReport startupReport;
+    int configWaitMs = -1;
+};
+
+using ZvAppContextRef = RefPtr<ZvAppContext>;
