@@ -1,4 +1,4 @@
-# One case of the tests of "zorvo-lab render": TOOL (zorvo-lab), CASE, DATA (the generated data
+# One case of the tests of "zorvo-lab render" and "zorvo-lab bubbles": TOOL (zorvo-lab), CASE, DATA (the generated data
 # folder) and WORK (a scratch folder) come from the command line.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -41,6 +41,33 @@ elseif(CASE STREQUAL "lab-render-no-font")
         render --data ${WORK}/data --out ${WORK}/sheet.png)
     if(EXISTS ${WORK}/sheet.png)
         message(FATAL_ERROR "a sheet was written without fonts")
+    endif()
+elseif(CASE STREQUAL "lab-bubbles-generated")
+    # The generated glow tinted by its colour key; the key bubble at full opacity, the text
+    # bubble at 0.8 and 90 % of the 480 px keyboard; after hiding, the key bubble waits in its
+    # pool and the text bubble is gone.
+    expect_success(bubbles --data ${DATA} --out ${WORK}/out)
+    expect_lines(
+        "glow key: glow-#55e0ff192"
+        "key bubble: level 1, opacity 1, 80 x 120"
+        "text bubble: level 1, opacity 0.8, [0-9]+ x [0-9]+, text at most 432 px wide"
+        "hidden: pool 1, text bubbles 0"
+        "pooled: the key bubble"
+        "sheet: 480 x 240 written to ${WORK}/out/key-bubble.png"
+        "sheet: 480 x 240 written to ${WORK}/out/text-bubble.png")
+    foreach(sheet key-bubble text-bubble)
+        file(READ ${WORK}/out/${sheet}.png signature LIMIT 8 HEX)
+        if(NOT signature STREQUAL "89504e470d0a1a0a")
+            message(FATAL_ERROR "${sheet}.png is no PNG (${signature})")
+        endif()
+    endforeach()
+elseif(CASE STREQUAL "lab-bubbles-no-glow")
+    # A data folder with its fonts but without images: the glow is refused, nothing is written.
+    file(COPY ${DATA}/ZorvoConfig.ini ${DATA}/DejaVuSans.ttf DESTINATION ${WORK}/data)
+    expect_failure("the glow image 'glow' does not load from ${WORK}/data/images"
+        bubbles --data ${WORK}/data --out ${WORK}/out)
+    if(EXISTS ${WORK}/out/key-bubble.png)
+        message(FATAL_ERROR "a sheet was written without the glow")
     endif()
 else()
     message(FATAL_ERROR "unknown case ${CASE}")

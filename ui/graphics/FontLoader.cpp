@@ -123,6 +123,11 @@ void ZvFontLoader::GetConfiguredFont(int kind, ZvFontRequest& request) {
     request.italic = (spec.styles & ZvFontSpec::kItalic) != 0;
 }
 
+RefPtr<ZvFont> ZvFontLoader::GetStyleFont(int style, const QString& family, int size,
+                                          int /*flags*/) {
+    return CreateFont(style, family, size, kUnitPoints);
+}
+
 int ZvFontLoader::GetFontId(const QString& name) const {
     return loaded.value(name.toLower(), -1);
 }

@@ -70,6 +70,9 @@ public:
     // Fills family, point size, bold and italic from the kind's configured value (a missing or
     // unparsable one: empty family, size 0, neither style); antialias is left as it is.
     virtual void GetConfiguredFont(int kind, ZvFontRequest& request) = 0;
+    // The font of an engine text style: CreateFont of the kind of the style's number (1 the
+    // choice list's, 2 its default word's, 3 its bubble's) in points; the flags are not used.
+    virtual RefPtr<ZvFont> GetStyleFont(int style, const QString& family, int size, int flags) = 0;
 };
 
 // The loader keeps the ids of the application fonts it added, by lower-case name, and removes
@@ -93,6 +96,7 @@ public:
     RefPtr<ZvFont> CreateFont(const QString& family, int size, int unit) override;
     RefPtr<ZvFont> CreateFont(int kind, const QString& family, int size, int unit) override;
     void GetConfiguredFont(int kind, ZvFontRequest& request) override;
+    RefPtr<ZvFont> GetStyleFont(int style, const QString& family, int size, int flags) override;
 
     // The application-font id of the name in any letter case; -1 when it is not loaded.
     int GetFontId(const QString& name) const;

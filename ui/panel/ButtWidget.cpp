@@ -113,7 +113,7 @@ void ZvButtWidget::ShowGlow() {
     glow = context->ShowKeyBubbleAt(rect);
     if (glow) {
         glow->SetAutoRelease(false);
-        glow->SetHidden();
+        glow->HideImmediately(0);
         glow->Show();
     }
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
 #include "statemachine/Rect.h"
-#include "ui/graphics/Bitmap.h"
-#include "ui/panel/Bubble.h"
 #include "ui/engine/Engine.h"
+#include "ui/graphics/Bitmap.h"
+#include "ui/graphics/FontLoader.h"
+#include "ui/graphics/ImageCache.h"
+#include "ui/panel/Bubble.h"
 #include "ui/panel/LayoutContext.h"
 #include "ui/runtime/Dispatch.h"
 #include "ui/runtime/RefCounted.h"
@@ -56,6 +59,23 @@ public:
     // The keyboard control, created with the keyboard panel when create is set; null without a
     // user interface or while not created. This default has none.
     virtual RefPtr<ZvControl> GetKeyboardControl(bool create);
+
+    // What the bubbles ask.
+    // The font loader; null without one.
+    virtual ZvFaceRef<IZvFontLoader> GetFontLoader() { return {}; }
+    // The keyboard control's rectangle on the screen; all zero without one.
+    virtual ZVRect GetKeyboardRect() { return {}; }
+    // Whether the system's widgets take raw touch events.
+    virtual bool WantsTouchEvents() { return false; }
+    // The cache of loaded images; null while caching is off.
+    virtual RefPtr<ZvImageCache> GetImageCache() { return {}; }
+    // The named image of the image folder at the size with the scale mode; an empty size (below
+    // 1 px in either axis) keeps the file's own; an empty extension is the configured one. Null
+    // when none can be loaded.
+    virtual QImage LoadImage(const QString& /*name*/, const QSize& /*size*/, int /*scaleMode*/,
+                             const QString& /*extension*/) {
+        return QImage();
+    }
     // The panel's hide button: the platform hides the keyboard when its setting allows.
     virtual void HandleCloseGesture() {}
     // The panel's resize button: the engine keyboard's orientation 0 becomes 1, anything else 0,

@@ -60,6 +60,9 @@ public:
     Qt::Alignment GetTextAlignment() const { return textAlignment; }
     Qt::Alignment GetAlignment() const { return blockAlignment; }
     int GetWrapMode() const { return wrapMode; }
+    int GetMaxWidth() const { return maxWidth; }
+    bool IsFillWidth() const { return fillWidth; }
+    bool IsCenterShortText() const { return centerShortText; }
     bool IsLayoutDirty() const { return layoutDirty; }
     // The laid-out (possibly shortened) text.
     QString GetShownText() const { return staticText.text(); }

@@ -6,7 +6,7 @@
 
 #include "ui/engine/TouchInfo.h"
 #include "ui/runtime/RefCounted.h"
-#include "ui/tracers/RingBuffer.h"
+#include "ui/util/RingBuffer.h"
 
 // One point of a finger path: the touch sample it came from (never changed) and the position it
 // is drawn at, which the animated styles shake. Lengths are measured on the touch positions.

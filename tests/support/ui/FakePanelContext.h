@@ -9,6 +9,8 @@
 #include "support/ui/RecordingBubble.h"
 #include "ui/engine/Engine.h"
 #include "ui/engine/TouchInfo.h"
+#include "ui/graphics/FontLoader.h"
+#include "ui/graphics/ImageCache.h"
 #include "ui/panel/LayoutContext.h"
 #include "ui/panel/PanelContext.h"
 #include "ui/runtime/RefCounted.h"
@@ -101,6 +103,19 @@ public:
     RefPtr<ZvControl> GetKeyboardControl(bool create) override;
     void HandleCloseGesture() override { ++closeGestures; }
     void ToggleOrientation() override { ++orientationToggles; }
+    // A font loader over this configuration and the application's font, made on first use.
+    ZvFaceRef<IZvFontLoader> GetFontLoader() override;
+    // Set by the test, all zero before.
+    ZVRect GetKeyboardRect() override { return keyboardRect; }
+    bool WantsTouchEvents() override { return wantsTouchEvents; }
+    // As the application's: made on first use while "cache.loaded.images.enabled" is on, with
+    // the capacity "cache.loaded.images.bytes"; null while it is off.
+    RefPtr<ZvImageCache> GetImageCache() override;
+    // "<name>.<extension>" (the extension "png" when empty) of ImageFolder(), scaled to a
+    // positive size with the mode's aspect (1 fits, 2 expands, else stretches), unsmoothed;
+    // counted in imageLoads.
+    QImage LoadImage(const QString& name, const QSize& size, int scaleMode,
+                     const QString& extension) override;
 
     // The recording engine made at construction; null after SetEngine(nullptr).
     RecordingTouchEngine* Engine() { return engine.Get(); }
@@ -137,6 +152,12 @@ public:
     QGraphicsItem* panelItem = nullptr;
     std::vector<RefPtr<RecordingBubble>> bubbles;
     bool refuseBubbles = false;
+    ZVRect keyboardRect;
+    bool wantsTouchEvents = false;
+    // The names LoadImage was asked for, in order.
+    std::vector<QString> imageLoads;
+    RefPtr<ZvImageCache> imageCache;
+    ZvFaceRef<IZvFontLoader> fontLoader;
     // The receiver of the deferred calls: they go with it.
     QObject deferredReceiver;
 };

@@ -143,6 +143,30 @@ TEST_F(FontLoaderTest, EachKindIsItsConfiguredFontCompletedFromTheUiFont) {
     EXPECT_EQ(loader->CreateFont(QString(), -1, 2)->GetQFont().pointSize(), 10);
 }
 
+TEST_F(FontLoaderTest, AStyleFontIsItsKindInPoints) {
+    ConfigureEveryKind();
+    context->SetDpi(96);
+    const struct {
+        const char* name;
+        int style;
+        int size;
+        int points;
+        bool bold;
+    } rows[] = {
+        {"style 1, the choice list's", 1, -1, 11, false},
+        {"style 2, its default word's", 2, -1, 12, true},
+        {"style 3, its bubble's", 3, -1, 13, false},
+        {"a size is points, not pixels", 1, 20, 20, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QFont made = loader->GetStyleFont(row.style, QString(), row.size, 0x7f)->GetQFont();
+        EXPECT_EQ(made.pointSize(), row.points);
+        EXPECT_EQ(made.bold(), row.bold);
+        EXPECT_EQ(made.family(), kFamily);
+    }
+}
+
 TEST_F(FontLoaderTest, TheCallersSizeReplacesTheConfiguredOneInItsUnit) {
     ConfigureEveryKind();
     const struct {

@@ -100,7 +100,7 @@ TEST_F(ButtFixture, OutAndBackLowersAndRaisesWithTheSameGlow) {
     clock.Advance(ZvButtWidget::kPressMs);
     EXPECT_DOUBLE_EQ(button->GetPressLevel(), 1.0);
     const auto& calls = context->bubbles[0]->calls;
-    EXPECT_EQ(calls, (std::vector<std::string>{"auto-release off", "set-hidden", "show"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"auto-release off", "hide-immediately", "show"}));
 
     Touch().OnMove(At(20, 20), At(80, 20));
     EXPECT_TRUE(button->GetPressEffect()->IsFirst());
@@ -111,7 +111,7 @@ TEST_F(ButtFixture, OutAndBackLowersAndRaisesWithTheSameGlow) {
     clock.Advance(ZvButtWidget::kPressMs);
     EXPECT_DOUBLE_EQ(button->GetPressLevel(), 1.0);
     EXPECT_EQ(context->bubbles.size(), 1u) << "no second bubble";
-    EXPECT_EQ(calls, (std::vector<std::string>{"auto-release off", "set-hidden", "show", "hide",
+    EXPECT_EQ(calls, (std::vector<std::string>{"auto-release off", "hide-immediately", "show", "hide",
                                                "show"}));
 
     Touch().OnRelease(At(30, 30));

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "ui/tracers/RingBuffer.h"
 #include "ui/tracers/TracePath.h"
+#include "ui/util/RingBuffer.h"
 
 namespace {
 
