@@ -80,9 +80,9 @@ int ZvAppContext::InchesToPixels(double inches) {
 
 // --- keyboard, panel and trace ---
 
-QRect ZvAppContext::GetKeyboardRect() {
-    // The keyboard control comes with the keyboard panel; without it the rectangle is empty.
-    return QRect(0, 0, 0, 0);
+ZVRect ZvAppContext::GetKeyboardRect() {
+    // The keyboard control comes with the keyboard panel; without it the rectangle is all zero.
+    return ZVRect{};
 }
 
 int ZvAppContext::GetZValue(int layer) {

@@ -85,7 +85,7 @@ public:
     virtual bool IsDefaultFontFamily(const QString& family);
     virtual QString MapFontFamily(const QString& family);
     virtual void Shutdown();
-    virtual QRect GetKeyboardRect();
+    ZVRect GetKeyboardRect() override;
     // The keyboard panel's rectangle on the screen; the area is passed along unused.
     ZVRect GetKeyboardScreenRect(int area) override = 0;
     virtual int GetZValue(int layer);
