@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GeneratedData.h"
 #include "support/ui/FakePanelContext.h"
 #include "ui/panel/WingWidget.h"
 
@@ -141,6 +142,34 @@ TEST_F(WingFixture, AMissingImageIsAskedAtEveryPaintAndAResizeAsksTheNewSize) {
     Paint();
     ASSERT_EQ(context->bitmapAsks.size(), 2u);
     EXPECT_EQ(context->bitmapAsks[1].second, QSize(44, 150));
+}
+
+TEST(PanelImagesTest, TheGeneratedWingsCoverTheirStripAndTheButtonsKeepClearCorners) {
+    ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    const QString folder = QString::fromStdString(zorvo::test::GeneratedDataDir()) + "/images/";
+    struct Case {
+        const char* name;
+        QSize size;
+        QPoint opaque;  // drawn
+        QPoint clear;   // fully transparent, or (-1, -1)
+    };
+    const Case cases[] = {
+        {"WingLeft", QSize(40, 240), QPoint(20, 20), QPoint(-1, -1)},
+        {"WingRight", QSize(40, 240), QPoint(20, 20), QPoint(-1, -1)},
+        {"HideButton", QSize(64, 64), QPoint(32, 40), QPoint(0, 0)},
+        {"ResizeButton", QSize(64, 64), QPoint(32, 32), QPoint(63, 63)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image(folder + c.name + ".png");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_GT(qAlpha(image.pixel(c.opaque)), 150);
+        if (c.clear.x() >= 0) {
+            EXPECT_EQ(qAlpha(image.pixel(c.clear)), 0);
+        }
+    }
 }
 
 }  // namespace
