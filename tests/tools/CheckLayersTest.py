@@ -103,7 +103,7 @@ PLANTED += [
     ("the choice bar reaches the keyboard panel above it", "ui/choice/Choice.h",
      '#include "ui/keyboard/Keyboard.h"', "ui/choice/Choice.h:2:"),
     ("the keyboard panel reaches the context", "ui/keyboard/Keyboard.h",
-     '#include "ui/context/Context.h"', "ui/keyboard/Keyboard.h:3:"),
+     '#include "ui/context/Context.h"', "ui/keyboard/Keyboard.h:4:"),
     ("the bubbles reach the tracers beside them", "ui/bubbles/Bubble.h",
      '#include "ui/tracers/Tracer.h"', "ui/bubbles/Bubble.h:3:"),
     ("the panel reaches the bubbles above it", "ui/panel/Panel.h",
