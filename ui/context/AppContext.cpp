@@ -81,8 +81,8 @@ int ZvAppContext::InchesToPixels(double inches) {
 // --- keyboard, panel and trace ---
 
 ZVRect ZvAppContext::GetKeyboardRect() {
-    // The keyboard control comes with the keyboard panel; without it the rectangle is all zero.
-    return ZVRect{};
+    // The keyboard control comes with the keyboard panel; without it the rectangle is empty.
+    return ZVRect();
 }
 
 int ZvAppContext::GetZValue(int layer) {
