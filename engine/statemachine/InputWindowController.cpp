@@ -255,9 +255,12 @@ void ZVInputWindowController::InvalidateScreen() {
     AddDirtyRect(windowRect);
 }
 
+// Painted at once: the window is not invalidated as well, and the paint gets a copy of the
+// pending area, which it clears, so that nothing is left over to ask another paint for.
 void ZVInputWindowController::RedrawAll() {
-    RedrawKeyboard();
-    Paint(pendingRect);
+    pendingRect = pendingRect.Union(windowRect);
+    const ZVRect whole = pendingRect;
+    Paint(whole);
 }
 
 void ZVInputWindowController::Refresh() {

@@ -357,6 +357,15 @@ bool ParseKey(LineParser& p, KbdKey& key, const KeyboardDescription& d) {
             if (key.labelProps.empty()) {
                 return p.Fail("empty label properties (leave them out instead)");
             }
+        } else if (attribute == "label-size") {
+            for (int& size : key.labelSizes) {
+                if (!p.NonNegative(size, "label size")) {
+                    return false;
+                }
+                if (size == 0) {
+                    return p.Fail("a label size is above 0 (leave label-size out instead)");
+                }
+            }
         } else if (attribute == "rect") {
             KbdAltRect alt;
             if (!p.States(alt.states) || !p.Rect(alt.rect)) {
@@ -381,7 +390,7 @@ bool ParseKey(LineParser& p, KbdKey& key, const KeyboardDescription& d) {
     if (middle < row.top || middle >= row.bottom) {
         return p.Fail("a key whose middle lies outside its row");
     }
-    if (key.label == kLabelNone && !key.labelProps.empty()) {
+    if (key.label == kLabelNone && (!key.labelProps.empty() || key.labelSizes[0] != 0)) {
         return p.Fail("label properties on a key without a label");
     }
     return true;

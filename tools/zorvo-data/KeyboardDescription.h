@@ -37,6 +37,7 @@ struct KbdKey {
     uint8_t mode = 0;
     int label = kLabelAlternate;
     std::string labelProps;            // property string of the key label; empty for none
+    int labelSizes[2] = {0, 0};        // label font size (design units) in LS and PT; 0 none
     std::vector<KbdAltRect> altRects;  // in chain order: the last matching one wins
     bool listed = false;
     int line = 0;  // where it was written, for messages

@@ -322,8 +322,11 @@ bool BuildKeyboardImage(const KeyboardDescription& d, const KbdImageSize& image,
         if (keys[k]->label == kLabelNone) {
             continue;
         }
-        const uint16_t p =
-            keys[k]->labelProps.empty() ? KF::kNoLabel : addProps(keys[k]->labelProps);
+        // The orientation's label size goes in front of the label's other properties.
+        const int size = keys[k]->labelSizes[image.orientation == "PT" ? 1 : 0];
+        const std::string labelProps =
+            (size > 0 ? "1:" + std::to_string(size) + ";" : std::string()) + keys[k]->labelProps;
+        const uint16_t p = labelProps.empty() ? KF::kNoLabel : addProps(labelProps);
         records.push_back(makeRecord(KF::kShowAllStates, static_cast<uint8_t>(keys[k]->label), 0,
                                      static_cast<uint16_t>(k), keys[k]->rect, p));
     }

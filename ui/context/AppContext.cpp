@@ -124,7 +124,17 @@ void ZvAppContext::ResetKeyboardUi() {
     }
 }
 
-ZvEngineSurfaceRef ZvAppContext::GetControl(int /*window*/) {
+// --- the engine-drawn controls: made with the keyboard panel, none without it ---
+
+ZvKeyboardSurfaceRef ZvAppContext::GetKeyboardSurface(bool /*create*/) {
+    return nullptr;
+}
+
+ZvChoiceListSurfaceRef ZvAppContext::GetChoiceListControl() {
+    return nullptr;
+}
+
+ZvChoiceListSurfaceRef ZvAppContext::FindChoiceListControl() {
     return nullptr;
 }
 

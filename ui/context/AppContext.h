@@ -155,7 +155,11 @@ public:
     QRect GetScreenRect() override;
     ZvDialogStateRef GetDialogState() override;
     // Null: the engine-drawn surfaces come with the keyboard panel.
-    ZvEngineSurfaceRef GetControl(int window) override;
+    ZvKeyboardSurfaceRef GetKeyboardSurface(bool create) override;
+    ZvChoiceListSurfaceRef GetChoiceListControl() override;
+    ZvChoiceListSurfaceRef FindChoiceListControl() override;
+    void DestroyChoiceListControl() override {}
+    int IsChoiceBarShown() override { return 0; }
     ZvFaceRef<IZvEngine> GetEngine() override;
     void ShowWarnEffect() override;
     void ShowTipBubble(const QString& text, const RefPtr<DispatchArg0<void>>& tap,

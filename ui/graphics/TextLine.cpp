@@ -56,3 +56,41 @@ int WrapWords(const RefPtr<ZvFont>& font, const ZVRect& rect, QStringList& words
     words = lines;
     return widest;
 }
+
+int CombineLines(const RefPtr<ZvFont>& font, const ZVRect& rect, QStringList& lines) {
+    ZvTextLine current;
+    current.font = font;
+    current.maximumWidth = rect.right - rect.left;
+    int widest = 0;
+    QStringList joined;
+    bool started = false;
+    const auto finishLine = [&] {
+        joined.append(current.line);
+        widest = std::max(widest, int(current.width));
+    };
+    for (const QString& line : qAsConst(lines)) {
+        if (started && current.Append(line)) {
+            continue;
+        }
+        if (started) {
+            finishLine();
+        }
+        current.line = line;
+        current.width = WidthOf(font, line);
+        started = true;
+    }
+    if (started) {
+        finishLine();
+    }
+    lines = joined;
+    return widest;
+}
+
+void WidenRect(int width, ZVRect& rect) {
+    const int missing = width - (rect.right - rect.left);
+    if (missing > 0) {
+        const int side = (missing + 1) / 2;
+        rect.right += side;
+        rect.left -= side;
+    }
+}

@@ -27,3 +27,13 @@ struct ZvTextLine {
 // for a line gets a line of its own. The words are replaced by the lines; returns the width of
 // the widest line.
 int WrapWords(const RefPtr<ZvFont>& font, const ZVRect& rect, QStringList& words);
+
+// Joins each line to the one before while the joined line (a line ending in "-" joined without
+// the hyphen, else with a blank) is no wider than the rectangle; a line that does not fit starts
+// the next joined line. The lines are replaced by the joined ones; returns the widest one's
+// width.
+int CombineLines(const RefPtr<ZvFont>& font, const ZVRect& rect, QStringList& lines);
+
+// Widens the rectangle evenly around its middle to the width when it is narrower (the extra
+// width rounded up on each side); a wide enough rectangle stays.
+void WidenRect(int width, ZVRect& rect);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/graphics/FontLoader.h"
 #include "ui/panel/Control.h"
 
 QRectF IZvPanelContext::MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect) {

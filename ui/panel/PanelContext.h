@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
 #include "statemachine/Rect.h"
+#include "ui/engine/AppFeedback.h"
 #include "ui/engine/Engine.h"
 #include "ui/graphics/Bitmap.h"
 #include "ui/graphics/FontLoader.h"
@@ -15,6 +17,7 @@
 #include "ui/runtime/Dispatch.h"
 #include "ui/runtime/RefCounted.h"
 
+class IZvFontLoader;
 class QGraphicsItem;
 class ZvConfig;
 class ZvControl;
@@ -76,6 +79,26 @@ public:
                              const QString& /*extension*/) {
         return QImage();
     }
+
+    // What the keyboard control asks.
+    // The key feedback; null without one.
+    virtual ZvAppFeedbackRef GetAppFeedback() { return {}; }
+    // The key bubble named "Key:<key>:<touch id>", found or made over the rectangle (in the
+    // keyboard control's coordinates) and placed; null when none can be made.
+    virtual ZvBubbleRef ShowKeyBubble(const ZVRect& /*rect*/, int /*key*/, int /*touchId*/) {
+        return {};
+    }
+    // The key bubble named for the key and the touch id; null when there is none.
+    virtual ZvBubbleRef FindKeyBubble(int /*key*/, int /*touchId*/) { return {}; }
+    // Hides every key bubble.
+    virtual void HideKeyBubbles() {}
+    // Hides the key bubbles of one finger only.
+    virtual void HideKeyBubblesOf(int /*touchId*/) {}
+    // The named text bubble with the text at the anchor (placement 2: above it); hidden again by
+    // name.
+    virtual void ShowTextBubble(const QString& /*name*/, const QString& /*text*/,
+                                const QPoint& /*anchor*/, int /*placement*/) {}
+    virtual void HideTextBubble(const QString& /*name*/) {}
     // The panel's hide button: the platform hides the keyboard when its setting allows.
     virtual void HandleCloseGesture() {}
     // The panel's resize button: the engine keyboard's orientation 0 becomes 1, anything else 0,

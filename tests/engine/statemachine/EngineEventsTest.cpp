@@ -369,7 +369,8 @@ TEST_F(EngineEventsTest, EachHandledRowActsOnWhatItDrives) {
          nullptr},
         {"159 other values", 159, 2, 0, nullptr, {"op OnDictionaryUserWordsChanged"}, nullptr},
         {"160 flush", 160, 0, 0, nullptr, {}, nullptr},
-        {"161 redraw", 161, 0, 0, nullptr, {"post 160"}, nullptr},
+        // Painted at once: a redraw posts no flush, which would ask for another paint.
+        {"161 redraw", 161, 0, 0, nullptr, {}, nullptr},
         {"162 layout applied", 162, 0, 0, nullptr, {"window OnLayoutApplied"}, nullptr},
         {"163 nothing to paint",
          163,

@@ -207,6 +207,39 @@ TEST_F(InputWindowControllerTest, RedrawAllPaintsTheWholeWindow) {
     EXPECT_EQ(made->windowLog.CallsTo("EndLayer").size(), 2u);
 }
 
+// A host answers every repaint request with a whole paint, as the keyboard control does: one
+// paint per request, and no paint asks for another.
+TEST_F(InputWindowControllerTest, RedrawAllAsksForNoFurtherPaint) {
+    const struct {
+        const char* name;
+        bool dirtyBefore;
+    } rows[] = {{"nothing dirty", false}, {"an element dirty before the paint", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* key = new NamedDisplayable(&Window(), row.name, {10, 10, 20, 20});
+        Window().AddDisplayable(key);
+        if (row.dirtyBefore) {
+            key->SetDirty(true);
+        }
+        Reset();
+        int paints = 0;
+        do {
+            made->windowLog.calls.clear();
+            Window().RedrawAll();
+            ++paints;
+        } while (!made->windowLog.CallsTo("InvalidateRect").empty() && paints < 3);
+        EXPECT_EQ(paints, 1);
+        EXPECT_EQ(made->windowLog.CallsTo("BeginPaint").size(), 1u);
+        const std::vector<InputWindowCall> drawn = made->windowLog.CallsTo("DrawImage");
+        EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                                [&](const InputWindowCall& call) { return call.text == row.name; }),
+                  1);
+        EXPECT_TRUE(Window().GetPendingRect().IsEmpty());
+        EXPECT_TRUE(Window().GetDirtyRect().IsEmpty());
+        EXPECT_FALSE(key->IsDirty());
+    }
+}
+
 TEST_F(InputWindowControllerTest, ABlinkStepWithoutAPendingTipReArmsAndThenStops) {
     GetOS()->SetTipIndicator(true);
     ASSERT_FALSE(GetDbm()->HasPendingCsh());

@@ -15,39 +15,6 @@
 
 namespace zorvo::test {
 
-namespace {
-
-// What the fake's font loader asks: the fake's configuration, no data folder fonts, the
-// application's font, and the layout context's resolution.
-class FakeFontContext : public IZvFontContext {
-public:
-    explicit FakeFontContext(FakePanelContext* owner) : owner(owner) {}
-    RefPtr<ZvConfig> GetConfig() override { return owner->GetConfig(); }
-    RefPtr<ZvPathResolver> GetPathResolver() override { return {}; }
-    QFont GetFont() override { return QGuiApplication::font(); }
-    int PixelsToPoints(int pixels) override {
-        const ZvLayoutContextRef layout = owner->GetLayoutContext();
-        const int dpi = layout ? layout->GetDpi(true) : 0;
-        return dpi < 1 ? 0 : pixels * 72 / dpi;
-    }
-
-private:
-    FakePanelContext* owner;
-};
-
-// The loader owning its context, which goes after it.
-struct FakeFontContextHolder {
-    std::unique_ptr<FakeFontContext> fontContext;
-};
-class FakeFontLoader : private FakeFontContextHolder, public ZvFontLoader {
-public:
-    explicit FakeFontLoader(FakePanelContext* owner)
-        : FakeFontContextHolder{std::make_unique<FakeFontContext>(owner)},
-          ZvFontLoader(fontContext.get()) {}
-};
-
-}  // namespace
-
 void RecordingTouchEngine::Touch(int window, int type, const ZvTouchInfo& sample) {
     touches.push_back({window, type, sample});
 }
@@ -56,10 +23,34 @@ ZvEngineContextRef RecordingTouchEngine::GetContext() {
     return {};
 }
 ZvFaceRef<IZvKeyboard> RecordingTouchEngine::GetKeyboard() {
-    return {};
+    return keyboard;
 }
 ZvFaceRef<IZvKeyboard> RecordingTouchEngine::GetKeyboard2() {
-    return {};
+    return keyboard;
+}
+
+void FakeKeyboard::AddKeyObject(const RefPtr<ZvKey>& key) {
+    keyObjects[static_cast<unsigned int>(key->GetIndex())] = key;
+}
+
+RefPtr<ZvKey> FakeKeyboard::FindKeyObject(unsigned int index) {
+    const auto found = keyObjects.find(index);
+    return found != keyObjects.end() ? found->second : RefPtr<ZvKey>();
+}
+
+int FakeKeyboard::KeyAt(const QPoint& point) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const ZVRect& r = keys[i];
+        if (point.x() >= r.left && point.x() < r.right && point.y() >= r.top &&
+            point.y() < r.bottom) {
+            return static_cast<int>(i);
+        }
+    }
+    return kNoKey;
+}
+
+ZVRect FakeKeyboard::GetKeyRect(int index) {
+    return index >= 0 && static_cast<size_t>(index) < keys.size() ? keys[index] : ZVRect();
 }
 ZvFaceRef<IZvUserDatabase> RecordingTouchEngine::GetUserDatabase() {
     return {};
@@ -92,6 +83,7 @@ FakePanelContext::FakePanelContext()
       engine(new RecordingTouchEngine()) {
     config->ApplyDefaults();
     SetScreen({0, 0, kScreenWidth, kScreenHeight});
+    fontLoader = new RecordingFontLoader(this);
 }
 
 FakePanelContext::~FakePanelContext() = default;
@@ -142,13 +134,6 @@ RefPtr<ZvBitmap> FakePanelContext::GetBitmap(const QString& name, const QSize& s
     return new ZvBitmap(image);
 }
 
-ZvFaceRef<IZvFontLoader> FakePanelContext::GetFontLoader() {
-    if (!fontLoader) {
-        fontLoader = new FakeFontLoader(this);
-    }
-    return fontLoader;
-}
-
 RefPtr<ZvImageCache> FakePanelContext::GetImageCache() {
     if (!imageCache && config->GetBool(QStringLiteral("cache.loaded.images.enabled"), false)) {
         imageCache =
@@ -181,6 +166,84 @@ ZvBubbleRef FakePanelContext::ShowKeyBubbleAt(const ZVRect& rect) {
     }
     bubbles.push_back(new RecordingBubble(rect));
     return bubbles.back().Get();
+}
+
+ZvFaceRef<IZvFontLoader> FakePanelContext::GetFontLoader() {
+    return fontLoader.Get();
+}
+
+RefPtr<ZvPathResolver> FakePanelContext::GetPathResolver() {
+    return {};
+}
+
+QFont FakePanelContext::GetFont() {
+    return QGuiApplication::font();
+}
+
+int FakePanelContext::PixelsToPoints(int pixels) {
+    const int dpi = layout ? layout->GetDpi(true) : 0;
+    return dpi < 1 ? 0 : pixels * 72 / dpi;
+}
+
+namespace {
+
+std::string KeyBubbleName(int key, int touchId) {
+    return "Key:" + std::to_string(key) + ":" + std::to_string(touchId);
+}
+
+}  // namespace
+
+ZvBubbleRef FakePanelContext::ShowKeyBubble(const ZVRect& rect, int key, int touchId) {
+    const std::string name = KeyBubbleName(key, touchId);
+    bubbleCalls.push_back("show " + name);
+    if (refuseBubbles) {
+        return {};
+    }
+    RefPtr<RecordingBubble>& bubble = keyBubbles[name];
+    if (!bubble) {
+        bubble = new RecordingBubble(rect);
+    }
+    bubble->rect = rect;
+    return bubble.Get();
+}
+
+ZvBubbleRef FakePanelContext::FindKeyBubble(int key, int touchId) {
+    return KeyBubble(key, touchId);
+}
+
+RecordingBubble* FakePanelContext::KeyBubble(int key, int touchId) {
+    const auto found = keyBubbles.find(KeyBubbleName(key, touchId));
+    return found != keyBubbles.end() ? found->second.Get() : nullptr;
+}
+
+void FakePanelContext::HideKeyBubbles() {
+    bubbleCalls.push_back("hide all");
+    for (auto& entry : keyBubbles) {
+        entry.second->Hide();
+    }
+}
+
+void FakePanelContext::HideKeyBubblesOf(int touchId) {
+    bubbleCalls.push_back("hide of " + std::to_string(touchId));
+    const std::string suffix = ":" + std::to_string(touchId);
+    for (auto& entry : keyBubbles) {
+        const std::string& name = entry.first;
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            entry.second->Hide();
+        }
+    }
+}
+
+void FakePanelContext::ShowTextBubble(const QString& name, const QString& text,
+                                      const QPoint& anchor, int placement) {
+    bubbleCalls.push_back("text " + name.toStdString() + " " + text.toStdString() + " at " +
+                          std::to_string(anchor.x()) + "," + std::to_string(anchor.y()) +
+                          " placement " + std::to_string(placement));
+}
+
+void FakePanelContext::HideTextBubble(const QString& name) {
+    bubbleCalls.push_back("hide text " + name.toStdString());
 }
 
 }  // namespace zorvo::test

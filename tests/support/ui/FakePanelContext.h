@@ -2,11 +2,14 @@
 
 #include <QObject>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/TempDir.h"
 #include "support/ui/RecordingBubble.h"
+#include "support/ui/RecordingIme.h"
 #include "ui/engine/Engine.h"
 #include "ui/engine/TouchInfo.h"
 #include "ui/graphics/FontLoader.h"
@@ -16,6 +19,58 @@
 #include "ui/runtime/RefCounted.h"
 
 namespace zorvo::test {
+
+// An engine keyboard of given key rectangles (screen units): KeyAt answers the first key whose
+// rectangle holds the point, 255 for none. Its key objects are kept; everything else answers
+// empty.
+class FakeKeyboard : public IZvKeyboard, public RefCounted {
+public:
+    RefCounted* GetRefCounted() override { return this; }
+    void DeleteThis() override { delete this; }
+
+    int GetKeyboardType() override { return 0; }
+    void SetKeyboardType(int /*type*/) override {}
+    void SetOrientation(int /*orientation*/) override {}
+    int GetOrientation() override { return 0; }
+    int GetShiftState() override { return 0; }
+    void ReservedOne(int) override {}
+    void ReservedTwo(int) override {}
+    int ScaleX(short length) override { return length; }
+    int ScaleY(short length) override { return length; }
+    QSize GetKeyUnitSize() override { return QSize(); }
+    QSize GetKeySizeHint() override { return QSize(); }
+    void AddKeyboardObserver(IZvKeyboardObserver* /*observer*/) override {}
+    void RemoveKeyboardObserver(IZvKeyboardObserver* /*observer*/) override {}
+    void ClearKeyboardObservers() override {}
+    int8_t GetGridLines() override { return 0; }
+    void SetGridLines(int8_t /*on*/) override {}
+    void AddKeyObject(const RefPtr<ZvKey>& key) override;
+    void RemoveKeyObject(unsigned int index) override { keyObjects.erase(index); }
+    RefPtr<ZvKey> FindKeyObject(unsigned int index) override;
+    int KeyAt(const QPoint& point) override;
+    ZVRect GetKeyRect(int index) override;
+
+    std::vector<ZVRect> keys;
+    std::map<unsigned int, RefPtr<ZvKey>> keyObjects;
+};
+
+// A font loader that writes down every font asked of it (kind, family, size) and makes it as the
+// loader does.
+class RecordingFontLoader : public ZvFontLoader {
+public:
+    struct Ask {
+        int kind;
+        QString family;
+        int size;
+    };
+    using ZvFontLoader::CreateFont;
+    using ZvFontLoader::ZvFontLoader;
+    RefPtr<ZvFont> CreateFont(int kind, const QString& family, int size, int unit) override {
+        asks.push_back({kind, family, size});
+        return ZvFontLoader::CreateFont(kind, family, size, unit);
+    }
+    std::vector<Ask> asks;
+};
 
 // An engine that only takes touches, and records them. Everything else answers empty.
 class RecordingTouchEngine : public IZvEngine, public IZvTouchContext, public RefCounted {
@@ -38,7 +93,8 @@ public:
     bool IsStarted() override { return true; }
     void Hide() override {}
     void Show() override {}
-    int GetSetting(int /*kind*/) override { return 0; }
+    // Kind 2 answers textLayout; every other kind 0.
+    int GetSetting(int kind) override { return kind == 2 ? textLayout : 0; }
     void Reset() override { ++resets; }
     ZvEngineContextRef GetContext() override;
     ZvFaceRef<IZvKeyboard> GetKeyboard() override;
@@ -61,11 +117,17 @@ public:
         return QString();
     }
     void NotifyKeyboardChanged() override {}
-    void SetVisible(bool /*visible*/) override {}
-    void NotifyKeyboardEvent(intptr_t /*value*/) override {}
+    void SetVisible(bool visible) override { visibility.push_back(visible); }
+    void NotifyKeyboardEvent(intptr_t /*value*/) override { ++keyboardEvents; }
 
     std::vector<Recorded> touches;
     int resets = 0;
+    // What GetKeyboard answers (none unless set) and GetSetting (2).
+    ZvFaceRef<IZvKeyboard> keyboard;
+    int textLayout = 0;
+    // Every SetVisible and NotifyKeyboardEvent.
+    std::vector<bool> visibility;
+    int keyboardEvents = 0;
 };
 
 // The application context as the panel's parts see it, for tests: a configuration of its own in a
@@ -73,7 +135,10 @@ public:
 // context (by default a desktop one on an 800 x 480 screen at 100 dpi, so that nothing depends on
 // the host's display), deferred calls on the event loop's next pass, and a keyboard screen
 // rectangle set by the test. Held through a RefPtr; deferred calls not run yet are dropped with it.
-class FakePanelContext : public IZvPanelContext, public RefCounted {
+//
+// For the keyboard control it also has a recording font loader over its configuration, recording
+// feedback, and key and text bubbles that record what is asked of them.
+class FakePanelContext : public IZvPanelContext, public IZvFontContext, public RefCounted {
 public:
     static constexpr int kScreenWidth = 800;
     static constexpr int kScreenHeight = 480;
@@ -103,8 +168,29 @@ public:
     RefPtr<ZvControl> GetKeyboardControl(bool create) override;
     void HandleCloseGesture() override { ++closeGestures; }
     void ToggleOrientation() override { ++orientationToggles; }
-    // A font loader over this configuration and the application's font, made on first use.
+    // The recording font loader over this context, made at construction.
     ZvFaceRef<IZvFontLoader> GetFontLoader() override;
+    ZvAppFeedbackRef GetAppFeedback() override { return feedback; }
+    // Key bubbles are recording bubbles by name, kept once made; every call goes to bubbleCalls:
+    // "show Key:K:T", "hide all", "hide of T".
+    ZvBubbleRef ShowKeyBubble(const ZVRect& rect, int key, int touchId) override;
+    ZvBubbleRef FindKeyBubble(int key, int touchId) override;
+    void HideKeyBubbles() override;
+    void HideKeyBubblesOf(int touchId) override;
+    // "text NAME TEXT at X,Y placement P", "hide text NAME" into bubbleCalls.
+    void ShowTextBubble(const QString& name, const QString& text, const QPoint& anchor,
+                        int placement) override;
+    void HideTextBubble(const QString& name) override;
+
+    // --- IZvFontContext ---
+    RefPtr<ZvPathResolver> GetPathResolver() override;
+    // The application's font; points at the layout context's resolution.
+    QFont GetFont() override;
+    int PixelsToPoints(int pixels) override;
+
+    RecordingFontLoader& Fonts() { return *fontLoader; }
+    // The key bubble of the name ("Key:K:T"); null when never made.
+    RecordingBubble* KeyBubble(int key, int touchId);
     // Set by the test, all zero before.
     ZVRect GetKeyboardRect() override { return keyboardRect; }
     bool WantsTouchEvents() override { return wantsTouchEvents; }
@@ -139,6 +225,8 @@ private:
     RefPtr<RecordingTouchEngine> engine;
     ZVRect keyboardScreenRect;
     ZvControl* keyboardControl = nullptr;
+    RefPtr<RecordingFontLoader> fontLoader;
+    std::map<std::string, RefPtr<RecordingBubble>> keyBubbles;
     int lastKeyboardArea = -1;
     int pendingDeferred = 0;
 
@@ -152,12 +240,13 @@ public:
     QGraphicsItem* panelItem = nullptr;
     std::vector<RefPtr<RecordingBubble>> bubbles;
     bool refuseBubbles = false;
+    std::vector<std::string> bubbleCalls;
+    RefPtr<RecordingFeedback> feedback{new RecordingFeedback()};
     ZVRect keyboardRect;
     bool wantsTouchEvents = false;
     // The names LoadImage was asked for, in order.
     std::vector<QString> imageLoads;
     RefPtr<ZvImageCache> imageCache;
-    ZvFaceRef<IZvFontLoader> fontLoader;
     // The receiver of the deferred calls: they go with it.
     QObject deferredReceiver;
 };

@@ -77,6 +77,84 @@ bool RecordingDialogState::Answer(int result) {
     return true;
 }
 
+void RecordingSurface::Add(const char* name, std::vector<int> ints, const Str& text) {
+    calls.push_back({name, std::move(ints), Utf8Of(text)});
+}
+
+std::vector<RecordingSurface::Call> RecordingSurface::CallsTo(const std::string& name) const {
+    std::vector<Call> found;
+    for (const Call& call : calls) {
+        if (call.name == name) {
+            found.push_back(call);
+        }
+    }
+    return found;
+}
+
+void RecordingSurface::DrawPolyline(unsigned int color, const QList<QPoint>& points, int width) {
+    std::vector<int> ints;
+    for (const QPoint& point : points) {
+        ints.push_back(point.x());
+        ints.push_back(point.y());
+    }
+    ints.push_back(static_cast<int>(color));
+    ints.push_back(width);
+    Add("DrawPolyline", std::move(ints));
+}
+
+void RecordingSurface::DrawImage(const Str& name, const ZVRect& source, const ZVRect& target) {
+    std::vector<int> ints = Ints(source);
+    const std::vector<int> to = Ints(target);
+    ints.insert(ints.end(), to.begin(), to.end());
+    Add("DrawImage", std::move(ints), name);
+}
+
+void RecordingSurface::DrawKeyImage(const Str& name, const ZVRect& rect, int scaleMode,
+                                    int horizontal, int vertical) {
+    std::vector<int> ints = Ints(rect);
+    ints.insert(ints.end(), {scaleMode, horizontal, vertical});
+    Add("DrawKeyImage", std::move(ints), name);
+}
+
+// The family goes after the text, behind a "|".
+void RecordingSurface::DrawText(const Str& text, const ZVRect& rect, unsigned int color,
+                                const Str& family, int size, int horizontal, int vertical) {
+    std::vector<int> ints = Ints(rect);
+    ints.insert(ints.end(), {static_cast<int>(color), size, horizontal, vertical});
+    Add("DrawText", std::move(ints), Str(text + Str(L"|") + family));
+}
+
+void RecordingSurface::DrawKeyHighlight(const ZVRect& rect, int type) {
+    std::vector<int> ints = Ints(rect);
+    ints.push_back(type);
+    Add("DrawKeyHighlight", std::move(ints));
+}
+
+void RecordingSurface::MeasureText(const Str& text, int fontKind, ZVRect& extent) {
+    constexpr int kCharacterWidth = 10;
+    constexpr int kHeight = 20;
+    extent = {0, 0, kCharacterWidth * text.GetLength(), kHeight};
+    Add("MeasureText", {fontKind}, text);
+}
+
+void RecordingSurface::DrawText(const Str& text, const ZVRect& rect, unsigned int color,
+                                unsigned int background, int fontKind, int horizontal) {
+    std::vector<int> ints = Ints(rect);
+    ints.insert(ints.end(),
+                {static_cast<int>(color), static_cast<int>(background), fontKind, horizontal});
+    Add("DrawListText", std::move(ints), text);
+}
+
+void RecordingSurface::DrawPolygon(const QVector<QPoint>& points, unsigned int color) {
+    std::vector<int> ints;
+    for (const QPoint& point : points) {
+        ints.push_back(point.x());
+        ints.push_back(point.y());
+    }
+    ints.push_back(static_cast<int>(color));
+    Add("DrawPolygon", std::move(ints));
+}
+
 TestBridgeContext::TestBridgeContext(const std::string& data, const std::string& user) {
     if (data.empty() || user.empty()) {
         temp = std::make_unique<TempDir>();
@@ -137,9 +215,28 @@ void TestBridgeContext::ShowTip(const QString& text, int kind) {
     tips.push_back({text.toStdString(), kind});
 }
 
-ZvEngineSurfaceRef TestBridgeContext::GetControl(int window) {
-    const auto found = surfaces.find(window);
-    return found != surfaces.end() ? ZvEngineSurfaceRef(found->second.Get()) : nullptr;
+ZvKeyboardSurfaceRef TestBridgeContext::GetKeyboardSurface(bool /*create*/) {
+    if (keyboardControl) {
+        return keyboardControl;
+    }
+    return ZvKeyboardSurfaceRef(surfaces.at(0).Get());
+}
+
+ZvChoiceListSurfaceRef TestBridgeContext::GetChoiceListControl() {
+    if (surfaces.count(1) == 0) {
+        surfaces[1] = new RecordingSurface();
+        ++choiceListsMade;
+    }
+    return ZvChoiceListSurfaceRef(surfaces.at(1).Get());
+}
+
+ZvChoiceListSurfaceRef TestBridgeContext::FindChoiceListControl() {
+    const auto found = surfaces.find(1);
+    return found != surfaces.end() ? ZvChoiceListSurfaceRef(found->second.Get()) : nullptr;
+}
+
+void TestBridgeContext::DestroyChoiceListControl() {
+    surfaces.erase(1);
 }
 
 std::vector<TestBridgeContext::Tip> TestBridgeContext::Tips() const {
@@ -201,6 +298,7 @@ void TestBridgeContext::TearDown() {
     ime.Release();
     feedback.Release();
     engine.Release();
+    keyboardControl.Release();
     tipTap.Release();
     timers->StopAll();
     sink->Shutdown();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "ui/engine/EngineSurfaces.h"
 #include "ui/engine/bridge/BridgeContext.h"
 #include "ui/graphics/FontLoader.h"
 #include "ui/runtime/RefCounted.h"
@@ -56,13 +57,81 @@ private:
     bool dialogShown = false;
 };
 
-// An engine-drawn surface that counts its invalidations.
-class RecordingSurface : public IZvEngineSurface, public RefCounted {
+// An engine-drawn surface, of the keyboard and of the choice list at once, that counts its
+// invalidations and records every other call: its name, its numbers in argument order
+// (rectangles as left, top, right, bottom, points as x, y) and its text (UTF-8). Its visibility
+// and screen geometry are what the test sets.
+class RecordingSurface : public IZvKeyboardSurface, public IZvChoiceListSurface, public RefCounted {
 public:
+    struct Call {
+        std::string name;
+        std::vector<int> ints;
+        std::string text;
+    };
+
     RefCounted* GetRefCounted() override { return this; }
     void DeleteThis() override { delete this; }
+
+    // --- IZvEngineSurface ---
     void Invalidate() override { ++invalidations; }
+    void UpdateRect(const ZVRect& rect) override { Add("UpdateRect", Ints(rect)); }
+    void BeginPaint() override { Add("BeginPaint", {}); }
+    void EndPaint() override { Add("EndPaint", {}); }
+    void SetBackgroundColor(unsigned int color) override {
+        Add("SetBackgroundColor", {static_cast<int>(color)});
+    }
+    void SetVisible(bool value) override {
+        visible = value;
+        Add("SetVisible", {value ? 1 : 0});
+    }
+    bool IsVisible() const override { return visible; }
+    void SetGeometry(const ZVRect& rect) override { Add("SetGeometry", Ints(rect)); }
+    ZVRect GetScreenGeometry() const override { return screenGeometry; }
+
+    // --- IZvKeyboardSurface ---
+    void DrawPolyline(unsigned int color, const QList<QPoint>& points, int width) override;
+    void DrawKeyboard(const Str& name) override { Add("DrawKeyboard", {}, name); }
+    void DrawImage(const Str& name, const ZVRect& source, const ZVRect& target) override;
+    void DrawKeyImage(const Str& name, const ZVRect& rect, int scaleMode, int horizontal,
+                      int vertical) override;
+    void DrawText(const Str& text, const ZVRect& rect, unsigned int color, const Str& family,
+                  int size, int horizontal, int vertical) override;
+    void DrawLine(int x1, int y1, int x2, int y2, unsigned int color, int width) override {
+        Add("DrawLine", {x1, y1, x2, y2, static_cast<int>(color), width});
+    }
+    void DrawBorder(unsigned int color) override { Add("DrawBorder", {static_cast<int>(color)}); }
+    void DrawKeyHighlight(const ZVRect& rect, int type) override;
+    int Show() override {
+        SetVisible(true);
+        return 1;
+    }
+    void MapToScreen(QPoint& point) override {
+        point += QPoint(screenGeometry.left, screenGeometry.top);
+    }
+
+    // --- IZvChoiceListSurface ---
+    // Answers {0, 0, 10 per character, 20}.
+    void MeasureText(const Str& text, int fontKind, ZVRect& extent) override;
+    void DrawText(const Str& text, const ZVRect& rect, unsigned int color, unsigned int background,
+                  int fontKind, int horizontal) override;
+    void DrawPolygon(const QVector<QPoint>& points, unsigned int color) override;
+    void DrawImage(const Str& name, int x, int y) override { Add("DrawImageAt", {x, y}, name); }
+    void DrawTiledImage(const Str& name, int x, int y, int count) override {
+        Add("DrawTiledImage", {x, y, count}, name);
+    }
+
+    std::vector<Call> CallsTo(const std::string& name) const;
+
     int invalidations = 0;
+    bool visible = false;
+    ZVRect screenGeometry;
+    std::vector<Call> calls;
+
+private:
+    static std::vector<int> Ints(const ZVRect& rect) {
+        return {rect.left, rect.top, rect.right, rect.bottom};
+    }
+    void Add(const char* name, std::vector<int> ints, const Str& text = Str());
 };
 
 // The application context as the UI's bridge sees it, for tests: a configuration over a data
@@ -96,7 +165,13 @@ public:
     QRect GetScreenRect() override { return screenRect; }
     ZvDialogStateRef GetDialogState() override;
     void ShowTip(const QString& text, int kind) override;
-    ZvEngineSurfaceRef GetControl(int window) override;
+    // The control set in keyboardControl, else the recording surface of window 0.
+    ZvKeyboardSurfaceRef GetKeyboardSurface(bool create) override;
+    // A new recording surface when there is none.
+    ZvChoiceListSurfaceRef GetChoiceListControl() override;
+    ZvChoiceListSurfaceRef FindChoiceListControl() override;
+    void DestroyChoiceListControl() override;
+    int IsChoiceBarShown() override { return choiceBarShown; }
     ZvAppEditorRef GetEditor() override { return editor; }
     ZvImeRef GetIme() override { return ime; }
     ZvAppFeedbackRef GetAppFeedback() override { return feedback; }
@@ -118,7 +193,11 @@ public:
     const std::string& UserFolder() const { return userFolder; }
     void SetScreenRect(const QRect& rect) { screenRect = rect; }
     RecordingDialogState& Dialogs() { return *dialogs; }
+    // The recording surfaces: window 0 always, window 1 while the choice list is not destroyed.
     RecordingSurface& Surface(int window) { return *surfaces.at(window); }
+    bool HasSurface(int window) const { return surfaces.count(window) != 0; }
+    // Choice-list surfaces made after the first one.
+    int ChoiceListsMade() const { return choiceListsMade; }
     std::vector<Tip> Tips() const;
     // The context's calls in order: "ShowWarnEffect", "ShowTipBubble TEXT KIND",
     // "HideTipBubble", "HandleCloseGesture". Any thread.
@@ -132,6 +211,9 @@ public:
     ZvAppFeedbackRef feedback;
     ZvFaceRef<IZvEngine> engine;
     int traceVisible = 0;
+    int choiceBarShown = 0;
+    // The real keyboard control of a test, answered in place of the recording surface.
+    ZvKeyboardSurfaceRef keyboardControl;
 
 private:
     std::unique_ptr<TempDir> temp;
@@ -149,6 +231,7 @@ private:
     std::vector<Tip> tips;
     std::vector<std::string> calls;
     RefPtr<DispatchArg0<void>> tipTap;
+    int choiceListsMade = 0;
     bool installed = false;
     bool tornDown = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QGraphicsItem>
 #include <QString>
 
@@ -33,9 +34,11 @@ protected:
 };
 
 // Delivers the queued completions: the state's to its effect, then the effect's to the bubble.
+// Posted events only: a short real timer (the 10 ms scheduled hide) must not fire on a slow run;
+// tests drive timers through their slots.
 inline void DeliverCompletions() {
-    SpinPastPostedEvents();
-    SpinPastPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace zorvo::test

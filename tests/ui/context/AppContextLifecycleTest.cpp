@@ -93,7 +93,9 @@ TEST_F(AppContextLifecycleTest, WithTheUiOffTheServicesAreMadeWithoutSurfaces) {
               QStringList({"line", "pline", "stars", "circles", "squares"}));
     EXPECT_EQ(context->traceSurfacesMade, 0);
     EXPECT_EQ(context->GetKeyboardPanelItem(), nullptr);
-    EXPECT_FALSE(context->GetControl(0));
+    EXPECT_FALSE(FindEngineSurface(*context, 0));
+    EXPECT_FALSE(context->GetKeyboardSurface(true)) << "the controls come with the keyboard panel";
+    EXPECT_FALSE(context->GetChoiceListControl());
     EXPECT_EQ(GetGestureTypes().pan, gesturesBefore.pan) << "no recognizer registered";
     EXPECT_TRUE(ZvAppContext::HasAppContext());
     EXPECT_EQ(GetAppContext().Get(), static_cast<IZvBridgeContext*>(context.Get()));

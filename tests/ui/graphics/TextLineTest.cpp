@@ -67,4 +67,36 @@ TEST_F(TextLineTest, AnEmptyLineTakesAnyWordAndARefusalLeavesTheLine) {
     EXPECT_EQ(line.width, Width("considerable"));
 }
 
+TEST_F(TextLineTest, CombineLinesJoinsWhileTheLineFitsAndWidenRectGrowsEvenly) {
+    const int a = Width("ab cd");
+    const struct {
+        const char* name;
+        QStringList lines;
+        int width;
+        QStringList joined;
+    } rows[] = {
+        {"wide enough for all", {"ab", "cd", "ef"}, 1000, {"ab cd ef"}},
+        {"two at a time", {"ab", "cd", "ef"}, a, {"ab cd", "ef"}},
+        {"too narrow for any join", {"ab", "cd"}, 1, {"ab", "cd"}},
+        {"a hyphen joins without it", {"inter-", "national"}, 1000, {"international"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList lines = row.lines;
+        const int widest = CombineLines(font, {0, 0, row.width, 10}, lines);
+        EXPECT_EQ(lines, row.joined);
+        int expected = 0;
+        for (const QString& line : row.joined) {
+            expected = std::max(expected, Width(line));
+        }
+        EXPECT_EQ(widest, expected);
+    }
+    ZVRect rect{10, 0, 20, 5};
+    WidenRect(15, rect);
+    EXPECT_EQ(rect.left, 7);
+    EXPECT_EQ(rect.right, 23);
+    WidenRect(4, rect);
+    EXPECT_EQ(rect.left, 7) << "wide enough: unchanged";
+}
+
 }  // namespace

@@ -53,9 +53,17 @@ public:
     virtual ZvDialogStateRef GetDialogState() = 0;
     // A tip in the configured style; kind 2 hides after the short delay.
     virtual void ShowTip(const QString& text, int kind) = 0;
-    // The engine-drawn surface of a window (0 keyboard, 1 choice list), made on first use; null
-    // for other windows or while there is none.
-    virtual ZvEngineSurfaceRef GetControl(int window) = 0;
+    // The keyboard control's drawing face, the control made on first use when create is set
+    // (with a user interface); null otherwise.
+    virtual ZvKeyboardSurfaceRef GetKeyboardSurface(bool create) = 0;
+    // The choice-list control: Get makes it on first use (with a user interface), Find never
+    // does; null while there is none.
+    virtual ZvChoiceListSurfaceRef GetChoiceListControl() = 0;
+    virtual ZvChoiceListSurfaceRef FindChoiceListControl() = 0;
+    // Closes the choice-list control and drops it: the next Get makes a new one.
+    virtual void DestroyChoiceListControl() = 0;
+    // 1 while the keyboard panel's choice bar is shown; 0 without a panel.
+    virtual int IsChoiceBarShown() = 0;
     // The focused application's editor, the input method's face, the touch feedback and the
     // engine facade; each null while there is none.
     virtual ZvAppEditorRef GetEditor() = 0;
@@ -75,3 +83,7 @@ public:
 };
 
 using ZvBridgeContextRef = RefPtr<IZvBridgeContext, PointeeTraits<IRefCounted>>;
+
+// The engine-drawn surface of a window (0 the keyboard, 1 the choice list) while there is one;
+// never made here. Null for other windows.
+ZvEngineSurfaceRef FindEngineSurface(IZvBridgeContext& context, int window);
