@@ -42,16 +42,16 @@ void ZvTopPanel::AddBar(const QString& name, QGraphicsWidget* widget) {
     widget->setPreferredWidth(BarWidth());
     RefPtr<ZvConfig> config = context ? context->GetConfig() : RefPtr<ZvConfig>();
     RefPtr<ZvPeekABooEffect> effect = new ZvPeekABooEffect(config);
-    RefPtr<ZvPeekABooEffect> previous = barOrder.isEmpty() ? RefPtr<ZvPeekABooEffect>()
-                                                           : bars.value(barOrder.last());
+    RefPtr<ZvPeekABooEffect> previous =
+        barOrder.isEmpty() ? RefPtr<ZvPeekABooEffect>() : bars.value(barOrder.last());
     widget->setObjectName(name);
     // The effect's object name is the bar's: owners tell the bars' completions apart by it.
     effect->setObjectName(name);
     bars.insert(name, effect);
     barOrder.append(name);
     AnchorBar(effect.Get(), widget, previous.Get());
-    effect->SetAutoHideTimeout(
-        config ? config->GetInt(QStringLiteral("choice.autohide.timeout"), 0) : 0);
+    effect->SetAutoHideTimeout(config ? config->GetInt(QStringLiteral("choice.autohide.timeout"), 0)
+                                      : 0);
     connect(widget, &QGraphicsWidget::geometryChanged, this,
             &ZvTopPanel::HandleWidgetGeometryChanged);
 }

@@ -67,8 +67,7 @@ protected:
     QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
 
 private:
-    void AnchorBar(ZvPeekABooEffect* effect, QGraphicsWidget* widget,
-                   ZvPeekABooEffect* previous);
+    void AnchorBar(ZvPeekABooEffect* effect, QGraphicsWidget* widget, ZvPeekABooEffect* previous);
     void ReanchorBars();
     qreal BarWidth() const;
 

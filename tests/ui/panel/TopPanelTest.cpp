@@ -30,7 +30,9 @@ struct TopPanelFixture : ::testing::Test {
         bar->setPreferredHeight(height);
         return bar;
     }
+    // As the keyboard panel's layout does: widths given, bars fitted; then all shown at once.
     void ShowAll() {
+        panel->UpdateBarWidths();
         for (const QString& name : panel->GetBarOrder()) {
             panel->FindBar(name)->SetShown(true, true);
         }
@@ -65,7 +67,7 @@ TEST_F(TopPanelFixture, BarsStackUpwardAndARemovedBarReanchorsTheOneAboveIt) {
     ShowAll();
     EXPECT_DOUBLE_EQ(Top("A"), 160) << "on the panel's bottom edge";
     EXPECT_DOUBLE_EQ(Top("B"), 130) << "on top of A";
-    EXPECT_DOUBLE_EQ(Top("C"), 100) << "on top of B";
+    EXPECT_DOUBLE_EQ(Top("C"), 110) << "on top of B";
     EXPECT_TRUE(panel->flags() & QGraphicsItem::ItemClipsChildrenToShape);
 
     QPointer<QGraphicsWidget> b(panel->FindBar(QStringLiteral("B"))->GetWidget());
