@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -8,11 +11,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionGraphicsItem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/GeneratedData.h"
 #include "support/ui/FakePanelContext.h"
+#include "ui/panel/ButtWidget.h"
 #include "ui/panel/WingWidget.h"
 
 namespace {
@@ -169,6 +174,58 @@ TEST(PanelImagesTest, TheGeneratedWingsCoverTheirStripAndTheButtonsKeepClearCorn
         if (c.clear.x() >= 0) {
             EXPECT_EQ(qAlpha(image.pixel(c.clear)), 0);
         }
+    }
+}
+
+// Both wings with the generated images and their buttons, as the keyboard panel carries them,
+// kept as wings.png in $ZORVO_SCREENSHOT_DIR (else the context's temporary folder).
+TEST(PanelImagesTest, WingsShowTheirStripsWithTheButtonsAtTheBottom) {
+    ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    RefPtr<FakePanelContext> context(new FakePanelContext());
+    const QString images = QString::fromStdString(zorvo::test::GeneratedDataDir()) + "/images/";
+    const QString folder = QString::fromStdString(context->ImageFolder()) + "/";
+    for (const char* name : {"WingLeft", "WingRight", "HideButton", "ResizeButton"}) {
+        ASSERT_TRUE(QFile::copy(images + name + ".png", folder + name + ".png")) << name;
+    }
+    QGraphicsScene scene;
+    const char* wings[][2] = {{"WingLeft", "HideButton"}, {"WingRight", "ResizeButton"}};
+    std::vector<ZvButtWidget*> buttons;
+    for (int i = 0; i < 2; ++i) {
+        auto* wing = new ZvWingWidget(context.Get(), QString::fromLatin1(wings[i][0]));
+        scene.addItem(wing);
+        auto* button = new ZvButtWidget(context.Get(), QString::fromLatin1(wings[i][1]));
+        button->setPreferredSize(30, 30);
+        button->setOpacity(0.8);
+        wing->SetContent(button);
+        wing->setGeometry(i * 100, 0, 40, 240);
+        wing->layout()->activate();
+        buttons.push_back(button);
+    }
+    QImage shot(140, 240, QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter painter(&shot);
+        scene.render(&painter, QRectF(0, 0, 140, 240), QRectF(0, 0, 140, 240));
+    }
+    const char* dir = std::getenv("ZORVO_SCREENSHOT_DIR");
+    const QString out =
+        (dir != nullptr && *dir != '\0' ? QString::fromLocal8Bit(dir) : folder) + "/wings.png";
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    EXPECT_TRUE(shot.save(out));
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(wings[i][0]);
+        const QRgb strip = shot.pixel(i * 100 + 20, 20);
+        EXPECT_LT(qRed(strip), 90) << "the dark strip, not the white behind it";
+        const QRectF button = buttons[i]->sceneBoundingRect();
+        EXPECT_DOUBLE_EQ(button.bottom(), 240 - ZvWingWidget::kContentMargin);
+        int ink = 0;
+        for (int y = int(button.top()); y < int(button.bottom()); ++y) {
+            for (int x = int(button.left()); x < int(button.right()); ++x) {
+                ink += qRed(shot.pixel(x, y)) > 200;
+            }
+        }
+        EXPECT_GT(ink, 20) << "the button's white mark";
     }
 }
 
