@@ -3,7 +3,9 @@
 // or 50,000 words or its whole lexicon (113,000), each decoded until its candidates are posted.
 // The time is the analysis and search of each trace, from its first sample to the analyzer's
 // idle queue; the state machine's handling of the posted list afterwards is not counted.
-// Counters give the traces, the mean time per trace and its median and 95th percentile in ms.
+// Counters give the traces, the mean time per trace and its median and 95th percentile in ms,
+// and the same quantiles of the process's processor time per trace (the feeder sleeps while it
+// waits, so that is the analyzer's work), which a loaded machine stretches far less.
 // Skipped without ZORVO_SWIPES, so that no run needs the shared data.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +37,18 @@ std::string SwipeDataDir(int words) {
     return words > 50000    ? ZORVO_BENCH_SWIPE_FULL_DIR
            : words >= 50000 ? ZORVO_BENCH_SWIPE_50K_DIR
                             : ZORVO_BENCH_SWIPE_10K_DIR;
+}
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double Quantile(const std::vector<double>& sorted, double q) {
+    return sorted.empty()
+               ? 0.0
+               : sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size() - 1) + 0.5))];
 }
 
 std::vector<zorvo::SwipeTrace> ReadTraces(const char* path) {
@@ -103,15 +118,18 @@ void TraceDecode(benchmark::State& state) {
         zorvo::SwipeTraceFeeder feeder(*analyzer, *dbm);
         int64_t decoded = 0;
         std::vector<double> times;
+        std::vector<double> cpuTimes;
         for (auto _ : state) {
             double seconds = 0;
             for (const zorvo::SwipeTrace& trace : traces) {
                 const auto start = std::chrono::steady_clock::now();
+                const double cpuStart = ProcessCpuMs();
                 feeder.Post(trace);
                 feeder.WaitForAnalysis();
                 const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
                 seconds += took.count();
                 times.push_back(took.count() * 1000.0);
+                cpuTimes.push_back(ProcessCpuMs() - cpuStart);
                 // The machine takes the candidates and recycles their words, off the clock.
                 QCoreApplication::processEvents();
                 ++decoded;
@@ -119,19 +137,17 @@ void TraceDecode(benchmark::State& state) {
             state.SetIterationTime(seconds);
         }
         std::sort(times.begin(), times.end());
-        auto quantile = [&times](double q) {
-            return times.empty() ? 0.0
-                                 : times[std::min(times.size() - 1,
-                                                  size_t(q * double(times.size() - 1) + 0.5))];
-        };
+        std::sort(cpuTimes.begin(), cpuTimes.end());
         double total = 0;
         for (double t : times) {
             total += t;
         }
         state.counters["traces"] = double(decoded) / double(state.iterations());
         state.counters["ms_per_trace"] = times.empty() ? 0.0 : total / double(times.size());
-        state.counters["median_ms"] = quantile(0.5);
-        state.counters["p95_ms"] = quantile(0.95);
+        state.counters["median_ms"] = Quantile(times, 0.5);
+        state.counters["p95_ms"] = Quantile(times, 0.95);
+        state.counters["cpu_median_ms"] = Quantile(cpuTimes, 0.5);
+        state.counters["cpu_p95_ms"] = Quantile(cpuTimes, 0.95);
     }
 }
 BENCHMARK(TraceDecode)

@@ -25,4 +25,13 @@ constexpr int kLoadCheckInterval = 625;
 constexpr int kTextTokenMax = 99;
 constexpr size_t kTextWordCacheSize = 300000;
 
+// Whether a traced word is scored after the sentence start. The model's sentence-start row comes
+// from the text sources' sentence starts (speeches, novels: "well", "aye", names), not from what
+// users trace first; read as a history it put those words over the traced one. Without it a
+// word at the start is scored by the word alone, a word after one word by that word alone.
+// dev.jsonl, top1 even/odd, cold: 50k 58.5/62.6 with the row, 61.5/67.9 without; 10k 64.1/64.5
+// and 68.1/70.0. A sequence run (the earlier words are the history) is unchanged; rescoring off
+// altogether loses everywhere (50k cold 56.6/64.4, sequence 58.7/64.4 against 63.6/67.7).
+constexpr bool kTraceReadsSentenceStart = false;
+
 }  // namespace CPE

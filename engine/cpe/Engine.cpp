@@ -226,6 +226,14 @@ double Engine::ScoreWord(int mode, const WordScoreInput& input, bool first, floa
     uint32_t h1 = kSentenceStartId;
     uint32_t h2 = kMissingWordId;
     Histories(currentContext.get(), &h2, &h1);
+    if (mode != kTapMode && !kTraceReadsSentenceStart) {
+        if (h1 == kSentenceStartId) {
+            h1 = kMissingWordId;
+            h2 = kMissingWordId;
+        } else if (h2 == kSentenceStartId) {
+            h2 = kMissingWordId;
+        }
+    }
     if (first && services.log != nullptr) {
         services.log->Log(1, "Engine::ScoreWord() context:\n");
         services.log->Log(1, "\thistory[-1]:  %u\n", h1);

@@ -67,6 +67,16 @@ constexpr int kTracePassLimit = 1;
 // 65.0 -> 64.3 (even) and 70.5 -> 70.5 (odd); 100 stops the same traces.
 constexpr float kFarFromAcceptFactor = 1000.0f;
 
+// A pass of one section stops at the end of a start pair once it has scored this multiple of
+// its candidate limit, also inside the first group of pairs. On the recorded traces at 50,000
+// words (candidate limit 642) the word that ends up first was scored by word 677 at the latest
+// on the even half and by word 533 on the odd half, while the slowest twentieth of the traces
+// scores 1,200 to 7,800 words, nine tenths of them in the first group. Top1 at 50k: even
+// 63.6 -> 63.4, odd 67.7 -> 67.7; at 113k odd 66.1 -> 66.8; the 95th percentile of the decode's
+// processor time at 50k falls from about 12 ms to about 9.5 ms (1.0 gives 8.5 ms but loses a
+// first word found at 677 on the even half).
+constexpr float kPassWordBudget = 1.5f;
+
 // A pen-up row reaches only the keys within its distance threshold, and only those can end a
 // word. A key beyond it, up to this multiple of the threshold, still ends a word, at its
 // distance times the cost factor, so that a trace overshooting its last key keeps the word at

@@ -400,6 +400,13 @@ int16_t ZVCSearchDB::RunPassOf(int pass, int& keyCode, WordArray& candidates, in
                 break;
             }
             const uint32_t effort = passEffort - effortMark;
+            // The first word of a trace is scored among the first words of its pass: past a
+            // multiple of the candidate limit the rest only costs time, first group or not.
+            if (!sectioned && float(evaluatedWordCount) >
+                                  zorvo::search::kPassWordBudget * float(copy.candidateLimit)) {
+                stopped = true;
+                break;
+            }
             if (sectioned) {
                 if (j == pairs - 1 || (j >= c1 && effort > copy.wordEffortLimit)) {
                     stopped = true;

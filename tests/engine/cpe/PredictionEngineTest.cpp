@@ -76,31 +76,44 @@ protected:
 
 TEST_F(PredictionEngineTest, TheScoreConditionsOnTheTwoWordsBeforeTheCursor) {
     FillModel();
+    // A tapped word reads the sentence start as a history; a traced one reads the words alone.
     const struct {
         const char* name;
         std::vector<uint32_t> nearestFirst;
-        uint32_t h2;
-        uint32_t h1;
+        uint32_t tapH2;
+        uint32_t tapH1;
+        uint32_t traceH2;
+        uint32_t traceH1;
     } rows[] = {
-        {"empty context", {}, kNone, kStart},
-        {"one word", {30}, kNone, 30},
-        {"two words", {30, 20}, 20, 30},
-        {"a word at the start", {30, kStart}, kStart, 30},
+        {"empty context", {}, kNone, kStart, kNone, kNone},
+        {"the start alone", {kStart}, kNone, kStart, kNone, kNone},
+        {"one word", {30}, kNone, 30, kNone, 30},
+        {"two words", {30, 20}, 20, 30, 20, 30},
+        {"a word at the start", {30, kStart}, kStart, 30, kNone, 30},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        context.fixed = row.nearestFirst;
-        const double p = double(Model().GetProbability(row.h2, row.h1, 40));
-        ASSERT_GT(p, 0.0);
-        EXPECT_DOUBLE_EQ(Score(0, -1.0, 1.0, 40, 0.0f), p);
-        // Later calls of the series keep the context of the first.
-        context.fixed = std::vector<uint32_t>{20};
-        EXPECT_DOUBLE_EQ(Score(0, -1.0, 1.0, 40, 0.0f, false), p);
+        for (const int mode : {0, 1}) {
+            SCOPED_TRACE(mode == 0 ? "trace" : "tap");
+            context.fixed = row.nearestFirst;
+            const double p = mode == 0
+                                 ? double(Model().GetProbability(row.traceH2, row.traceH1, 40))
+                                 : double(Model().GetProbability(row.tapH2, row.tapH1, 40));
+            ASSERT_GT(p, 0.0);
+            EXPECT_DOUBLE_EQ(Score(mode, 1.0, 1.0, 40, 0.0f), p);
+            // Later calls of the series keep the context of the first.
+            context.fixed = std::vector<uint32_t>{20};
+            EXPECT_DOUBLE_EQ(Score(mode, 1.0, 1.0, 40, 0.0f, false), p);
+        }
     }
+    // The sentence start's row and the word alone differ here, so the rows above tell them apart.
+    EXPECT_NE(Model().GetProbability(kNone, kStart, 40), Model().GetProbability(kNone, kNone, 40));
     // Without any stored text the context is that of an empty paragraph: its start.
     context.fixed.reset();
-    EXPECT_DOUBLE_EQ(Score(0, -1.0, 1.0, 40, 0.0f),
+    EXPECT_DOUBLE_EQ(Score(1, 1.0, 1.0, 40, 0.0f),
                      double(Model().GetProbability(kNone, kStart, 40)));
+    EXPECT_DOUBLE_EQ(Score(0, -1.0, 1.0, 40, 0.0f),
+                     double(Model().GetProbability(kNone, kNone, 40)));
 }
 
 TEST_F(PredictionEngineTest, PathMatchPowerAndFloor) {
@@ -280,8 +293,8 @@ TEST_F(PredictionEngineTest, WhatWasLearnedSurvivesAKillOnceTrainingsOrARestSave
         engine.reset();
         files.files = disk;
         NewEngine();
-        ASSERT_TRUE(engine->LoadModels(nullptr, kDynamic, disk.count(kDynamic) != 0, kIdentity,
-                                       32));
+        ASSERT_TRUE(
+            engine->LoadModels(nullptr, kDynamic, disk.count(kDynamic) != 0, kIdentity, 32));
         EXPECT_EQ(LearnedCount(30, 40), row.survives);
     }
 }

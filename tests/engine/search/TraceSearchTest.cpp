@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -270,6 +271,59 @@ TEST_F(TraceSearchTest, OneWholePassAtEveryValueAlsoWhenItFindsNothing) {
         EXPECT_EQ(EventCount(kNoResultEvent), 1);
         EXPECT_TRUE(PostedCandidates().empty());
     }
+}
+
+// Hundreds of words along one trace's keys, over many start pairs: the pass scores past its
+// candidate limit, then stops within a start pair of its word budget, with the traced word first.
+TEST_F(TraceSearchTest, APassStopsWithinAStartPairOfItsWordBudget) {
+    std::vector<ListWord> words;
+    std::map<std::string, int> perPair;
+    for (const char a : std::string("hgjybnu")) {
+        for (const char b : std::string("ewrds")) {
+            for (const char c : std::string("lk")) {
+                for (const char d : std::string("lkop")) {
+                    for (const char e : std::string("opikl")) {
+                        words.push_back({std::string{a, b, c, d, e}});
+                        ++perPair[std::string{a, b}];
+                    }
+                }
+            }
+        }
+    }
+    StopAnalyzer();
+    table.reset();
+    links.table = nullptr;
+    // Through another language, so that the switch loads the new list.
+    UseWords(Words(), L"German", 500);
+    UseMeasuredWords(words, L"EnglishUS", "EnglishUS", 500);
+    measured = false;
+    auto driven = std::make_unique<DrivenSearch>(&links);
+    driven_ = driven.get();
+    scripted_ = driven_;
+    search = std::move(driven);
+    links.searchDB = search.get();
+    S().RefreshParameters();
+    S().SetSpeedAccuracy(500);
+    AddTable();
+    analyzer = std::make_unique<ZVCIPAnalyzer>(&links);
+    links.analyzer = analyzer.get();
+    analyzer->Start(0);
+
+    for (const ListWord& word : words) {
+        Driven().script[word.letters] = ScriptedSearch::Scores{1, 1e12f};
+    }
+    Driven().script["hello"] = ScriptedSearch::Scores{1, 1e11f};
+    Driven().seen.clear();
+    Trace("hello");
+    const int limit = S().GetParameters().candidateLimit[0];
+    const int scored = S().evaluatedWordCount;
+    const int onePair = perPair.begin()->second;
+    ASSERT_LT(zorvo::search::kPassWordBudget * float(limit) + float(onePair), float(words.size()));
+    EXPECT_GT(scored, limit) << Driven().seen.size();
+    EXPECT_LE(float(scored), zorvo::search::kPassWordBudget * float(limit) + float(onePair));
+    const std::vector<std::string> posted = PostedCandidates();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted[0], "hello");
 }
 
 TEST_F(TraceSearchTest, TheStatisticsCommandWordPausesActiveTracking) {
