@@ -5,9 +5,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QInputMethod>
-#include <QLocale>
 
+#include "ui/bubbles/BubbleManager.h"
 #include "ui/config/Config.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
@@ -21,27 +20,8 @@
 #include "ui/runtime/MessageSink.h"
 #include "ui/runtime/TimerManager.h"
 #include "ui/tracers/PathTracerManager.h"
-#include "ui/util/Languages.h"
 
 const QString ZvAppContext::kConfigFileName = QStringLiteral("ZorvoConfig.ini");
-
-namespace {
-
-// The keyboard's input locale: the platform input method's, else the default locale.
-QLocale InputLocale() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
-        QGuiApplication::inputMethod() != nullptr) {
-        return QGuiApplication::inputMethod()->locale();
-    }
-    return QLocale();
-}
-
-QString CodeOf(const QLocale& locale) {
-    return LanguageCodeForLocale({static_cast<int>(locale.language()),
-                                  static_cast<int>(locale.country())});
-}
-
-}  // namespace
 
 ZvAppContext::ZvAppContext()
     : configFileName(kConfigFileName), fileWatcher(new ZvFileWatcher()) {}
@@ -81,8 +61,8 @@ int ZvAppContext::InchesToPixels(double inches) {
 // --- keyboard, panel and trace ---
 
 ZVRect ZvAppContext::GetKeyboardRect() {
-    // The keyboard control comes with the keyboard panel; without it the rectangle is empty.
-    return ZVRect();
+    // The keyboard control comes with the keyboard panel; without it the rectangle is all zero.
+    return ZVRect{0, 0, 0, 0};
 }
 
 int ZvAppContext::GetZValue(int layer) {
@@ -119,9 +99,25 @@ void ZvAppContext::ResetKeyboardUi() {
     if (engine) {
         engine->Reset();
     }
+    HideKeyBubbles();
+    // The choice-list control comes with the keyboard panel.
     if (pathTracers) {
         pathTracers->CancelTrace();
     }
+}
+
+bool ZvAppContext::IsKeyboardControl(const RefPtr<ZvControl>& control) {
+    return control && control.Get() == GetKeyboardControl(false).Get();
+}
+
+void ZvAppContext::SetTraceOverlayVisible(bool visible, bool clear) {
+    if (!traceSurface) {
+        return;
+    }
+    if (clear && pathTracers) {
+        pathTracers->ClearTrace();
+    }
+    traceSurface->SetVisible(visible);
 }
 
 // --- the engine-drawn controls: made with the keyboard panel, none without it ---
@@ -140,15 +136,6 @@ ZvChoiceListSurfaceRef ZvAppContext::FindChoiceListControl() {
 
 // --- bubbles, tips and effects: made with the keyboard panel, none without it ---
 
-void ZvAppContext::ShowTip(const QString& /*text*/, int /*kind*/) {}
-
-void ZvAppContext::ShowTipBubble(const QString& /*text*/, const RefPtr<DispatchArg0<void>>& /*tap*/,
-                                 int /*kind*/) {}
-
-void ZvAppContext::HideTipBubble() {}
-
-void ZvAppContext::ShowWarnEffect() {}
-
 RefPtr<ZvWarnEffect> ZvAppContext::CreateWarnEffect() {
     return nullptr;
 }
@@ -158,8 +145,6 @@ RefPtr<ZvIdleEffect> ZvAppContext::CreateIdleEffect(double /*fromOpacity*/, doub
     return nullptr;
 }
 
-void ZvAppContext::SetupIdleEffect() {}
-
 RefPtr<ZvFileWatcher> ZvAppContext::GetFileWatcher() const {
     return fileWatcher;
 }
@@ -168,7 +153,9 @@ RefPtr<ZvIdleEffect> ZvAppContext::GetIdleEffect() const {
     return idleEffect;
 }
 
-void ZvAppContext::OnPropChanged(const ZvPropRef<IZvProp>& /*prop*/) {}
+RefPtr<ZvWarnEffect> ZvAppContext::GetWarnEffect() const {
+    return warnEffect;
+}
 
 // --- input-method face ---
 
@@ -189,10 +176,6 @@ ZvImeRef ZvAppContext::GetIme() {
 ZvImeRef ZvAppContext::CreateIme() {
     return ZvImeRef(static_cast<IZvIme*>(this));
 }
-
-void ZvAppContext::SetPreEdit(const ZvPreEditItems& /*items*/) {}
-
-void ZvAppContext::SetCandidateList(const ZvCandidateItems& /*items*/, int /*selected*/) {}
 
 // --- members and services ---
 
@@ -254,26 +237,6 @@ ZvFaceRef<IZvEngine> ZvAppContext::GetEngine() {
 
 ZvLayoutContextRef ZvAppContext::GetLayoutContext() {
     return layoutContext;
-}
-
-// --- locale ---
-
-QString ZvAppContext::GetInputLocale() {
-    return CodeOf(InputLocale());
-}
-
-void ZvAppContext::OnLanguageCode(const QString& /*code*/) {}
-
-QStringList ZvAppContext::GetLocaleNames() {
-    return InputLocale().name().split(QLatin1Char('_'));
-}
-
-QString ZvAppContext::GetSystemLocaleCode() {
-    return CodeOf(QLocale::system());
-}
-
-QStringList ZvAppContext::GetSystemLocaleNames() {
-    return QLocale().name().split(QLatin1Char('_'));
 }
 
 // --- configuration reactions ---

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QList>
+#include <QLocale>
+#include <QPixmap>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
+#include "runtime/Str.h"
 #include "runtime/qt/EngineFolders.h"
 #include "ui/config/ConfigObserver.h"
+#include "ui/config/ConfigValues.h"
 #include "ui/engine/AppEditor.h"
 #include "ui/engine/AppFeedback.h"
 #include "ui/engine/Engine.h"
@@ -17,6 +23,7 @@
 #include "ui/engine/Ime.h"
 #include "ui/engine/bridge/BridgeContext.h"
 #include "ui/graphics/FontLoader.h"
+#include "ui/bubbles/Bubble.h"
 #include "ui/panel/LayoutContext.h"
 #include "ui/panel/PanelContext.h"
 #include "ui/panel/WidgetInterfaces.h"
@@ -29,6 +36,8 @@ class Callback;
 class MessageSink;
 class QGraphicsItem;
 class TimerManager;
+class ZvBitmap;
+class ZvBubbleManager;
 class ZvConfig;
 class ZvFileWatcher;
 class ZvIdleEffect;
@@ -85,6 +94,7 @@ public:
     virtual bool IsDefaultFontFamily(const QString& family);
     virtual QString MapFontFamily(const QString& family);
     virtual void Shutdown();
+    // The keyboard control's screen rectangle; all zero without one.
     ZVRect GetKeyboardRect() override;
     // The keyboard panel's rectangle on the screen; the area is passed along unused.
     ZVRect GetKeyboardScreenRect(int area) override = 0;
@@ -103,12 +113,22 @@ public:
     QStringList GetLocaleNames() override;
     virtual QString GetSystemLocaleCode();
     QStringList GetSystemLocaleNames() override;
+    // The language-table code of a locale's language and country; empty when the table lacks it.
+    static QString LocaleCode(const QLocale& locale);
+    // A locale's name split at "_", empty parts kept: the language, then the country if any.
+    static QStringList LocaleNameParts(const QLocale& locale);
+    // Tells the platform the engine's current language.
+    void PublishCurrentLanguage();
+    // Makes the input locale's language the engine's when the engine has it installed.
+    void SelectInputLocaleLanguage();
+    // The engine's resource text; empty without an engine.
+    Str GetResourceString(int id);
     void GetEnabledLayouts() override {}
     void HandleCloseGesture() override {}
     RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> GetFontLoader() override;
-    virtual void SetInputMode(int mode) { inputMode = mode; }
-    virtual int GetInputMode() { return inputMode; }
-    virtual int GetImeFlags() { return 0; }
+    void SetInputMode(int mode) override;
+    int GetInputMode() override { return inputMode; }
+    int GetImeFlags() override { return 0; }
     void SetPreEdit(const ZvPreEditItems& items) override;
     void SetCandidateList(const ZvCandidateItems& items, int selected) override;
     int GetMaxChoiceItems() override { return maxChoiceItems; }
@@ -162,14 +182,41 @@ public:
     int IsChoiceBarShown() override { return 0; }
     ZvFaceRef<IZvEngine> GetEngine() override;
     void ShowWarnEffect() override;
+
+    // Nothing with the UI off; the tip stays for the delay (0: until hidden).
     void ShowTipBubble(const QString& text, const RefPtr<DispatchArg0<void>>& tap,
-                       int kind) override;
+                       int delayMs) override;
     void HideTipBubble() override;
     int IsTraceVisible() override;
     ZvLayoutContextRef GetLayoutContext() override;
     void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override;
     void ResetKeyboardUi() override;
     int InchesToPixels(double inches) override;
+
+    // --- images ---
+    // The named picture of the image folder at the size (below 1 px in either axis: its own);
+    // scale modes 0-3 (ScaleModeToAspectRatio, or FitSizeToAspect for a drawing); flag bit 0
+    // makes a pixmap-backed bitmap, bit 1 keeps it out of the cache; an empty extension tries
+    // the SVG drawing first, then the configured file type. Null when nothing loads.
+    RefPtr<ZvBitmap> GetBitmap(const QString& name, const QSize& size, int scaleMode, int flags,
+                               const QString& extension) override;
+    RefPtr<ZvBitmap> GetBitmapUnscaled(const QString& name, int flags, const QString& extension);
+    // Made on first use; null while caching is off.
+    RefPtr<ZvImageCache> GetImageCache() override;
+    // Only asks a cache that exists.
+    RefPtr<ZvBitmap> FindCachedBitmap(const QString& name, const QSize& size,
+                                      const QString& extension = QString());
+    RefPtr<ZvBitmap> LoadBitmap(const QString& name, const QSize& size, int scaleMode, int flags,
+                                const QString& extension);
+    QImage LoadImage(const QString& name, const QSize& size, int scaleMode,
+                     const QString& extension) override;
+    QPixmap LoadPixmap(const QString& name, const QSize& size, int scaleMode,
+                       const QString& extension);
+    QImage LoadSvgImage(const QString& name, const QSize& size, int scaleMode) const;
+    QImage LoadRasterImage(const QString& name, const QString& extension) const;
+    QString GetImagePath(const QString& name, const QString& extension) const;
+    // 1 keeps the aspect ratio, 2 keeps it by expanding; any other mode ignores it.
+    static Qt::AspectRatioMode ScaleModeToAspectRatio(int mode);
 
     // --- fonts and screen units ---
     QFont GetFont() override { return font; }
@@ -203,6 +250,73 @@ public:
     void RunDeferred();
     void OpenUrl(const QString& url);
 
+    // --- bubbles, tips and popups ---
+    // Where a text bubble goes that is given no point.
+    static const QPointF kUnsetPoint;
+    // Tip styles.
+    static constexpr int kTipNative = 0;
+    static constexpr int kTipBar = 1;
+    static constexpr int kTipBubble = 2;
+    // "Key:touch:key".
+    static QString MakeKeyBubbleName(int key, int touch);
+    // The rectangle snapped to whole tens of pixels, centred on the original.
+    static ZVRect SnapKeyBubbleRect(const ZVRect& rect);
+    void SetupKeyBubbles();
+    // A key's glow bubble for the touch: the one already shown, else a new one over the
+    // rectangle (keyboard-control pixels). Null with the UI off or without a glow image.
+    ZvBubbleRef ShowKeyBubble(const ZVRect& rect, int key, int touch) override;
+    ZvBubbleRef ShowKeyBubbleAt(const ZVRect& rect) override;
+    ZvBubbleRef CreateKeyBubble(const QString& imageName, const ZVRect& rect);
+    ZvBubbleRef FindKeyBubble(int key, int touch) override;
+    void HideKeyBubbles() override;
+    // Hides the key bubbles of one finger only.
+    void HideKeyBubblesOf(int touch) override;
+    // The current trace style's bubble colour; invalid without one.
+    QColor GetTraceColor();
+    ZvTextBubbleRef CreateTextBubble(const QString& name, const QString& text,
+                                     const QPointF& point, int corner);
+    ZvTextBubbleRef FindTextBubble(const QString& name);
+    void ShowTextBubble(const QString& name, const QString& text, const QPointF& point,
+                        int corner);
+    // The keyboard control's form: the anchor in keyboard pixels.
+    void ShowTextBubble(const QString& name, const QString& text, const QPoint& anchor,
+                        int corner) override;
+    void PlaceTextBubble(const QString& name, const QPointF& point, int corner);
+    void ShowTextBubbleText(const QString& name, const QString& text);
+    void HideTextBubble(const QString& name) override;
+    void HideTextBubbles();
+    int GetTipStyle();
+    // A new tip bubble (the one on show is hidden first), shown and placed.
+    ZvTextBubbleRef GetTipBubble(const QString& text);
+    virtual void PlaceTipBubble(const ZvTextBubbleRef& tip);
+    // The bubble's widget over the rectangle of the keyboard panel item, in the root.
+    void PlacePopup(const ZvBubbleRef& bubble, const ZVRect& rect);
+    // Margins in pixels, or with mode nonzero in percent of the area's width (left, right) and
+    // height (top, bottom); alignment 2: centred horizontally at the top of the inset area.
+    void PlaceInKeyboardArea(const ZvBubbleRef& bubble, const ZvMargins& margins, int alignment);
+    void PlaceBubble(const ZvBubbleRef& bubble, const QPointF& point, int corner);
+    // The rectangle, in the item's coordinates, in those of the keyboard panel item.
+    QRectF MapRectToPanelItem(QGraphicsItem* item, const QRectF& rect) override;
+    ZvBubbleManager* GetKeyBubbleManager() const;
+    ZvBubbleManager* GetTextBubbleManager() const;
+    const QString& GetTipBubbleName() const { return tipBubbleName; }
+
+    // --- keyboard and trace ---
+    // False for null and for any control but the keyboard panel's keyboard control.
+    bool IsKeyboardControl(const RefPtr<ZvControl>& control);
+    // Nothing without a trace surface; clear first drops the drawn trace.
+    void SetTraceOverlayVisible(bool visible, bool clear);
+
+    // --- orientation ---
+    void SetEngineOrientation(int orientation);
+    void UpdateEngineOrientation();
+    // The resize button: the other orientation, fixed from now on (0 while the engine has none).
+    void ToggleOrientation();
+
+    // --- choice bar ---
+    // With an editor whose field shows its text, unless "choice.widget.enable" is off.
+    bool IsChoiceWidgetWanted();
+
     // --- configuration reactions ---
     void ObserveConfig(bool on);
     void ApplyConfig();
@@ -210,6 +324,7 @@ public:
     // --- accessors ---
     RefPtr<ZvFileWatcher> GetFileWatcher() const;
     RefPtr<ZvIdleEffect> GetIdleEffect() const;
+    RefPtr<ZvWarnEffect> GetWarnEffect() const;
     void SetEditor(const ZvAppEditorRef& value) { editor = value; }
     void SetOrientationSetting(int value) { orientationSetting = value; }
     int GetOrientationSetting() const { return orientationSetting; }
@@ -236,6 +351,12 @@ private:
     // failed.
     bool ClearUserData(const QString& userData);
     void OpenUrlNow(const QString& url);
+    // The tear-down ends the property registry's hold on the context.
+    void StopWatchingIdleProps();
+    void SetupTextBubbles();
+    // The bar style of a tip: the keyboard panel's notify bar.
+    void ShowTipInBar(const QString& text);
+    QRectF MapFromPanelItemToRoot(const QRectF& rect);
 
     int orientationSetting = 2;
     QString imageFolder;
@@ -254,6 +375,10 @@ private:
     ZvFaceRef<IZvEngine> engine;
     ZvDialogStateRef dialogState;
     ZvAppFeedbackRef feedback;
+    RefPtr<ZvBubbleManager> keyBubbles;
+    RefPtr<ZvBubbleManager> textBubbles;
+    // The names of the key bubbles shown, for hiding those of one finger.
+    QStringList keyBubbleNames;
     QString tipBubbleName;
     RefPtr<ZvImageCache> imageCache;
     QList<RefPtr<DispatchArg0<void>>> deferredCalls;
@@ -263,6 +388,7 @@ private:
     RefPtr<ZvFileWatcher> fileWatcher;
     RefPtr<ZvWarnEffect> warnEffect;
     RefPtr<ZvIdleEffect> idleEffect;
+    bool watchingIdleProps = false;
     RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> fontLoader;
     int inputMode = 0;
     QFont font;

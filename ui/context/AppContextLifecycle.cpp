@@ -5,6 +5,7 @@
 
 #include "ui/config/Config.h"
 #include "ui/context/AppContext.h"
+#include "ui/bubbles/BubbleManager.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
 #include "ui/engine/BridgeContextRef.h"
@@ -146,7 +147,15 @@ void ZvAppContext::TearDown() {
     done("tear-down hook");
     fileWatcher->Clear();
     done("file watcher");
-    // The key and text bubbles come with the keyboard panel.
+    if (keyBubbles) {
+        keyBubbles->Clear();
+        keyBubbles.Release();
+    }
+    if (textBubbles) {
+        textBubbles->Clear();
+        textBubbles.Release();
+    }
+    keyBubbleNames.clear();
     done("bubbles");
     if (pathTracers) {
         pathTracers->Shutdown();
@@ -159,6 +168,7 @@ void ZvAppContext::TearDown() {
     done("dialog state");
     RunDeferred();
     done("deferred calls");
+    StopWatchingIdleProps();
     if (engine) {
         const ZvFaceRef<IZvEngine> stopping = std::move(engine);
         if (const ZvFaceRef<IZvKeyboard> keyboard = stopping->GetKeyboard()) {
@@ -170,6 +180,7 @@ void ZvAppContext::TearDown() {
     // The choice-list control comes with the keyboard panel.
     done("choice list");
     warnEffect.Release();
+    idleEffect.Release();
     done("warn effect");
     // The keyboard control is the keyboard panel's.
     done("keyboard panel");

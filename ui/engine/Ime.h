@@ -30,6 +30,10 @@ using ZvCandidateItems = QList<RefPtr<ZvCandidateItem>>;
 // list go. UI thread.
 class IZvIme : public IRefCounted {
 public:
+    virtual void SetInputMode(int mode) = 0;
+    // The mode last set; 0 before any.
+    virtual int GetInputMode() = 0;
+    virtual int GetImeFlags() = 0;
     virtual void SetPreEdit(const ZvPreEditItems& items) = 0;
     // selected: the index of the highlighted entry.
     virtual void SetCandidateList(const ZvCandidateItems& items, int selected) = 0;

@@ -17,6 +17,9 @@ public:
     RefCounted* GetRefCounted() override { return this; }
     void DeleteThis() override { delete this; }
 
+    void SetInputMode(int mode) override { inputMode = mode; }
+    int GetInputMode() override { return inputMode; }
+    int GetImeFlags() override { return 0; }
     void SetPreEdit(const ZvPreEditItems& items) override {
         ++preEditCalls;
         preEdit.clear();
@@ -66,6 +69,7 @@ public:
     int candidateCalls = 0;
     int lastSelected = -1;
     int maxChoiceItems = 0;
+    int inputMode = 0;
 };
 
 // Touch feedback that writes its calls into a list ("feedback 0", "slide false").

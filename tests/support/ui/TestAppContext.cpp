@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ui/effects/IdleEffect.h"
+#include "ui/effects/WarnEffect.h"
+
 namespace zorvo::test {
 namespace {
 
@@ -58,6 +61,15 @@ TestAppContext::TestAppContext(const std::string& data, const std::string& user)
 }
 
 TestAppContext::~TestAppContext() {
+    // Popups still held by the context (no shut-down) are counted: the scene must not delete them.
+    if (panelRoot) {
+        for (QGraphicsItem* child : panelRoot->childItems()) {
+            if (child != keyboardItem) {
+                child->setParentItem(nullptr);
+                scene.removeItem(child);
+            }
+        }
+    }
     if (destroyed != nullptr) {
         *destroyed = true;
     }
@@ -89,6 +101,41 @@ ZvOverlayRef TestAppContext::CreateTraceSurface() {
 
 ZvLayoutContextRef TestAppContext::CreateLayoutContext() {
     return layoutContext;
+}
+
+RefPtr<ZvWarnEffect> TestAppContext::CreateWarnEffect() {
+    ++warnEffectsMade;
+    return panelRoot ? new ZvWarnEffect(panelRoot, GetConfig()) : nullptr;
+}
+
+RefPtr<ZvIdleEffect> TestAppContext::CreateIdleEffect(double fromOpacity, double toOpacity,
+                                                      int durationMs) {
+    idleEffectsAsked.push_back(QString::number(fromOpacity).toStdString() + " " +
+                               QString::number(toOpacity).toStdString() + " " +
+                               std::to_string(durationMs));
+    if (!panelRoot) {
+        return nullptr;
+    }
+    return new ZvIdleEffect(panelRoot, "opacity", fromOpacity, toOpacity, durationMs);
+}
+
+ZVRect TestAppContext::GetKeyboardRect() {
+    if (!keyboardItem || !IsUiOn()) {
+        return ZvAppContext::GetKeyboardRect();
+    }
+    const QRect rect = keyboardItem->sceneBoundingRect().toRect();
+    return ZVRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+void TestAppContext::MakePanelItems() {
+    if (panelRoot) {
+        return;
+    }
+    panelRoot = new QGraphicsWidget();
+    panelRoot->setGeometry(0, 0, 480, 300);
+    scene.addItem(panelRoot);
+    keyboardItem = new QGraphicsWidget(panelRoot);
+    keyboardItem->setGeometry(0, 60, 480, 240);
 }
 
 ZvFaceRef<IZvEngine> TestAppContext::NewEngine() {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <QGraphicsScene>
+#include <QGraphicsWidget>
+
 #include "support/TempDir.h"
 #include "ui/context/AppContext.h"
 #include "ui/engine/Engine.h"
@@ -45,6 +48,20 @@ public:
     int GetKeyboardZValue(int layer) override { return zValues.value(layer); }
     ZvOverlayRef CreateTraceSurface() override;
     ZvLayoutContextRef CreateLayoutContext() override;
+    // The real effects, on the panel root.
+    RefPtr<ZvWarnEffect> CreateWarnEffect() override;
+    RefPtr<ZvIdleEffect> CreateIdleEffect(double fromOpacity, double toOpacity,
+                                          int durationMs) override;
+    // The scene's root and keyboard items once MakePanelItems ran; null before.
+    QGraphicsItem* GetKeyboardPanelRoot() override { return panelRoot; }
+    QGraphicsItem* GetKeyboardPanelItem() override { return keyboardItem; }
+    // The keyboard item's scene rectangle with the UI on, as the keyboard control would answer.
+    ZVRect GetKeyboardRect() override;
+
+    // A scene owning a panel root of 480 x 300 at (0, 0) and in it the keyboard item of
+    // 480 x 240 at (0, 60), standing for the keyboard panel and its keyboard.
+    void MakePanelItems();
+    QGraphicsScene& Scene() { return scene; }
 
     // Sets a value of the platform settings file (an empty value removes the key).
     static void SetPlatformSetting(const QString& key, const QString& value);
@@ -69,6 +86,11 @@ public:
     std::function<void(int step, const char* name)> onTearDownStep;
     std::vector<std::string> log;
     int traceSurfacesMade = 0;
+    // What CreateIdleEffect was asked for, one "from to duration" each.
+    std::vector<std::string> idleEffectsAsked;
+    int warnEffectsMade = 0;
+    QGraphicsWidget* panelRoot = nullptr;
+    QGraphicsWidget* keyboardItem = nullptr;
     // Set to true by the destructor.
     bool* destroyed = nullptr;
 
@@ -77,6 +99,8 @@ protected:
     void OnTearDownStep(int step, const char* name) override;
 
 private:
+    // Owns the panel items; the destructor takes the context's popups out of it first.
+    QGraphicsScene scene;
     std::unique_ptr<TempDir> temp;
     std::string dataFolder;
     std::string userFolder;
