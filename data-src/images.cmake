@@ -17,3 +17,8 @@ endforeach()
 zorvo_data_file(OUTPUT images/images.lst
     COMMAND images ${ZORVO_DATA_DIR}
     DEPENDS ${images_inputs})
+# The keyboard panel's wings and the buttons they carry.
+foreach(name WingLeft WingRight HideButton ResizeButton)
+    zorvo_data_file(OUTPUT images/${name}.png
+        COMMAND panel-image ${name} ${ZORVO_DATA_DIR}/images/${name}.png)
+endforeach()

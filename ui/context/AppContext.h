@@ -315,7 +315,7 @@ public:
     void SetEngineOrientation(int orientation);
     void UpdateEngineOrientation();
     // The resize button: the other orientation, fixed from now on (0 while the engine has none).
-    void ToggleOrientation();
+    void ToggleOrientation() override;
 
     // --- choice bar ---
     // With an editor whose field shows its text, unless "choice.widget.enable" is off.

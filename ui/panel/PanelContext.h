@@ -106,6 +106,11 @@ public:
     virtual QColor GetTraceColor() { return QColor(); }
     // The named image at its own size (LoadImage with an empty size); null when none loads.
     virtual RefPtr<ZvBitmap> GetBitmapUnscaled(const QString& name);
+    // The panel's hide button: the platform hides the keyboard when its setting allows.
+    virtual void HandleCloseGesture() {}
+    // The panel's resize button: the engine keyboard's orientation 0 becomes 1, anything else 0,
+    // and stays fixed so.
+    virtual void ToggleOrientation() {}
 };
 
 using ZvPanelContextRef = RefPtr<IZvPanelContext, PointeeTraits<IRefCounted>>;

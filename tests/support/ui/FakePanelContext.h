@@ -166,6 +166,8 @@ public:
     ZvBubbleRef ShowKeyBubbleAt(const ZVRect& rect) override;
     // The control set by SetKeyboardControl, null before; create is ignored.
     RefPtr<ZvControl> GetKeyboardControl(bool create) override;
+    void HandleCloseGesture() override { ++closeGestures; }
+    void ToggleOrientation() override { ++orientationToggles; }
     // The recording font loader over this context, made at construction.
     ZvFaceRef<IZvFontLoader> GetFontLoader() override;
     ZvAppFeedbackRef GetAppFeedback() override { return feedback; }
@@ -232,6 +234,8 @@ private:
 
 public:
     int keyboardUiResets = 0;
+    int closeGestures = 0;
+    int orientationToggles = 0;
     // The image service's asks (name, size) in order, and the folder it reads.
     std::vector<std::pair<QString, QSize>> bitmapAsks;
     std::string ImageFolder() const { return temp->Path(); }
