@@ -204,6 +204,8 @@ public:
     // the SVG drawing first, then the configured file type. Null when nothing loads.
     RefPtr<ZvBitmap> GetBitmap(const QString& name, const QSize& size, int scaleMode, int flags,
                                const QString& extension) override;
+    // The panel context's one-argument form stays callable beside this one.
+    using IZvPanelContext::GetBitmapUnscaled;
     RefPtr<ZvBitmap> GetBitmapUnscaled(const QString& name, int flags, const QString& extension);
     // Made on first use; null while caching is off.
     RefPtr<ZvImageCache> GetImageCache() override;
