@@ -216,11 +216,7 @@ int RunBubbles(const QString& data, const QString& out) {
 int RunBubblesCommand(const std::vector<std::string>& args) {
     QString data;
     QString out;
-    if (!ReadPathOptions(kCommand, args, {{"--data", &data}, {"--out", &out}})) {
-        return 2;
-    }
-    if (data.isEmpty() || out.isEmpty()) {
-        std::fprintf(stderr, "usage: zorvo-lab bubbles --data DIR --out DIR\n");
+    if (!ReadDataAndOut(kCommand, args, "DIR", data, out)) {
         return 2;
     }
     OffscreenApplication<QApplication> application;

@@ -132,11 +132,7 @@ int RunTextWidgets(const QString& data, const QString& out) {
 int RunTextWidgetCommand(const std::vector<std::string>& args) {
     QString data;
     QString out;
-    if (!ReadPathOptions("textwidget", args, {{"--data", &data}, {"--out", &out}})) {
-        return 2;
-    }
-    if (data.isEmpty() || out.isEmpty()) {
-        std::fprintf(stderr, "usage: zorvo-lab textwidget --data DIR --out FILE.png\n");
+    if (!ReadDataAndOut("textwidget", args, "FILE.png", data, out)) {
         return 2;
     }
     OffscreenApplication<QApplication> application;
