@@ -113,17 +113,27 @@ public:
     bool started = false;
 };
 
-void BM_KeyboardFullPaint(benchmark::State& state) {
+// The keyboard on the generated data folder, or null with the run skipped and the reason told.
+std::unique_ptr<Keyboard> StartKeyboard(benchmark::State& state) {
     const std::string data = DataDir();
     if (data.empty() || !QDir(QString::fromStdString(data)).exists("languages.lst")) {
         state.SkipWithError("no generated data folder (ZORVO_DATA_DIR)");
-        return;
+        return nullptr;
     }
-    Keyboard keyboard(data);
-    if (!keyboard.started) {
+    auto keyboard = std::make_unique<Keyboard>(data);
+    if (!keyboard->started) {
         state.SkipWithError("the engine did not start");
+        return nullptr;
+    }
+    return keyboard;
+}
+
+void BM_KeyboardFullPaint(benchmark::State& state) {
+    const std::unique_ptr<Keyboard> started = StartKeyboard(state);
+    if (!started) {
         return;
     }
+    Keyboard& keyboard = *started;
     for (auto _ : state) {
         keyboard.Paint();
         benchmark::ClobberMemory();
@@ -134,16 +144,11 @@ void BM_KeyboardFullPaint(benchmark::State& state) {
 BENCHMARK(BM_KeyboardFullPaint)->Unit(benchmark::kMillisecond);
 
 void BM_KeyPressRepaint(benchmark::State& state) {
-    const std::string data = DataDir();
-    if (data.empty() || !QDir(QString::fromStdString(data)).exists("languages.lst")) {
-        state.SkipWithError("no generated data folder (ZORVO_DATA_DIR)");
+    const std::unique_ptr<Keyboard> started = StartKeyboard(state);
+    if (!started) {
         return;
     }
-    Keyboard keyboard(data);
-    if (!keyboard.started) {
-        state.SkipWithError("the engine did not start");
-        return;
-    }
+    Keyboard& keyboard = *started;
     const QPoint g = keyboard.CentreOf(L'g');
     int asked = 0;
     for (auto _ : state) {

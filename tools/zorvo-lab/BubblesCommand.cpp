@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "LabFontContext.h"
 #include "LabPanelContext.h"
 #include "LabSheet.h"
 #include "ToolCommand.h"
@@ -52,26 +53,6 @@ int Fail(const std::string& message) {
 std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
-
-// What the font loader asks of the application context.
-class BubbleFontContext : public IZvFontContext {
-public:
-    BubbleFontContext(const RefPtr<ZvConfig>& config, const RefPtr<ZvPathResolver>& resolver)
-        : config(config), resolver(resolver), font(QApplication::font()) {}
-    RefPtr<ZvConfig> GetConfig() override { return config; }
-    RefPtr<ZvPathResolver> GetPathResolver() override { return resolver; }
-    QFont GetFont() override { return font; }
-    int PixelsToPoints(int pixels) override {
-        const int dpi = GetPhysicalDpi(true);
-        return dpi < 1 ? 0 : pixels * 72 / dpi;
-    }
-    void SetFont(const QFont& value) { font = value; }
-
-private:
-    RefPtr<ZvConfig> config;
-    RefPtr<ZvPathResolver> resolver;
-    QFont font;
-};
 
 // The application context as the bubbles see it: the font loader, a 480 x 240 keyboard, the
 // image cache as configured and the raster images of the data folder's image folder.
@@ -153,7 +134,7 @@ int RunBubbles(const QString& data, const QString& out) {
     if (ZvConfig::LoadFromFile(file, config, data, user.path()) != ZvConfig::kOk) {
         return Fail("the configuration '" + Utf8(file) + "' cannot be read");
     }
-    BubbleFontContext fonts(config, CreateDataPathResolver(*config));
+    LabFontContext fonts(config, CreateDataPathResolver(*config), QApplication::font());
     RefPtr<ZvFontLoader> loader(new ZvFontLoader(&fonts));
     if (loader->LoadFont(kFontName)) {
         return Fail(std::string("the font '") + kFontName + "' does not load");
@@ -235,11 +216,7 @@ int RunBubbles(const QString& data, const QString& out) {
 int RunBubblesCommand(const std::vector<std::string>& args) {
     QString data;
     QString out;
-    if (!ReadPathOptions(kCommand, args, {{"--data", &data}, {"--out", &out}})) {
-        return 2;
-    }
-    if (data.isEmpty() || out.isEmpty()) {
-        std::fprintf(stderr, "usage: zorvo-lab bubbles --data DIR --out DIR\n");
+    if (!ReadDataAndOut(kCommand, args, "DIR", data, out)) {
         return 2;
     }
     OffscreenApplication<QApplication> application;

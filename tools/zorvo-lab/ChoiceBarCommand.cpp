@@ -23,6 +23,7 @@
 
 #include "DriveHost.h"
 #include "DriveScript.h"
+#include "LabFontContext.h"
 #include "LabPanelContext.h"
 #include "LabServices.h"
 #include "LabSheet.h"
@@ -68,26 +69,6 @@ std::string Utf8Of(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-// What the font loader asks of the application context: the UI font is DejaVu
-// Sans.
-class LabFontContext : public IZvFontContext {
-public:
-    LabFontContext(const RefPtr<ZvConfig>& config, const RefPtr<ZvPathResolver>& resolver)
-        : config(config), resolver(resolver) {}
-    RefPtr<ZvConfig> GetConfig() override { return config; }
-    RefPtr<ZvPathResolver> GetPathResolver() override { return resolver; }
-    QFont GetFont() override { return font; }
-    int PixelsToPoints(int pixels) override {
-        const int dpi = GetPhysicalDpi(true);
-        return dpi < 1 ? 0 : pixels * 72 / dpi;
-    }
-    QFont font;
-
-private:
-    RefPtr<ZvConfig> config;
-    RefPtr<ZvPathResolver> resolver;
-};
-
 // The bar's context: the built-in configuration pointed at the data folder, its
 // font loader and the images of its images folder.
 class ChoiceBarContext : public LabPanelContext {
@@ -108,8 +89,8 @@ public:
         if (loader->LoadFont(kFontName)) {
             return false;
         }
-        fontContext->font = QFont(loader->GetFontFamily(kFontName), 12);
-        QApplication::setFont(fontContext->font);
+        fontContext->SetFont(QFont(loader->GetFontFamily(kFontName), 12));
+        QApplication::setFont(fontContext->GetFont());
         return true;
     }
 

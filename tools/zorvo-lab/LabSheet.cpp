@@ -35,6 +35,18 @@ bool ReadPathOptions(const char* command, const std::vector<std::string>& args,
     return true;
 }
 
+bool ReadDataAndOut(const char* command, const std::vector<std::string>& args, const char* outForm,
+                    QString& data, QString& out) {
+    if (!ReadPathOptions(command, args, {{"--data", &data}, {"--out", &out}})) {
+        return false;
+    }
+    if (data.isEmpty() || out.isEmpty()) {
+        std::fprintf(stderr, "usage: zorvo-lab %s --data DIR --out %s\n", command, outForm);
+        return false;
+    }
+    return true;
+}
+
 QImage DrawScene(QGraphicsScene& scene, const QSize& size, const QColor& ground) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(ground);

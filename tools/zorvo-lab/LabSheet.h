@@ -39,6 +39,12 @@ public:
 bool ReadPathOptions(const char* command, const std::vector<std::string>& args,
                      const std::vector<std::pair<std::string, QString*>>& options);
 
+// Reads the "--data DIR --out OUT" of a command that takes just these, OUT being what
+// outForm says; a missing one is told on stderr with the command's usage line. False when the
+// command should stop.
+bool ReadDataAndOut(const char* command, const std::vector<std::string>& args, const char* outForm,
+                    QString& data, QString& out);
+
 // The scene's rectangle drawn onto a sheet of the given size and ground.
 QImage DrawScene(QGraphicsScene& scene, const QSize& size, const QColor& ground);
 

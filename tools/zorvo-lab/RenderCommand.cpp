@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "LabFontContext.h"
 #include "LabSheet.h"
 #include "ToolCommand.h"
 #include "runtime/Colors.h"
@@ -60,28 +61,6 @@ int Fail(const std::string& message) {
     std::fprintf(stderr, "zorvo-lab render: %s\n", message.c_str());
     return 1;
 }
-
-// The font loader's context over the loaded configuration, as the application context is.
-class LabFontContext : public IZvFontContext {
-public:
-    LabFontContext(const RefPtr<ZvConfig>& config, const RefPtr<ZvPathResolver>& resolver)
-        : config(config), resolver(resolver), font(QGuiApplication::font()) {}
-
-    RefPtr<ZvConfig> GetConfig() override { return config; }
-    RefPtr<ZvPathResolver> GetPathResolver() override { return resolver; }
-    QFont GetFont() override { return font; }
-    int PixelsToPoints(int pixels) override {
-        const int dpi = GetPhysicalDpi(true);
-        return dpi < 1 ? 0 : pixels * 72 / dpi;
-    }
-
-    void SetFont(const QFont& value) { font = value; }
-
-private:
-    RefPtr<ZvConfig> config;
-    RefPtr<ZvPathResolver> resolver;
-    QFont font;
-};
 
 ZVRect Rect(int left, int top, int width, int height) {
     return ZVRect{left, top, left + width, top + height};
@@ -211,7 +190,7 @@ int RunRender(const QString& data, const QString& out) {
     }
     std::printf("configuration: %s\n", Utf8(file).c_str());
 
-    LabFontContext context(config, CreateDataPathResolver(*config));
+    LabFontContext context(config, CreateDataPathResolver(*config), QGuiApplication::font());
     RefPtr<ZvFontLoader> loader(new ZvFontLoader(&context));
     for (const char* name : {kFontName, kBoldFontName}) {
         if (loader->LoadFont(name)) {

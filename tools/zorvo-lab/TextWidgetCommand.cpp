@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LabFontContext.h"
 #include "LabSheet.h"
 #include "ToolCommand.h"
 #include "ui/config/Config.h"
@@ -43,24 +44,6 @@ std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-// What the font loader asks of the application context.
-class TextFontContext : public IZvFontContext {
-public:
-    TextFontContext(const RefPtr<ZvConfig>& config, const RefPtr<ZvPathResolver>& resolver)
-        : config(config), resolver(resolver) {}
-    RefPtr<ZvConfig> GetConfig() override { return config; }
-    RefPtr<ZvPathResolver> GetPathResolver() override { return resolver; }
-    QFont GetFont() override { return QFont(); }
-    int PixelsToPoints(int pixels) override {
-        const int dpi = GetPhysicalDpi(true);
-        return dpi < 1 ? 0 : pixels * 72 / dpi;
-    }
-
-private:
-    RefPtr<ZvConfig> config;
-    RefPtr<ZvPathResolver> resolver;
-};
-
 ZvMargins PixelMargins(int left, int right, int top, int bottom) {
     ZvMargins margins;
     margins.left = left;
@@ -80,7 +63,7 @@ int RunTextWidgets(const QString& data, const QString& out) {
     if (ZvConfig::LoadFromFile(file, config, data, user.path()) != ZvConfig::kOk) {
         return Fail("the configuration '" + Utf8(file) + "' cannot be read");
     }
-    TextFontContext context(config, CreateDataPathResolver(*config));
+    LabFontContext context(config, CreateDataPathResolver(*config));
     RefPtr<ZvFontLoader> loader(new ZvFontLoader(&context));
     if (loader->LoadFont(kFontName)) {
         return Fail(std::string("the font '") + kFontName + "' does not load");
@@ -149,11 +132,7 @@ int RunTextWidgets(const QString& data, const QString& out) {
 int RunTextWidgetCommand(const std::vector<std::string>& args) {
     QString data;
     QString out;
-    if (!ReadPathOptions("textwidget", args, {{"--data", &data}, {"--out", &out}})) {
-        return 2;
-    }
-    if (data.isEmpty() || out.isEmpty()) {
-        std::fprintf(stderr, "usage: zorvo-lab textwidget --data DIR --out FILE.png\n");
+    if (!ReadDataAndOut("textwidget", args, "FILE.png", data, out)) {
         return 2;
     }
     OffscreenApplication<QApplication> application;

@@ -128,6 +128,9 @@ public:
 
 enum class Kind { kLine, kText };
 
+// The state a case starts in: no preedit, the engine's preedit or the host's.
+enum Start { kDefault, kComposing, kHostPreEdit };
+
 ZvPreEditItems Items(std::initializer_list<QString> texts) {
     ZvPreEditItems items;
     for (const QString& text : texts) {
@@ -264,6 +267,17 @@ protected:
         editor->SetHostPreEdit(text, text.size());
         lastPreeditCursor = text.size();
     }
+    // "hello |" in a field of the kind, with "wor" as the preedit of the start state, and the
+    // trace cleared.
+    void OpenIn(Kind kind, Start start) {
+        Open(kind, "hello ", 6);
+        if (start == kComposing) {
+            Compose("wor");
+        } else if (start == kHostPreEdit) {
+            HostCompose("wor");
+        }
+        Clear();
+    }
 
     ServerTrace trace;
     StandInHost host{&trace};
@@ -276,8 +290,6 @@ protected:
 };
 
 constexpr Kind kKinds[] = {Kind::kLine, Kind::kText};
-
-enum Start { kDefault, kComposing, kHostPreEdit };
 
 // Every transition of the state table with the field it leaves, from "hello |" (and "wor" as the
 // preedit in the composing states).
@@ -376,13 +388,7 @@ TEST_F(OrilaEditorTest, TheStateTable) {
     for (Kind kind : kKinds) {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
-            Open(kind, "hello ", 6);
-            if (row.start == kComposing) {
-                Compose("wor");
-            } else if (row.start == kHostPreEdit) {
-                HostCompose("wor");
-            }
-            Clear();
+            OpenIn(kind, row.start);
             row.event(*editor);
             Print(row.name);
             EXPECT_EQ(editor->GetState(), row.state);
@@ -407,13 +413,7 @@ TEST_F(OrilaEditorTest, AnEmptyPreeditInEachState) {
     for (Kind kind : kKinds) {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
-            Open(kind, "hello ", 6);
-            if (row.start == kComposing) {
-                Compose("wor");
-            } else if (row.start == kHostPreEdit) {
-                HostCompose("wor");
-            }
-            Clear();
+            OpenIn(kind, row.start);
             EXPECT_TRUE(editor->SetPreEdit({}, {}));
             Print(std::string("an empty preedit in ") + row.name);
             EXPECT_EQ(Sent(), row.sent);
@@ -579,9 +579,7 @@ TEST_F(OrilaEditorTest, Selections) {
     for (Kind kind : kKinds) {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
-            Open(kind, "hello ", 6);
-            Compose("wor");
-            Clear();
+            OpenIn(kind, kComposing);
             EXPECT_EQ(editor->SetSelection(row.range), row.accepted);
             Print(std::string("select: ") + row.name);
             EXPECT_EQ(Sent(), row.sent);

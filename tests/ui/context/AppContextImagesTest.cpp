@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "support/ui/TestAppContext.h"
+#include "support/ui/StartedAppContextTest.h"
 #include "ui/graphics/Bitmap.h"
 #include "ui/graphics/ImageCache.h"
 
 namespace {
-
-using zorvo::test::ScriptedEngine;
-using zorvo::test::TestAppContext;
 
 // A drawing of 20 x 10 filled blue.
 const char kBlueSvg[] =
@@ -22,21 +19,12 @@ const char kBlueSvg[] =
     "<rect width='20' height='10' fill='#0000ff'/></svg>";
 
 // A started context without UI whose image folder holds what the test writes.
-class AppContextImagesTest : public testing::Test {
+class AppContextImagesTest : public zorvo::test::StartedAppContextTest {
 protected:
     void Start(const std::string& settings = std::string()) {
-        context = new TestAppContext();
-        context->WriteFactoryCopy("choice.max.items=50\n" + settings);
-        context->engineFactory = [this] {
-            return ZvFaceRef<IZvEngine>(new ScriptedEngine(IZvEngine::kStarted, &context->log));
-        };
-        ASSERT_EQ(context->Init(false), 0);
+        StartedAppContextTest::Start(settings);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(QDir().mkpath(context->GetImageFolder()));
-    }
-    void TearDown() override {
-        if (context) {
-            context->Shutdown();
-        }
     }
     std::string ImagePath(const std::string& file) const {
         return QDir(context->GetImageFolder()).absoluteFilePath(QString::fromStdString(file))
@@ -54,8 +42,6 @@ protected:
         QImage image = bitmap->HasPixmap() ? bitmap->GetPixmap().toImage() : bitmap->GetImage();
         return image.pixelColor(image.width() / 2, image.height() / 2);
     }
-
-    RefPtr<TestAppContext> context;
 };
 
 TEST_F(AppContextImagesTest, ADrawingComesBeforeTheRasterFileUnlessAFileTypeIsAsked) {
@@ -189,11 +175,7 @@ TEST_F(AppContextImagesTest, AMissingPictureIsNullAndTriedAgainLater) {
 TEST_F(AppContextImagesTest, PixelsBecomePointsByTheScreensResolution) {
     for (const auto& [dpi, points] : std::vector<std::pair<int, int>>{{0, 0}, {160, 72}, {96, 120}}) {
         SCOPED_TRACE(dpi);
-        context = new TestAppContext();
-        context->WriteFactoryCopy();
-        context->engineFactory = [this] {
-            return ZvFaceRef<IZvEngine>(new ScriptedEngine(IZvEngine::kStarted, &context->log));
-        };
+        Prepare("choice.max.items=50\n");
         ZvScreenSpec screen;
         screen.rect = ZVRect{0, 0, 480, 800};
         screen.dpiX = dpi;

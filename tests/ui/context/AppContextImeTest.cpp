@@ -3,14 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "support/ui/StartedAppContextTest.h"
 #include "support/ui/StringEditor.h"
-#include "support/ui/TestAppContext.h"
 
 namespace {
 
-using zorvo::test::ScriptedEngine;
 using zorvo::test::StringEditor;
-using zorvo::test::TestAppContext;
 
 // Keeps the attribute record the preedit came with.
 class RangeEditor : public StringEditor {
@@ -22,24 +20,7 @@ public:
     std::vector<ZvEditRange> ranges;
 };
 
-class AppContextImeTest : public testing::Test {
-protected:
-    void Start(const std::string& settings = std::string()) {
-        context = new TestAppContext();
-        context->WriteFactoryCopy("choice.max.items=50\n" + settings);
-        context->engineFactory = [this] {
-            return ZvFaceRef<IZvEngine>(new ScriptedEngine(IZvEngine::kStarted, &context->log));
-        };
-        ASSERT_EQ(context->Init(false), 0);
-    }
-    void TearDown() override {
-        if (context) {
-            context->Shutdown();
-        }
-    }
-
-    RefPtr<TestAppContext> context;
-};
+using AppContextImeTest = zorvo::test::StartedAppContextTest;
 
 TEST_F(AppContextImeTest, ThePreeditGoesToTheEditorWithoutARange) {
     Start();
@@ -98,11 +79,7 @@ TEST_F(AppContextImeTest, TheChoiceBarSizeFollowsTheConfiguration) {
     for (const auto& [settings, most] : std::vector<std::pair<std::string, int>>{
              {"choice.max.items=5\n", 5}, {"choice.max.items=0\n", 0}, {"choice.max.items=x\n", 0}}) {
         SCOPED_TRACE(settings);
-        context = new TestAppContext();
-        context->WriteFactoryCopy(settings);
-        context->engineFactory = [this] {
-            return ZvFaceRef<IZvEngine>(new ScriptedEngine(IZvEngine::kStarted, &context->log));
-        };
+        Prepare(settings);
         ASSERT_EQ(context->Init(false), 0);
         EXPECT_EQ(context->GetIme()->GetMaxChoiceItems(), most);
         context->Shutdown();
