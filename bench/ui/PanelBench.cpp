@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -91,6 +92,11 @@ void BM_PanelFrame(benchmark::State& state) {
         QCoreApplication::processEvents();
         const QSizeF size = panel->effectiveSizeHint(Qt::PreferredSize);
         panel->setGeometry(QRectF(QPointF(0, 0), size));
+        // Items cached in device coordinates would only blit their last picture: every item
+        // paints in full.
+        for (QGraphicsItem* item : scene.items()) {
+            item->setCacheMode(QGraphicsItem::NoCache);
+        }
         QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
         for (auto _ : state) {
             QPainter painter(&image);
