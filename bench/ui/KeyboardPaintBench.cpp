@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "../BenchApplication.h"
 #include "runtime/EngineServices.h"
 #include "statemachine/EngineInterface.h"
 #include "support/ui/EnginePanelContext.h"
@@ -42,18 +42,6 @@ std::string DataDir() {
 #endif
 }
 
-// The fonts and images need a GUI application; offscreen unless the caller chose a platform.
-QGuiApplication& Application() {
-    static int argc = 1;
-    static char name[] = "zorvo-ui-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static QGuiApplication application(argc, argv);
-    return application;
-}
-
 // A host that notes repaint requests; the benchmark paints.
 class NotingHost : public RecordingWidgetHost {
 public:
@@ -68,7 +56,8 @@ public:
 class Keyboard {
 public:
     explicit Keyboard(const std::string& data) {
-        Application();
+        // The fonts and images need a GUI application; a widget one, as the panel bench needs.
+        zorvo::bench::EnsureWidgetApplication();
         bridge = new TestBridgeContext(data, user.path().toStdString());
         bridge->Install();
         bridge->GetConfig()->SetFileWaitInterval(0);
