@@ -15,6 +15,7 @@
 #include <string>
 
 #include "../BenchApplication.h"
+#include "../BenchData.h"
 #include "runtime/EngineServices.h"
 #include "statemachine/EngineInterface.h"
 #include "support/ui/EnginePanelContext.h"
@@ -33,17 +34,7 @@ using zorvo::test::EnginePanelContext;
 using zorvo::test::TestBridgeContext;
 using zorvo::test::TestEngineContext;
 
-std::string DataDir() {
-    const char* fromEnvironment = std::getenv("ZORVO_DATA_DIR");
-    if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
-        return fromEnvironment;
-    }
-#ifdef ZORVO_BENCH_DATA_DIR
-    return ZORVO_BENCH_DATA_DIR;
-#else
-    return std::string();
-#endif
-}
+using zorvo::bench::DataDir;
 
 RefPtr<ZvCandidateItem> Candidate(const char* text, uint16_t kind) {
     uint8_t bytes[4] = {};
