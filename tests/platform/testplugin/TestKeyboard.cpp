@@ -9,9 +9,13 @@
 #include "platform/sdk/touch/MFeedback.h"
 #include "platform/sdk/touch/MSceneManager.h"
 #include "platform/sdk/touch/MSceneWindow.h"
+#include "platform/sdk/touch/MTheme.h"
 #include "platform/sdk/touch/MWindow.h"
 
 namespace {
+
+const MStyleCreator<ZorvoTestKeyStyle> keyStyleCreator("ZorvoTestKeyStyle",
+                                                       "libzorvo-test-keyboard");
 
 constexpr qreal kKeyGap = 8;
 
