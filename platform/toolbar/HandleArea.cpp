@@ -99,7 +99,10 @@ SharedHandleArea::SharedHandleArea(MImToolbarZorvo* toolbar, QGraphicsItem* pare
     connect(this, &QGraphicsObject::visibleChanged, this, &SharedHandleArea::updatePosition);
 }
 
-SharedHandleArea::~SharedHandleArea() = default;
+SharedHandleArea::~SharedHandleArea() {
+    // The graphics item's own teardown hides the area when it is taken from its parent.
+    disconnect(this, &QGraphicsObject::visibleChanged, this, &SharedHandleArea::updatePosition);
+}
 
 void SharedHandleArea::forwardFlicks(Handle* handle) {
     connect(handle, &Handle::flickLeft, this, &SharedHandleArea::flickLeft);

@@ -39,7 +39,10 @@ MImToolbarZorvo::MImToolbarZorvo(QGraphicsItem* parent)
             &ReactionMapPaintableSignaler::requestRepaint);
 }
 
-MImToolbarZorvo::~MImToolbarZorvo() = default;
+MImToolbarZorvo::~MImToolbarZorvo() {
+    // The graphics item's own teardown hides the toolbar when it is taken from its parent.
+    disconnect(this, &QGraphicsObject::visibleChanged, this, &MImToolbarZorvo::arrangeWidgets);
+}
 
 void MImToolbarZorvo::setupLayout() {
     layout_ = new QGraphicsLinearLayout(Qt::Horizontal, this);
