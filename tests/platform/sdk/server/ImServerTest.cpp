@@ -155,7 +155,10 @@ TEST_F(ImServerTest, ARecreatedInputMethodIsShownInTheFocusedField) {
     trace_.ClearRecorded();
     QString why;
     ASSERT_TRUE(server_.CreateInputMethod(&why));
-    EXPECT_EQ(InputMethodCalls(), (QStringList{"setState", "handleFocusChange", "update", "show"}));
+    // The new input method learns the application's angle before the field's focus.
+    EXPECT_EQ(InputMethodCalls(),
+              (QStringList{"setState", "handleAppOrientationAboutToChange",
+                           "handleAppOrientationChanged", "handleFocusChange", "update", "show"}));
     EXPECT_TRUE(server_.KeyboardView()->isVisible());
 }
 
