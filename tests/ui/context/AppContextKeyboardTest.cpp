@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "support/TempDir.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/StringEditor.h"
 #include "support/ui/TestBridgeContext.h"
@@ -14,6 +15,7 @@
 #include "ui/choice/ChoiceItem.h"
 #include "ui/choice/ChoiceListControl.h"
 #include "ui/choice/ChoiceWidget.h"
+#include "ui/config/Config.h"
 #include "ui/effects/PeekABooEffect.h"
 #include "ui/effects/ToggleEffect.h"
 #include "ui/keyboard/KeyboardControl.h"
@@ -324,6 +326,47 @@ TEST_F(AppContextKeyboardTest, TheBarTipStyleWritesTheTipIntoTheNotifyBar) {
     context->SetNotifyBarVisible(panel, false);
     EXPECT_EQ(panel->GetBarWidget(ZvAppContext::kNotifyBar), nullptr);
     context->SetNotifyBarVisible(nullptr, true);
+}
+
+// An engine whose property registry reaches the context's configuration, as a started one's does.
+class ContextEngine : public ScriptedEngine {
+public:
+    explicit ContextEngine(std::vector<std::string>* log)
+        : ScriptedEngine(IZvEngine::kStarted, log) {}
+    int Start(const ZvEngineContextRef& context) override {
+        startedWith = context;
+        return ScriptedEngine::Start(context);
+    }
+    void Stop() override {
+        startedWith.Release();
+        ScriptedEngine::Stop();
+    }
+    ZvEngineContextRef GetContext() override { return startedWith; }
+
+    ZvEngineContextRef startedWith;
+};
+
+TEST_F(AppContextKeyboardTest, AnEditOnDiskIsReadBackWhileTheSystemsOwnSaveOnlyRefreshesTheCopies) {
+    context = new TestAppContext();
+    context->WriteFactoryCopy("choice.max.items=50\n");
+    context->engineFactory = [this] {
+        return ZvFaceRef<IZvEngine>(new ContextEngine(&context->log));
+    };
+    ASSERT_EQ(context->Init(true), 0);
+    const RefPtr<ZvConfig> config = context->GetConfig();
+    ASSERT_EQ(context->GetMaxChoiceItems(), 50);
+
+    // The system's own change: the copies follow what the store holds, the file is not read.
+    config->SetValue(QStringLiteral("choice.max.items"), QStringLiteral("9"));
+    TempDir::WriteAt(config->GetConfigFilePath().toStdString(),
+                     "choice.max.items=7\nchoice.switch.in.enable=true\n");
+    context->OnConfigChanged(true);
+    EXPECT_EQ(context->GetMaxChoiceItems(), 9);
+
+    // Someone else's edit: the file is read back first.
+    context->OnConfigChanged(false);
+    EXPECT_EQ(context->GetMaxChoiceItems(), 7);
+    EXPECT_TRUE(config->GetBool(QStringLiteral("choice.switch.in.enable"), false));
 }
 
 // --- candidate lists and the choice bar ---
