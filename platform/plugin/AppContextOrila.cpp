@@ -16,7 +16,9 @@
 #include "platform/windows/LayoutContextOrila.h"
 #include "platform/windows/Overlay.h"
 #include "platform/windows/RegionTracker.h"
+#include "platform/windows/SceneWindowAdapter.h"
 #include "runtime/Version.h"
+#include "ui/choice/ChoiceListControl.h"
 #include "ui/config/Config.h"
 #include "ui/context/Resource.h"
 #include "ui/effects/IdleEffect.h"
@@ -27,6 +29,7 @@
 #include "ui/util/Languages.h"
 #include "ui/util/Paths.h"
 #include "ui/util/Screen.h"
+#include "ui/panel/WidgetAdapter.h"
 #include "ui/util/Strings.h"
 
 const QString ZvAppContextOrila::kMultitouchKey =
@@ -59,30 +62,6 @@ QString PlatformLanguageCode(const QString& code) {
     converted.replace(QLatin1Char('-'), QLatin1Char('_'));
     return converted.toLower();
 }
-
-// What the editor bridge sees of the context.
-class EditorAppContextOrila : public IZvEditorAppContext, public RefCounted {
-public:
-    explicit EditorAppContextOrila(const ZvAppContextOrilaRef& context) : context(context) {}
-
-    RefCounted* GetRefCounted() override { return this; }
-    void DeleteThis() override { delete this; }
-
-    ZvFaceRef<IZvEngine> GetEngine() override { return context->GetEngine(); }
-    RefPtr<ZvConfig> GetConfig() override { return context->GetConfig(); }
-    int GetInputMode() override { return context->GetInputMode(); }
-    void SetCandidateList(const ZvCandidateItems& items, int flag) override {
-        context->SetCandidateList(items, flag);
-    }
-    int ShowWarnEffect() override {
-        context->ShowWarnEffect();
-        return 1;
-    }
-    void DestroyChoiceListControl() override { context->DestroyChoiceListControl(); }
-
-private:
-    ZvAppContextOrilaRef context;
-};
 
 // What the dialog state sees of the context.
 class DialogContextOrila : public IZvDialogContext, public RefCounted {
@@ -152,10 +131,34 @@ QGraphicsItem* ZvAppContextOrila::GetKeyboardPanelRoot() {
     return GetPanel();
 }
 
-KeyboardPanelWidget* ZvAppContextOrila::GetKeyboardPanelWidget() {
-    QGraphicsItem* const item = GetKeyboardPanelItem();
-    QGraphicsObject* const object = item ? item->toGraphicsObject() : nullptr;
-    return qobject_cast<KeyboardPanelWidget*>(object);
+KeyboardPanelWidget* ZvAppContextOrila::CreateKeyboardPanel() {
+    KeyboardPanelWidget* const widget = ZvAppContext::CreateKeyboardPanel();
+    if (const RefPtr<ZvQGraphicsWidgetAdapter> adapter = widget->GetKeyboardAdapter()) {
+        adapter->SetTouchMode(multitouch);
+        // The keyboard is part of the input method's panel, not a panel of its own.
+        adapter->setFlag(QGraphicsItem::ItemIsPanel, false);
+    }
+    if (inputMethod) {
+        inputMethod->AttachKeyboardPanelWidget(widget);
+    }
+    return widget;
+}
+
+RefPtr<ZvChoiceListControl> ZvAppContextOrila::CreateChoiceListControl() {
+    const RefPtr<ZvMSceneWindowAdapter> adapter = new ZvMSceneWindowAdapter;
+    adapter->SetTouchMode(multitouch);
+    adapter->setZValue(GetZValue(2));
+    if (QGraphicsScene* const scene = GetScene()) {
+        scene->addItem(adapter.Get());
+    }
+    const RefPtr<ZvChoiceListControl> control =
+        new ZvChoiceListControl(ZvPanelContextRef(static_cast<IZvPanelContext*>(this)),
+                                ZvWidgetRef(adapter.Get()));
+    control->Initialize();
+    control->SetBackgroundColor(0);
+    control->SetClearBeforePaint(true);
+    RegionTracker::instance().addRegion(adapter.Get());
+    return control;
 }
 
 ZVRect ZvAppContextOrila::GetKeyboardScreenRect(int /*area*/) {
@@ -382,7 +385,7 @@ ZvFaceRef<IZvEngine> ZvAppContextOrila::GetRunningEngine() {
 // --- faces ---
 
 ZvEditorAppContextRef ZvAppContextOrila::GetEditorAppContext() {
-    return ZvEditorAppContextRef(new EditorAppContextOrila(ZvAppContextOrilaRef(this)));
+    return ZvEditorAppContextRef(new ZvEditorAppContextOf(RefPtr<ZvAppContext>(this)));
 }
 
 ZvDialogContextRef ZvAppContextOrila::GetDialogContext() {

@@ -71,6 +71,12 @@ public:
     void PlaceTipBubble(const ZvTextBubbleRef& tip) override;
     // The input method's panel; null without one.
     QGraphicsItem* GetKeyboardPanelRoot() override;
+    // The framework's keyboard panel widget, its keyboard on the platform's touch mode, adopted
+    // by the input method's panel.
+    KeyboardPanelWidget* CreateKeyboardPanel() override;
+    // The engine's choice list in a scene window of its own above the keyboard, transparent,
+    // part of the screen region.
+    RefPtr<ZvChoiceListControl> CreateChoiceListControl() override;
 
     // --- dialogs (null until the platform's dialogs are made) ---
     virtual RefPtr<ZvHtmlDialog> CreateHelpDialog(int page);
@@ -117,8 +123,6 @@ protected:
     virtual ZvScreenMetrics GetScreenMetrics() const;
 
 private:
-    // The framework's keyboard panel widget; null before the context made it.
-    KeyboardPanelWidget* GetKeyboardPanelWidget();
     // The running engine; null without one.
     ZvFaceRef<IZvEngine> GetRunningEngine();
 

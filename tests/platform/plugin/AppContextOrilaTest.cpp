@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QGraphicsScene>
 #include <QJsonObject>
 #include <QLocale>
@@ -19,9 +23,15 @@
 #include "platform/sdk/server/StandInHost.h"
 #include "platform/sdk/touch/MBanner.h"
 #include "platform/sdk/touch/MLocale.h"
+#include "platform/windows/RegionTracker.h"
+#include "platform/windows/SceneWindowAdapter.h"
 #include "runtime/Version.h"
 #include "support/ui/EventLoop.h"
+#include "ui/bubbles/TextBubbleWidget.h"
+#include "ui/choice/ChoiceListControl.h"
 #include "ui/config/Config.h"
+#include "ui/effects/WarnEffect.h"
+#include "ui/panel/WidgetAdapter.h"
 
 namespace {
 
@@ -75,10 +85,25 @@ protected:
         context->SetInputMethod(&inputMethod);
         ASSERT_EQ(context->LoadConfig(), 0);
     }
-    void Start(const std::string& settings = std::string()) {
+    void Start(const std::string& settings = std::string(), bool withUi = false) {
         Load(settings);
-        ASSERT_EQ(context->Init(false), 0);
+        ASSERT_EQ(context->Init(withUi), 0);
         started = true;
+    }
+    // Started with the UI, and the keyboard panel widget made with a keyboard of 480 x 200.
+    KeyboardPanelWidget* StartWithPanel(const std::string& settings = std::string()) {
+        Start(settings, true);
+        if (!context->GetKeyboardControl(true)) {
+            ADD_FAILURE() << "no keyboard control";
+            return nullptr;
+        }
+        KeyboardPanelWidget* panel = context->GetKeyboardPanelWidget();
+        panel->GetKeyboardAdapter()->Resize(480, 200);
+        panel->InvalidateLayout(true, true);
+        return panel;
+    }
+    static bool InScreenRegion(QGraphicsWidget* widget) {
+        return RegionTracker::instance().GetPrivate().screenRegion.Holds(widget);
     }
 
     static void SetEnabledLayouts(const QStringList& entries) {
@@ -91,6 +116,10 @@ protected:
     }
 
     FakeInputMethod inputMethod;
+    // The tracker goes before the windows its widgets lie in.
+    struct TrackerReset {
+        ~TrackerReset() { RegionTracker::destroyInstance(); }
+    } trackerReset;
     std::unique_ptr<KeyboardFolders> folders;
     RefPtr<TestContextOrila> context;
     bool started = false;
@@ -128,6 +157,16 @@ TEST_F(AppContextOrilaTest, TheInstalledLanguagesComeFromTheDatabaseNames) {
         context->ScanLanguages();
         EXPECT_EQ(context->Languages().size(), int(row.expected.size())) << "scanned afresh";
     }
+
+    // Without a configuration there is no data folder, and the working folder is none either.
+    const TempDir working;
+    TempDir::WriteAt(working.File("EnglishUS.qdb.le"), std::string());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(working.Path())));
+    TestContextOrila unloaded;
+    unloaded.ScanLanguages();
+    QDir::setCurrent(before);
+    EXPECT_TRUE(unloaded.Languages().isEmpty());
 }
 
 TEST_F(AppContextOrilaTest, ThePlatformKeyboardsSubViewsEnableTheirLanguages) {
@@ -386,6 +425,77 @@ TEST_F(AppContextOrilaTest, TheEditorAndDialogFacesReachTheContext) {
     EXPECT_FALSE(dialogs->CreateOkBox(Str(), Str()));
     EXPECT_FALSE(dialogs->CreateYesNoBox(Str(), Str(), RefPtr<DispatchArg1<void, int>>()));
     EXPECT_FALSE(dialogs->CreateAboutDialog());
+}
+
+TEST_F(AppContextOrilaTest, TheKeyboardPanelWidgetJoinsTheInputMethodsPanel) {
+    MGConfItem(ZvAppContextOrila::kMultitouchKey).set(true);
+    Load();
+    EXPECT_FALSE(context->CreateWarnEffect()) << "no keyboard panel widget yet";
+    KeyboardPanelWidget* panel = StartWithPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(context->IsMultitouch());
+    EXPECT_THAT(inputMethod.calls, testing::Contains("attach keyboard panel widget"));
+    EXPECT_EQ(panel->parentItem(), inputMethod.panel);
+    const RefPtr<ZvQGraphicsWidgetAdapter> adapter = panel->GetKeyboardAdapter();
+    EXPECT_TRUE(adapter->IsTouchMode());
+    EXPECT_FALSE(adapter->flags() & QGraphicsItem::ItemIsPanel);
+    EXPECT_EQ(context->GetKeyboardPanelRoot(), inputMethod.panel);
+    EXPECT_TRUE(context->CreateWarnEffect());
+}
+
+TEST_F(AppContextOrilaTest, TheChoiceListLiesAboveTheKeyboardTransparentAndInTheRegion) {
+    StartWithPanel();
+    const RefPtr<ZvChoiceListControl> control = context->GetChoiceListControl(true);
+    ASSERT_TRUE(control);
+    auto* adapter = dynamic_cast<ZvMSceneWindowAdapter*>(control->GetWidget().Get());
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->zValue(), FakeInputMethod::kSceneWindowZ + 2);
+    EXPECT_EQ(adapter->scene(), inputMethod.window.scene());
+    EXPECT_EQ(adapter->parentItem(), nullptr);
+    EXPECT_FALSE(adapter->IsTouchMode());
+    EXPECT_TRUE(InScreenRegion(adapter));
+    EXPECT_EQ(control->GetWindowId(), ZvChoiceListControl::kWindowId);
+
+    // Transparent and cleared: a painted surface shows what lies below it.
+    adapter->setGeometry(QRectF(0, 0, 40, 20));
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0, 0, 255));
+    {
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem option;
+        adapter->paint(&painter, &option, nullptr);
+    }
+    EXPECT_EQ(image.pixel(20, 10), QColor(0, 0, 255).rgb());
+}
+
+TEST_F(AppContextOrilaTest, ATipBubbleStandsThreeMillimetresAboveTheVisibleBars) {
+    const struct {
+        float dpi;
+        int gap;
+    } rows[] = {{254, 30}, {127, 15}, {100, 9}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.dpi);
+        KeyboardPanelWidget* panel = StartWithPanel();
+        ASSERT_NE(panel, nullptr);
+        context->dpi = row.dpi;
+        panel->setPos(0, 50);
+        const ZvTextBubbleRef tip = context->GetTipBubble(QStringLiteral("Slide to type"));
+        ASSERT_TRUE(tip);
+        auto* widget = qobject_cast<QGraphicsWidget*>(tip->QueryBubble()->GetQObject());
+        ASSERT_NE(widget, nullptr);
+        const QSizeF size = widget->effectiveSizeHint(Qt::PreferredSize);
+        const QRectF bounds = panel->boundingRect();
+        const int barsTop = int(panel->GetVisibleBarsRect().top());
+        EXPECT_EQ(widget->parentItem(), inputMethod.panel);
+        EXPECT_EQ(widget->zValue(), FakeInputMethod::kSceneWindowZ + 2);
+        EXPECT_EQ(widget->size(), size);
+        EXPECT_DOUBLE_EQ(widget->pos().x(), (bounds.width() - size.width()) * 0.5);
+        EXPECT_DOUBLE_EQ(widget->pos().y(), 50 + bounds.top() + barsTop - row.gap - size.height());
+        EXPECT_TRUE(InScreenRegion(widget));
+        context->HideTipBubble();
+        context->Shutdown();
+        started = false;
+    }
 }
 
 }  // namespace
