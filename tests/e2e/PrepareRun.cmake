@@ -29,7 +29,6 @@ foreach(orientation ls pt)
         message(FATAL_ERROR "zorvo-lab keys (${orientation}): exit ${code}:\n${err}")
     endif()
     foreach(line "a " "space " "step ")
-        # A line at the very start counts too.
         string(FIND "\n${out}" "\n${line}" at)
         if(at EQUAL -1)
             message(FATAL_ERROR "zorvo-lab keys (${orientation}) printed no \"${line}\" line:\n${out}")
