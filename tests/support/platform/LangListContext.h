@@ -25,9 +25,9 @@ private:
     ZvFaceRef<IZvLang> languages;
 };
 
-// The dialog tests' context whose engine answers the three languages of FakeLang, and which
-// hands a published input language to the recording host as the platform context does: the
-// code of the index, "-" as "_", in lower case.
+// The dialog tests' context whose engine answers the three languages of FakeLang, which hands a
+// published input language to the recording host as the platform context does (the code of the
+// index, "-" as "_", in lower case) and answers a version text.
 class LangListContext : public DialogTestContext, public IZvInputLanguagePublisher {
 public:
     LangListContext(const std::string& dataFolder, const std::string& userFolder)
@@ -44,6 +44,8 @@ public:
         host.setLanguage(languages->GetCodeAt(index).replace('-', '_').toLower());
     }
 
+    QString GetVersionText() override { return version; }
+
     // The languages the host was given, in order.
     QStringList Published() const {
         QStringList published;
@@ -56,6 +58,8 @@ public:
     }
 
     RefPtr<platform::FakeLang> languages{new platform::FakeLang};
+    // What the platform context would answer, a release's texts.
+    QString version = QStringLiteral("1.0.0 (20261218)");
     ServerTrace trace;
     StandInHost host;
 };
