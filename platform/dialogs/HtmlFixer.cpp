@@ -36,12 +36,22 @@ QString UrlText(const QString& path) {
 }  // namespace
 
 ZvHtmlFixer::ZvHtmlFixer(const RefPtr<ZvAppContext>& context, int kind)
-    : context(context), kind(kind) {
+    : context(context), kind(kind), languageSource([] { return GetUdbLanguageName(); }) {
     pagePath = UserFilePath(QLatin1String(kind != kHelpPage ? kMarkupFileName : kHelpFileName));
     pageUrl = QUrl::fromLocalFile(pagePath);
 }
 
 ZvHtmlFixer::~ZvHtmlFixer() = default;
+
+QString ZvHtmlFixer::PageHead() {
+    static const QString head = QStringLiteral(
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/>"
+        "<meta content='True' name='HandheldFriendly' />"
+        "<meta content='width=device-width; initial-scale=1.0; maximum-scale=1.0; "
+        "user-scalable=0;' name='viewport' />"
+        "<meta name='viewport' content='width=device-width' />");
+    return head;
+}
 
 void ZvHtmlFixer::WriteHead(const QString& text) {
     page = text;
@@ -52,7 +62,7 @@ void ZvHtmlFixer::Fix(const QString& html) {
     if (kind == kHelpPage) {
         // The first text is always taken, so that a user database that names no language yet
         // still shows its help.
-        const Str language = GetUdbLanguageName();
+        const Str language = languageSource ? languageSource() : Str();
         if (wroteText && language == lastLanguage) {
             return;
         }

@@ -3,6 +3,7 @@
 #include <QRegExp>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 #include "runtime/Str.h"
 #include "ui/runtime/RefCounted.h"
@@ -20,6 +21,12 @@ public:
 
     ZvHtmlFixer(const RefPtr<ZvAppContext>& context, int kind);
     ~ZvHtmlFixer() override;
+
+    // The head of every help and tips page: UTF-8 and a view as wide as the device.
+    static QString PageHead();
+    // Where a help page learns the user database's language (the engine's, unless a test sets
+    // another).
+    void SetLanguageSource(std::function<Str()> source) { languageSource = std::move(source); }
 
     QUrl GetUrl() const { return pageUrl; }
     QString GetPagePath() const { return pagePath; }
@@ -44,6 +51,7 @@ private:
 
     RefPtr<ZvAppContext> context;
     int kind;
+    std::function<Str()> languageSource;
     Str lastLanguage;
     bool wroteText = false;
     QUrl pageUrl;
