@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include "support/GeneratedData.h"
 #include "support/TempDir.h"
 #include "support/platform/TestAppContext.h"
 #include "ui/config/Config.h"
@@ -179,6 +180,20 @@ TEST_F(HtmlFixerPageTest, TheImageFolderIsWhereTheTestImageResolves) {
     context->config->SetValue("help.testimg", "help/Key.png");
     temp.Write("data/help/Key.png", "png");
     EXPECT_EQ(fixer->ImageFolder(), absolute(data + "help"));
+}
+
+TEST_F(HtmlFixerPageTest, AHelpPageMatchesItsGoldenFile) {
+    // A help text with an image, a starred link and form action, links out and non-ASCII text.
+    temp.Write("data/ZorvoKey.png", "png");
+    const std::string fixtures = FixturesDir() + "/help/";
+    RefPtr<ZvHtmlFixer> fixer = Fixer(ZvHtmlFixer::kHelpPage);
+    fixer->WriteHead(ZvHtmlFixer::PageHead());
+    fixer->Fix(QString::fromStdString(TempDir::ReadAt(fixtures + "help-section.htm")));
+    QString golden = QString::fromStdString(TempDir::ReadAt(fixtures + "TmpHelp.htm"));
+    ASSERT_FALSE(golden.isEmpty());
+    golden.replace("@DATA@", QDir(context->config->GetValue("dir.data")).absolutePath());
+    golden.replace("@USER@", QDir(context->config->GetValue("dir.user")).absolutePath());
+    EXPECT_EQ(QString::fromStdString(Page("TmpHelp.htm")).toStdString(), golden.toStdString());
 }
 
 }  // namespace
