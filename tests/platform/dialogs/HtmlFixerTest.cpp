@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextCodec>
 
 #include "support/GeneratedData.h"
 #include "support/TempDir.h"
@@ -85,10 +84,13 @@ public:
     RefPtr<ZvPathResolver> resolver;
 };
 
+// The user folder's name is not ASCII, so that every path goes through a non-ASCII name.
+const std::string kUser = "user-\xc3\xbc\xe2\x86\x92";
+
 class HtmlFixerPageTest : public testing::Test {
 protected:
     void SetUp() override {
-        context = new FixerContext(Folder("data"), Folder("user"));
+        context = new FixerContext(Folder("data"), Folder(kUser));
     }
     QString Folder(const std::string& name) {
         QDir().mkpath(QString::fromStdString(temp.File(name)));
@@ -99,7 +101,7 @@ protected:
         fixer->SetLanguageSource([this] { return language; });
         return fixer;
     }
-    std::string Page(const char* name) const { return temp.Read(std::string("user/") + name); }
+    std::string Page(const char* name) const { return temp.Read(kUser + "/" + name); }
 
     TempDir temp;
     RefPtr<FixerContext> context;
@@ -108,7 +110,7 @@ protected:
 
 TEST_F(HtmlFixerPageTest, AHelpPageTakesItsFirstTextAndLaterOnesOnlyAfterALanguageChange) {
     RefPtr<ZvHtmlFixer> fixer = Fixer(ZvHtmlFixer::kHelpPage);
-    EXPECT_EQ(fixer->GetUrl(), QUrl::fromLocalFile(QString::fromStdString(temp.File("user/TmpHelp.htm"))));
+    EXPECT_EQ(fixer->GetUrl(), QUrl::fromLocalFile(QString::fromStdString(temp.File(kUser + "/TmpHelp.htm"))));
     fixer->WriteHead("<head>");
     EXPECT_EQ(Page("TmpHelp.htm"), "<head>");
     fixer->Fix("<p>one</p>");
@@ -135,35 +137,33 @@ TEST_F(HtmlFixerPageTest, TipsAccumulateAfterTheHeadAndLinkIntoTheHelpPage) {
     fixer->Fix("<p>B</p>");
     fixer->Fix("<p>B</p>");
     fixer->Fix("<a href=\"*C\">C</a>");
-    const std::string help = QUrl::fromLocalFile(QString::fromStdString(temp.File("user/TmpHelp.htm")))
+    const std::string help = QUrl::fromLocalFile(QString::fromStdString(temp.File(kUser + "/TmpHelp.htm")))
                                  .toString()
                                  .toStdString();
     EXPECT_EQ(Page("TmpMarkup.htm"), "H<p>B</p><p>B</p><a href=\"" + help + "#C\">C</a>");
     EXPECT_TRUE(Page("TmpHelp.htm").empty()) << "the help page is not written by a tips page";
-    EXPECT_EQ(QFileInfo(QString::fromStdString(temp.File("user/TmpMarkup.htm"))).permissions() &
+    EXPECT_EQ(QFileInfo(QString::fromStdString(temp.File(kUser + "/TmpMarkup.htm"))).permissions() &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions()) << "owner-only";
 }
 
+// Also run under LANG=C (tests/platform/CMakeLists.txt): the page is UTF-8 whatever the locale.
 TEST_F(HtmlFixerPageTest, TheTextIsWrittenAsUtf8WhateverTheLocale) {
-    QTextCodec* kept = QTextCodec::codecForLocale();
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
     RefPtr<ZvHtmlFixer> fixer = Fixer(ZvHtmlFixer::kTipsPage);
     fixer->WriteHead(ZvHtmlFixer::PageHead());
     fixer->Fix(QString::fromUtf8("<p>\xc3\xbc \xe2\x86\x92</p>"));
-    QTextCodec::setCodecForLocale(kept);
     EXPECT_EQ(Page("TmpMarkup.htm"),
               ZvHtmlFixer::PageHead().toStdString() + "<p>\xc3\xbc \xe2\x86\x92</p>");
 }
 
 TEST_F(HtmlFixerPageTest, APageFileThatIsAFolderIsLeftAlone) {
     // A folder in the way, not a read-only file: root ignores modes.
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temp.File("user/TmpHelp.htm"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temp.File(kUser + "/TmpHelp.htm"))));
     RefPtr<ZvHtmlFixer> fixer = Fixer(ZvHtmlFixer::kHelpPage);
     fixer->WriteHead("<head>");
     fixer->Fix("<p>one</p>");
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(temp.File("user/TmpHelp.htm"))).isDir());
-    EXPECT_EQ(QDir(QString::fromStdString(temp.File("user"))).entryList(QDir::Files),
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(temp.File(kUser + "/TmpHelp.htm"))).isDir());
+    EXPECT_EQ(QDir(QString::fromStdString(temp.File(kUser))).entryList(QDir::Files),
               QStringList()) << "no temporary left";
 }
 
@@ -175,7 +175,7 @@ TEST_F(HtmlFixerPageTest, TheImageFolderIsWhereTheTestImageResolves) {
     EXPECT_EQ(fixer->ImageFolder(), absolute(data)) << "found nowhere: the data folder";
     temp.Write("data/ZorvoKey.png", "png");
     EXPECT_EQ(fixer->ImageFolder(), absolute(data));
-    temp.Write("user/data/ZorvoKey.png", "png");
+    temp.Write(kUser + "/data/ZorvoKey.png", "png");
     EXPECT_EQ(fixer->ImageFolder(), absolute(user + "data")) << "the user's copy first";
     context->config->SetValue("help.testimg", "help/Key.png");
     temp.Write("data/help/Key.png", "png");
