@@ -20,30 +20,13 @@
 #include "runtime/ObjectFactory.h"
 #include "statemachine/EngineInterface.h"
 #include "support/fakes/FakeEngineServices.h"
+#include "platform/dialogs/PageDialogs.h"
 #include "support/platform/DialogFixture.h"
 #include "ui/config/Config.h"
 #include "ui/context/Resource.h"
 #include "ui/util/Strings.h"
 
 namespace zorvo::test {
-
-// Loads finish on later turns: bounded waits on loadFinished.
-inline bool WaitForLoad(QSignalSpy& finished) {
-    return !finished.isEmpty() || finished.wait(10000);
-}
-
-// A press and a release on the page's element.
-inline void ClickElement(QWebPage* page, const QString& selector) {
-    const QWebElement element = page->mainFrame()->findFirstElement(selector);
-    ASSERT_FALSE(element.isNull()) << selector.toStdString();
-    const QPoint at = element.geometry().center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    page->event(&press);
-    page->event(&release);
-}
 
 namespace {
 
