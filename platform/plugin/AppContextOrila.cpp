@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include "platform/dialogs/DialogOrila.h"
+#include "platform/dialogs/HtmlViewDialog.h"
+#include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/plugin/AppFeedbackOrila.h"
 #include "platform/sdk/im/MAbstractInputMethodHost.h"
 #include "platform/sdk/touch/MBanner.h"
@@ -394,16 +397,35 @@ ZvDialogContextRef ZvAppContextOrila::GetDialogContext() {
 
 // --- dialogs ---
 
-RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateHelpDialog(int /*page*/) {
-    return nullptr;
+namespace {
+
+// A page dialog of the kind wrapped as a model; placed by the toolkit unless placed is set.
+RefPtr<ZvHtmlDialog> MakeHtmlDialog(const RefPtr<ZvAppContext>& context, int kind, int page,
+                                    bool placed) {
+    RefPtr<ZvHtmlDialog> dialog(new ZvHtmlDialogOrila(
+        context, new HtmlViewDialogOrila(context, kind, static_cast<uint8_t>(page))));
+    if (!placed) {
+        dialog->SetLayoutStrategy(nullptr);
+    }
+    return dialog;
+}
+
+}  // namespace
+
+RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateHelpDialog(int page) {
+    return MakeHtmlDialog(RefPtr<ZvAppContext>(this), HtmlViewDialogOrila::kHelp, page, false);
 }
 
 RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateTipsDialog() {
-    return nullptr;
+    return MakeHtmlDialog(RefPtr<ZvAppContext>(this), HtmlViewDialogOrila::kTips, 0, false);
 }
 
-ZvDialogRef ZvAppContextOrila::CreateTutorialDialog(int /*mode*/) {
-    return nullptr;
+ZvDialogRef ZvAppContextOrila::CreateTutorialDialog(int mode) {
+    const RefPtr<ZvAppContext> context(this);
+    ZvDialogRef dialog(
+        new ZvTutorialDialogOrila(context, new TutorialViewDialogOrila(context, mode)));
+    dialog->SetLayoutStrategy(nullptr);
+    return dialog;
 }
 
 ZvDialogRef ZvAppContextOrila::CreateSettingsDialog() {
@@ -424,7 +446,7 @@ ZvDialogRef ZvAppContextOrila::CreateYesNoBox(const Str& /*title*/, const Str& /
 }
 
 RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateMarkupDialog() {
-    return nullptr;
+    return MakeHtmlDialog(RefPtr<ZvAppContext>(this), HtmlViewDialogOrila::kTutorial, 0, true);
 }
 
 ZvDialogRef ZvAppContextOrila::CreateAboutDialog() {

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "PluginTestSupport.h"
+#include "platform/dialogs/DialogOrila.h"
+#include "platform/dialogs/HtmlViewDialog.h"
+#include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/plugin/AppContextOrila.h"
 #include "platform/sdk/server/ServerTrace.h"
 #include "platform/sdk/server/StandInHost.h"
@@ -428,12 +431,51 @@ TEST_F(AppContextOrilaTest, TheEditorAndDialogFacesReachTheContext) {
     EXPECT_EQ(dialogs->IsTraceVisible(), context->IsTraceVisible());
     EXPECT_FALSE(dialogs->CreateLangListDialog());
     EXPECT_FALSE(dialogs->CreateSettingsDialog());
-    EXPECT_FALSE(dialogs->CreateTutorialDialog(2));
-    EXPECT_FALSE(dialogs->CreateTipsDialog());
-    EXPECT_FALSE(dialogs->CreateHelpDialog(0));
     EXPECT_FALSE(dialogs->CreateOkBox(Str(), Str()));
     EXPECT_FALSE(dialogs->CreateYesNoBox(Str(), Str(), RefPtr<DispatchArg1<void, int>>()));
     EXPECT_FALSE(dialogs->CreateAboutDialog());
+}
+
+TEST_F(AppContextOrilaTest, ThePageDialogFactoriesMakeTheWebViewDialogs) {
+    Start();
+    const ZvDialogContextRef dialogs = context->GetDialogContext();
+    const auto viewOf = [](const ZvDialogRef& made) -> MDialog* {
+        if (auto* html = dynamic_cast<ZvHtmlDialogOrila*>(made.Get())) {
+            return html->Inner()->Dialog();
+        }
+        auto* tutorial = dynamic_cast<ZvTutorialDialogOrila*>(made.Get());
+        return tutorial != nullptr ? tutorial->Inner()->Dialog() : nullptr;
+    };
+    const struct {
+        const char* name;
+        ZvDialogRef made;
+        int kind;  // of the HTML view; -1: the tutorial view
+        bool placed;
+    } rows[] = {
+        {"help", ZvDialogRef(dialogs->CreateHelpDialog(3).Get()), HtmlViewDialogOrila::kHelp,
+         false},
+        {"tips", ZvDialogRef(dialogs->CreateTipsDialog().Get()), HtmlViewDialogOrila::kTips,
+         false},
+        {"markup", ZvDialogRef(context->CreateMarkupDialog().Get()),
+         HtmlViewDialogOrila::kTutorial, true},
+        {"tutorial", dialogs->CreateTutorialDialog(2), -1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.made);
+        MDialog* view = viewOf(row.made);
+        if (row.kind < 0) {
+            auto* tutorial = dynamic_cast<TutorialViewDialogOrila*>(view);
+            ASSERT_NE(tutorial, nullptr);
+            EXPECT_EQ(tutorial->GetMode(), 2);
+        } else {
+            auto* html = dynamic_cast<HtmlViewDialogOrila*>(view);
+            ASSERT_NE(html, nullptr);
+            EXPECT_EQ(html->GetKind(), row.kind);
+        }
+        EXPECT_EQ(static_cast<bool>(row.made->GetLayoutStrategy()), row.placed)
+            << "the toolkit places all but the markup page";
+    }
 }
 
 TEST_F(AppContextOrilaTest, TheKeyboardPanelWidgetJoinsTheInputMethodsPanel) {
