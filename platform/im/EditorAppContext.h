@@ -25,3 +25,26 @@ public:
 };
 
 using ZvEditorAppContextRef = RefPtr<IZvEditorAppContext, PointeeTraits<IRefCounted>>;
+
+class ZvAppContext;
+
+// The face over the framework's application context, as the input method hands it to the editor
+// bridge. It holds the context: the input method drops the bridge's hold when it shuts down.
+class ZvEditorAppContextOf : public IZvEditorAppContext, public RefCounted {
+public:
+    explicit ZvEditorAppContextOf(const RefPtr<ZvAppContext>& context);
+    ~ZvEditorAppContextOf() override;
+
+    ZvFaceRef<IZvEngine> GetEngine() override;
+    RefPtr<ZvConfig> GetConfig() override;
+    int GetInputMode() override;
+    void SetCandidateList(const ZvCandidateItems& items, int flag) override;
+    int ShowWarnEffect() override;
+    void DestroyChoiceListControl() override;
+
+    RefCounted* GetRefCounted() override { return this; }
+    void DeleteThis() override { delete this; }
+
+private:
+    RefPtr<ZvAppContext> context;
+};

@@ -142,9 +142,8 @@ bool ImServer::CreateInputMethod(QString* why) {
     if (toolbar_) {
         SetToolbar(toolbar_);
     }
-    if (angle_ != 0) {
-        Rotate(angle_);
-    }
+    // As a real server does, the new input method learns the application's angle first.
+    Rotate(angle_);
     if (focused_) {
         FocusIn(focused_);
     }

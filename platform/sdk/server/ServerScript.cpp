@@ -20,6 +20,8 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "platform/sdk/server/ImServer.h"
 #include "platform/sdk/server/ServerTrace.h"
@@ -35,6 +37,40 @@ constexpr int kPollMs = 10;
 constexpr int kStrokeStepMs = 10;
 constexpr int kStrokeEndRests = 3;
 constexpr int kTapHoldMs = 60;
+// How long after a stroke's release a word may take to show before no latency is written.
+constexpr int kLatencyWaitMs = 5000;
+
+// The times of the keyboard view's paints.
+class PaintClock : public QObject {
+public:
+    explicit PaintClock(QObject* parent) : QObject(parent) {}
+    const QElapsedTimer& Clock() const { return clock_; }
+    // The first paint after the time; -1 when none.
+    qint64 FirstPaintAfter(qint64 time) const {
+        for (const qint64 paint : paints_) {
+            if (paint > time) {
+                return paint;
+            }
+        }
+        return -1;
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            paints_ << clock_.elapsed();
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    QList<qint64> paints_;
+};
 
 // Splits a line into words; a word in double quotes may hold spaces and \" \\ \n escapes.
 bool Words(const QString& line, QStringList& words, QString& why) {
@@ -189,14 +225,19 @@ ServerScript::Result ServerScript::Load(const QString& path, const QString& outD
             }
         } else if (c == QLatin1String("anchor")) {
             if ((n != 1 && n != 2) || (n == 2 && !Count(words[1], step.number))) {
-                return Bad(number, usage + "anchor CLASS [N]", why);
+                return Bad(number, usage + "anchor CLASS|#NAME [N]", why);
             }
             step.text = words[0];
         } else if (c == QLatin1String("points")) {
             if (n != 1) {
                 return Bad(number, usage + "points FILE", why);
             }
-            const QString name = QFileInfo(path).dir().filePath(words[0]);
+            // Beside the script, else in the output folder (points a run wrote there).
+            QString name = QFileInfo(path).dir().filePath(words[0]);
+            if (!QFileInfo::exists(name) && !outDir_.isEmpty() &&
+                QFileInfo::exists(QDir(outDir_).filePath(words[0]))) {
+                name = QDir(outDir_).filePath(words[0]);
+            }
             QFile points(name);
             if (!points.open(QIODevice::ReadOnly | QIODevice::Text)) {
                 return Bad(number, QStringLiteral("%1: %2").arg(name, points.errorString()), why);
@@ -238,6 +279,7 @@ ServerScript::Result ServerScript::Load(const QString& path, const QString& outD
                                why);
                 }
                 step.points << points_.value(name);
+                step.names << name;
             }
             step.step = pointStep_;
         } else if (c == QLatin1String("screenshot")) {
@@ -329,6 +371,54 @@ ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QSt
         return Passed;
     };
 
+    // From a stroke's release to the keyboard view's first paint after the host got the word's
+    // preedit (or its commit); written, never judged.
+    latencies_.clear();
+    PaintClock* paints = nullptr;
+    if (QGraphicsView* view = server.KeyboardView()) {
+        paints = new PaintClock(view->viewport());
+        view->viewport()->installEventFilter(paints);
+    }
+    auto measureLatency = [&](const Step& step, const std::function<Result()>& release) {
+        const QString before = server.Host()->Preedit();
+        const QString textBefore = StandInHost::TextOf(server.LastField());
+        const qint64 released = paints ? paints->Clock().elapsed() : 0;
+        const Result result = release();
+        if (result != Passed || !paints) {
+            return result;
+        }
+        // The field changed after the last look that found it unchanged.
+        qint64 unchanged = released;
+        qint64 painted = -1;
+        QElapsedTimer waited;
+        waited.start();
+        bool changed = false;
+        while (waited.elapsed() < kLatencyWaitMs) {
+            if (!changed) {
+                changed = server.Host()->Preedit() != before ||
+                          StandInHost::TextOf(server.LastField()) != textBefore;
+                if (!changed) {
+                    unchanged = paints->Clock().elapsed();
+                }
+            }
+            painted = changed ? paints->FirstPaintAfter(unchanged) : -1;
+            if (painted >= 0) {
+                break;
+            }
+            QTest::qWait(1);
+        }
+        const QString words = step.names.join(QLatin1Char(' '));
+        if (painted >= 0) {
+            latencies_ << painted - released;
+            std::printf("latency: %s %lld ms\n", qPrintable(words),
+                        static_cast<long long>(painted - released));
+        } else {
+            std::printf("latency: %s none\n", qPrintable(words));
+        }
+        std::fflush(stdout);
+        return result;
+    };
+
     for (const Step& step : steps_) {
         const QString& c = step.command;
         Result result = Passed;
@@ -387,11 +477,15 @@ ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QSt
             QGraphicsView* view = server.KeyboardView();
             int seen = 0;
             if (view && view->scene()) {
+                // "#NAME" names the item by its object name, anything else by its class.
+                const bool byName = step.text.startsWith(QLatin1Char('#'));
+                const QString objectName = step.text.mid(1);
                 const QByteArray name = step.text.toLatin1();
                 for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder)) {
                     QGraphicsObject* object = item->toGraphicsObject();
-                    if (object && item->isVisible() && object->inherits(name.constData()) &&
-                        seen++ == step.number) {
+                    const bool named = object && (byName ? object->objectName() == objectName
+                                                         : object->inherits(name.constData()));
+                    if (named && item->isVisible() && seen++ == step.number) {
                         anchor = object;
                         break;
                     }
@@ -427,7 +521,8 @@ ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QSt
                     result = act("move", points.back(), 0, step);
                 }
                 if (result == Passed) {
-                    result = act("release", points.back(), 0, step);
+                    result = measureLatency(step,
+                                            [&] { return act("release", points.back(), 0, step); });
                 }
             }
         } else if (c == QLatin1String("screenshot")) {

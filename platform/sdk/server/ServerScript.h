@@ -20,10 +20,13 @@ class ServerTrace;
 //   key NAME                     a key click ("Backspace", "a", "Ctrl+A")
 //   rotate ANGLE                 0, 90, 180 or 270
 //   recreate                     a new input method in place of the old one
-//   anchor CLASS [N]             later coordinates are fractions of the N-th (from 0) visible
-//                                scene item of the keyboard inheriting CLASS
-//   points FILE                  "NAME X Y" lines and "step S" (the longest move of a trace)
-//   trace NAME...                a stroke over the points; one name is a tap
+//   anchor CLASS|#NAME [N]       later coordinates are fractions of the N-th (from 0) visible
+//                                scene item of the keyboard inheriting CLASS, or named NAME
+//   points FILE                  "NAME X Y" lines and "step S" (the longest move of a trace);
+//                                beside the script, else in the output folder
+//   trace NAME...                a stroke over the points; one name is a tap. After a stroke a
+//                                "latency:" line gives the time from its release to the view's
+//                                first paint after the field changed
 //   screenshot FILE [raw]        FILE in the output folder; upright unless raw
 //   expect-text TEXT [MS]        the field's text within MS (10000) milliseconds
 //   expect-preedit TEXT [MS]     the field's preedit likewise
@@ -39,6 +42,9 @@ public:
     // Plays the script; Failed, with why naming the line, for a failed expectation or a step
     // that could not be done.
     Result Run(ImServer& server, ServerTrace* trace, QString* why);
+    // Of the last run: per stroke, the milliseconds from its release to the keyboard view's
+    // first paint after the field's preedit or text changed ("latency:" lines on stdout).
+    const QList<qint64>& Latencies() const { return latencies_; }
 
 private:
     struct Step {
@@ -50,6 +56,7 @@ private:
         int number = 0;
         bool flag = false;
         QList<QPointF> points;
+        QStringList names;
         double step = 0;
     };
 
@@ -60,6 +67,7 @@ private:
     QList<Step> steps_;
     QHash<QString, QPointF> points_;
     double pointStep_ = 10;
+    QList<qint64> latencies_;
 };
 
 }  // namespace zorvo

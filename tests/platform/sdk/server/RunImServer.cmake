@@ -2,12 +2,16 @@
 # -DSERVER= -DPLUGIN= -DSCRIPT= -DOUT= [-DXVFB=ON] -DSUPPRESSIONS= [-DEXIT=0]
 # [-DCOMMITTED="text" (quoted as the server prints it)] [-DGOLDEN=trace file without "t" and paints] [-DPNGS=name:WxH;...]
 # [-DERROR=text the standard error must hold] [-DOUTPUT=text the standard output must hold] [-DARGS=more server arguments]
+# [-DINPUTS=files copied into OUT before the run]
 # ZORVO_UPDATE_GOLDEN=1 in the environment rewrites the golden trace.
 if(NOT DEFINED EXIT)
     set(EXIT 0)
 endif()
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
+foreach(input IN LISTS INPUTS)
+    file(COPY "${input}" DESTINATION "${OUT}")
+endforeach()
 # Qt's runtime folder, owner-only as Qt wants it.
 file(MAKE_DIRECTORY "${OUT}/runtime")
 file(CHMOD "${OUT}/runtime" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
