@@ -69,6 +69,19 @@ void SetUserData(const QString& folder) {
 
 }  // namespace
 
+DialogTestContext::DialogTestContext(const std::string& dataFolder,
+                                     const std::string& userFolder) {
+    NameFolders(dataFolder, userFolder);
+    SetConfigFileWaitInterval(0);
+}
+
+void DialogTestContext::NameFolders(const std::string& dataFolder,
+                                    const std::string& userFolder) {
+    ProcessFolders();
+    MGConfItem(ZvAppContextOrila::kAppDataKey).set(QString::fromStdString(dataFolder));
+    SetUserData(QString::fromStdString(userFolder));
+}
+
 ZvDialogRef DialogTestContext::CreateTutorialDialog(int mode) {
     return Make("tutorial " + std::to_string(mode), tutorial);
 }
@@ -94,19 +107,13 @@ ZvDialogRef DialogTestContext::CreateYesNoBox(const Str& title, const Str& text,
 
 void DialogFixture::SetUp() {
     ZORVO_SKIP_WITHOUT_GENERATED_DATA();
-    ProcessFolders();
     MGConfItem::reloadStore();
-    MGConfItem(ZvAppContextOrila::kAppDataKey)
-        .set(QString::fromStdString(GeneratedDataDir()));
-    SetUserData(QString::fromStdString(temp.File("user")));
     window = std::make_unique<MWindow>();
     window->resize(kWidth, kHeight);
     window->scene()->setFont(QFont(TestFontFamily(), TestFontContext::kUiFontPoints));
     window->show();
     Turn();
-    context = new DialogTestContext();
-    context->SetConfigFileWaitInterval(0);
-    ASSERT_EQ(context->LoadConfig(), 0);
+    context = new DialogTestContext(GeneratedDataDir(), temp.File("user"));
     ASSERT_EQ(context->Init(false), 0);
     ASSERT_TRUE(context->DialogState());
 }

@@ -30,6 +30,11 @@ namespace zorvo::test {
 // its receiver, before the receiver does.
 class DialogTestContext : public ZvAppContextOrila {
 public:
+    // Names the data and user folders to the keyboard first, as the platform names them
+    // ("/zorvo/appdata" and the settings' "userdata"); the fixture forgets both when it ends.
+    DialogTestContext(const std::string& dataFolder, const std::string& userFolder);
+    static void NameFolders(const std::string& dataFolder, const std::string& userFolder);
+
     // Null before start-up and after shut-down.
     ZvDialogStateOrila* DialogState() { return GetDialogStateOrila().Get(); }
 
