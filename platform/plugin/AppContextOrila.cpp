@@ -9,6 +9,8 @@
 #include "platform/dialogs/DialogOrila.h"
 #include "platform/dialogs/HtmlViewDialog.h"
 #include "platform/dialogs/TutorialViewDialog.h"
+#include "platform/dialogs/DialogState.h"
+#include "platform/dialogs/MessageBoxOrila.h"
 #include "platform/plugin/AppFeedbackOrila.h"
 #include "platform/sdk/im/MAbstractInputMethodHost.h"
 #include "platform/sdk/touch/MBanner.h"
@@ -436,13 +438,24 @@ ZvDialogRef ZvAppContextOrila::CreateLangListDialog() {
     return nullptr;
 }
 
-ZvDialogRef ZvAppContextOrila::CreateOkBox(const Str& /*title*/, const Str& /*text*/) {
-    return nullptr;
+ZvDialogRef ZvAppContextOrila::CreateOkBox(const Str& title, const Str& text) {
+    return new ZvMessageBoxOrila(RefPtr<ZvAppContext>(this), ZvMessageBox::kOk, title, text,
+                                 nullptr);
 }
 
-ZvDialogRef ZvAppContextOrila::CreateYesNoBox(const Str& /*title*/, const Str& /*text*/,
-                                              const RefPtr<DispatchArg1<void, int>>& /*receiver*/) {
-    return nullptr;
+ZvDialogRef ZvAppContextOrila::CreateYesNoBox(const Str& title, const Str& text,
+                                              const RefPtr<DispatchArg1<void, int>>& receiver) {
+    return new ZvMessageBoxOrila(RefPtr<ZvAppContext>(this), ZvMessageBox::kYesNo, title, text,
+                                 receiver);
+}
+
+ZvDialogStateRef ZvAppContextOrila::CreateDialogState() {
+    return ZvDialogStateRef(new ZvDialogStateOrila(GetDialogContext()));
+}
+
+RefPtr<ZvDialogStateOrila> ZvAppContextOrila::GetDialogStateOrila() {
+    const ZvDialogStateRef state = GetDialogState();
+    return RefPtr<ZvDialogStateOrila>(dynamic_cast<ZvDialogStateOrila*>(state.Get()));
 }
 
 RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateMarkupDialog() {

@@ -13,6 +13,7 @@
 #include "ui/util/Screen.h"
 
 class KeyboardPanelWidget;
+class ZvDialogStateOrila;
 class MAbstractInputMethodHost;
 class QGraphicsScene;
 class QGraphicsWidget;
@@ -78,7 +79,7 @@ public:
     // part of the screen region.
     RefPtr<ZvChoiceListControl> CreateChoiceListControl() override;
 
-    // --- dialogs (null until the platform's dialogs are made) ---
+    // --- dialogs (null where the platform's dialog is not made yet) ---
     virtual RefPtr<ZvHtmlDialog> CreateHelpDialog(int page);
     virtual RefPtr<ZvHtmlDialog> CreateTipsDialog();
     virtual ZvDialogRef CreateTutorialDialog(int mode);
@@ -89,6 +90,10 @@ public:
                                        const RefPtr<DispatchArg1<void, int>>& receiver);
     virtual RefPtr<ZvHtmlDialog> CreateMarkupDialog();
     virtual ZvDialogRef CreateAboutDialog();
+    // The platform's dialog state over this context's dialog face.
+    ZvDialogStateRef CreateDialogState() override;
+    // The dialog state, typed; null before start-up and after shut-down.
+    RefPtr<ZvDialogStateOrila> GetDialogStateOrila();
 
     // The scene of the panel's scene window; null without one.
     virtual QGraphicsScene* GetScene();

@@ -21,6 +21,8 @@
 #include "platform/dialogs/DialogOrila.h"
 #include "platform/dialogs/HtmlViewDialog.h"
 #include "platform/dialogs/TutorialViewDialog.h"
+#include "platform/dialogs/DialogState.h"
+#include "platform/dialogs/MessageBoxOrila.h"
 #include "platform/plugin/AppContextOrila.h"
 #include "platform/sdk/server/ServerTrace.h"
 #include "platform/sdk/server/StandInHost.h"
@@ -431,9 +433,18 @@ TEST_F(AppContextOrilaTest, TheEditorAndDialogFacesReachTheContext) {
     EXPECT_EQ(dialogs->IsTraceVisible(), context->IsTraceVisible());
     EXPECT_FALSE(dialogs->CreateLangListDialog());
     EXPECT_FALSE(dialogs->CreateSettingsDialog());
-    EXPECT_FALSE(dialogs->CreateOkBox(Str(), Str()));
-    EXPECT_FALSE(dialogs->CreateYesNoBox(Str(), Str(), RefPtr<DispatchArg1<void, int>>()));
     EXPECT_FALSE(dialogs->CreateAboutDialog());
+    // The message boxes are the toolkit's, on this context, and the state is the platform's.
+    const ZvDialogRef notice = dialogs->CreateOkBox(Str(L"Zorvo"), Str(L"Saved."));
+    const ZvDialogRef question =
+        dialogs->CreateYesNoBox(Str(L"Zorvo"), Str(L"Delete?"), RefPtr<DispatchArg1<void, int>>());
+    ASSERT_TRUE(dynamic_cast<ZvMessageBoxOrila*>(notice.Get()));
+    ASSERT_TRUE(dynamic_cast<ZvMessageBoxOrila*>(question.Get()));
+    EXPECT_EQ(static_cast<ZvMessageBox&>(*notice).GetKind(), ZvMessageBox::kOk);
+    EXPECT_EQ(static_cast<ZvMessageBox&>(*question).GetKind(), ZvMessageBox::kYesNo);
+    EXPECT_EQ(notice->GetAppContext().Get(), context.Get());
+    ASSERT_TRUE(context->GetDialogStateOrila());
+    EXPECT_EQ(context->GetDialogStateOrila()->GetAppContext().Get(), context.Get());
 }
 
 TEST_F(AppContextOrilaTest, ThePageDialogFactoriesMakeTheWebViewDialogs) {
