@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include "platform/dialogs/AboutDialog.h"
+#include "platform/dialogs/DialogOrila.h"
+#include "platform/dialogs/ListDialog.h"
 #include "platform/plugin/AppFeedbackOrila.h"
 #include "platform/sdk/im/MAbstractInputMethodHost.h"
 #include "platform/sdk/touch/MBanner.h"
@@ -411,7 +414,9 @@ ZvDialogRef ZvAppContextOrila::CreateSettingsDialog() {
 }
 
 ZvDialogRef ZvAppContextOrila::CreateLangListDialog() {
-    return nullptr;
+    auto* list = new LangListDialogOrila(RefPtr<ZvAppContext>(this));
+    list->LoadItems();
+    return ZvDialogRef(new ZvDialogOrila(RefPtr<ZvAppContext>(this), list));
 }
 
 ZvDialogRef ZvAppContextOrila::CreateOkBox(const Str& /*title*/, const Str& /*text*/) {
@@ -427,8 +432,15 @@ RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateMarkupDialog() {
     return nullptr;
 }
 
+void ZvAppContextOrila::OnTearDown() {
+    aboutDialog.Release();
+    ZvAppContext::OnTearDown();
+}
+
 ZvDialogRef ZvAppContextOrila::CreateAboutDialog() {
-    return nullptr;
+    aboutDialog = ZvDialogRef(new ZvDialogOrila(
+        RefPtr<ZvAppContext>(this), new AboutDialogOrila(RefPtr<ZvAppContext>(this)), QString()));
+    return aboutDialog;
 }
 
 QString LoadResourceString(const RefPtr<ZvAppContext>& context, int resourceId) {
