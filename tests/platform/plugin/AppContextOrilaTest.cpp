@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PluginTestSupport.h"
+#include "platform/dialogs/DialogOrila.h"
 #include "platform/plugin/AppContextOrila.h"
 #include "platform/sdk/server/ServerTrace.h"
 #include "platform/sdk/server/StandInHost.h"
@@ -417,14 +418,20 @@ TEST_F(AppContextOrilaTest, TheEditorAndDialogFacesReachTheContext) {
     const ZvDialogContextRef dialogs = context->GetDialogContext();
     EXPECT_EQ(dialogs->GetAppContext().Get(), context.Get());
     EXPECT_EQ(dialogs->IsTraceVisible(), context->IsTraceVisible());
-    EXPECT_FALSE(dialogs->CreateLangListDialog());
+    // The language list and the about dialog are made (ContextDialogsTest shows them); never
+    // shown, their toolkit dialogs are the test's to delete.
+    for (const ZvDialogRef& made : {dialogs->CreateLangListDialog(), dialogs->CreateAboutDialog()}) {
+        auto* wrapper = dynamic_cast<ZvDialogOrila*>(made.Get());
+        ASSERT_TRUE(wrapper);
+        EXPECT_TRUE(wrapper->Dialog());
+        delete wrapper->Dialog();
+    }
     EXPECT_FALSE(dialogs->CreateSettingsDialog());
     EXPECT_FALSE(dialogs->CreateTutorialDialog(2));
     EXPECT_FALSE(dialogs->CreateTipsDialog());
     EXPECT_FALSE(dialogs->CreateHelpDialog(0));
     EXPECT_FALSE(dialogs->CreateOkBox(Str(), Str()));
     EXPECT_FALSE(dialogs->CreateYesNoBox(Str(), Str(), RefPtr<DispatchArg1<void, int>>()));
-    EXPECT_FALSE(dialogs->CreateAboutDialog());
 }
 
 TEST_F(AppContextOrilaTest, TheKeyboardPanelWidgetJoinsTheInputMethodsPanel) {
