@@ -28,6 +28,7 @@
 #include "platform/windows/SceneWindowAdapter.h"
 #include "runtime/Version.h"
 #include "support/ui/EventLoop.h"
+#include "support/ui/StringEditor.h"
 #include "ui/bubbles/TextBubbleWidget.h"
 #include "ui/choice/ChoiceListControl.h"
 #include "ui/config/Config.h"
@@ -378,12 +379,20 @@ TEST_F(AppContextOrilaTest, TheCloseGestureHidesTheKeyboardOnlyWhenSwitchedOn) {
     context->HandleCloseGesture();
 }
 
-TEST_F(AppContextOrilaTest, AKeyboardChangeRefreshesTheSwitchGesture) {
+TEST_F(AppContextOrilaTest, AKeyboardChangeRefreshesTheSwitchGestureAndTellsTheEditor) {
     Load();
+    std::vector<std::string> editorCalls;
+    auto* editor = new zorvo::test::StringEditor;
+    editor->log = &editorCalls;
+    context->SetEditor(ZvAppEditorRef(editor));
     context->OnKeyboardChanged();
     EXPECT_THAT(inputMethod.calls, ElementsAre("refresh switch gesture"));
+    EXPECT_THAT(editorCalls, ElementsAre("OnImeNotice"));
+
     context->SetInputMethod(nullptr);
+    context->SetEditor(ZvAppEditorRef());
     context->OnKeyboardChanged();
+    EXPECT_EQ(editorCalls.size(), 1u);
 }
 
 TEST_F(AppContextOrilaTest, TheLocaleNamesAreTheToolkitDefaultsMadeDefaultAgain) {

@@ -12,6 +12,7 @@
 #include "PluginTestSupport.h"
 #include "platform/sdk/im/MAbstractInputMethodSettings.h"
 #include "platform/sdk/im/MInputMethodPlugin.h"
+#include "platform/sdk/touch/MLibrary.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ TEST_F(KeyboardPluginTest, ItNamesItselfAndTheInstalledLanguages) {
     EXPECT_EQ(plugin->supportedStates(), QSet<MInputMethod::HandlerState>{MInputMethod::OnScreen});
     EXPECT_EQ(QPluginLoader(QStringLiteral(ZORVO_KEYBOARD_PLUGIN)).metaData().value("IID"),
               QString::fromLatin1(kIid));
+    EXPECT_TRUE(MLibrary::registeredNames().contains("libzorvo-keyboard"));
 }
 
 TEST_F(KeyboardPluginTest, TheCastAnswersTheClassTheInterfaceAndItsIdentifier) {
