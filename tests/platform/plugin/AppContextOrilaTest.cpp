@@ -429,8 +429,9 @@ TEST_F(AppContextOrilaTest, TheEditorAndDialogFacesReachTheContext) {
     EXPECT_EQ(dialogs->IsTraceVisible(), context->IsTraceVisible());
     // The language list and the about dialog are made (ContextDialogsTest shows them); never
     // shown, their toolkit dialogs are the test's to delete.
-    for (const ZvDialogRef& made : {dialogs->CreateLangListDialog(), dialogs->CreateAboutDialog()}) {
-        auto* wrapper = dynamic_cast<ZvDialogOrila*>(made.Get());
+    const ZvDialogRef made[] = {dialogs->CreateLangListDialog(), dialogs->CreateAboutDialog()};
+    for (const ZvDialogRef& dialog : made) {
+        auto* wrapper = dynamic_cast<ZvDialogOrila*>(dialog.Get());
         ASSERT_TRUE(wrapper);
         EXPECT_TRUE(wrapper->Dialog());
         delete wrapper->Dialog();

@@ -147,7 +147,8 @@ TEST_F(ContextDialogsTest, EachAboutDialogReplacesTheKeptOneAndTheTearDownLetsIt
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_NE(first.Get(), second.Get());
-    auto* about = dynamic_cast<AboutDialogOrila*>(dynamic_cast<ZvDialogOrila*>(second.Get())->Dialog());
+    auto* about =
+        dynamic_cast<AboutDialogOrila*>(dynamic_cast<ZvDialogOrila*>(second.Get())->Dialog());
     ASSERT_TRUE(about);
     auto* version = dynamic_cast<MBasicListItem*>(about->ContentLayout()->itemAt(3));
     ASSERT_TRUE(version);
