@@ -21,9 +21,8 @@ QString AboutDialogOrila::MakerHomePage() {
 
 const QRegExp& AboutDialogOrila::LinkPattern() {
     // Built once, before the first dialog needs it.
-    static const QRegExp pattern(
-        QStringLiteral("([A-Za-z]{3,6})://((\\S(?!($|(\\s)))|([^\\.])))+"), Qt::CaseSensitive,
-        QRegExp::RegExp);
+    static const QRegExp pattern(QStringLiteral("([A-Za-z]{3,6})://((\\S(?!($|(\\s)))|([^\\.])))+"),
+                                 Qt::CaseSensitive, QRegExp::RegExp);
     return pattern;
 }
 
@@ -31,8 +30,7 @@ bool AboutDialogOrila::IsArabicLocale() {
     return MLocale().language() == QLatin1String("ar");
 }
 
-AboutDialogOrila::AboutDialogOrila(const RefPtr<ZvAppContext>& context)
-    : BaseDialogOrila(context) {
+AboutDialogOrila::AboutDialogOrila(const RefPtr<ZvAppContext>& context) : BaseDialogOrila(context) {
     setObjectName(QStringLiteral("ZorvoAboutDialog"));
     linkHighlighter = new MCommonLabelHighlighter(LinkPattern());
     connect(linkHighlighter, &MCommonLabelHighlighter::clicked, this,

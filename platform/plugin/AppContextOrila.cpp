@@ -6,11 +6,13 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include "platform/dialogs/AboutDialog.h"
 #include "platform/dialogs/DialogOrila.h"
-#include "platform/dialogs/HtmlViewDialog.h"
-#include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/dialogs/DialogState.h"
+#include "platform/dialogs/HtmlViewDialog.h"
+#include "platform/dialogs/ListDialog.h"
 #include "platform/dialogs/MessageBoxOrila.h"
+#include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/plugin/AppFeedbackOrila.h"
 #include "platform/sdk/im/MAbstractInputMethodHost.h"
 #include "platform/sdk/touch/MBanner.h"
@@ -435,7 +437,9 @@ ZvDialogRef ZvAppContextOrila::CreateSettingsDialog() {
 }
 
 ZvDialogRef ZvAppContextOrila::CreateLangListDialog() {
-    return nullptr;
+    auto* list = new LangListDialogOrila(RefPtr<ZvAppContext>(this));
+    list->LoadItems();
+    return ZvDialogRef(new ZvDialogOrila(RefPtr<ZvAppContext>(this), list));
 }
 
 ZvDialogRef ZvAppContextOrila::CreateOkBox(const Str& title, const Str& text) {
@@ -462,8 +466,15 @@ RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateMarkupDialog() {
     return MakeHtmlDialog(RefPtr<ZvAppContext>(this), HtmlViewDialogOrila::kTutorial, 0, true);
 }
 
+void ZvAppContextOrila::OnTearDown() {
+    aboutDialog.Release();
+    ZvAppContext::OnTearDown();
+}
+
 ZvDialogRef ZvAppContextOrila::CreateAboutDialog() {
-    return nullptr;
+    aboutDialog = ZvDialogRef(new ZvDialogOrila(
+        RefPtr<ZvAppContext>(this), new AboutDialogOrila(RefPtr<ZvAppContext>(this)), QString()));
+    return aboutDialog;
 }
 
 QString LoadResourceString(const RefPtr<ZvAppContext>& context, int resourceId) {

@@ -65,8 +65,7 @@ TEST_F(AboutDialogTest, TheHeadlineTheLinkASpacerAndTheVersionInThatOrder) {
     EXPECT_EQ(dialog->title(), dialog->LoadResourceString(AboutDialogOrila::kTitleText));
     ASSERT_EQ(dialog->ContentLayout()->count(), 4);
     ASSERT_TRUE(Part<MLabel>(0));
-    EXPECT_EQ(Part<MLabel>(0)->text(),
-              dialog->LoadResourceString(AboutDialogOrila::kHeadlineText));
+    EXPECT_EQ(Part<MLabel>(0)->text(), dialog->LoadResourceString(AboutDialogOrila::kHeadlineText));
     EXPECT_TRUE(Part<MLabel>(0)->highlighters().isEmpty());
     ASSERT_TRUE(Part<MLabel>(1));
     EXPECT_EQ(Part<MLabel>(1)->text(), "https://zorvo.example/");
@@ -132,7 +131,8 @@ TEST_F(AboutDialogTest, TheLinkOpensATurnLaterWithTheDialogUp) {
     MLabel* link = Part<MLabel>(1);
     ASSERT_TRUE(link);
     // On the address's first letters.
-    TapScene(link->mapToScene(QPointF(link->contentsRect().left() + 12, link->size().height() / 2)));
+    TapScene(
+        link->mapToScene(QPointF(link->contentsRect().left() + 12, link->size().height() / 2)));
     EXPECT_TRUE(catcher.opened.isEmpty()) << "opened on a later pass, not inside the tap";
     Turn();
     EXPECT_THAT(catcher.opened, testing::ElementsAre("https://zorvo.example/"));

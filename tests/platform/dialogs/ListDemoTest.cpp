@@ -5,12 +5,12 @@
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QRegularExpression>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsRectItem>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -30,12 +30,12 @@
 #include "platform/sdk/touch/MWidgetRecycler.h"
 #include "platform/sdk/touch/MWindow.h"
 #include "platform/settings/SettingsList.h"
-#include "ui/context/Resource.h"
 #include "support/GeneratedData.h"
 #include "support/fakes/FakeEngineServices.h"
 #include "support/platform/LangListContext.h"
 #include "support/platform/SceneDump.h"
 #include "support/ui/SceneGrab.h"
+#include "ui/context/Resource.h"
 
 namespace {
 
@@ -104,8 +104,7 @@ protected:
         Settle();
         const QStringList published = langContext->Published();
         std::printf("pick %s: published %s\n", name.toUtf8().constData(),
-                    published.isEmpty() ? "nothing"
-                                        : published.join(", ").toUtf8().constData());
+                    published.isEmpty() ? "nothing" : published.join(", ").toUtf8().constData());
     }
 };
 
@@ -148,7 +147,8 @@ TEST_F(ListDemo, TheAboutDialog) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.locale);
         MLocale::setDefault(MLocale(row.locale));
-        QPointer<AboutDialogOrila> about = new AboutDialogOrila(RefPtr<ZvAppContext>(context.Get()));
+        QPointer<AboutDialogOrila> about =
+            new AboutDialogOrila(RefPtr<ZvAppContext>(context.Get()));
         about->appear(MSceneWindow::DestroyWhenDone);
         Settle();
         CheckGolden(*about, row.golden);
@@ -179,8 +179,8 @@ TEST_F(ListDemo, ASettingsListWithTwoRowsSelected) {
     MDialog dialog("Keyboards", M::DoneButton);
     auto* list = new MList(&dialog);
     auto* creator = new MSubViewCellCreator;
-    creator->setCellSize(MContentItem(MContentItem::IconAndTwoTextLabels)
-                             .effectiveSizeHint(Qt::PreferredSize));
+    creator->setCellSize(
+        MContentItem(MContentItem::IconAndTwoTextLabels).effectiveSizeHint(Qt::PreferredSize));
     list->setCellCreator(creator);
     list->setSelectionMode(MList::MultiSelection);
     dialog.setCentralWidget(list);
@@ -209,9 +209,9 @@ TEST_F(ListDemo, ASettingsListWithTwoRowsSelected) {
     // Beside the titles: the selection behind the picked rows only.
     for (int row = 0; row < 3; ++row) {
         const QPointF probe = list->mapToScene(QPointF(6, (row + 0.5) * cell));
-        EXPECT_EQ(zorvo::test::NearColor(shot.pixel(probe.toPoint()),
-                                         MList::selectionColor().rgb()),
-                  row == 1 || row == 2)
+        EXPECT_EQ(
+            zorvo::test::NearColor(shot.pixel(probe.toPoint()), MList::selectionColor().rgb()),
+            row == 1 || row == 2)
             << row;
     }
     MWidgetRecycler::instance()->clear();

@@ -19,10 +19,10 @@
 
 #include "PluginTestSupport.h"
 #include "platform/dialogs/DialogOrila.h"
-#include "platform/dialogs/HtmlViewDialog.h"
-#include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/dialogs/DialogState.h"
+#include "platform/dialogs/HtmlViewDialog.h"
 #include "platform/dialogs/MessageBoxOrila.h"
+#include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/plugin/AppContextOrila.h"
 #include "platform/sdk/server/ServerTrace.h"
 #include "platform/sdk/server/StandInHost.h"
@@ -431,9 +431,16 @@ TEST_F(AppContextOrilaTest, TheEditorAndDialogFacesReachTheContext) {
     const ZvDialogContextRef dialogs = context->GetDialogContext();
     EXPECT_EQ(dialogs->GetAppContext().Get(), context.Get());
     EXPECT_EQ(dialogs->IsTraceVisible(), context->IsTraceVisible());
-    EXPECT_FALSE(dialogs->CreateLangListDialog());
+    // The language list and the about dialog are made (ContextDialogsTest shows them); never
+    // shown, their toolkit dialogs are the test's to delete.
+    const ZvDialogRef made[] = {dialogs->CreateLangListDialog(), dialogs->CreateAboutDialog()};
+    for (const ZvDialogRef& dialog : made) {
+        auto* wrapper = dynamic_cast<ZvDialogOrila*>(dialog.Get());
+        ASSERT_TRUE(wrapper);
+        EXPECT_TRUE(wrapper->Dialog());
+        delete wrapper->Dialog();
+    }
     EXPECT_FALSE(dialogs->CreateSettingsDialog());
-    EXPECT_FALSE(dialogs->CreateAboutDialog());
     // The message boxes are the toolkit's, on this context, and the state is the platform's.
     const ZvDialogRef notice = dialogs->CreateOkBox(Str(L"Zorvo"), Str(L"Saved."));
     const ZvDialogRef question =
