@@ -28,7 +28,7 @@ private:
 // The dialog tests' context whose engine answers the three languages of FakeLang, which hands a
 // published input language to the recording host as the platform context does (the code of the
 // index, "-" as "_", in lower case) and answers a version text.
-class LangListContext : public DialogTestContext, public IZvInputLanguagePublisher {
+class LangListContext : public DialogTestContext {
 public:
     LangListContext(const std::string& dataFolder, const std::string& userFolder)
         : DialogTestContext(dataFolder, userFolder), host(&trace) {
