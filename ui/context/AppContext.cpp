@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 
 #include "ui/bubbles/BubbleManager.h"
+#include "ui/choice/ChoiceListControl.h"
 #include "ui/config/Config.h"
 #include "ui/context/AppSettings.h"
+#include "ui/context/HelpUi.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
 #include "ui/engine/BridgeContextRef.h"
@@ -27,7 +29,12 @@ const QString ZvAppContext::kConfigFileName = QStringLiteral("ZorvoConfig.ini");
 ZvAppContext::ZvAppContext()
     : configFileName(kConfigFileName), fileWatcher(new ZvFileWatcher()) {}
 
-ZvAppContext::~ZvAppContext() = default;
+ZvAppContext::~ZvAppContext() {
+    // Without a shut-down the control may outlive the context: it must not call back.
+    if (observedControl) {
+        observedControl->RemoveObserver(this);
+    }
+}
 
 bool ZvAppContext::HasAppContext() {
     return IsAppContextSet();
@@ -61,11 +68,6 @@ int ZvAppContext::InchesToPixels(double inches) {
 
 // --- keyboard, panel and trace ---
 
-ZVRect ZvAppContext::GetKeyboardRect() {
-    // The keyboard control comes with the keyboard panel; without it the rectangle is all zero.
-    return ZVRect{0, 0, 0, 0};
-}
-
 int ZvAppContext::GetZValue(int layer) {
     return layer + GetKeyboardZValue(layer);
 }
@@ -86,17 +88,6 @@ int ZvAppContext::GetOrientation() {
     return layoutContext && layoutContext->IsPortrait() ? 1 : 0;
 }
 
-void ZvAppContext::OnOrientationChanged() {
-    // The keyboard control follows the engine's keyboard size; there is none without a panel.
-}
-
-void ZvAppContext::OnTouch(const RefPtr<ZvControl>& control, int type, const ZvTouchInfo& info) {
-    if (pathTracers) {
-        ZvTouchInfo touch = info;
-        pathTracers->OnTouch(control.Get(), type, &touch);
-    }
-}
-
 int ZvAppContext::IsTraceVisible() {
     return pathTracers && pathTracers->IsTraceVisible() ? 1 : 0;
 }
@@ -106,14 +97,10 @@ void ZvAppContext::ResetKeyboardUi() {
         engine->Reset();
     }
     HideKeyBubbles();
-    // The choice-list control comes with the keyboard panel.
+    DestroyChoiceListControl();
     if (pathTracers) {
         pathTracers->CancelTrace();
     }
-}
-
-bool ZvAppContext::IsKeyboardControl(const RefPtr<ZvControl>& control) {
-    return control && control.Get() == GetKeyboardControl(false).Get();
 }
 
 void ZvAppContext::SetTraceOverlayVisible(bool visible, bool clear) {
@@ -124,20 +111,6 @@ void ZvAppContext::SetTraceOverlayVisible(bool visible, bool clear) {
         pathTracers->ClearTrace();
     }
     traceSurface->SetVisible(visible);
-}
-
-// --- the engine-drawn controls: made with the keyboard panel, none without it ---
-
-ZvKeyboardSurfaceRef ZvAppContext::GetKeyboardSurface(bool /*create*/) {
-    return nullptr;
-}
-
-ZvChoiceListSurfaceRef ZvAppContext::GetChoiceListControl() {
-    return nullptr;
-}
-
-ZvChoiceListSurfaceRef ZvAppContext::FindChoiceListControl() {
-    return nullptr;
 }
 
 // --- bubbles, tips and effects: made with the keyboard panel, none without it ---
@@ -207,6 +180,10 @@ RefPtr<IZvFontLoader, PointeeTraits<IRefCounted>> ZvAppContext::CreateFontLoader
 
 ZvDialogStateRef ZvAppContext::CreateDialogState() {
     return nullptr;
+}
+
+RefPtr<ZvHelpUi> ZvAppContext::GetHelpUi() {
+    return RefPtr<ZvHelpUi>();
 }
 
 ZvAppFeedbackRef ZvAppContext::CreateAppFeedback() {

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -24,6 +25,7 @@
 #include "ui/engine/bridge/BridgeContext.h"
 #include "ui/graphics/FontLoader.h"
 #include "ui/bubbles/Bubble.h"
+#include "ui/context/KeyboardPanelFace.h"
 #include "ui/panel/LayoutContext.h"
 #include "ui/panel/PanelContext.h"
 #include "ui/panel/WidgetInterfaces.h"
@@ -33,16 +35,20 @@
 #include "ui/tracers/Overlay.h"
 
 class Callback;
-class IZvKeyboardPanel;
+class KeyboardPanelWidget;
 class MessageSink;
 class QGraphicsItem;
 class TimerManager;
 class ZvBitmap;
 class ZvBubbleManager;
+class ZvChoiceListControl;
 class ZvConfig;
 class ZvFileWatcher;
+class ZvHelpUi;
 class ZvIdleEffect;
 class ZvImageCache;
+class ZvKeyboardControl;
+class ZvQGraphicsWidgetAdapter;
 class ZvPathResolver;
 class ZvPathTracerManager;
 class ZvAppSettings;
@@ -164,9 +170,17 @@ public:
     virtual ZvDialogStateRef CreateDialogState();
     virtual ZvAppFeedbackRef CreateAppFeedback();
     virtual QString GetVersionText() { return QString(); }
-    virtual QGraphicsItem* GetKeyboardPanelRoot() { return nullptr; }
-    // Null without a keyboard panel.
-    virtual QGraphicsItem* GetKeyboardPanelItem() { return nullptr; }
+    // The parent of bubbles and popups: the keyboard panel; null without one.
+    virtual QGraphicsItem* GetKeyboardPanelRoot();
+    // The adapter that hosts the keyboard control in the panel; null without a panel.
+    virtual QGraphicsItem* GetKeyboardPanelItem();
+    // A new keyboard panel without a parent item, set up, its bars and opacity configured; the
+    // platform puts it into its scene window, which owns it.
+    virtual KeyboardPanelWidget* CreateKeyboardPanel();
+    // The engine's own choice-list window; the platform's. Null in the base.
+    virtual RefPtr<ZvChoiceListControl> CreateChoiceListControl();
+    // The help pages' service; made by the help floor, null until it is there.
+    virtual RefPtr<ZvHelpUi> GetHelpUi();
 
     RefCounted* GetRefCounted() override { return this; }
     void DeleteThis() override { delete this; }
@@ -178,12 +192,14 @@ public:
     // The layout context's screen rectangle; empty without one.
     QRect GetScreenRect() override;
     ZvDialogStateRef GetDialogState() override;
-    // Null: the engine-drawn surfaces come with the keyboard panel.
+    // The keyboard control's drawing face (GetKeyboardControl).
     ZvKeyboardSurfaceRef GetKeyboardSurface(bool create) override;
+    // GetChoiceListControl (true) and (false).
     ZvChoiceListSurfaceRef GetChoiceListControl() override;
     ZvChoiceListSurfaceRef FindChoiceListControl() override;
-    void DestroyChoiceListControl() override {}
-    int IsChoiceBarShown() override { return 0; }
+    // Closes the control on the next deferred pass and forgets it.
+    void DestroyChoiceListControl() override;
+    int IsChoiceBarShown() override;
     ZvFaceRef<IZvEngine> GetEngine() override;
     void ShowWarnEffect() override;
 
@@ -292,6 +308,9 @@ public:
     void HideTextBubble(const QString& name) override;
     void HideTextBubbles();
     int GetTipStyle();
+    // The panel's "notifybar" bar: made with an empty white text when shown, removed when not.
+    void SetNotifyBarVisible(KeyboardPanelWidget* panel, bool show);
+    static const QString kNotifyBar;
     // A new tip bubble (the one on show is hidden first), shown and placed.
     ZvTextBubbleRef GetTipBubble(const QString& text);
     virtual void PlaceTipBubble(const ZvTextBubbleRef& tip);
@@ -306,6 +325,18 @@ public:
     ZvBubbleManager* GetKeyBubbleManager() const;
     ZvBubbleManager* GetTextBubbleManager() const;
     const QString& GetTipBubbleName() const { return tipBubbleName; }
+
+    // --- keyboard panel and controls ---
+    // The keyboard panel's keyboard control; with create, the panel is made first when there is
+    // none, and the context observes its control. Null with the UI off.
+    RefPtr<ZvControl> GetKeyboardControl(bool create) override;
+    // The keyboard panel; null before the first GetKeyboardControl (true) and after the shut-down.
+    KeyboardPanelWidget* GetKeyboardPanelWidget() const;
+    // Null with the UI off; made by the platform on first use when create is set.
+    RefPtr<ZvChoiceListControl> GetChoiceListControl(bool create);
+    // The open dialog closes and the choice-list control goes.
+    void CloseDialogs();
+    void ShowChoiceBar(bool show, bool immediately);
 
     // --- keyboard and trace ---
     // False for null and for any control but the keyboard panel's keyboard control.
@@ -329,7 +360,7 @@ public:
 
     // --- accessors ---
     // The keyboard panel as the settings reach it, not counted; null while there is none.
-    virtual IZvKeyboardPanel* GetKeyboardPanel() { return nullptr; }
+    virtual IZvKeyboardPanel* GetKeyboardPanel();
     RefPtr<ZvAppSettings> GetAppSettings() const;
     RefPtr<ZvFileWatcher> GetFileWatcher() const;
     RefPtr<ZvIdleEffect> GetIdleEffect() const;
@@ -353,7 +384,20 @@ protected:
     void TearDown();
 
 private:
+    // The settings' face of the keyboard panel.
+    class PanelFace final : public IZvKeyboardPanel {
+    public:
+        explicit PanelFace(ZvAppContext& owner) : owner(owner) {}
+        void SetFrameVisible(bool show, bool applyNow) override;
+        ZvQGraphicsWidgetAdapter* GetKeyboardAdapter() override;
+
+    private:
+        ZvAppContext& owner;
+    };
+
     void OnDeferredTimer();
+    // The tear-down's end of the keyboard panel: no more observing, the control closed.
+    void ReleaseKeyboardPanel();
     // Replaces the user's copy by a new factory configuration, carrying the user's own values.
     int TakeFactoryConfig(const QString& factoryPath, const QString& digest);
     // Empties the user data folder for a new factory data set; false when it was refused or
@@ -383,6 +427,12 @@ private:
     bool ownIme = false;
     ZvFaceRef<IZvEngine> engine;
     ZvDialogStateRef dialogState;
+    // Owned by the platform's scene window; guarded, since that window may go first.
+    QPointer<KeyboardPanelWidget> keyboardPanel;
+    // The control the context observes, so that it can stop even when the panel went first.
+    RefPtr<ZvControl> observedControl;
+    PanelFace panelFace{*this};
+    RefPtr<ZvChoiceListControl> choiceListControl;
     ZvAppFeedbackRef feedback;
     RefPtr<ZvBubbleManager> keyBubbles;
     RefPtr<ZvBubbleManager> textBubbles;

@@ -1,5 +1,6 @@
 // The application context's popups: key glow bubbles by key and touch, named text bubbles, the
 // one tip bubble, and their placement above the keyboard panel.
+#include <QFontMetrics>
 #include <QGraphicsItem>
 #include <QGraphicsWidget>
 
@@ -9,10 +10,13 @@
 #include "ui/config/Config.h"
 #include "ui/context/AppContext.h"
 #include "ui/graphics/DrawContext.h"
+#include "ui/graphics/Font.h"
+#include "ui/keyboard/KeyboardPanelWidget.h"
 #include "ui/panel/TextWidget.h"
 #include "ui/tracers/PathTracer.h"
 #include "ui/tracers/PathTracerManager.h"
 
+const QString ZvAppContext::kNotifyBar = QStringLiteral("notifybar");
 const QPointF ZvAppContext::kUnsetPoint(-1000000, -1000000);
 
 namespace {
@@ -276,8 +280,43 @@ void ZvAppContext::ShowTip(const QString& text, int kind) {
     }
 }
 
-void ZvAppContext::ShowTipInBar(const QString& /*text*/) {
-    // The notify bar is a bar of the keyboard panel; without one nothing shows.
+void ZvAppContext::ShowTipInBar(const QString& text) {
+    KeyboardPanelWidget* const panel = keyboardPanel.data();
+    if (!panel) {
+        return;
+    }
+    SetNotifyBarVisible(panel, true);
+    if (auto* bar = qobject_cast<ZvTextWidget*>(panel->GetBarWidget(kNotifyBar))) {
+        bar->SetText(text);
+    }
+    panel->ShowBar(kNotifyBar, true, false);
+}
+
+void ZvAppContext::SetNotifyBarVisible(KeyboardPanelWidget* panel, bool show) {
+    if (!panel) {
+        return;
+    }
+    if (!show) {
+        panel->RemoveBar(kNotifyBar, false);
+        return;
+    }
+    if (panel->GetBarWidget(kNotifyBar)) {
+        return;
+    }
+    auto* bar = new ZvTextWidget(QString());
+    QFont font = GetFont();
+    if (fontLoader) {
+        if (const RefPtr<ZvFont> configured = fontLoader->CreateFont(
+                IZvFontLoader::kFontKeyTextMedium, QString(), -1, IZvFontLoader::kUnitPoints)) {
+            font = configured->GetQFont();
+        }
+    }
+    bar->SetFont(font);
+    bar->SetColor(Qt::white);
+    const int height = QFontMetrics(font).height();
+    bar->SetMargins(ZvMargins{height, height, int(0.6 * height), int(0.6 * height), 0});
+    bar->SetWrapMode(ZvTextWidget::kWordWrap);
+    panel->SetBarWidget(kNotifyBar, bar, false);
 }
 
 void ZvAppContext::ShowTipBubble(const QString& text, const RefPtr<DispatchArg0<void>>& tap,

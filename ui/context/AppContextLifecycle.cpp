@@ -6,6 +6,7 @@
 #include "ui/config/Config.h"
 #include "ui/context/AppContext.h"
 #include "ui/bubbles/BubbleManager.h"
+#include "ui/choice/ChoiceListControl.h"
 #include "ui/context/AppSettings.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
@@ -176,7 +177,10 @@ void ZvAppContext::TearDown() {
     done("path tracers");
     traceSurface.Release();
     done("trace surface");
-    dialogState.Release();
+    if (dialogState) {
+        const ZvDialogStateRef closing = std::move(dialogState);
+        closing->CloseDialog();
+    }
     done("dialog state");
     RunDeferred();
     done("deferred calls");
@@ -189,12 +193,15 @@ void ZvAppContext::TearDown() {
         stopping->Stop();
     }
     done("engine");
-    // The choice-list control comes with the keyboard panel.
+    if (choiceListControl) {
+        const RefPtr<ZvChoiceListControl> closing = std::move(choiceListControl);
+        closing->Close(true);
+    }
     done("choice list");
     warnEffect.Release();
     idleEffect.Release();
     done("warn effect");
-    // The keyboard control is the keyboard panel's.
+    ReleaseKeyboardPanel();
     done("keyboard panel");
     feedback.Release();
     editor.Release();

@@ -44,6 +44,7 @@ public:
     // The shown bar hides by itself ms after it is fully shown; 0 never. Kept for later Attach
     // calls.
     void SetAutoHideTimeout(int ms);
+    int GetAutoHideTimeout() const { return autoHideMs; }
     void RestartAutoHide();
     // Sizes the bar to the reference and places it again; nothing without a reference.
     void FitToReference();

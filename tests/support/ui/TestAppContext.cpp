@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/ui/RecordingWidgetHost.h"
+#include "ui/choice/ChoiceListControl.h"
 #include "ui/effects/IdleEffect.h"
 #include "ui/effects/WarnEffect.h"
+#include "ui/panel/Bubble.h"
 
 namespace zorvo::test {
 namespace {
@@ -70,8 +73,62 @@ TestAppContext::~TestAppContext() {
             }
         }
     }
+    ReleasePopupsOf(madePanel.data());
     if (destroyed != nullptr) {
         *destroyed = true;
+    }
+}
+
+void TestAppContext::ReleasePopupsOf(QGraphicsItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    for (QGraphicsItem* child : item->childItems()) {
+        if (dynamic_cast<IZvBubble*>(child) != nullptr) {
+            child->setParentItem(nullptr);
+            if (child->scene() != nullptr) {
+                child->scene()->removeItem(child);
+            }
+        }
+    }
+}
+
+QGraphicsItem* TestAppContext::GetKeyboardPanelRoot() {
+    return panelRoot ? panelRoot : ZvAppContext::GetKeyboardPanelRoot();
+}
+
+QGraphicsItem* TestAppContext::GetKeyboardPanelItem() {
+    return keyboardItem ? keyboardItem : ZvAppContext::GetKeyboardPanelItem();
+}
+
+IZvKeyboardPanel* TestAppContext::GetKeyboardPanel() {
+    return keyboardPanel ? keyboardPanel : ZvAppContext::GetKeyboardPanel();
+}
+
+KeyboardPanelWidget* TestAppContext::CreateKeyboardPanel() {
+    ++keyboardPanelsMade;
+    KeyboardPanelWidget* panel = ZvAppContext::CreateKeyboardPanel();
+    scene.addItem(panel);
+    panel->setPos(0, 0);
+    madePanel = panel;
+    return panel;
+}
+
+RefPtr<ZvChoiceListControl> TestAppContext::CreateChoiceListControl() {
+    if (!makeChoiceList) {
+        return RefPtr<ZvChoiceListControl>();
+    }
+    ++choiceListsMade;
+    const RefPtr<RecordingWidgetHost> host = new RecordingWidgetHost();
+    RefPtr<ZvChoiceListControl> control =
+        new ZvChoiceListControl(ZvPanelContextRef(static_cast<IZvPanelContext*>(this)), host.Get());
+    return control;
+}
+
+void TestAppContext::OnShutdownComplete() {
+    if (KeyboardPanelWidget* panel = madePanel.data()) {
+        ReleasePopupsOf(panel);
+        delete panel;
     }
 }
 
@@ -105,7 +162,8 @@ ZvLayoutContextRef TestAppContext::CreateLayoutContext() {
 
 RefPtr<ZvWarnEffect> TestAppContext::CreateWarnEffect() {
     ++warnEffectsMade;
-    return panelRoot ? new ZvWarnEffect(panelRoot, GetConfig()) : nullptr;
+    QGraphicsItem* root = GetKeyboardPanelRoot();
+    return root ? new ZvWarnEffect(root, GetConfig()) : nullptr;
 }
 
 RefPtr<ZvIdleEffect> TestAppContext::CreateIdleEffect(double fromOpacity, double toOpacity,
@@ -113,10 +171,12 @@ RefPtr<ZvIdleEffect> TestAppContext::CreateIdleEffect(double fromOpacity, double
     idleEffectsAsked.push_back(QString::number(fromOpacity).toStdString() + " " +
                                QString::number(toOpacity).toStdString() + " " +
                                std::to_string(durationMs));
-    if (!panelRoot) {
+    QObject* root = panelRoot ? static_cast<QObject*>(panelRoot)
+                              : static_cast<QObject*>(GetKeyboardPanelWidget());
+    if (!root) {
         return nullptr;
     }
-    return new ZvIdleEffect(panelRoot, "opacity", fromOpacity, toOpacity, durationMs);
+    return new ZvIdleEffect(root, "opacity", fromOpacity, toOpacity, durationMs);
 }
 
 ZVRect TestAppContext::GetKeyboardRect() {

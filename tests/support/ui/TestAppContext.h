@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "support/TempDir.h"
 #include "ui/context/AppContext.h"
 #include "ui/engine/Engine.h"
+#include "ui/keyboard/KeyboardPanelWidget.h"
 
 namespace zorvo::test {
 
@@ -35,7 +37,9 @@ private:
 // platform settings, whose file lies in a temporary folder of the process, as does HOME.
 //
 // The platform's operations answer what the test sets: no trace surface, a desktop layout context
-// on a fixed screen, the z values of the layers and the keyboard's screen rectangle. NewEngine
+// on a fixed screen, the z values of the layers and the keyboard's screen rectangle. The keyboard
+// panel the context makes goes into the context's scene at the origin; the shut-down deletes it,
+// since its parts hold the context. NewEngine
 // gives the engine factory's engine when one is set, else the real facade. Every tear-down step
 // and what the engine does are written into the log, in order.
 class TestAppContext : public ZvAppContext {
@@ -52,17 +56,22 @@ public:
     RefPtr<ZvWarnEffect> CreateWarnEffect() override;
     RefPtr<ZvIdleEffect> CreateIdleEffect(double fromOpacity, double toOpacity,
                                           int durationMs) override;
-    // The scene's root and keyboard items once MakePanelItems ran; null before.
-    QGraphicsItem* GetKeyboardPanelRoot() override { return panelRoot; }
-    QGraphicsItem* GetKeyboardPanelItem() override { return keyboardItem; }
-    // The keyboard item's scene rectangle with the UI on, as the keyboard control would answer.
+    // The scene's root and keyboard items once MakePanelItems ran; else the keyboard panel's.
+    QGraphicsItem* GetKeyboardPanelRoot() override;
+    QGraphicsItem* GetKeyboardPanelItem() override;
+    // The keyboard item's scene rectangle with the UI on, as the keyboard control would answer;
+    // without the items, the keyboard control's.
     ZVRect GetKeyboardRect() override;
+    KeyboardPanelWidget* CreateKeyboardPanel() override;
+    // A choice-list control on a recording host when makeChoiceList is set; else null.
+    RefPtr<ZvChoiceListControl> CreateChoiceListControl() override;
+    void OnShutdownComplete() override;
 
     // A scene owning a panel root of 480 x 300 at (0, 0) and in it the keyboard item of
     // 480 x 240 at (0, 60), standing for the keyboard panel and its keyboard.
     void MakePanelItems();
     QGraphicsScene& Scene() { return scene; }
-    IZvKeyboardPanel* GetKeyboardPanel() override { return keyboardPanel; }
+    IZvKeyboardPanel* GetKeyboardPanel() override;
 
     // Sets a value of the platform settings file (an empty value removes the key).
     static void SetPlatformSetting(const QString& key, const QString& value);
@@ -92,6 +101,9 @@ public:
     // What CreateIdleEffect was asked for, one "from to duration" each.
     std::vector<std::string> idleEffectsAsked;
     int warnEffectsMade = 0;
+    int keyboardPanelsMade = 0;
+    bool makeChoiceList = false;
+    int choiceListsMade = 0;
     QGraphicsWidget* panelRoot = nullptr;
     QGraphicsWidget* keyboardItem = nullptr;
     // Set to true by the destructor.
@@ -102,8 +114,12 @@ protected:
     void OnTearDownStep(int step, const char* name) override;
 
 private:
+    // Takes the context's popups, counted elsewhere, out of the item before it goes.
+    void ReleasePopupsOf(QGraphicsItem* item);
+
     // Owns the panel items; the destructor takes the context's popups out of it first.
     QGraphicsScene scene;
+    QPointer<KeyboardPanelWidget> madePanel;
     std::unique_ptr<TempDir> temp;
     std::string dataFolder;
     std::string userFolder;
