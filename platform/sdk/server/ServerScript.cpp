@@ -225,7 +225,7 @@ ServerScript::Result ServerScript::Load(const QString& path, const QString& outD
             }
         } else if (c == QLatin1String("anchor")) {
             if ((n != 1 && n != 2) || (n == 2 && !Count(words[1], step.number))) {
-                return Bad(number, usage + "anchor CLASS [N]", why);
+                return Bad(number, usage + "anchor CLASS|#NAME [N]", why);
             }
             step.text = words[0];
         } else if (c == QLatin1String("points")) {
@@ -482,11 +482,15 @@ ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QSt
             QGraphicsView* view = server.KeyboardView();
             int seen = 0;
             if (view && view->scene()) {
+                // "#NAME" names the item by its object name, anything else by its class.
+                const bool byName = step.text.startsWith(QLatin1Char('#'));
+                const QString objectName = step.text.mid(1);
                 const QByteArray name = step.text.toLatin1();
                 for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder)) {
                     QGraphicsObject* object = item->toGraphicsObject();
-                    if (object && item->isVisible() && object->inherits(name.constData()) &&
-                        seen++ == step.number) {
+                    const bool named = object && (byName ? object->objectName() == objectName
+                                                         : object->inherits(name.constData()));
+                    if (named && item->isVisible() && seen++ == step.number) {
                         anchor = object;
                         break;
                     }

@@ -20,8 +20,8 @@ class ServerTrace;
 //   key NAME                     a key click ("Backspace", "a", "Ctrl+A")
 //   rotate ANGLE                 0, 90, 180 or 270
 //   recreate                     a new input method in place of the old one
-//   anchor CLASS [N]             later coordinates are fractions of the N-th (from 0) visible
-//                                scene item of the keyboard inheriting CLASS
+//   anchor CLASS|#NAME [N]       later coordinates are fractions of the N-th (from 0) visible
+//                                scene item of the keyboard inheriting CLASS, or named NAME
 //   points FILE                  "NAME X Y" lines and "step S" (the longest move of a trace);
 //                                beside the script, else in the output folder
 //   trace NAME...                a stroke over the points; one name is a tap. After a stroke a

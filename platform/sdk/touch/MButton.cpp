@@ -5,6 +5,25 @@
 #include <QPainter>
 
 #include "platform/sdk/touch/MStyleDefaults.h"
+#include "platform/sdk/touch/MTheme.h"
+
+namespace {
+
+// A button under another kind of view still measures itself by the button style.
+const MButtonStyle& ButtonStyleOf(const MWidgetView* view) {
+    if (const auto* buttonView = dynamic_cast<const MButtonView*>(view)) {
+        return *buttonView->style().operator->();
+    }
+    static const MButtonStyleContainer fallback;
+    return *fallback.operator->();
+}
+
+QSizeF TextSize(const MButton& button) {
+    const QFontMetricsF metrics(button.font());
+    return {metrics.horizontalAdvance(button.text()), metrics.height()};
+}
+
+}  // namespace
 
 void MButtonModel::setText(const QString& text) {
     if (text != text_) {
@@ -49,7 +68,27 @@ void MButton::setText(const QString& text) {
     }
 }
 
+void MButton::setIconID(const QString& iconID) {
+    iconID_ = iconID;
+    update();
+}
+
+void MButton::setChecked(bool checked) {
+    if (checked != checked_) {
+        checked_ = checked;
+        update();
+    }
+}
+
 void MButton::click() {
+    if (checkable_) {
+        QPointer<MButton> self(this);
+        setChecked(!checked_);
+        emit toggled(checked_);
+        if (!self) {
+            return;
+        }
+    }
     emit clicked();
     // The model's owner (a dialog) may delete this button in its reaction.
     if (model_) {
@@ -61,14 +100,14 @@ QSizeF MButton::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
     if (which != Qt::PreferredSize && which != Qt::MinimumSize) {
         return MWidgetController::sizeHint(which, constraint);
     }
-    const MButtonStyleDefaults& style = DefaultStyle().button;
-    const QFontMetricsF metrics(font());
-    const QSizeF text(metrics.horizontalAdvance(this->text()), metrics.height());
-    const qreal width = text.width() + style.paddings.left() + style.paddings.right() +
-                        style.margins.left() + style.margins.right();
-    const qreal height = text.height() + style.paddings.top() + style.paddings.bottom() +
-                         style.margins.top() + style.margins.bottom();
-    return {qMax(width, style.minimumWidth), qMax(height, style.minimumHeight)};
+    const MButtonStyle& style = ButtonStyleOf(view());
+    const QSizeF text = TextSize(*this);
+    const qreal width = text.width() + style.paddingLeft() + style.paddingRight() +
+                        style.marginLeft() + style.marginRight();
+    const qreal height = text.height() + style.paddingTop() + style.paddingBottom() +
+                         style.marginTop() + style.marginBottom();
+    return {qMax(width, qreal(style.minimumSize().width())),
+            qMax(height, qreal(style.minimumSize().height()))};
 }
 
 void MButton::mousePressEvent(QGraphicsSceneMouseEvent* event) {
@@ -94,26 +133,42 @@ void MButton::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     }
 }
 
+MWidgetStyleContainer* MButtonView::createStyleContainer() const {
+    return new MButtonStyleContainer;
+}
+
+QSizeF MButtonView::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
+    auto* button = static_cast<MButton*>(controller());
+    if (!button || (which != Qt::PreferredSize && which != Qt::MinimumSize)) {
+        return MWidgetView::sizeHint(which, constraint);
+    }
+    const MButtonStyle& own = *style().operator->();
+    const QSizeF text = TextSize(*button);
+    return {text.width() + own.paddingLeft() + own.paddingRight(),
+            text.height() + own.paddingTop() + own.paddingBottom()};
+}
+
 void MButtonView::drawBackground(QPainter* painter, const QStyleOptionGraphicsItem*) const {
     auto* button = static_cast<MButton*>(controller());
-    const MButtonStyleDefaults& style = DefaultStyle().button;
+    const MButtonStyleDefaults& looks = DefaultStyle().button;
+    const MButtonStyle& own = *style().operator->();
     const bool down = button->model() && button->model()->isDown();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(down ? style.pressedBackground : style.background);
-    painter->drawRoundedRect(button->rect().marginsRemoved(style.margins), style.cornerRadius,
-                             style.cornerRadius);
+    painter->setBrush(down ? looks.pressedBackground : own.backgroundColor());
+    painter->drawRoundedRect(button->rect().marginsRemoved(own.margins()), looks.cornerRadius,
+                             looks.cornerRadius);
     painter->restore();
 }
 
 void MButtonView::drawContents(QPainter* painter, const QStyleOptionGraphicsItem*) const {
     auto* button = static_cast<MButton*>(controller());
-    const MButtonStyleDefaults& style = DefaultStyle().button;
+    const MButtonStyle& own = *style().operator->();
     painter->save();
     painter->setFont(button->font());
-    painter->setPen(style.text);
-    painter->drawText(button->rect().marginsRemoved(style.margins).marginsRemoved(style.paddings),
+    painter->setPen(own.textColor());
+    painter->drawText(button->rect().marginsRemoved(own.margins()).marginsRemoved(own.paddings()),
                       Qt::AlignCenter, button->text());
     painter->restore();
 }

@@ -51,10 +51,20 @@ public:
     MButtonModel* model() const { return model_; }
     QString text() const { return model_ ? model_->text() : QString(); }
     void setText(const QString& text);
+    // A theme icon's name; empty for none.
+    QString iconID() const { return iconID_; }
+    void setIconID(const QString& iconID);
+    // A checkable button flips its checked state on every click, before clicked, and tells it
+    // by toggled.
+    bool isCheckable() const { return checkable_; }
+    void setCheckable(bool checkable) { checkable_ = checkable; }
+    bool isChecked() const { return checked_; }
+    void setChecked(bool checked);
     void click();
 
 signals:
     void clicked();
+    void toggled(bool checked);
 
 protected:
     QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
@@ -66,12 +76,25 @@ private:
     void Attach(MButtonModel* model);
 
     QPointer<MButtonModel> model_;
+    QString iconID_;
+    bool checkable_ = false;
+    bool checked_ = false;
 };
 
 // Paints a button: a rounded background (another colour while down) and its centred text,
-// inside the button's margins.
+// inside the margins and paddings of its style.
 class MButtonView : public MWidgetView {
 public:
     void drawBackground(QPainter* painter, const QStyleOptionGraphicsItem* option) const override;
     void drawContents(QPainter* painter, const QStyleOptionGraphicsItem* option) const override;
+    // The text inside the paddings.
+    QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
+
+    const MButtonStyleContainer& style() const {
+        return static_cast<const MButtonStyleContainer&>(MWidgetView::style());
+    }
+    const char* styleType() const override { return "MButtonStyle"; }
+
+protected:
+    MWidgetStyleContainer* createStyleContainer() const override;
 };

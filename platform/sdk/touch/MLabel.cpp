@@ -9,6 +9,19 @@
 
 #include "platform/sdk/touch/MStyleDefaults.h"
 
+namespace {
+
+// A label under another kind of view still measures itself by the label style.
+const MLabelStyle& LabelStyleOf(const MWidgetView* view) {
+    if (const auto* labelView = dynamic_cast<const MLabelView*>(view)) {
+        return *labelView->style().operator->();
+    }
+    static const MLabelStyleContainer fallback;
+    return *fallback.operator->();
+}
+
+}  // namespace
+
 MCommonLabelHighlighter::MCommonLabelHighlighter(const QRegExp& pattern, QObject* parent)
     : QObject(parent), pattern_(pattern) {}
 
@@ -93,8 +106,8 @@ QList<MCommonLabelHighlighter*> MLabel::highlighters() const {
 }
 
 QRectF MLabel::contentsRect() const {
-    const MLabelStyleDefaults& style = DefaultStyle().label;
-    return rect().marginsRemoved(style.margins).marginsRemoved(style.paddings);
+    const MLabelStyle& style = LabelStyleOf(view());
+    return rect().marginsRemoved(style.margins()).marginsRemoved(style.paddings());
 }
 
 void MLabel::layOutText(QTextLayout& layout, const QRectF& contents) const {
@@ -144,11 +157,11 @@ QSizeF MLabel::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
     if (which != Qt::PreferredSize && which != Qt::MinimumSize) {
         return MWidgetController::sizeHint(which, constraint);
     }
-    const MLabelStyleDefaults& style = DefaultStyle().label;
-    const qreal extraWidth = style.margins.left() + style.margins.right() + style.paddings.left() +
-                             style.paddings.right();
-    const qreal extraHeight = style.margins.top() + style.margins.bottom() + style.paddings.top() +
-                              style.paddings.bottom();
+    const MLabelStyle& style = LabelStyleOf(view());
+    const qreal extraWidth = style.marginLeft() + style.marginRight() + style.paddingLeft() +
+                             style.paddingRight();
+    const qreal extraHeight = style.marginTop() + style.marginBottom() + style.paddingTop() +
+                              style.paddingBottom();
     qreal width = 1e6;
     if (wordWrap_ && constraint.width() > 0) {
         width = qMax<qreal>(1, constraint.width() - extraWidth);
@@ -220,7 +233,7 @@ void MLabel::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 
 void MLabelView::drawContents(QPainter* painter, const QStyleOptionGraphicsItem*) const {
     auto* label = static_cast<MLabel*>(controller());
-    const MLabelStyleDefaults& style = DefaultStyle().label;
+    const MLabelStyle& style = *this->style().operator->();
     QTextLayout layout;
     label->layOutText(layout, label->contentsRect());
     QVector<QTextLayout::FormatRange> formats;
@@ -229,13 +242,17 @@ void MLabelView::drawContents(QPainter* painter, const QStyleOptionGraphicsItem*
             QTextLayout::FormatRange range;
             range.start = match.first;
             range.length = match.second;
-            range.format.setForeground(style.highlight);
+            range.format.setForeground(style.highlightColor());
             range.format.setFontUnderline(true);
             formats.append(range);
         }
     }
     painter->save();
-    painter->setPen(style.text);
+    painter->setPen(style.color());
     layout.draw(painter, QPointF(0, 0), formats);
     painter->restore();
+}
+
+MWidgetStyleContainer* MLabelView::createStyleContainer() const {
+    return new MLabelStyleContainer;
 }

@@ -74,4 +74,12 @@ private:
 class MLabelView : public MWidgetView {
 public:
     void drawContents(QPainter* painter, const QStyleOptionGraphicsItem* option) const override;
+
+    const MLabelStyleContainer& style() const {
+        return static_cast<const MLabelStyleContainer&>(MWidgetView::style());
+    }
+    const char* styleType() const override { return "MLabelStyle"; }
+
+protected:
+    MWidgetStyleContainer* createStyleContainer() const override;
 };

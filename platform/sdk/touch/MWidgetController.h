@@ -4,23 +4,41 @@
 
 #include <memory>
 
+#include "platform/sdk/touch/MStyle.h"
 #include "platform/sdk/touch/MWidget.h"
 
 class MWidgetController;
 class QPainter;
 class QStyleOptionGraphicsItem;
 
-// How a controller looks: it paints the controller's background and contents.
+// How a controller looks: it paints the controller's background and contents from the style
+// its container picks by the style type the view names (the container is made on first use).
 class MWidgetView {
 public:
+    MWidgetView();
     virtual ~MWidgetView();
+    MWidgetView(const MWidgetView&) = delete;
+    MWidgetView& operator=(const MWidgetView&) = delete;
+
     MWidgetController* controller() const { return controller_; }
     virtual void drawBackground(QPainter* painter, const QStyleOptionGraphicsItem* option) const;
     virtual void drawContents(QPainter* painter, const QStyleOptionGraphicsItem* option) const;
+    // The contents' size inside the margins; (-1, -1) when the view has no opinion.
+    virtual QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const;
+
+    MWidgetStyleContainer& style();
+    const MWidgetStyleContainer& style() const;
+    virtual const char* styleType() const { return "MWidgetStyle"; }
+
+protected:
+    virtual MWidgetStyleContainer* createStyleContainer() const;
+    // Run when the view is set on its controller: what the style imposes on the controller.
+    virtual void applyStyle() {}
 
 private:
     friend class MWidgetController;
     MWidgetController* controller_ = nullptr;
+    mutable std::unique_ptr<MWidgetStyleContainer> style_;
 };
 
 // A widget with a style name, an active state and a view that paints it.

@@ -9,9 +9,13 @@
 #include "platform/sdk/touch/MFeedback.h"
 #include "platform/sdk/touch/MSceneManager.h"
 #include "platform/sdk/touch/MSceneWindow.h"
+#include "platform/sdk/touch/MTheme.h"
 #include "platform/sdk/touch/MWindow.h"
 
 namespace {
+
+const MStyleCreator<ZorvoTestKeyStyle> keyStyleCreator("ZorvoTestKeyStyle",
+                                                       "libzorvo-test-keyboard");
 
 constexpr qreal kKeyGap = 8;
 
@@ -83,6 +87,7 @@ ZorvoTestKeyboardInputMethod::ZorvoTestKeyboardInputMethod(MAbstractInputMethodH
     for (const auto& spec : keys) {
         auto* key = new ZorvoTestKey(QString::fromLatin1(spec.label),
                                      QString::fromLatin1(spec.text), sceneWindow_);
+        key->setObjectName(QStringLiteral("key-") + QString::fromLatin1(spec.label));
         connect(key, &ZorvoTestKey::Clicked, this, &ZorvoTestKeyboardInputMethod::HandleKey);
         // Feedback is played on the next turn, as a keyboard does not hold up its touch.
         connect(key, &ZorvoTestKey::Pressed, feedback_, &MFeedback::play, Qt::QueuedConnection);

@@ -6,9 +6,16 @@
 #include "platform/sdk/im/MAbstractInputMethod.h"
 #include "platform/sdk/im/MInputMethodPlugin.h"
 #include "platform/sdk/touch/MSceneWindow.h"
+#include "platform/sdk/touch/MStyle.h"
 #include "platform/sdk/touch/MWindow.h"
 
 class MFeedback;
+
+// The keys' style class: its creator is the plugin's, so the theme knows it only while the plugin
+// is loaded.
+class ZorvoTestKeyStyle : public MWidgetStyle {
+    Q_OBJECT
+};
 
 // A key of the test keyboard: a box with a label that reports a click.
 class ZorvoTestKey : public MWidget {

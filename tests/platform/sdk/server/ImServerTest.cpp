@@ -172,6 +172,8 @@ TEST_F(ImServerTest, AStepThatCannotBeDoneFailsTheRun) {
     } rows[] = {
         {"an anchor on no item", "focus line\nanchor NoSuchKeyClass\n", ":2: no visible item"},
         {"an anchor past the last item", "focus line\nanchor ZorvoTestKey 3\n", "(3 found)"},
+        {"an anchor on no named item", "focus line\nanchor #key-x\n",
+         ":2: no visible item #key-x number 0 (0 found)"},
         {"text that does not come", "focus line\nexpect-text never 30\n",
          ":2: expected the text \"never\", the field has \"\""},
         {"a preedit that does not come", "focus line\nexpect-preedit h 30\n",
@@ -191,6 +193,20 @@ TEST_F(ImServerTest, AStepThatCannotBeDoneFailsTheRun) {
         EXPECT_EQ(script.Run(server_, nullptr, &why), ServerScript::Failed);
         EXPECT_TRUE(why.contains(row.what)) << why.toStdString();
     }
+}
+
+// An anchor by object name picks that item out of others of its class.
+TEST_F(ImServerTest, AnAnchorByNamePicksThatItem) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("named.script");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("focus line\nanchor #key-i\npress 0.5 0.5\nrelease 0.5 0.5\nexpect-preedit i\n");
+    file.close();
+    ServerScript script;
+    QString why;
+    ASSERT_EQ(script.Load(path, dir.path(), &why), ServerScript::Passed) << why.toStdString();
+    EXPECT_EQ(script.Run(server_, nullptr, &why), ServerScript::Passed) << why.toStdString();
 }
 
 // The keyboard's window turns; its region, the mask and the upright screenshot turn with it.

@@ -58,7 +58,7 @@ TEST_F(ServerScriptTest, ABadLineIsRefusedWithItsNumber) {
         {"odd angle", "rotate 45", "rotate 0|90|180|270", true},
         {"full turn", "rotate 360", "rotate 0|90|180|270", true},
         {"recreate with an argument", "recreate now", "usage: recreate", true},
-        {"anchor with a bad index", "anchor Key x", "anchor CLASS [N]", true},
+        {"anchor with a bad index", "anchor Key x", "anchor CLASS|#NAME [N]", true},
         {"trace before points", "trace h", "no point \"h\"", true},
         {"missing points file", "points absent.points", "absent.points", true},
         {"bad points line", "points bad.points", "bad.points:1: expected", true},
