@@ -76,7 +76,8 @@ void ZvMessageBox::Show() {
 }
 
 void ZvMessageBox::ReportResult(int answer) {
-    if (receiver) {
-        receiver->Invoke(answer);
+    // Held for the call: the receiver may drop the last reference to this box.
+    if (const RefPtr<DispatchArg1<void, int>> held = receiver) {
+        held->Invoke(answer);
     }
 }

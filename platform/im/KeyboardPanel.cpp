@@ -10,6 +10,9 @@
 #include "platform/im/PlainWindow.h"
 #include "platform/sdk/touch/MSceneManager.h"
 #include "platform/sdk/touch/MSceneWindow.h"
+#include "platform/toolbar/FlickGesture.h"
+#include "platform/toolbar/HandleArea.h"
+#include "platform/toolbar/Toolbar.h"
 #include "platform/windows/ReactionMapPainter.h"
 #include "platform/windows/RegionTracker.h"
 #include "runtime/Bridge.h"
@@ -104,6 +107,9 @@ ZorvoKeyboardPanel::ZorvoKeyboardPanel(zorvo::KeyboardPanelOwner* inputMethod,
         }
     }
 
+    CreateToolbar();
+    FlickGestureRecognizer::registerSharedRecognizer();
+
     glass = new ZvKeyboardPanelGlass(this);
     glass->setZValue(kGlassZValue);
     glass->show();
@@ -117,6 +123,34 @@ ZorvoKeyboardPanel::~ZorvoKeyboardPanel() {
         panEffect->Reset();
     }
     panEffect = nullptr;
+}
+
+void ZorvoKeyboardPanel::CreateToolbar() {
+    toolbar = new MImToolbarZorvo;
+    toolbar->setZValue(-1);
+    connect(toolbar.data(), &MImToolbarZorvo::copyPasteRequest, this,
+            &ZorvoKeyboardPanel::OnToolbarSendCopyPaste);
+    connect(toolbar.data(), &MImToolbarZorvo::copyPasteClicked, this,
+            &ZorvoKeyboardPanel::OnToolbarSendCopyPaste);
+    connect(toolbar.data(), &MImToolbarZorvo::sendKeyEventRequest, this,
+            &ZorvoKeyboardPanel::OnToolbarSendKeyEvent);
+    connect(toolbar.data(), &MImToolbarZorvo::sendStringRequest, this,
+            &ZorvoKeyboardPanel::OnToolbarSendText);
+    connect(toolbar.data(), &MImToolbarZorvo::closeKeyboardRequest, this,
+            &ZorvoKeyboardPanel::OnToolbarHideKeyboard);
+    handleArea = new SharedHandleArea(toolbar, sceneWindow);
+    handleArea->resize(VisibleSceneSize().width(), handleArea->size().height());
+    handleArea->setPreferredHeight(toolbar->preferredHeight());
+    handleArea->show();
+    handleArea->setInputMethodMode(inputMethod->GetInputMethodMode());
+}
+
+MImToolbarZorvo* ZorvoKeyboardPanel::GetToolbar() const {
+    return toolbar;
+}
+
+SharedHandleArea* ZorvoKeyboardPanel::GetHandleArea() const {
+    return handleArea;
 }
 
 RefPtr<ZvAppContext> ZorvoKeyboardPanel::Context() const {
@@ -160,21 +194,47 @@ void ZorvoKeyboardPanel::AttachKeyboardPanelWidget(KeyboardPanelWidget* widget) 
 }
 
 void ZorvoKeyboardPanel::AttachToolbarBar() {
-    // The toolbar's handle area is not made yet: no bar to attach; the glass still follows the
-    // bars that show and hide.
-    if (panelWidget) {
-        connect(panelWidget.data(), &KeyboardPanelWidget::OnPeekABooComplete, this,
-                &ZorvoKeyboardPanel::HandlePeekABooComplete, Qt::UniqueConnection);
+    if (!panelWidget) {
+        return;
     }
+    const QString bar = QString::fromLatin1(kToolbarBar);
+    if (handleArea) {
+        handleArea->show();
+        panelWidget->SetBarWidget(bar, handleArea, false);
+        panelWidget->CancelBarAutoHide(bar);
+    }
+    // The glass follows the bars that show and hide.
+    connect(panelWidget.data(), &KeyboardPanelWidget::OnPeekABooComplete, this,
+            &ZorvoKeyboardPanel::HandlePeekABooComplete, Qt::UniqueConnection);
 }
 
 void ZorvoKeyboardPanel::SetToolbarData(const QSharedPointer<const MToolbarData>& data) {
     toolbarData = data;
+    if (handleArea) {
+        handleArea->show();
+    }
+    if (toolbar) {
+        toolbar->show();
+    }
+    if (!data || !data->isVisible() || !toolbar) {
+        ShowToolbarBar(false);
+        return;
+    }
+    toolbar->setToolbarData(data);
+    const qreal height = toolbar->preferredHeight();
+    if (handleArea && height > 0) {
+        handleArea->setPreferredHeight(height);
+    }
+    if (Context() && panelWidget) {
+        panelWidget->InvalidateLayout(true, true);
+    }
+    ShowToolbarBar(true);
 }
 
 void ZorvoKeyboardPanel::SetSelectionStatus(bool hasSelection) {
-    // No toolbar to tell.
-    Q_UNUSED(hasSelection);
+    if (toolbar) {
+        toolbar->setSelectionStatus(hasSelection);
+    }
 }
 
 void ZorvoKeyboardPanel::ShowToolbarBar(bool show) {
@@ -509,8 +569,7 @@ void ZorvoKeyboardPanel::HandlePeekABooComplete(QString /*name*/, bool /*isShow*
 // --- the toast ---
 
 void ZorvoKeyboardPanel::ShowPanToast(const QString& text) {
-    // The toolbar's handle area is not made yet; the toast goes without it.
-    if (!panToast || !panelWidget) {
+    if (!panToast || !panelWidget || !handleArea) {
         return;
     }
     const QSizeF visible = VisibleSceneSize();

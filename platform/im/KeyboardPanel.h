@@ -15,9 +15,11 @@
 #include "ui/panel/WidgetAdapter.h"
 #include "ui/runtime/RefCounted.h"
 
+class MImToolbarZorvo;
 class MSceneWindow;
 class MToolbarData;
 class QGraphicsLinearLayout;
+class SharedHandleArea;
 class ZorvoKeyboardPanel;
 class ZorvoPanNotification;
 class ZvAppContext;
@@ -39,8 +41,8 @@ private:
 // The toolkit widget of the input method's scene window that hosts the keyboard panel widget:
 // it keeps the keyboard at the bottom of the visible scene, centred, keeps the keyboard sizes per
 // orientation when resizing is on, and turns the keyboard's horizontal pan into a plugin switch
-// through the host. The toolbar and its handle area are not made here yet: the toolbar data is
-// kept and no toolbar bar is attached. UI thread only.
+// through the host. It makes the application's toolbar in its handle area, which becomes the
+// keyboard's "toolbar" bar, and carries the toolbar's requests to the editor. UI thread only.
 class ZorvoKeyboardPanel : public MWidget {
     Q_OBJECT
 
@@ -91,6 +93,9 @@ public:
     ZorvoPanNotification* GetPanToast() const { return panToast; }
     ZvPanEffect* GetPanEffect() const { return panEffect.Get(); }
     QSharedPointer<const MToolbarData> GetToolbarData() const { return toolbarData; }
+    MImToolbarZorvo* GetToolbar() const;
+    SharedHandleArea* GetHandleArea() const;
+    bool IsToolbarShown() const { return toolbarShown; }
     bool IsResizable() const { return resizable; }
     bool HasSeveralKeyboards() const { return severalKeyboards; }
     bool IsLargeLandscapeKeyboard() const { return largeLandscape; }
@@ -129,11 +134,14 @@ private:
     void ApplyKeyboardSize(ZvAppContext& context);
     void SaveKeyboardDims(ZvAppContext& context);
     void ShowToolbarBar(bool show);
+    void CreateToolbar();
 
     zorvo::KeyboardPanelOwner* inputMethod;
     MSceneWindow* sceneWindow;
     QGraphicsLinearLayout* verticalLayout = nullptr;
     QPointer<KeyboardPanelWidget> panelWidget;
+    QPointer<SharedHandleArea> handleArea;
+    QPointer<MImToolbarZorvo> toolbar;
     QSharedPointer<const MToolbarData> toolbarData;
     int xOffset = 0;
     bool severalKeyboards = false;

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QtDebug>
 
+#include "platform/im/PlainWindow.h"
 #include "platform/sdk/touch/MComponentData.h"
 #include "platform/sdk/touch/MTheme.h"
 #include "platform/sdk/touch/MWindow.h"
@@ -12,6 +13,9 @@
 #include "platform/toolbar/WidgetBar.h"
 
 MWindow* ToolbarWindow(const QGraphicsItem* item) {
+    if (ZorvoPlainWindow* keyboard = ZorvoPlainWindow::Instance()) {
+        return keyboard;
+    }
     if (item && item->scene()) {
         for (QGraphicsView* view : item->scene()->views()) {
             if (auto* window = qobject_cast<MWindow*>(view)) {

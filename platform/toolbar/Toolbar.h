@@ -19,8 +19,9 @@ class WidgetBarZorvo;
 // What a copy or paste request asks of the editor.
 enum CopyPasteState { InputMethodNoCopyPaste = 0, InputMethodCopy = 1, InputMethodPaste = 2 };
 
-// The window whose orientation the toolbar is built for: the toolkit window that shows the
-// item's scene, else the toolkit's active window; null when there is neither.
+// The window whose orientation the toolbar is built for: the keyboard's plain window, else the
+// toolkit window that shows the item's scene, else the toolkit's active window; null when there
+// is none.
 MWindow* ToolbarWindow(const QGraphicsItem* item);
 
 // The strip of an application's buttons and labels along the keyboard's top edge. It reads the

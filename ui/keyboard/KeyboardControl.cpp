@@ -208,12 +208,12 @@ void ZvKeyboardControl::OnTouchUp(const ZvTouchPoint& point, uint8_t key) {
     }
 }
 
-bool ZvKeyboardControl::ShowKeyBubble(uint8_t key, int touchId) {
+ZVRect ZvKeyboardControl::GetKeyBubbleRect(uint8_t key) {
     ZVRect rect = KeyRect(key);
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) {
-        return false;
+        return ZVRect();
     }
     const int d = (height * -glowScale) / 200;
     const int e = (width * -glowScale) / 200;
@@ -221,6 +221,14 @@ bool ZvKeyboardControl::ShowKeyBubble(uint8_t key, int touchId) {
     rect.bottom -= d;
     rect.left += e;
     rect.right -= e;
+    return rect;
+}
+
+bool ZvKeyboardControl::ShowKeyBubble(uint8_t key, int touchId) {
+    const ZVRect rect = GetKeyBubbleRect(key);
+    if (rect.right <= rect.left || rect.bottom <= rect.top) {
+        return false;
+    }
     const ZvPanelContextRef context = GetAppContext();
     const ZvBubbleRef bubble = context ? context->ShowKeyBubble(rect, key, touchId) : nullptr;
     if (!bubble) {

@@ -79,7 +79,9 @@ public:
     void OnTouchDown(const ZvTouchPoint& point, uint8_t key);
     void OnTouchMove(const ZvTouchPoint& point, uint8_t key);
     void OnTouchUp(const ZvTouchPoint& point, uint8_t key);
-    // Shows the key's bubble grown by the glow scale; false for no key or no bubble.
+    // The key's rectangle grown by the glow scale; empty for no key.
+    ZVRect GetKeyBubbleRect(uint8_t key);
+    // Shows the key's bubble over GetKeyBubbleRect; false for no key or no bubble.
     bool ShowKeyBubble(uint8_t key, int touchId);
     void ShowDebugTouch(const ZvTouchPoint& point, uint8_t key);
     void HideDebugTouch();

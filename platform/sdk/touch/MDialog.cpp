@@ -183,7 +183,7 @@ void MDialog::OnButtonClicked(MButtonModel* model) {
 }
 
 bool MDialog::isCloseButtonVisible() const {
-    return closeButton_->isVisible();
+    return closeButton_->isVisibleTo(this);
 }
 
 void MDialog::setCloseButtonVisible(bool visible) {

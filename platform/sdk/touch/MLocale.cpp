@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "platform/sdk/touch/MComponentData.h"
+
 namespace {
 
 QString& DefaultName() {
@@ -19,6 +21,7 @@ MLocale::~MLocale() = default;
 
 void MLocale::setDefault(const MLocale& locale) {
     DefaultName() = locale.name();
+    MComponentData::notify(QStringLiteral("locale"), locale.name());
 }
 
 QString MLocale::language() const {

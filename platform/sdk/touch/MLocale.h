@@ -4,7 +4,8 @@
 #include <QString>
 
 // The toolkit's locale. A default-made locale is the default one: the process locale until
-// setDefault (the server's --locale sets it at start).
+// setDefault (the server's --locale sets it at start). Each setDefault is told to the toolkit's
+// event observer ("locale", name).
 class MLocale : public QObject {
     Q_OBJECT
 public:

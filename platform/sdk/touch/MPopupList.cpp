@@ -1,9 +1,13 @@
 #include "platform/sdk/touch/MPopupList.h"
 
 #include <QAbstractItemModel>
+#include <QBrush>
 #include <QGraphicsLinearLayout>
+#include <QGraphicsRectItem>
+#include <QPen>
 
 #include "platform/sdk/touch/MButton.h"
+#include "platform/sdk/touch/MStyleDefaults.h"
 
 MPopupList::MPopupList() {
     auto* list = new QGraphicsWidget;
@@ -11,6 +15,12 @@ MPopupList::MPopupList() {
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     list->setLayout(rows_);
+    // Above the rows' buttons.
+    mark_ = new QGraphicsRectItem(list);
+    mark_->setZValue(1);
+    mark_->setPen(Qt::NoPen);
+    mark_->setBrush(DefaultStyle().button.pressedBackground);
+    mark_->hide();
     setCentralWidget(list);
 }
 
@@ -43,15 +53,18 @@ void MPopupList::Rebuild() {
     }
     buttons_.clear();
     if (!model_) {
+        UpdateMark();
         return;
     }
     for (int row = 0; row < model_->rowCount(); ++row) {
         auto* button = new MButton(model_->index(row, 0).data(Qt::DisplayRole).toString());
         button->setObjectName("MPopupListItem");
         connect(button, &MButton::clicked, this, [this, row] { OnRowClicked(row); });
+        connect(button, &QGraphicsWidget::geometryChanged, this, &MPopupList::UpdateMark);
         rows_->addItem(button);
         buttons_.append(button);
     }
+    UpdateMark();
 }
 
 MButton* MPopupList::rowButton(int row) const {
@@ -63,7 +76,19 @@ void MPopupList::setCurrentIndex(const QModelIndex& index) {
         return;
     }
     current_ = index;
+    UpdateMark();
     emit currentIndexChanged(index);
+}
+
+void MPopupList::UpdateMark() {
+    MButton* button = current_.isValid() && current_.model() == model_.data() ? rowButton(current_.row())
+                                                                       : nullptr;
+    mark_->setVisible(button);
+    if (button) {
+        const QMarginsF margins = DefaultStyle().button.margins;
+        const QRectF face = button->geometry().marginsRemoved(margins);
+        mark_->setRect(face.left(), face.top(), 8, face.height());
+    }
 }
 
 void MPopupList::OnRowClicked(int row) {

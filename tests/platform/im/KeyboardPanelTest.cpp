@@ -13,9 +13,14 @@
 #include "platform/im/PlainWindow.h"
 #include "platform/sdk/touch/MSceneManager.h"
 #include "platform/sdk/touch/MSceneWindow.h"
+#include "platform/toolbar/FlickGesture.h"
+#include "platform/toolbar/HandleArea.h"
+#include "platform/toolbar/Toolbar.h"
+#include "platform/toolbar/ToolbarWidgets.h"
 #include "platform/windows/RegionTracker.h"
 #include "support/fakes/FakeEngineServices.h"
 #include "support/platform/TestAppContext.h"
+#include "support/platform/ToolbarItems.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/StringEditor.h"
 #include "ui/config/Config.h"
@@ -358,6 +363,61 @@ TEST_F(KeyboardPanelTest, TheToolbarsRequestsReachTheEditorOnlyWhenThereIsOne) {
     panel->OnToolbarHideKeyboard();
     EXPECT_EQ(hides, 1);
     EXPECT_FALSE(panel->isVisible());
+}
+
+// The panel's toolbar sits in its handle area, which becomes the keyboard's "toolbar" bar; an
+// application's toolbar shows there, follows the selection, and its buttons reach the editor.
+TEST_F(KeyboardPanelTest, TheApplicationsToolbarShowsInTheToolbarBarAndEditsTheField) {
+    Make(QString());
+    MImToolbarZorvo* toolbar = panel->GetToolbar();
+    SharedHandleArea* area = panel->GetHandleArea();
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->toolbar(), toolbar);
+    EXPECT_EQ(toolbar->zValue(), -1);
+    EXPECT_EQ(area->size().width(), kSceneWidth);
+    EXPECT_NE(FlickGestureRecognizer::sharedRecognizer(), nullptr);
+
+    panel->AttachToolbarBar();
+    EXPECT_EQ(widget->GetBarWidget(QStringLiteral("toolbar")), area);
+    EXPECT_TRUE(area->isVisibleTo(widget));
+
+    using Action = MToolbarItemAction;
+    auto copy = zorvo::MakeItem("copy").Text("Copy").ShowOn(1).Action(Action::Copy).item;
+    auto data = zorvo::MakeToolbar(
+        {zorvo::MakeItem("hi").Text("Hi").Action(Action::SendString, "Hi"),
+         zorvo::MakeItem("end").Text("End").Action(Action::SendKeySequence, "End"), copy,
+         zorvo::MakeItem("close").Text("Close").Action(Action::Close)});
+    panel->SetToolbarData(data);
+    EXPECT_TRUE(panel->IsToolbarShown());
+    EXPECT_EQ(toolbar->toolbarData(), data);
+    EXPECT_GT(area->preferredHeight(), 0);
+    EXPECT_EQ(area->preferredHeight(), toolbar->preferredHeight());
+    EXPECT_FALSE(copy->isVisible());
+    panel->SetSelectionStatus(true);
+    EXPECT_TRUE(copy->isVisible());
+
+    std::vector<std::string> log;
+    auto* editor = new StringEditor();
+    editor->log = &log;
+    context->SetEditor(ZvAppEditorRef(editor));
+    int hides = 0;
+    QObject::connect(panel, &ZorvoKeyboardPanel::OnUserInitiatedHide, [&] { ++hides; });
+    for (const QPointer<MWidget>& button : toolbar->customWidgets()) {
+        qobject_cast<MToolbarZorvoButton*>(button.data())->click();
+    }
+    EXPECT_THAT(log, ElementsAre("CommitPreEdit", "InsertText", "SendRawKeyEvent",
+                                 "SendRawKeyEvent", "Copy"));
+    EXPECT_EQ(hides, 1);
+    context->SetEditor(ZvAppEditorRef());
+
+    auto hidden = zorvo::MakeToolbar({zorvo::MakeItem("x").Text("X")});
+    hidden->setVisible(false);
+    panel->SetToolbarData(hidden);
+    EXPECT_FALSE(panel->IsToolbarShown());
+    EXPECT_EQ(toolbar->toolbarData(), data) << "an invisible description is not taken";
+    panel->SetToolbarData(nullptr);
+    EXPECT_FALSE(panel->IsToolbarShown());
 }
 
 TEST_F(KeyboardPanelTest, BeforeTheContextIsInitialisedTheLayoutWaits) {

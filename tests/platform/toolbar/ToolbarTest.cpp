@@ -2,6 +2,7 @@
 
 #include <QGraphicsLinearLayout>
 #include <QGraphicsScene>
+#include <QMap>
 #include <QSignalSpy>
 
 #include "platform/sdk/touch/MTheme.h"
@@ -10,6 +11,7 @@
 #include "platform/toolbar/ToolbarWidgets.h"
 #include "platform/toolbar/WidgetBar.h"
 #include "support/platform/ToolbarItems.h"
+#include "support/ui/SceneGrab.h"
 
 namespace {
 
@@ -294,6 +296,50 @@ TEST_F(ToolbarTest, HidingDropsTheDescriptionAndTheWidgets) {
         << "an unloaded bar keeps its visibility";
     toolbar_->showGroup("any");
     toolbar_->updateVisibility();
+}
+
+// The bars across the keyboard's width: left items at the left edge, right ones at the right,
+// the others centred in the room between, hidden ones leaving no gap. With ZORVO_SCREENSHOT_DIR set
+// the strip is saved as toolbar-bars.png there.
+TEST_F(ToolbarTest, TheBarsAreDrawnAcrossTheWidth) {
+    QGraphicsScene scene;
+    scene.setBackgroundBrush(Qt::black);
+    auto* toolbar = new MImToolbarZorvo;
+    scene.addItem(toolbar);
+    toolbar->resize(854, 0);
+    toolbar->setToolbarData(MakeToolbar(
+        {MakeItem("hi").Text("Hi").Align(Qt::AlignLeft),
+         MakeItem("all").Text("All").Align(Qt::AlignLeft), MakeItem("copy").Text("Copy").ShowOn(1),
+         MakeItem("end").Text("End"), MakeItem("paste").Text("Paste"),
+         MakeItem("close").Text("Close").Align(Qt::AlignRight)}));
+    ASSERT_EQ(toolbar->size(), QSizeF(854, 56));
+    const QImage image = zorvo::test::GrabScene(scene, 854, 56);
+    const QString dir = qEnvironmentVariable("ZORVO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        image.save(dir + "/toolbar-bars.png");
+    }
+    const QRgb face = QColor(0x3a, 0x3a, 0x3a).rgb();
+    QMap<QString, QRectF> boxes;
+    for (const QPointer<MWidget>& widget : toolbar->customWidgets()) {
+        if (widget->isVisible()) {
+            boxes[widget->objectName()] = widget->mapRectToScene(widget->rect());
+        }
+    }
+    EXPECT_EQ(boxes.keys(), (QStringList{"all", "close", "end", "hi", "paste"}));
+    EXPECT_EQ(boxes["hi"].left(), 0);
+    EXPECT_EQ(boxes["all"].left(), boxes["hi"].right());
+    EXPECT_EQ(boxes["close"].right(), 854);
+    EXPECT_EQ(boxes["paste"].left(), boxes["end"].right()) << "the hidden copy leaves no gap";
+    EXPECT_NEAR((boxes["end"].left() + boxes["paste"].right()) / 2,
+                (boxes["all"].right() + boxes["close"].left()) / 2, 1)
+        << "centred between the stretches";
+    for (const QRectF& box : boxes) {
+        EXPECT_TRUE(zorvo::test::NearColor(image.pixel(int(box.left()) + 7, 28), face));
+        EXPECT_TRUE(zorvo::test::NearColor(image.pixel(int(box.left()) + 1, 28), qRgb(0, 0, 0)))
+            << "the margin";
+    }
+    const int between = int(boxes["all"].right() + boxes["end"].left()) / 2;
+    EXPECT_TRUE(zorvo::test::NearColor(image.pixel(between, 28), qRgb(0, 0, 0)));
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ public:
     // without the items, the keyboard control's.
     ZVRect GetKeyboardRect() override;
     KeyboardPanelWidget* CreateKeyboardPanel() override;
+    // The dialog state the test sets (null: none).
+    ZvDialogStateRef CreateDialogState() override { return dialogs; }
     // A choice-list control on a recording host when makeChoiceList is set; else null.
     RefPtr<ZvChoiceListControl> CreateChoiceListControl() override;
     void OnShutdownComplete() override;
@@ -103,6 +105,7 @@ public:
     int warnEffectsMade = 0;
     int keyboardPanelsMade = 0;
     bool makeChoiceList = false;
+    ZvDialogStateRef dialogs;
     int choiceListsMade = 0;
     QGraphicsWidget* panelRoot = nullptr;
     QGraphicsWidget* keyboardItem = nullptr;

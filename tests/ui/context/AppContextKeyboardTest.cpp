@@ -1,29 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <QGraphicsScene>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "runtime/Bridge.h"
+#include "support/TempDir.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/StringEditor.h"
+#include "support/ui/TestBridgeContext.h"
 #include "support/ui/TestAppContext.h"
 #include "ui/choice/ChoiceItem.h"
 #include "ui/choice/ChoiceListControl.h"
 #include "ui/choice/ChoiceWidget.h"
+#include "ui/config/Config.h"
 #include "ui/effects/PeekABooEffect.h"
 #include "ui/effects/ToggleEffect.h"
 #include "ui/keyboard/KeyboardControl.h"
 #include "ui/keyboard/KeyboardPanelWidget.h"
 #include "ui/panel/SwitchWidget.h"
+#include "ui/panel/TextWidget.h"
 #include "ui/panel/Gestures.h"
 #include "ui/panel/TopPanel.h"
 #include "ui/panel/WidgetAdapter.h"
 
 namespace {
 
+using zorvo::test::RecordingDialogState;
 using zorvo::test::ScriptedEngine;
 using zorvo::test::StringEditor;
 using zorvo::test::TestAppContext;
@@ -277,6 +283,103 @@ TEST_F(AppContextKeyboardTest, TheShutDownClosesTheChoiceListControlAtOnce) {
     EXPECT_TRUE(made->IsClosed());
     EXPECT_FALSE(context->GetChoiceListControl(true));
     context = nullptr;
+}
+
+TEST_F(AppContextKeyboardTest, ClosingTheDialogsClosesTheOpenOneAndTheChoiceList) {
+    const RefPtr<RecordingDialogState> dialogs = new RecordingDialogState();
+    context = new TestAppContext();
+    context->WriteFactoryCopy();
+    context->dialogs = ZvDialogStateRef(dialogs.Get());
+    context->makeChoiceList = true;
+    context->engineFactory = [this] {
+        return ZvFaceRef<IZvEngine>(new PanelEngine(&context->log));
+    };
+    ASSERT_EQ(context->Init(true), 0);
+    const RefPtr<ZvChoiceListControl> list = context->GetChoiceListControl(true);
+    ASSERT_TRUE(list);
+    context->CloseDialogs();
+    ASSERT_EQ(dialogs->Calls().size(), 1u);
+    EXPECT_EQ(dialogs->Calls()[0].function, "CloseDialog");
+    EXPECT_FALSE(context->FindChoiceListControl());
+    // The shut-down closes the dialog on show before it lets the dialog state go.
+    context->Shutdown();
+    ASSERT_EQ(dialogs->Calls().size(), 2u);
+    EXPECT_EQ(dialogs->Calls()[1].function, "CloseDialog");
+    EXPECT_TRUE(list->IsClosed());
+    context = nullptr;
+}
+
+TEST_F(AppContextKeyboardTest, TheBarTipStyleWritesTheTipIntoTheNotifyBar) {
+    Start("tip.style=Bar\n");
+    context->ShowTip(QStringLiteral("no panel yet"), 1);
+    KeyboardPanelWidget* panel = MakePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetBarWidget(ZvAppContext::kNotifyBar), nullptr);
+
+    context->ShowTip(QStringLiteral("Trace a word"), 1);
+    auto* bar = qobject_cast<ZvTextWidget*>(panel->GetBarWidget(ZvAppContext::kNotifyBar));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetText(), QStringLiteral("Trace a word"));
+    EXPECT_EQ(bar->GetColor(), QColor(Qt::white));
+    EXPECT_EQ(bar->GetWrapMode(), ZvTextWidget::kWordWrap);
+    const int height = QFontMetrics(bar->GetFont()).height();
+    const ZvMargins& margins = bar->GetMarginDefinition();
+    EXPECT_EQ(margins.left, height);
+    EXPECT_EQ(margins.right, height);
+    EXPECT_EQ(margins.top, int(0.6 * height));
+    EXPECT_EQ(margins.bottom, int(0.6 * height));
+    EXPECT_EQ(margins.mode, 0) << "pixels";
+    EXPECT_TRUE(panel->IsBarShown(ZvAppContext::kNotifyBar));
+    EXPECT_TRUE(context->GetTipBubbleName().isEmpty()) << "no tip bubble besides the bar";
+
+    // The next tip reuses the bar; hiding the bar removes it.
+    context->ShowTip(QStringLiteral("Lift to finish"), 2);
+    EXPECT_EQ(panel->GetBarWidget(ZvAppContext::kNotifyBar), bar);
+    EXPECT_EQ(bar->GetText(), QStringLiteral("Lift to finish"));
+    context->SetNotifyBarVisible(panel, false);
+    EXPECT_EQ(panel->GetBarWidget(ZvAppContext::kNotifyBar), nullptr);
+    context->SetNotifyBarVisible(nullptr, true);
+}
+
+// An engine whose property registry reaches the context's configuration, as a started one's does.
+class ContextEngine : public ScriptedEngine {
+public:
+    explicit ContextEngine(std::vector<std::string>* log)
+        : ScriptedEngine(IZvEngine::kStarted, log) {}
+    int Start(const ZvEngineContextRef& context) override {
+        startedWith = context;
+        return ScriptedEngine::Start(context);
+    }
+    void Stop() override {
+        startedWith.Release();
+        ScriptedEngine::Stop();
+    }
+    ZvEngineContextRef GetContext() override { return startedWith; }
+
+    ZvEngineContextRef startedWith;
+};
+
+TEST_F(AppContextKeyboardTest, AnEditOnDiskIsReadBackWhileTheSystemsOwnSaveOnlyRefreshesTheCopies) {
+    context = new TestAppContext();
+    context->WriteFactoryCopy("choice.max.items=50\n");
+    context->engineFactory = [this] {
+        return ZvFaceRef<IZvEngine>(new ContextEngine(&context->log));
+    };
+    ASSERT_EQ(context->Init(true), 0);
+    const RefPtr<ZvConfig> config = context->GetConfig();
+    ASSERT_EQ(context->GetMaxChoiceItems(), 50);
+
+    // The system's own change: the copies follow what the store holds, the file is not read.
+    config->SetValue(QStringLiteral("choice.max.items"), QStringLiteral("9"));
+    TempDir::WriteAt(config->GetConfigFilePath().toStdString(),
+                     "choice.max.items=7\nchoice.switch.in.enable=true\n");
+    context->OnConfigChanged(true);
+    EXPECT_EQ(context->GetMaxChoiceItems(), 9);
+
+    // Someone else's edit: the file is read back first.
+    context->OnConfigChanged(false);
+    EXPECT_EQ(context->GetMaxChoiceItems(), 7);
+    EXPECT_TRUE(config->GetBool(QStringLiteral("choice.switch.in.enable"), false));
 }
 
 // --- candidate lists and the choice bar ---
