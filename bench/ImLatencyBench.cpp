@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,7 +21,8 @@
 
 namespace {
 
-// One server for the run: its keyboard on the prepared data folder, the field focused.
+// One server for a run of the benchmark: its keyboard on the prepared data folder. It goes before
+// the program's exit: the plugin's own statics go with the library.
 struct LatencyServer {
     LatencyServer() {
         zorvo::bench::EnsureWidgetApplication();
@@ -59,7 +63,7 @@ QString WriteScript(const QTemporaryDir& folder) {
     const QString keys = QDir(QStringLiteral(ZORVO_BENCH_IM_RUN_DIR)).filePath("keys-ls.txt");
     file.write(QStringLiteral("focus line\n"
                               "field \"\"\n"
-                              "wait 100\n"
+                              "wait 600\n"
                               "anchor ZvQGraphicsWidgetAdapter\n"
                               "points %1\n"
                               "trace h e l l o\n"
@@ -70,7 +74,7 @@ QString WriteScript(const QTemporaryDir& folder) {
 }
 
 void BM_PenUpToChoiceBarPaint(benchmark::State& state) {
-    static LatencyServer latency;
+    LatencyServer latency;
     if (!latency.ready) {
         state.SkipWithError(qPrintable(QStringLiteral("no keyboard: ") + latency.why));
         return;
@@ -84,20 +88,22 @@ void BM_PenUpToChoiceBarPaint(benchmark::State& state) {
         return;
     }
     script.SetPrintLatencies(false);
+    std::vector<qint64> times;
     for (auto _ : state) {
         if (script.Run(*latency.server, nullptr, &why) != zorvo::ServerScript::Passed ||
             script.Latencies().size() != 1) {
             state.SkipWithError(qPrintable(QStringLiteral("the word did not show: ") + why));
             return;
         }
-        state.SetIterationTime(static_cast<double>(script.Latencies().first()) / 1000.0);
+        times.push_back(script.Latencies().first());
+        state.SetIterationTime(static_cast<double>(times.back()) / 1000.0);
+    }
+    // The median beside the mean: one slow paint should not hide the usual figure.
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["median_ms"] = static_cast<double>(times[times.size() / 2]);
     }
 }
-BENCHMARK(BM_PenUpToChoiceBarPaint)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PenUpToChoiceBarPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

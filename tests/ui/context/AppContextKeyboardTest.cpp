@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "runtime/Bridge.h"
 #include "support/TempDir.h"
 #include "support/ui/EventLoop.h"
 #include "support/ui/StringEditor.h"
@@ -77,12 +76,10 @@ protected:
             engine->choiceBarSetting = choiceBarSetting;
             return ZvFaceRef<IZvEngine>(engine);
         };
-        // The editor comes first, as the input method hands it in: the keyboard is made while the
-        // context starts (the engine's first whole redraw asks for it).
+        ASSERT_EQ(context->Init(true), 0);
         if (withEditor) {
             context->SetEditor(ZvAppEditorRef(new StringEditor()));
         }
-        ASSERT_EQ(context->Init(true), 0);
     }
     // The panel over a keyboard of 480 x 200, laid out.
     KeyboardPanelWidget* MakePanel() {
@@ -115,21 +112,11 @@ protected:
     PanelEngine* engine = nullptr;
 };
 
-// The engine's first whole redraw of its keyboard window (the grid-lines setting's, while the
-// context starts) is how the keyboard comes to be.
-TEST_F(AppContextKeyboardTest, TheEnginesFirstRedrawMakesTheKeyboard) {
-    Start();
-    const RefPtr<ZvControl> control = context->GetKeyboardControl(false);
-    ASSERT_TRUE(control);
-    EXPECT_EQ(context->keyboardPanelsMade, 1);
-    RefreshControl(0);
-    EXPECT_EQ(context->GetKeyboardControl(false).Get(), control.Get());
-    EXPECT_EQ(context->keyboardPanelsMade, 1);
-}
-
 TEST_F(AppContextKeyboardTest, TheFirstControlAskedMakesTheOnePanelTheContextObserves) {
     Start("panel.show.frame=true\nkb.transparency=0.5\n");
-    EXPECT_EQ(context->keyboardPanelsMade, 1) << "made while the context started";
+    EXPECT_FALSE(context->GetKeyboardControl(false)) << "not made without being asked to";
+    EXPECT_FALSE(context->GetKeyboardPanelRoot());
+    EXPECT_FALSE(context->GetKeyboardPanel());
 
     KeyboardPanelWidget* panel = MakePanel();
     ASSERT_NE(panel, nullptr);

@@ -158,9 +158,8 @@ TEST_F(BridgeDrawingTest, TheChoiceListIsMadeOnUseAskedWithoutMakingAndMadeAgain
     EXPECT_FALSE(context->HasSurface(1)) << "asking made no control";
     UpdateControl(1);
     InvalidateControlRect(1, {0, 0, 5, 5});
-    EXPECT_FALSE(context->HasSurface(1)) << "redraw requests made no control";
     RefreshControl(1);
-    EXPECT_TRUE(context->HasSurface(1)) << "a whole redraw makes it";
+    EXPECT_FALSE(context->HasSurface(1)) << "redraw requests made no control";
 
     ChoiceListBeginPaint();
     ASSERT_TRUE(context->HasSurface(1));
@@ -180,7 +179,7 @@ TEST_F(BridgeDrawingTest, TheChoiceListIsMadeOnUseAskedWithoutMakingAndMadeAgain
     EXPECT_EQ(Last(List(), "SetGeometry").ints, (Ints{0, 400, 480, 440}));
     EXPECT_FALSE(IsChoiceListVisible());
     ShowChoiceList(0);
-    EXPECT_EQ(List().invalidations, 2) << "the whole redraw's, then the show's";
+    EXPECT_EQ(List().invalidations, 1);
     EXPECT_TRUE(IsChoiceListVisible());
 
     CloseChoiceList();

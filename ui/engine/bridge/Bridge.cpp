@@ -268,7 +268,7 @@ void RefreshControl(int window) {
         zorvo::PostValue<int>(sink, &RefreshControlPosted, window);
         return;
     }
-    if (const ZvEngineSurfaceRef surface = GetEngineSurface(*context, window)) {
+    if (const ZvEngineSurfaceRef surface = FindEngineSurface(*context, window)) {
         surface->Invalidate();
     }
 }

@@ -89,5 +89,3 @@ using ZvBridgeContextRef = RefPtr<IZvBridgeContext, PointeeTraits<IRefCounted>>;
 // The engine-drawn surface of a window (0 the keyboard, 1 the choice list) while there is one;
 // never made here. Null for other windows.
 ZvEngineSurfaceRef FindEngineSurface(IZvBridgeContext& context, int window);
-// The same surface, made on first use (a whole redraw is how the engine first asks for one).
-ZvEngineSurfaceRef GetEngineSurface(IZvBridgeContext& context, int window);

@@ -96,17 +96,6 @@ ZvEngineSurfaceRef FindEngineSurface(IZvBridgeContext& context, int window) {
     }
 }
 
-ZvEngineSurfaceRef GetEngineSurface(IZvBridgeContext& context, int window) {
-    switch (window) {
-        case kTouchWindowKeyboard:
-            return context.GetKeyboardSurface(true);
-        case kTouchWindowChoiceList:
-            return context.GetChoiceListControl();
-        default:
-            return nullptr;
-    }
-}
-
 void UpdateControl(int window) {
     InvalidateSurface(window);
 }
