@@ -4,6 +4,10 @@
 
 #include <QApplication>
 
+#ifdef ZORVO_TEST_WITH_WEBKIT
+#include "WebKitLeaks.h"
+#endif
+
 // The offscreen platform plugin never frees its screen, an allocation for the lifetime of the
 // application; the platform tests' font libraries keep theirs too. Their frames show only with the
 // slow unwinder, which these small tests can afford.
@@ -14,6 +18,9 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libqoffscreen.so\n"
 #ifdef ZORVO_TEST_FONTCONFIG_LEAKS
            "leak:libfontconfig.so\n"
+#endif
+#ifdef ZORVO_TEST_WITH_WEBKIT
+           ZORVO_TEST_WEBKIT_LEAKS
 #endif
         ;
 }
