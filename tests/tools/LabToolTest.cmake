@@ -158,6 +158,31 @@ elseif(CASE STREQUAL "lab-info-swipe")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
     endforeach()
+elseif(CASE STREQUAL "lab-keys")
+    # Every key of the main keyboard inside the keyboard, the rows in order, in both
+    # orientations; the step is a quarter of a key.
+    foreach(orientation "" --portrait)
+        expect_success(keys --data ${DATA} ${orientation})
+        set(fraction "0\\.[0-9][0-9][0-9][0-9]")
+        expect_lines("q ${fraction} 0\\.1250" "a ${fraction} 0\\.3750" "z ${fraction} 0\\.6250"
+            "space ${fraction} 0\\.8750" "backspace ${fraction} ${fraction}"
+            "enter ${fraction} ${fraction}" "shift ${fraction} ${fraction}" "\\. ${fraction} ${fraction}"
+            "step 0\\.0[0-9]+")
+        string(REGEX MATCH "(^|\n)a (${fraction})" a "${run_out}")
+        string(REGEX MATCH "(^|\n)s (${fraction})" s "${run_out}")
+        if(NOT CMAKE_MATCH_2 OR NOT a OR NOT s)
+            message(FATAL_ERROR "no a or s key:\n${run_out}")
+        endif()
+        string(REGEX REPLACE ".* " "" ax "${a}")
+        string(REGEX REPLACE ".* " "" sx "${s}")
+        if(NOT ax LESS sx)
+            message(FATAL_ERROR "a (${ax}) is not left of s (${sx}):\n${run_out}")
+        endif()
+    endforeach()
+    expect_failure("--data DIR is needed" keys)
+    expect_failure("unknown argument '--landscape'" keys --data ${DATA} --landscape)
+    file(MAKE_DIRECTORY ${WORK}/empty)
+    expect_failure("zorvo-lab keys: " keys --data ${WORK}/empty)
 elseif(CASE STREQUAL "lab-help-text")
     # The generated English help page, read by the engine's help-text store.
     set(folders --data ${DATA} --user ${WORK}/user)
