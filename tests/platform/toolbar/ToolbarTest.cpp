@@ -81,8 +81,10 @@ TEST_F(ToolbarTest, ItemsFillTheBarsOfTheirAlignment) {
                      MakeItem("l2", MToolbarItem::ItemLabel).Text("L2").Align(Qt::AlignLeft),
                      MakeItem("c2").Text("C2").Align(Qt::AlignTop).Visible(false)});
     toolbar_->hide();
+    QSignalSpy repaints(&toolbar_->GetSignaler(), &ReactionMapPaintableSignaler::requestRepaint);
     toolbar_->setToolbarData(data);
     EXPECT_TRUE(toolbar_->isVisible());
+    EXPECT_GE(repaints.size(), 1) << "the reaction map is asked to repaint";
     EXPECT_EQ(toolbar_->toolbarData(), data);
     EXPECT_EQ(toolbar_->leftBar()->count(), 2);
     EXPECT_EQ(toolbar_->centerBar()->count(), 2);
