@@ -18,7 +18,16 @@ ZvDialogOrila::ZvDialogOrila(const RefPtr<ZvAppContext>& context, MDialog* dialo
 }
 
 ZvDialogOrila::~ZvDialogOrila() {
-    Close();
+    if (dialog && !toolkitOwned) {
+        // Nothing else would ever delete it. Its destruction is no close to report: a
+        // notification now would count a reference to this dying object.
+        MDialog* const own = dialog;
+        dialog = nullptr;
+        disconnect(own, nullptr, this, nullptr);
+        delete own;
+    } else {
+        Close();
+    }
     appContext.Release();
 }
 
@@ -33,6 +42,7 @@ void ZvDialogOrila::Show() {
     // The composing word goes before the dialog covers the keyboard.
     ResetEditorState();
     PlaceDialog();
+    toolkitOwned = true;
     dialog->appear(MSceneWindow::DestroyWhenDone);
 }
 

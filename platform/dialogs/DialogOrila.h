@@ -26,14 +26,16 @@ protected:
 // strategy and lets it appear, destroyed by the toolkit once it has disappeared; the first
 // visibility change that finds it visible after a show sends the shown notification, its
 // destruction the closed one. After that the model shows, closes and reports nothing.
+// Until its first show the toolkit dialog is the model's: a dialog never shown goes with it.
 class ZvDialogOrila : public QObject, public ZvDialog {
     Q_OBJECT
 
 public:
-    // The dialog is not owned; the page address is kept for the view, which loads its own page.
+    // The dialog is owned until it is shown; the page address is kept for the view, which loads
+    // its own page.
     ZvDialogOrila(const RefPtr<ZvAppContext>& context, MDialog* dialog,
                   const QString& url = QString());
-    // Closes a toolkit dialog still up.
+    // Closes a toolkit dialog still up, and deletes one never shown.
     ~ZvDialogOrila() override;
 
     bool IsVisible() const override;
@@ -62,6 +64,8 @@ private:
     MDialog* dialog;
     RefPtr<ZvAppContext> appContext;
     bool showPending = false;
+    // Set once Show handed the dialog to the toolkit, which deletes it when it is done.
+    bool toolkitOwned = false;
     QPointer<QWidget> hostedView;
     QString url;
 };

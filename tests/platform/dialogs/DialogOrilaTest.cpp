@@ -151,8 +151,41 @@ TEST_F(DialogOrilaTest, ReleasingTheLastReferenceClosesTheDialogStillUp) {
         ASSERT_TRUE(shown && shown->isVisible());
         dialog.Release();
         EXPECT_FALSE(core);
+        EXPECT_TRUE(shown) << "a shown dialog is the toolkit's to delete once it has disappeared";
         Settle();
         EXPECT_FALSE(shown);
+    }
+}
+
+// Each row: a wrapper kind and whether somebody deleted its dialog first. A dialog never shown
+// is the wrapper's: it goes with the wrapper, which reports no close as it goes.
+TEST_F(DialogOrilaTest, AWrapperNeverShownDeletesItsDialogAsItGoes) {
+    const struct {
+        const char* name;
+        Kind kind;
+        bool deletedFirst;
+    } rows[] = {
+        {"plain", Kind::kPlain, false},       {"html", Kind::kHtml, false},
+        {"tutorial", Kind::kTutorial, false}, {"plain, deleted first", Kind::kPlain, true},
+        {"html, deleted first", Kind::kHtml, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> heard;
+        FakePageView* view = nullptr;
+        QPointer<ZvDialogOrila> core;
+        ZvDialogRef dialog = Make(row.kind, &view, &core);
+        const QPointer<MDialog> made(view);
+        dialog->AddObserver(ZvDialogObserverRef(new NotificationLog(&heard)));
+        if (row.deletedFirst) {
+            delete view;
+            EXPECT_EQ(core->Dialog(), nullptr);
+        }
+        dialog.Release();
+        EXPECT_FALSE(core);
+        EXPECT_FALSE(made) << "deleted with its wrapper, not left for a later turn";
+        EXPECT_THAT(heard, row.deletedFirst ? std::vector<std::string>{"closed"}
+                                            : std::vector<std::string>{});
     }
 }
 

@@ -432,13 +432,12 @@ TEST_F(AppContextOrilaTest, TheEditorAndDialogFacesReachTheContext) {
     EXPECT_EQ(dialogs->GetAppContext().Get(), context.Get());
     EXPECT_EQ(dialogs->IsTraceVisible(), context->IsTraceVisible());
     // The language list and the about dialog are made (ContextDialogsTest shows them); never
-    // shown, their toolkit dialogs are the test's to delete.
+    // shown, their toolkit dialogs go with their wrappers.
     const ZvDialogRef made[] = {dialogs->CreateLangListDialog(), dialogs->CreateAboutDialog()};
     for (const ZvDialogRef& dialog : made) {
         auto* wrapper = dynamic_cast<ZvDialogOrila*>(dialog.Get());
         ASSERT_TRUE(wrapper);
         EXPECT_TRUE(wrapper->Dialog());
-        delete wrapper->Dialog();
     }
     EXPECT_FALSE(dialogs->CreateSettingsDialog());
     // The message boxes are the toolkit's, on this context, and the state is the platform's.

@@ -147,20 +147,23 @@ TEST_F(ContextDialogsTest, EachAboutDialogReplacesTheKeptOneAndTheTearDownLetsIt
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_NE(first.Get(), second.Get());
-    auto* about =
-        dynamic_cast<AboutDialogOrila*>(dynamic_cast<ZvDialogOrila*>(second.Get())->Dialog());
+    const QPointer<MDialog> replaced(dynamic_cast<ZvDialogOrila*>(first.Get())->Dialog());
+    const QPointer<AboutDialogOrila> about(
+        dynamic_cast<AboutDialogOrila*>(dynamic_cast<ZvDialogOrila*>(second.Get())->Dialog()));
+    ASSERT_TRUE(replaced);
     ASSERT_TRUE(about);
     auto* version = dynamic_cast<MBasicListItem*>(about->ContentLayout()->itemAt(3));
     ASSERT_TRUE(version);
     EXPECT_EQ(version->subtitle(), context->GetVersionText());
     EXPECT_FALSE(version->subtitle().isEmpty());
-    // Neither was shown, so neither is the toolkit's to delete.
-    delete dynamic_cast<ZvDialogOrila*>(first.Get())->Dialog();
-    delete about;
 
+    // Neither was shown: each goes with the last holder of its wrapper.
     first.Release();
+    EXPECT_FALSE(replaced) << "the replaced dialog went with its wrapper";
     second.Release();
+    EXPECT_TRUE(about) << "the context keeps the last one";
     context->Shutdown();
+    EXPECT_FALSE(about) << "the tear-down let the kept one go";
     context.Release();
     EXPECT_TRUE(deleted) << "the kept dialog held the context";
 }

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <dlfcn.h>
+
 #include "platform/sdk/touch/MTheme.h"
 #include "platform/toolbar/ToolbarStyles.h"
 #include "platform/toolbar/WidgetBar.h"
@@ -33,9 +35,16 @@ TEST(ToolbarStylesTest, CreatorsNameTheClassesAndAnswerOnlyInheritedAttributes) 
         std::unique_ptr<MStyle> style(creator->create());
         EXPECT_STREQ(style->metaObject()->className(), row.style);
     }
-    EXPECT_EQ(MStyleCreatorBase::registeredStyles("libzorvo-keyboard"),
-              (QStringList{"MImToolbarZorvoStyle", "MToolbarZorvoButtonStyle",
-                           "MToolbarZorvoLabelStyle", "WidgetBarZorvoStyle", "HandleStyle"}));
+    // This binary holds the keyboard's code, and so does the built plugin, which a test of the
+    // same process may have loaded for good: each copy registers each class once, in order.
+    const QStringList names{"MImToolbarZorvoStyle", "MToolbarZorvoButtonStyle",
+                            "MToolbarZorvoLabelStyle", "WidgetBarZorvoStyle", "HandleStyle"};
+    QStringList expected = names;
+    if (void* plugin = dlopen(ZORVO_KEYBOARD_PLUGIN, RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(plugin);
+        expected += names;
+    }
+    EXPECT_EQ(MStyleCreatorBase::registeredStyles("libzorvo-keyboard"), expected);
 }
 
 TEST(ToolbarStylesTest, ContainersNameTheirClassAndGiveItsStyle) {
