@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <QtGlobal>
 
-#include "platform/sdk/im/MAbstractInputMethodSettings.h"
+#include "platform/plugin/InputMethodSettings.h"
 #include "platform/sdk/touch/MLibrary.h"
 #include "platform/sdk/touch/MLocale.h"
 
@@ -69,7 +69,7 @@ MAbstractInputMethodSettings* ZorvoKeyboardPlugin::createInputMethodSettings() {
         MLocale::setDefault(MLocale());
         defaultLocaleSet = true;
     }
-    return nullptr;
+    return new ZorvoInputMethodSettings(context);
 }
 
 QSet<MInputMethod::HandlerState> ZorvoKeyboardPlugin::supportedStates() const {
