@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cpe/ContextManager.h"
+#include "cpe/CpeParameters.h"
 #include "cpe/Engine.h"
 #include "dbm/Dbm.h"
 #include "runtime/Bridge.h"
@@ -360,6 +361,19 @@ int CpManager::RescoreCandidates(WordArray& candidates, int mode, const uint16_t
         log->Log(1, "\t%-10s (%5u),  FinalScore: %.2e,  CombinedScore: %.2e\n",
                  Utf8(word->text).c_str(), idOf(word), double(word->pathScore),
                  double(word->score));
+    }
+    if (mode == kTraceRescoring && count > 0) {
+        const ZVWord* best = candidates[0];
+        for (int i = 1; i < count; ++i) {
+            if (candidates[i]->plainScore < best->plainScore) {
+                best = candidates[i];
+            }
+        }
+        const int letters =
+            best->letters.GetLength() > 0 ? best->letters.GetLength() : best->text.GetLength();
+        if (letters <= CPE::kShortTraceLetters) {
+            power *= CPE::kShortTracePowerShare;
+        }
     }
     const float enginePower = float(power);
     for (uint16_t i = 0; i < uint16_t(count); ++i) {

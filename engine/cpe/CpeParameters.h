@@ -34,4 +34,14 @@ constexpr size_t kTextWordCacheSize = 300000;
 // altogether loses everywhere (50k cold 56.6/64.4, sequence 58.7/64.4 against 63.6/67.7).
 constexpr bool kTraceReadsSentenceStart = false;
 
+// A trace whose best path match is a word of at most kShortTraceLetters letters is rescored
+// with the language's trace power times kShortTracePowerShare. Such a trace has little shape:
+// its match is set by where its two ends land, and real traces land a key off (a trace of "an"
+// ending between n and m matches "am" a hundred times better), so the word's probability must
+// weigh more. dev.jsonl at 50k, top1 cold/sequence: even 61.3/63.4 at the full power, 61.8/63.9
+// at a power of 0.5, 62.0/63.9 at 0.35, 61.5/63.2 at 0.25; odd 67.9/67.7, 67.9/67.9, 68.1/67.9,
+// 67.9/67.2. Either half picks 0.35 (0.35 / 0.75 of English's power); top4 stays.
+constexpr int kShortTraceLetters = 2;
+constexpr double kShortTracePowerShare = 0.35 / 0.75;
+
 }  // namespace CPE

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "dbm/BitBuffer.h"
 #include "dbm/EditHistory.h"
@@ -613,6 +614,8 @@ private:
     // The letters of the current root (the pair, then its text) into the section's root word.
     void BuildRootWord(int s);
     bool AppendRootText(int s, uint16_t root, ByteString& letters);
+    // Fills the section's root entries and letters from the bound image.
+    void IndexRoots(int s);
     bool AppendSuffixText(int s, uint16_t suffix, uint8_t* letters, int* length, int limit);
     const uint8_t* FindSuffixEntry(int s, uint16_t suffix);
     // The next user-word index of the chain, or 0; a link past idxLimit is reported and ends it.
@@ -729,6 +732,10 @@ private:
     ZVMutex qdbWriteLock;       // around writes into an attached image
     uint8_t* qdbPtr = nullptr;  // bound image
     zorvo::QdbImage qdb;
+    // Per section of a one-section database, each root's text entry (image offset) and block
+    // letter, indexed by root: found once at binding, so a root's text costs no block walk.
+    std::vector<uint32_t> rootEntries[kSections];
+    std::vector<uint8_t> rootLetters[kSections];
     const char* qdbName = nullptr;
     const uint8_t* firstLetterRanges = nullptr;
     uint16_t groupCodeMultiplier = 0;

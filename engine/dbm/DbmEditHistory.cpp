@@ -33,6 +33,37 @@ Str CommittedWord(const uint8_t* record) {
     return ByteStringToWord(bytes, false, record[kCharset]);
 }
 
+constexpr wchar_t kCapitalSigma = 0x03A3;
+constexpr wchar_t kFinalSigma = 0x03C2;
+
+// Whether the word stands in the text at g in either case: lower is the text in lower case,
+// upper in upper case, both in the word's charset. It compares as the word's own lower and
+// upper copies would, without making them: every record of the history is tried.
+bool WordAt(const Str& lower, const Str& upper, const Str& word, int g, int charset) {
+    const int n = word.GetLength();
+    if (charset == kCharsetGreek) {
+        // Greek capitals drop their tonos: the copies' own rules.
+        Str wordLower = word;
+        ToLowerInCharset(wordLower, charset);
+        Str wordUpper = word;
+        ToUpperInCharset(wordUpper, charset);
+        wordUpper = RemoveGreekTonosFromCaps(wordUpper, charset);
+        return lower.Mid(g, n) == wordLower || upper.Mid(g, n) == wordUpper;
+    }
+    if (g < 0 || g + n > lower.GetLength() || g + n > upper.GetLength()) {
+        return false;
+    }
+    bool lowerSame = true;
+    bool upperSame = true;
+    for (int i = 0; i < n && (lowerSame || upperSame); ++i) {
+        const wchar_t c = word[i];
+        const wchar_t low = i == n - 1 && c == kCapitalSigma ? kFinalSigma : c;
+        lowerSame = lowerSame && lower[g + i] == ToLowerChar(low, charset);
+        upperSame = upperSame && upper[g + i] == ToUpperChar(c, charset);
+    }
+    return lowerSame || upperSame;
+}
+
 }  // namespace
 
 ZVEditHist* ZVDbm::GetEditHistory() const {
@@ -219,17 +250,12 @@ uint16_t ZVDbm::FindRecordWord(const Str& text, int pos, int* outStart, int* out
                 ToUpperInCharset(upper, charset);
             }
             const Str word = CommittedWord(record);
-            Str wordLower = word;
-            ToLowerInCharset(wordLower, charset);
-            Str wordUpper = word;
-            ToUpperInCharset(wordUpper, charset);
-            wordUpper = RemoveGreekTonosFromCaps(wordUpper, charset);
-            const int n = wordLower.GetLength();
+            const int n = word.GetLength();
             if (remaining < n) {
                 break;
             }
             const int g = remaining - n;
-            if (lower.Mid(g, n) != wordLower && upper.Mid(g, n) != wordUpper) {
+            if (!WordAt(lower, upper, word, g, charset)) {
                 break;
             }
             if (g <= pos && pos <= g + n) {

@@ -264,10 +264,6 @@ void ZVDbm::ClearWalk(int s) {
     v.newRootPending = 0;
     v.suffixAccumulator = 0;
     v.spaceColumn = 0;
-    v.cachedRootIdx = -1;
-    v.cachedRootBlock = 0;
-    v.rootBlockStart = nullptr;
-    v.rootCursor = nullptr;
     v.cachedSuffixIdx = -1;
     v.cachedSuffixBlock = 0;
     v.suffixCursor = nullptr;
@@ -661,40 +657,12 @@ void ZVDbm::BuildRootWord(int s) {
 }
 
 bool ZVDbm::AppendRootText(int s, uint16_t root, ByteString& letters) {
-    SearchVariables& v = svs[s];
-    const zorvo::QdbImage::Section& sec = qdb.GetSection(s);
-    if (root == 0 || root >= sec.rootCount || sec.rootBlockCount == 0) {
+    const std::vector<uint32_t>& entries = rootEntries[s];
+    if (root == 0 || root >= entries.size()) {
         return root == 0;
     }
-    const uint8_t* index = qdb.Table(s, kTableRootBlocks);
-    auto first = [index](uint32_t b) { return ReadU16(index + kBlockRecordSize * b + 2); };
-    // A higher root of the cached block steps on from the cache; a lower one starts again at
-    // block 0; a later block is reached by summing the block sizes.
-    uint32_t b = 0;
-    const uint8_t* blockStart = qdb.Table(s, kTableRootText);
-    if (v.cachedRootIdx > 0 && root >= uint16_t(v.cachedRootIdx)) {
-        b = v.cachedRootBlock;
-        blockStart = v.rootBlockStart;
-    }
-    while (b + 1 < sec.rootBlockCount && first(b + 1) <= root) {
-        blockStart += ReadU16(index + kBlockRecordSize * b);
-        ++b;
-    }
-    const uint8_t* entry = blockStart;
-    uint32_t at = first(b);
-    if (b == v.cachedRootBlock && v.cachedRootIdx > 0 && root >= uint16_t(v.cachedRootIdx) &&
-        v.rootBlockStart == blockStart) {
-        entry = v.rootCursor;
-        at = uint16_t(v.cachedRootIdx);
-    }
-    for (; at < root; ++at) {
-        entry += 1u + entry[0];
-    }
-    v.cachedRootIdx = int16_t(root);
-    v.cachedRootBlock = uint16_t(b);
-    v.rootBlockStart = blockStart;
-    v.rootCursor = entry;
-    if (!letters.AppendChar(uint8_t(ReadU16(index + kBlockRecordSize * b + 4)))) {
+    const uint8_t* entry = qdb.Data() + entries[root];
+    if (!letters.AppendChar(rootLetters[s][root])) {
         return false;
     }
     for (int i = 1; i <= entry[0]; ++i) {

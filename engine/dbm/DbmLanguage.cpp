@@ -22,6 +22,10 @@ void ZVDbm::AttachLanguageImage(uint8_t* image, uint32_t size) {
 void ZVDbm::UnbindLanguageDatabase() {
     qdbPtr = nullptr;
     qdb.Detach();
+    for (int s = 0; s < kSections; ++s) {
+        rootEntries[s].clear();
+        rootLetters[s].clear();
+    }
     qdbName = nullptr;
     firstLetterRanges = nullptr;
 }
@@ -67,8 +71,35 @@ int ZVDbm::BindLanguageDatabase() {
             suffixBits = kLetterSuffixes - 1;
         }
         svs[s].suffixBits.Resize(suffixBits);
+        IndexRoots(s);
     }
     return 1;
+}
+
+void ZVDbm::IndexRoots(int s) {
+    const zorvo::QdbImage::Section& sec = qdb.GetSection(s);
+    if (sec.rootBlockCount == 0 || sec.rootCount == 0) {
+        return;
+    }
+    // Binding has checked that the blocks hold exactly the roots 1 .. rootCount - 1.
+    std::vector<uint32_t>& entries = rootEntries[s];
+    std::vector<uint8_t>& letters = rootLetters[s];
+    entries.assign(sec.rootCount, 0);
+    letters.assign(sec.rootCount, 0);
+    const uint8_t* index = qdb.Table(s, kTableRootBlocks);
+    uint32_t text = sec.tables[kTableRootText];
+    uint32_t root = 1;
+    for (uint32_t b = 0; b < sec.rootBlockCount; ++b) {
+        const uint8_t* record = index + kBlockRecordSize * b;
+        const uint32_t end = text + ReadU16(record);
+        const uint8_t letter = uint8_t(ReadU16(record + 4));
+        for (uint32_t at = text; at < end && root < sec.rootCount; ++root) {
+            entries[root] = at;
+            letters[root] = letter;
+            at += 1u + qdb.Data()[at];
+        }
+        text = end;
+    }
 }
 
 void ZVDbm::GetQdbIdentity(ByteString& identity) const {

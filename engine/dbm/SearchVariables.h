@@ -68,10 +68,6 @@ struct DbmSearchRecords {
         uint8_t maxSuffixClass = kSuffixClasses;
         uint16_t distanceMin = 0;
         uint16_t distanceMax = 0;
-        int16_t cachedRootIdx = -1;
-        uint16_t cachedRootBlock = 0;
-        const uint8_t* rootBlockStart = nullptr;
-        const uint8_t* rootCursor = nullptr;
         int16_t cachedSuffixIdx = -1;
         uint16_t cachedSuffixBlock = 0;
         const uint8_t* suffixCursor = nullptr;

@@ -599,4 +599,22 @@ void MarkHelpTipShown() {
     }
 }
 
+void ShowPendingHelpTip() {
+    ZVDbm* dbm = IsStarted() ? GetDbm() : nullptr;
+    if (dbm == nullptr) {
+        return;
+    }
+    // Id 0 means nothing was pending: showing it would show no tip at all.
+    const uint8_t id = dbm->PopPendingCsh(true);
+    ZVCHelpDlg* help = GetHelpDlg();
+    if (id != 0 && help != nullptr) {
+        help->ShowTip(id, nullptr);
+    }
+}
+
+Str GetUdbLanguageName() {
+    ZVDbm* dbm = IsStarted() ? GetDbm() : nullptr;
+    return dbm != nullptr ? dbm->GetUdbLanguageName(0) : Str();
+}
+
 void EngineApiNop() {}

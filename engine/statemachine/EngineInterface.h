@@ -108,6 +108,12 @@ bool GetConfigurationString(int index, Str& text);
 bool HasPendingHelpTip();
 Str PopPendingHelpTip();
 void MarkHelpTipShown();
+// Takes the lowest pending tip out of the user database and has the help dialog show it; nothing
+// when none is pending or the engine is not started.
+void ShowPendingHelpTip();
+// The language named first in the user database; empty when it names none or the engine is not
+// started.
+Str GetUdbLanguageName();
 // The text of the code's section in the help-text store of the current help language while the
 // engine is started; an empty text otherwise, for a code that is not one or two characters long,
 // and for a code the store has no section for. Defined by the host (tests link a fake of

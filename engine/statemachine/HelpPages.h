@@ -8,8 +8,8 @@ class ZVFileManager;
 
 // The cursor over the nine tutorial pages of the current language. A page is named by the
 // language's code, "-" and the page's suffix ("en-US-CapWord"); it exists when the data folder's
-// "Tutorial/<name>.htm" opens. We ship no pages: stepping skips the missing ones and stops on
-// the last (or first) page whether or not it exists. The object factory makes the one navigator;
+// "Tutorial/<name>.htm" opens. Stepping skips the missing ones and stops on the last (or first)
+// page whether or not it exists. The object factory makes the one navigator;
 // its index outlives keyboard hides.
 class HelpPageNavigator {
 public:

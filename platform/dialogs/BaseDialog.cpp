@@ -9,11 +9,10 @@
 #include <QVariant>
 
 #include "platform/dialogs/DialogState.h"
+#include "platform/plugin/AppContextOrila.h"
 #include "platform/sdk/touch/MButton.h"
 #include "platform/windows/RegionTracker.h"
 #include "ui/context/AppContext.h"
-#include "ui/context/Resource.h"
-#include "ui/util/Strings.h"
 
 namespace {
 
@@ -44,9 +43,7 @@ RefPtr<ZvAppContext> ZvAppObjectOrila::GetAppContext() const {
 }
 
 QString ZvAppObjectOrila::LoadResourceString(int id) const {
-    const ZvFaceRef<IZvEngine> engine = appContext ? appContext->GetEngine() : nullptr;
-    const ZvFaceRef<IZvResource> resource = engine ? engine->GetResource() : nullptr;
-    return resource ? zorvo::FromStr(resource->GetString(id)) : QString();
+    return ::LoadResourceString(appContext, id);
 }
 
 BaseDialogOrila::BaseDialogOrila(const RefPtr<ZvAppContext>& context) : ZvAppObjectOrila(context) {

@@ -28,7 +28,7 @@ public:
     ZvAppObjectOrila& operator=(const ZvAppObjectOrila&) = delete;
 
     RefPtr<ZvAppContext> GetAppContext() const;
-    // The engine's text of the id; empty without a context or an engine.
+    // The engine's text of the id; empty without a context or a running engine.
     QString LoadResourceString(int id) const;
 
 private:

@@ -6,6 +6,13 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include "platform/dialogs/AboutDialog.h"
+#include "platform/dialogs/DialogOrila.h"
+#include "platform/dialogs/DialogState.h"
+#include "platform/dialogs/HtmlViewDialog.h"
+#include "platform/dialogs/ListDialog.h"
+#include "platform/dialogs/MessageBoxOrila.h"
+#include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/plugin/AppFeedbackOrila.h"
 #include "platform/sdk/im/MAbstractInputMethodHost.h"
 #include "platform/sdk/touch/MBanner.h"
@@ -394,16 +401,35 @@ ZvDialogContextRef ZvAppContextOrila::GetDialogContext() {
 
 // --- dialogs ---
 
-RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateHelpDialog(int /*page*/) {
-    return nullptr;
+namespace {
+
+// A page dialog of the kind wrapped as a model; placed by the toolkit unless placed is set.
+RefPtr<ZvHtmlDialog> MakeHtmlDialog(const RefPtr<ZvAppContext>& context, int kind, int page,
+                                    bool placed) {
+    RefPtr<ZvHtmlDialog> dialog(new ZvHtmlDialogOrila(
+        context, new HtmlViewDialogOrila(context, kind, static_cast<uint8_t>(page))));
+    if (!placed) {
+        dialog->SetLayoutStrategy(nullptr);
+    }
+    return dialog;
+}
+
+}  // namespace
+
+RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateHelpDialog(int page) {
+    return MakeHtmlDialog(RefPtr<ZvAppContext>(this), HtmlViewDialogOrila::kHelp, page, false);
 }
 
 RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateTipsDialog() {
-    return nullptr;
+    return MakeHtmlDialog(RefPtr<ZvAppContext>(this), HtmlViewDialogOrila::kTips, 0, false);
 }
 
-ZvDialogRef ZvAppContextOrila::CreateTutorialDialog(int /*mode*/) {
-    return nullptr;
+ZvDialogRef ZvAppContextOrila::CreateTutorialDialog(int mode) {
+    const RefPtr<ZvAppContext> context(this);
+    ZvDialogRef dialog(
+        new ZvTutorialDialogOrila(context, new TutorialViewDialogOrila(context, mode)));
+    dialog->SetLayoutStrategy(nullptr);
+    return dialog;
 }
 
 ZvDialogRef ZvAppContextOrila::CreateSettingsDialog() {
@@ -411,24 +437,44 @@ ZvDialogRef ZvAppContextOrila::CreateSettingsDialog() {
 }
 
 ZvDialogRef ZvAppContextOrila::CreateLangListDialog() {
-    return nullptr;
+    auto* list = new LangListDialogOrila(RefPtr<ZvAppContext>(this));
+    list->LoadItems();
+    return ZvDialogRef(new ZvDialogOrila(RefPtr<ZvAppContext>(this), list));
 }
 
-ZvDialogRef ZvAppContextOrila::CreateOkBox(const Str& /*title*/, const Str& /*text*/) {
-    return nullptr;
+ZvDialogRef ZvAppContextOrila::CreateOkBox(const Str& title, const Str& text) {
+    return new ZvMessageBoxOrila(RefPtr<ZvAppContext>(this), ZvMessageBox::kOk, title, text,
+                                 nullptr);
 }
 
-ZvDialogRef ZvAppContextOrila::CreateYesNoBox(const Str& /*title*/, const Str& /*text*/,
-                                              const RefPtr<DispatchArg1<void, int>>& /*receiver*/) {
-    return nullptr;
+ZvDialogRef ZvAppContextOrila::CreateYesNoBox(const Str& title, const Str& text,
+                                              const RefPtr<DispatchArg1<void, int>>& receiver) {
+    return new ZvMessageBoxOrila(RefPtr<ZvAppContext>(this), ZvMessageBox::kYesNo, title, text,
+                                 receiver);
+}
+
+ZvDialogStateRef ZvAppContextOrila::CreateDialogState() {
+    return ZvDialogStateRef(new ZvDialogStateOrila(GetDialogContext()));
+}
+
+RefPtr<ZvDialogStateOrila> ZvAppContextOrila::GetDialogStateOrila() {
+    const ZvDialogStateRef state = GetDialogState();
+    return RefPtr<ZvDialogStateOrila>(dynamic_cast<ZvDialogStateOrila*>(state.Get()));
 }
 
 RefPtr<ZvHtmlDialog> ZvAppContextOrila::CreateMarkupDialog() {
-    return nullptr;
+    return MakeHtmlDialog(RefPtr<ZvAppContext>(this), HtmlViewDialogOrila::kTutorial, 0, true);
+}
+
+void ZvAppContextOrila::OnTearDown() {
+    aboutDialog.Release();
+    ZvAppContext::OnTearDown();
 }
 
 ZvDialogRef ZvAppContextOrila::CreateAboutDialog() {
-    return nullptr;
+    aboutDialog = ZvDialogRef(new ZvDialogOrila(
+        RefPtr<ZvAppContext>(this), new AboutDialogOrila(RefPtr<ZvAppContext>(this)), QString()));
+    return aboutDialog;
 }
 
 QString LoadResourceString(const RefPtr<ZvAppContext>& context, int resourceId) {

@@ -7,12 +7,14 @@
 
 #include "platform/dialogs/Dialog.h"
 #include "platform/dialogs/DialogContext.h"
+#include "platform/dialogs/ListDialog.h"
 #include "platform/im/EditorAppContext.h"
 #include "platform/plugin/InputMethodFace.h"
 #include "ui/context/AppContext.h"
 #include "ui/util/Screen.h"
 
 class KeyboardPanelWidget;
+class ZvDialogStateOrila;
 class MAbstractInputMethodHost;
 class QGraphicsScene;
 class QGraphicsWidget;
@@ -23,7 +25,7 @@ class QGraphicsWidget;
 // languages, the multitouch setting and the server's host, to which it publishes the input
 // language. The plugin makes one; the input method, the settings and the dialogs hold it. UI
 // thread only.
-class ZvAppContextOrila : public ZvAppContext {
+class ZvAppContextOrila : public ZvAppContext, public IZvInputLanguagePublisher {
 public:
     // A QLocale::Language and a QLocale::Country value.
     using LanguagePair = QPair<int, int>;
@@ -77,18 +79,26 @@ public:
     // The engine's choice list in a scene window of its own above the keyboard, transparent,
     // part of the screen region.
     RefPtr<ZvChoiceListControl> CreateChoiceListControl() override;
+    // Lets the kept about dialog go: it holds this context.
+    void OnTearDown() override;
 
-    // --- dialogs (null until the platform's dialogs are made) ---
+    // --- dialogs (null where the platform's dialog is not made yet) ---
     virtual RefPtr<ZvHtmlDialog> CreateHelpDialog(int page);
     virtual RefPtr<ZvHtmlDialog> CreateTipsDialog();
     virtual ZvDialogRef CreateTutorialDialog(int mode);
     virtual ZvDialogRef CreateSettingsDialog();
+    // The language switcher with its items loaded.
     virtual ZvDialogRef CreateLangListDialog();
     virtual ZvDialogRef CreateOkBox(const Str& title, const Str& text);
     virtual ZvDialogRef CreateYesNoBox(const Str& title, const Str& text,
                                        const RefPtr<DispatchArg1<void, int>>& receiver);
     virtual RefPtr<ZvHtmlDialog> CreateMarkupDialog();
+    // A new about dialog, kept in place of the one before until the tear-down.
     virtual ZvDialogRef CreateAboutDialog();
+    // The platform's dialog state over this context's dialog face.
+    ZvDialogStateRef CreateDialogState() override;
+    // The dialog state, typed; null before start-up and after shut-down.
+    RefPtr<ZvDialogStateOrila> GetDialogStateOrila();
 
     // The scene of the panel's scene window; null without one.
     virtual QGraphicsScene* GetScene();
@@ -109,7 +119,7 @@ public:
     MAbstractInputMethodHost* GetHost() const { return host; }
     // The host learns the code of the installed language ("en-US" as en_us). Nothing without a
     // running engine, a host or a language of that index.
-    void PublishInputLanguage(int languageIndex);
+    void PublishInputLanguage(int languageIndex) override;
 
     // This context as the editor bridge and the dialog state see it; each holds the context.
     ZvEditorAppContextRef GetEditorAppContext();

@@ -183,7 +183,15 @@ ZvDialogStateRef ZvAppContext::CreateDialogState() {
 }
 
 RefPtr<ZvHelpUi> ZvAppContext::GetHelpUi() {
-    return RefPtr<ZvHelpUi>();
+    if (helpUi) {
+        return helpUi;
+    }
+    const ZvFaceRef<IZvEngine> engine = GetEngine();
+    RefPtr<ZvHelpUi> made(new ZvHelpUi(engine));
+    if (engine) {
+        helpUi = made;
+    }
+    return made;
 }
 
 ZvAppFeedbackRef ZvAppContext::CreateAppFeedback() {

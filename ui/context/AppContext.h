@@ -179,7 +179,8 @@ public:
     virtual KeyboardPanelWidget* CreateKeyboardPanel();
     // The engine's own choice-list window; the platform's. Null in the base.
     virtual RefPtr<ZvChoiceListControl> CreateChoiceListControl();
-    // The help pages' service; made by the help floor, null until it is there.
+    // The help pages' service, made from the engine on first use once there is one, and kept;
+    // before that a fresh one each time, whose texts are empty.
     virtual RefPtr<ZvHelpUi> GetHelpUi();
 
     RefCounted* GetRefCounted() override { return this; }
@@ -427,6 +428,7 @@ private:
     bool ownIme = false;
     ZvFaceRef<IZvEngine> engine;
     ZvDialogStateRef dialogState;
+    RefPtr<ZvHelpUi> helpUi;
     // Owned by the platform's scene window; guarded, since that window may go first.
     QPointer<KeyboardPanelWidget> keyboardPanel;
     // The control the context observes, so that it can stop even when the panel went first.

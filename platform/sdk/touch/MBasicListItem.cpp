@@ -14,7 +14,8 @@ bool Holds(const QGraphicsLayout* layout, const QGraphicsLayoutItem* item) {
     }
     for (int i = 0; i < layout->count(); ++i) {
         const QGraphicsLayoutItem* at = layout->itemAt(i);
-        if (at == item || (at && at->isLayout() && Holds(static_cast<const QGraphicsLayout*>(at), item))) {
+        if (at == item ||
+            (at && at->isLayout() && Holds(static_cast<const QGraphicsLayout*>(at), item))) {
             return true;
         }
     }
@@ -107,18 +108,18 @@ QGraphicsLayout* MBasicListItem::createLayout() {
         grid_->setSpacing(0);
     }
     switch (style_) {
-    case SingleTitle:
-        grid_->addItem(titleLabelWidget(), 0, 0);
-        break;
-    case TitleWithSubtitle:
-        grid_->addItem(titleLabelWidget(), 0, 0);
-        grid_->addItem(subtitleLabelWidget(), 1, 0);
-        break;
-    case IconWithTitleAndSubtitle:
-        grid_->addItem(imageWidget(), 0, 0, 2, 1, Qt::AlignCenter);
-        grid_->addItem(titleLabelWidget(), 0, 1);
-        grid_->addItem(subtitleLabelWidget(), 1, 1);
-        break;
+        case SingleTitle:
+            grid_->addItem(titleLabelWidget(), 0, 0);
+            break;
+        case TitleWithSubtitle:
+            grid_->addItem(titleLabelWidget(), 0, 0);
+            grid_->addItem(subtitleLabelWidget(), 1, 0);
+            break;
+        case IconWithTitleAndSubtitle:
+            grid_->addItem(imageWidget(), 0, 0, 2, 1, Qt::AlignCenter);
+            grid_->addItem(titleLabelWidget(), 0, 1);
+            grid_->addItem(subtitleLabelWidget(), 1, 1);
+            break;
     }
     return grid_;
 }

@@ -88,12 +88,12 @@ void MContentItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
 
 QSizeF MContentItem::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
     switch (which) {
-    case Qt::MinimumSize:
-        // A list gives its cells the size its creator names.
-        return {0, 0};
-    case Qt::PreferredSize:
-        return {420, style_ == IconAndTwoTextLabels ? 88.0 : 64.0};
-    default:
-        return MWidgetController::sizeHint(which, constraint);
+        case Qt::MinimumSize:
+            // A list gives its cells the size its creator names.
+            return {0, 0};
+        case Qt::PreferredSize:
+            return {420, style_ == IconAndTwoTextLabels ? 88.0 : 64.0};
+        default:
+            return MWidgetController::sizeHint(which, constraint);
     }
 }

@@ -96,7 +96,8 @@ int MList::rowAt(const QPointF& point) const {
 }
 
 void MList::setScrollPosition(qreal offset) {
-    const qreal clamped = qBound<qreal>(0, offset, qMax<qreal>(0, contentHeight() - size().height()));
+    const qreal clamped =
+        qBound<qreal>(0, offset, qMax<qreal>(0, contentHeight() - size().height()));
     if (clamped == offset_) {
         return;
     }
@@ -196,12 +197,12 @@ void MList::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWi
 QSizeF MList::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
     const qreal width = creator_ ? creator_->cellSize().width() : 0;
     switch (which) {
-    case Qt::MinimumSize:
-        return {0, qMin(contentHeight(), CellHeight())};
-    case Qt::PreferredSize:
-        return {width, contentHeight()};
-    default:
-        return MWidgetController::sizeHint(which, constraint);
+        case Qt::MinimumSize:
+            return {0, qMin(contentHeight(), CellHeight())};
+        case Qt::PreferredSize:
+            return {width, contentHeight()};
+        default:
+            return MWidgetController::sizeHint(which, constraint);
     }
 }
 

@@ -81,8 +81,9 @@ void MPopupList::setCurrentIndex(const QModelIndex& index) {
 }
 
 void MPopupList::UpdateMark() {
-    MButton* button = current_.isValid() && current_.model() == model_.data() ? rowButton(current_.row())
-                                                                       : nullptr;
+    MButton* button = current_.isValid() && current_.model() == model_.data()
+                          ? rowButton(current_.row())
+                          : nullptr;
     mark_->setVisible(button);
     if (button) {
         const QMarginsF margins = DefaultStyle().button.margins;

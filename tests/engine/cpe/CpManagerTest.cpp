@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cpe/CpeParameters.h"
 #include "engine/cpe/CpManagerFixture.h"
 #include "search/SearchServices.h"
 
@@ -151,6 +152,46 @@ TEST_F(CpManagerTest, RescoringOrdersByTheContextAndThePathMatch) {
     WordArray empty;
     EXPECT_EQ(Manager().RescoreCandidates(empty, kTrace, nullptr), 0);
     EXPECT_EQ(Manager().RescoreCandidates(list, 5, nullptr), 0);  // no such mode
+}
+
+// A trace whose best path match is a word of one or two letters has little shape to go on:
+// the language's trace power is cut for its whole list, and a worse match of a word costs less.
+TEST_F(CpManagerTest, ATraceWhoseBestMatchIsAShortWordWeighsItsMatchesLess) {
+    WriteStaticModel("EnglishUS");
+    Manager().Enable(Str(L"EnglishUS"));
+    Type(L"the cat sat");
+    const double tracePower = 0.75;
+    const double shortPower = tracePower * CPE::kShortTracePowerShare;
+    ASSERT_LT(shortPower, tracePower);
+    const struct {
+        const char* name;
+        const char* other;  // the list's other word, with the path match 1.5
+        double power;
+    } rows[] = {
+        {"a short word is the best match", "the", shortPower},
+        {"a longer word is the best match", "hat", tracePower},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Both matches of "a " lie below the other word's 1.5, or both above it.
+        const bool shortBest = row.power < tracePower;
+        const float better = shortBest ? 1.0f : 2.0f;
+        const float worse = shortBest ? 1.25f : 2.5f;
+        auto scoreOfA = [&](float match) {
+            Candidates({{"a ", match}, {row.other, 1.5f}});
+            Manager().RescoreCandidates(list, kTrace, nullptr);
+            for (int i = 0; i < list.GetCount(); ++i) {
+                if (Texts()[size_t(i)] == "a ") {
+                    return double(list[i]->pathScore);
+                }
+            }
+            ADD_FAILURE() << "no \"a \" in the list";
+            return 0.0;
+        };
+        const double step = scoreOfA(better) - scoreOfA(worse);
+        EXPECT_NEAR(step, double(float(row.power)) * std::log(double(worse) / double(better)),
+                    1e-4);
+    }
 }
 
 TEST_F(CpManagerTest, PredictionsCapitalisedAndGatedBySettings) {

@@ -16,6 +16,7 @@
 #include "runtime/SettingsManager.h"
 #include "runtime/SettingsStore.h"
 #include "statemachine/EngineEvents.h"
+#include "statemachine/HelpTextStore.h"
 #include "support/GeneratedData.h"
 #include "support/engine/StateMachineFixture.h"
 
@@ -72,6 +73,9 @@ TEST_F(EngineInterfaceTest, WithoutAnEngineEveryFunctionAnswersItsDefault) {
     EXPECT_EQ(GetEngineProperties(record, size), 0);
     EXPECT_FALSE(HasPendingHelpTip());
     EXPECT_TRUE(PopPendingHelpTip().IsEmpty());
+    EXPECT_TRUE(GetUdbLanguageName().IsEmpty());
+    ShowPendingHelpTip();
+    EXPECT_TRUE(FakeBridge::CallsTo("ShowHelpTip").empty());
 }
 
 TEST_F(EngineInterfaceTest, ASmallRecordIsToldTheSizeItNeeds) {
@@ -209,6 +213,47 @@ TEST_F(EngineInterfaceTest, KeyGeometryOfTheGeneratedKeyboard) {
         EXPECT_EQ(GetKeyAtPoint(l + w / 2, t + h / 2), key) << "the centre is on the key";
     }
     EXPECT_EQ(FindKeyForCharacter(L'\x263A'), kNoKey);
+}
+
+TEST_F(EngineInterfaceTest, APendingTipIsShownOnceAndTheUserDatabaseNamesItsFirstLanguage) {
+    ZVStateMachine::SetFactoryMaker([this] {
+        made = new MachineFactory();
+        made->makeHelpTextStore = [] {
+            return new HelpTextStore(
+                [](const Str&, std::vector<uint8_t>& image) {
+                    const std::string page = "<~A>Help</~A><~B>tip B</~B><~C>tip C</~C>";
+                    image.assign(page.begin(), page.end());
+                    return true;
+                },
+                Str(L"EnglishUS"));
+        };
+        return made;
+    });
+    ASSERT_EQ(CreateEngineInstance(0, Str()), 1);
+    ZVStateMachine::SetFactoryMaker(nullptr);
+    ZVDbm* dbm = GetDbm();
+    ASSERT_NE(dbm, nullptr);
+
+    EXPECT_TRUE(GetUdbLanguageName().IsEmpty());
+    dbm->InternUdbLanguage(Str(L"EnglishUS"));
+    dbm->InternUdbLanguage(Str(L"German"));
+    EXPECT_EQ(GetUdbLanguageName(), Str(L"EnglishUS"));
+
+    FakeBridge::ClearCalls();
+    ShowPendingHelpTip();
+    EXPECT_TRUE(FakeBridge::CallsTo("ShowHelpTip").empty()) << "nothing pending, nothing shown";
+    dbm->SetCshPending(ZVCshFlags::kMasterSwitchId, true);  // tips on
+    dbm->SetCshPending('C', true);
+    dbm->SetCshPending('B', true);
+    ShowPendingHelpTip();
+    ShowPendingHelpTip();
+    ShowPendingHelpTip();
+    std::vector<std::string> tips;
+    for (const FakeBridge::BridgeCall& call : FakeBridge::CallsTo("ShowHelpTip")) {
+        tips.push_back(call.texts.at(0));
+    }
+    EXPECT_EQ(tips, (std::vector<std::string>{"tip B", "tip C"})) << "lowest first, each once";
+    EXPECT_FALSE(dbm->HasPendingCsh());
 }
 
 TEST_F(EngineInterfaceTest, DestroyHidesStopsAndForgetsTheEngine) {

@@ -47,7 +47,7 @@ protected:
     std::vector<int> answers;
 };
 
-enum class Finish { kYes, kNo, kOk, kClose, kDismiss };
+enum class Finish { kYes, kNo, kOk, kCancel, kClose, kDismiss };
 
 // Each row: a kind, how the box finishes, and the answer its receiver gets. Every way leaves no
 // current dialog, brings the trace back, destroys the box and frees the model.
@@ -60,6 +60,7 @@ TEST_F(MessageBoxOrilaTest, EachFinishGivesItsAnswerAndLeavesNoCurrentDialog) {
     } rows[] = {
         {"Yes", ZvMessageBox::kYesNo, Finish::kYes, 0},
         {"No", ZvMessageBox::kYesNo, Finish::kNo, 1},
+        {"Cancel", ZvMessageBox::kYesNo, Finish::kCancel, 1},
         {"Close of the question", ZvMessageBox::kYesNo, Finish::kClose, 1},
         {"dismissed question", ZvMessageBox::kYesNo, Finish::kDismiss, 2},
         {"OK", ZvMessageBox::kOk, Finish::kOk, 0},
@@ -90,6 +91,9 @@ TEST_F(MessageBoxOrilaTest, EachFinishGivesItsAnswerAndLeavesNoCurrentDialog) {
                 break;
             case Finish::kOk:
                 Tap(ButtonOf(*box, box->button(M::OkButton)));
+                break;
+            case Finish::kCancel:
+                box->done(M::CancelButton);
                 break;
             case Finish::kClose:
                 state->CurrentZvDialog()->Close();

@@ -18,6 +18,11 @@
 #include <vector>
 
 #include "PluginTestSupport.h"
+#include "platform/dialogs/DialogOrila.h"
+#include "platform/dialogs/DialogState.h"
+#include "platform/dialogs/HtmlViewDialog.h"
+#include "platform/dialogs/MessageBoxOrila.h"
+#include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/plugin/AppContextOrila.h"
 #include "platform/sdk/server/ServerTrace.h"
 #include "platform/sdk/server/StandInHost.h"
@@ -426,14 +431,69 @@ TEST_F(AppContextOrilaTest, TheEditorAndDialogFacesReachTheContext) {
     const ZvDialogContextRef dialogs = context->GetDialogContext();
     EXPECT_EQ(dialogs->GetAppContext().Get(), context.Get());
     EXPECT_EQ(dialogs->IsTraceVisible(), context->IsTraceVisible());
-    EXPECT_FALSE(dialogs->CreateLangListDialog());
+    // The language list and the about dialog are made (ContextDialogsTest shows them); never
+    // shown, their toolkit dialogs are the test's to delete.
+    const ZvDialogRef made[] = {dialogs->CreateLangListDialog(), dialogs->CreateAboutDialog()};
+    for (const ZvDialogRef& dialog : made) {
+        auto* wrapper = dynamic_cast<ZvDialogOrila*>(dialog.Get());
+        ASSERT_TRUE(wrapper);
+        EXPECT_TRUE(wrapper->Dialog());
+        delete wrapper->Dialog();
+    }
     EXPECT_FALSE(dialogs->CreateSettingsDialog());
-    EXPECT_FALSE(dialogs->CreateTutorialDialog(2));
-    EXPECT_FALSE(dialogs->CreateTipsDialog());
-    EXPECT_FALSE(dialogs->CreateHelpDialog(0));
-    EXPECT_FALSE(dialogs->CreateOkBox(Str(), Str()));
-    EXPECT_FALSE(dialogs->CreateYesNoBox(Str(), Str(), RefPtr<DispatchArg1<void, int>>()));
-    EXPECT_FALSE(dialogs->CreateAboutDialog());
+    // The message boxes are the toolkit's, on this context, and the state is the platform's.
+    const ZvDialogRef notice = dialogs->CreateOkBox(Str(L"Zorvo"), Str(L"Saved."));
+    const ZvDialogRef question =
+        dialogs->CreateYesNoBox(Str(L"Zorvo"), Str(L"Delete?"), RefPtr<DispatchArg1<void, int>>());
+    ASSERT_TRUE(dynamic_cast<ZvMessageBoxOrila*>(notice.Get()));
+    ASSERT_TRUE(dynamic_cast<ZvMessageBoxOrila*>(question.Get()));
+    EXPECT_EQ(static_cast<ZvMessageBox&>(*notice).GetKind(), ZvMessageBox::kOk);
+    EXPECT_EQ(static_cast<ZvMessageBox&>(*question).GetKind(), ZvMessageBox::kYesNo);
+    EXPECT_EQ(notice->GetAppContext().Get(), context.Get());
+    ASSERT_TRUE(context->GetDialogStateOrila());
+    EXPECT_EQ(context->GetDialogStateOrila()->GetAppContext().Get(), context.Get());
+}
+
+TEST_F(AppContextOrilaTest, ThePageDialogFactoriesMakeTheWebViewDialogs) {
+    Start();
+    const ZvDialogContextRef dialogs = context->GetDialogContext();
+    const auto viewOf = [](const ZvDialogRef& made) -> MDialog* {
+        if (auto* html = dynamic_cast<ZvHtmlDialogOrila*>(made.Get())) {
+            return html->Inner()->Dialog();
+        }
+        auto* tutorial = dynamic_cast<ZvTutorialDialogOrila*>(made.Get());
+        return tutorial != nullptr ? tutorial->Inner()->Dialog() : nullptr;
+    };
+    const struct {
+        const char* name;
+        ZvDialogRef made;
+        int kind;  // of the HTML view; -1: the tutorial view
+        bool placed;
+    } rows[] = {
+        {"help", ZvDialogRef(dialogs->CreateHelpDialog(3).Get()), HtmlViewDialogOrila::kHelp,
+         false},
+        {"tips", ZvDialogRef(dialogs->CreateTipsDialog().Get()), HtmlViewDialogOrila::kTips,
+         false},
+        {"markup", ZvDialogRef(context->CreateMarkupDialog().Get()),
+         HtmlViewDialogOrila::kTutorial, true},
+        {"tutorial", dialogs->CreateTutorialDialog(2), -1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.made);
+        MDialog* view = viewOf(row.made);
+        if (row.kind < 0) {
+            auto* tutorial = dynamic_cast<TutorialViewDialogOrila*>(view);
+            ASSERT_NE(tutorial, nullptr);
+            EXPECT_EQ(tutorial->GetMode(), 2);
+        } else {
+            auto* html = dynamic_cast<HtmlViewDialogOrila*>(view);
+            ASSERT_NE(html, nullptr);
+            EXPECT_EQ(html->GetKind(), row.kind);
+        }
+        EXPECT_EQ(static_cast<bool>(row.made->GetLayoutStrategy()), row.placed)
+            << "the toolkit places all but the markup page";
+    }
 }
 
 TEST_F(AppContextOrilaTest, TheKeyboardPanelWidgetJoinsTheInputMethodsPanel) {

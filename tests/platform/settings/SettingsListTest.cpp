@@ -18,7 +18,9 @@ namespace {
 // Keeps the warnings logged while it lives.
 class WarningCapture {
 public:
-    WarningCapture() : previous(qInstallMessageHandler(&WarningCapture::Handle)) { Lines().clear(); }
+    WarningCapture() : previous(qInstallMessageHandler(&WarningCapture::Handle)) {
+        Lines().clear();
+    }
     ~WarningCapture() { qInstallMessageHandler(previous); }
     static std::vector<std::string>& Lines() {
         static std::vector<std::string> lines;

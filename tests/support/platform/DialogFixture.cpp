@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QSettings>
 #include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/dialogs/MessageBoxOrila.h"
 #include "platform/sdk/touch/MButton.h"
 #include "platform/sdk/touch/MDialog.h"
+#include "platform/sdk/touch/MGConfItem.h"
 #include "platform/sdk/touch/MWindow.h"
 #include "support/GeneratedData.h"
 #include "support/Utf8.h"
@@ -34,19 +39,47 @@ private:
     RefPtr<DispatchArg1<void, int>> next;
 };
 
+// HOME and the settings files of QSettings in one temporary folder of the process, made once, so
+// that no context reaches the real ones.
+const TempDir& ProcessFolders() {
+    static const TempDir* folders = [] {
+        auto* made = new TempDir();
+        std::filesystem::create_directories(made->File("home"));
+        setenv("HOME", made->File("home").c_str(), 1);
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+                QSettings::setPath(format, scope, QString::fromStdString(made->File("settings")));
+            }
+        }
+        return made;
+    }();
+    return *folders;
+}
+
+// The user folder as the platform names it to the keyboard; empty forgets it.
+void SetUserData(const QString& folder) {
+    QSettings settings(QStringLiteral("Zorvo"), QStringLiteral("InputMethod"));
+    if (folder.isEmpty()) {
+        settings.remove(QStringLiteral("userdata"));
+    } else {
+        settings.setValue(QStringLiteral("userdata"), folder);
+    }
+    settings.sync();
+}
+
 }  // namespace
 
 DialogTestContext::DialogTestContext(const std::string& dataFolder,
-                                     const std::string& userFolder)
-    : TestAppContext(dataFolder, userFolder) {}
-
-ZvDialogStateRef DialogTestContext::CreateDialogState() {
-    return ZvDialogStateRef(new ZvDialogStateOrila(ZvDialogContextRef(this)));
+                                     const std::string& userFolder) {
+    NameFolders(dataFolder, userFolder);
+    SetConfigFileWaitInterval(0);
 }
 
-ZvDialogStateOrila* DialogTestContext::DialogState() {
-    const ZvDialogStateRef state = GetDialogState();
-    return dynamic_cast<ZvDialogStateOrila*>(state.Get());
+void DialogTestContext::NameFolders(const std::string& dataFolder,
+                                    const std::string& userFolder) {
+    ProcessFolders();
+    MGConfItem(ZvAppContextOrila::kAppDataKey).set(QString::fromStdString(dataFolder));
+    SetUserData(QString::fromStdString(userFolder));
 }
 
 ZvDialogRef DialogTestContext::CreateTutorialDialog(int mode) {
@@ -63,32 +96,18 @@ RefPtr<ZvHtmlDialog> DialogTestContext::CreateHelpDialog(int page) {
     return help ? help() : nullptr;
 }
 
-ZvDialogRef DialogTestContext::CreateOkBox(const Str& title, const Str& text) {
-    return new ZvMessageBoxOrila(RefPtr<ZvAppContext>(this), ZvMessageBox::kOk, title, text,
-                                 nullptr);
-}
-
 ZvDialogRef DialogTestContext::CreateYesNoBox(const Str& title, const Str& text,
                                               const RefPtr<DispatchArg1<void, int>>& receiver) {
     RefPtr<DispatchArg1<void, int>> heard = receiver;
     if (onAnswer) {
         heard = new AnswerTap(onAnswer, receiver);
     }
-    return new ZvMessageBoxOrila(RefPtr<ZvAppContext>(this), ZvMessageBox::kYesNo, title, text,
-                                 heard);
-}
-
-void DialogTestContext::PostDeferred(const RefPtr<DispatchArg0<void>>& call) {
-    TestAppContext::PostDeferred(call);
-}
-
-void DialogTestContext::SetTraceOverlayVisible(bool visible, bool clear) {
-    traceLog.push_back(std::string("trace ") + (visible ? "1" : "0") + " " + (clear ? "1" : "0"));
-    TestAppContext::SetTraceOverlayVisible(visible, clear);
+    return ZvAppContextOrila::CreateYesNoBox(title, text, heard);
 }
 
 void DialogFixture::SetUp() {
     ZORVO_SKIP_WITHOUT_GENERATED_DATA();
+    MGConfItem::reloadStore();
     window = std::make_unique<MWindow>();
     window->resize(kWidth, kHeight);
     window->scene()->setFont(QFont(TestFontFamily(), TestFontContext::kUiFontPoints));
@@ -108,6 +127,11 @@ void DialogFixture::TearDown() {
     Turn();
     window.reset();
     Turn();
+    if (!IsSkipped()) {
+        MGConfItem(ZvAppContextOrila::kAppDataKey).unset();
+        SetUserData(QString());
+        MGConfItem::reloadStore();
+    }
 }
 
 void DialogFixture::Turn() {

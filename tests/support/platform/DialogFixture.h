@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs/DialogContext.h"
 #include "platform/dialogs/DialogState.h"
+#include "platform/plugin/AppContextOrila.h"
 #include "support/FakeResets.h"
 #include "support/TempDir.h"
-#include "support/ui/TestAppContext.h"
 
 class MButton;
 class MButtonModel;
@@ -25,34 +24,28 @@ class QGraphicsWidget;
 
 namespace zorvo::test {
 
-// The application context of the dialog tests: the UI's test context with the platform's dialog
-// face, whose dialog state is the platform's over it. Its OK and Yes/No boxes are the toolkit's
-// message boxes; the other factories answer what the test sets (null when unset). onAnswer, when
-// set, hears every answer a Yes/No box hands to its receiver, before the receiver does.
-class DialogTestContext : public TestAppContext, public IZvDialogContext {
+// The platform's application context for the dialog tests: its message boxes and dialog state
+// as the keyboard has them; the other dialog factories answer what the test sets (null when
+// unset) and note what was asked. onAnswer, when set, hears every answer a Yes/No box hands to
+// its receiver, before the receiver does.
+class DialogTestContext : public ZvAppContextOrila {
 public:
+    // Names the data and user folders to the keyboard first, as the platform names them
+    // ("/zorvo/appdata" and the settings' "userdata"); the fixture forgets both when it ends.
     DialogTestContext(const std::string& dataFolder, const std::string& userFolder);
+    static void NameFolders(const std::string& dataFolder, const std::string& userFolder);
 
-    RefCounted* GetRefCounted() override { return TestAppContext::GetRefCounted(); }
-    void DeleteThis() override { TestAppContext::DeleteThis(); }
-
-    ZvDialogStateRef CreateDialogState() override;
     // Null before start-up and after shut-down.
-    ZvDialogStateOrila* DialogState();
+    ZvDialogStateOrila* DialogState() { return GetDialogStateOrila().Get(); }
 
-    RefPtr<ZvAppContext> GetAppContext() override { return RefPtr<ZvAppContext>(this); }
     ZvDialogRef CreateLangListDialog() override { return Make("language list", langList); }
     ZvDialogRef CreateSettingsDialog() override { return Make("settings", settings); }
     ZvDialogRef CreateTutorialDialog(int mode) override;
     RefPtr<ZvHtmlDialog> CreateTipsDialog() override;
     RefPtr<ZvHtmlDialog> CreateHelpDialog(int page) override;
-    ZvDialogRef CreateOkBox(const Str& title, const Str& text) override;
     ZvDialogRef CreateYesNoBox(const Str& title, const Str& text,
                                const RefPtr<DispatchArg1<void, int>>& receiver) override;
     ZvDialogRef CreateAboutDialog() override { return Make("about", about); }
-    void PostDeferred(const RefPtr<DispatchArg0<void>>& call) override;
-    void SetTraceOverlayVisible(bool visible, bool clear) override;
-    int IsTraceVisible() override { return TestAppContext::IsTraceVisible(); }
 
     using Factory = std::function<ZvDialogRef()>;
     Factory langList, settings, tutorial, about;
@@ -60,8 +53,6 @@ public:
     std::function<void(int answer)> onAnswer;
     // What was asked of the factories that the test sets, "kind" or "kind argument" each.
     std::vector<std::string> asked;
-    // Every SetTraceOverlayVisible, "trace VISIBLE CLEAR".
-    std::vector<std::string> traceLog;
 
 private:
     ZvDialogRef Make(const std::string& kind, const Factory& factory) {
@@ -71,8 +62,9 @@ private:
 };
 
 // A shown 854x480 toolkit window, the current one for dialogs, whose scene uses the test font
-// (the generated data's DejaVu Sans), and the dialog tests' context started without keyboard UI
-// on the generated data and a temporary user folder. Skips without the generated data.
+// (the generated data's DejaVu Sans), and the platform's context started without keyboard UI on
+// the generated data and a temporary user folder, named to it as the platform names them. Skips
+// without the generated data.
 class DialogFixture : public ::testing::Test {
 protected:
     static constexpr int kWidth = 854;

@@ -142,11 +142,11 @@ TEST_F(ListTest, OnlyTheRowsInViewHaveCellsAndScrolledOutOnesAreReused) {
 
     // Half a row down: five rows show in part; then two rows further, reusing what left.
     list->setScrollPosition(25);
-    EXPECT_EQ(Shown(), QStringList({"row 0@-25", "row 1@25", "row 2@75", "row 3@125",
-                                    "row 4@175"}));
+    EXPECT_EQ(Shown(),
+              QStringList({"row 0@-25", "row 1@25", "row 2@75", "row 3@125", "row 4@175"}));
     list->setScrollPosition(125);
-    EXPECT_EQ(Shown(), QStringList({"row 2@-25", "row 3@25", "row 4@75", "row 5@125",
-                                    "row 6@175"}));
+    EXPECT_EQ(Shown(),
+              QStringList({"row 2@-25", "row 3@25", "row 4@75", "row 5@125", "row 6@175"}));
     EXPECT_EQ(creator->made, 5) << "rows 0 and 1 left the view and came back as rows 5 and 6";
 
     // Past the end the list stops at its last row.
