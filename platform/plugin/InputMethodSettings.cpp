@@ -7,6 +7,7 @@
 #include "platform/plugin/AppContextOrila.h"
 #include "platform/sdk/touch/MComponentData.h"
 #include "platform/settings/SettingsInterface.h"
+#include "platform/settings/SettingsWidget.h"
 #include "ui/context/AppContext.h"
 
 namespace {
@@ -50,8 +51,13 @@ QString ZorvoInputMethodSettings::icon() {
     return QString();
 }
 
-QGraphicsWidget* ZorvoInputMethodSettings::createContentWidget(QGraphicsWidget* /*parent*/) {
-    return nullptr;
+QGraphicsWidget* ZorvoInputMethodSettings::createContentWidget(QGraphicsWidget* parent) {
+    auto* page = new SettingsWidgetOrila(context, parent);
+    if (!page->Initialize()) {
+        delete page;
+        return nullptr;
+    }
+    return page;
 }
 
 int ZorvoInputMethodSettings::CreateSettingsInterface(QGraphicsWidget* parent) {

@@ -22,7 +22,7 @@ public:
     QString title() override;
     // Empty: the settings application shows its default icon.
     QString icon() override;
-    // The keyboard's own settings page; null until there is one.
+    // A new settings page each call; null when the settings cannot be reached.
     QGraphicsWidget* createContentWidget(QGraphicsWidget* parent = nullptr) override;
 
     // A new interface, kept while it exists (an earlier one is left to its owner); 0, nothing

@@ -4,15 +4,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QGraphicsWidget>
+#include <QImage>
+#include <QPainter>
 #include <QPluginLoader>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "platform/plugin/InputMethodSettingsBase.h"
 #include "platform/sdk/im/MInputMethodPlugin.h"
+#include "platform/sdk/touch/MButton.h"
+#include "platform/sdk/touch/MContainer.h"
 #include "platform/sdk/touch/MGConfItem.h"
 
 namespace {
@@ -23,6 +31,8 @@ constexpr int kExitNoSettings = 3;
 constexpr int kLastId = 18;
 // Not a setting of the application's screens.
 constexpr int kUnusedId = 5;
+constexpr int kMinWidth = 200;
+constexpr int kMaxWidth = 4096;
 
 using Base = ZorvoInputMethodSettingsBase;
 
@@ -41,12 +51,16 @@ const char kUsage[] =
     "usage: zorvo-settings [--plugin FILE] [--data DIR] [--home DIR] COMMAND\n"
     "  list            every setting: ID NAME KIND VALUE [: ITEM | ITEM ...]\n"
     "  get ID          one setting's line\n"
-    "  set ID VALUE    writes the setting (saved on exit) and prints its line\n";
+    "  set ID VALUE    writes the setting (saved on exit) and prints its line\n"
+    "  page --out FILE.png [--width 480]\n"
+    "                  renders the settings page and prints its panels\n";
 
 struct Options {
     QString plugin = QStringLiteral(ZORVO_DEFAULT_PLUGIN);
     QString data;
     QString home;
+    QString out;
+    QString width = QStringLiteral("480");
     QStringList command;
 };
 
@@ -60,7 +74,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         for (const auto& [option, field] :
              {std::pair<const char*, QString*>{"--plugin", &options.plugin},
               {"--data", &options.data},
-              {"--home", &options.home}}) {
+              {"--home", &options.home},
+              {"--out", &options.out},
+              {"--width", &options.width}}) {
             if (arg == QLatin1String(option) || arg.startsWith(QLatin1String(option) + '=')) {
                 target = field;
                 name = QLatin1String(option);
@@ -202,6 +218,56 @@ int Run(Base& settings, const QStringList& command) {
     return kExitRefused;
 }
 
+// Renders the keyboard's settings page offscreen into the file, and names its panels.
+int RenderPage(MAbstractInputMethodSettings& settings, const Options& options) {
+    bool ok = false;
+    const int width = options.width.toInt(&ok);
+    if (options.command.size() != 1 || options.out.isEmpty() || !ok || width < kMinWidth ||
+        width > kMaxWidth) {
+        Error(QStringLiteral("page takes --out FILE.png and a --width of %1 to %2")
+                  .arg(kMinWidth)
+                  .arg(kMaxWidth));
+        return kExitRefused;
+    }
+    std::unique_ptr<QGraphicsWidget> page(settings.createContentWidget(nullptr));
+    if (!page) {
+        Error(QStringLiteral("the keyboard's settings page cannot be made (no engine)"));
+        return kExitNoSettings;
+    }
+    QGraphicsScene scene;
+    scene.addItem(page.get());
+    const qreal height = page->effectiveSizeHint(Qt::PreferredSize, QSizeF(width, -1)).height();
+    page->resize(width, height);
+    if (QGraphicsLayout* layout = page->layout()) {
+        layout->activate();
+    }
+    QImage image(QSize(width, int(std::ceil(page->size().height()))), QImage::Format_RGB32);
+    image.fill(QColor(0x20, 0x20, 0x24));
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(QPointF(0, 0), image.size()),
+                     QRectF(QPointF(0, 0), image.size()));
+    }
+    if (!image.save(options.out, "PNG")) {
+        Error(QStringLiteral("%1 cannot be written").arg(options.out));
+        scene.removeItem(page.get());
+        return kExitRefused;
+    }
+    QList<QGraphicsItem*> children = page->childItems();
+    std::sort(children.begin(), children.end(), [](QGraphicsItem* a, QGraphicsItem* b) {
+        return a->scenePos().y() < b->scenePos().y();
+    });
+    for (QGraphicsItem* child : children) {
+        if (auto* group = qobject_cast<MContainer*>(child->toGraphicsObject())) {
+            Print(QStringLiteral("group: %1").arg(group->title()));
+        } else if (auto* button = qobject_cast<MButton*>(child->toGraphicsObject())) {
+            Print(QStringLiteral("button: %1").arg(button->text()));
+        }
+    }
+    scene.removeItem(page.get());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,6 +299,9 @@ int main(int argc, char** argv) {
         return kExitNoSettings;
     }
     std::unique_ptr<MAbstractInputMethodSettings> framework(plugin->createInputMethodSettings());
+    if (options.command.value(0) == QLatin1String("page")) {
+        return RenderPage(*framework, options);
+    }
     auto* settings = dynamic_cast<Base*>(framework.get());
     if (settings == nullptr) {
         Error(QStringLiteral("%1 offers no keyboard settings").arg(options.plugin));

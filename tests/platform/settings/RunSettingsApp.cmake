@@ -75,3 +75,15 @@ file(READ "${config}" configAfter)
 if(NOT engineAfter STREQUAL engineBefore OR NOT configAfter STREQUAL configBefore)
     message(FATAL_ERROR "a refused command changed the settings files")
 endif()
+
+# The page: the two panels and the about row by default, the trace panel once the user's
+# configuration asks for it.
+run(0 page --out "${HOME}/page.png")
+expect_match("${out}" "^group: [^\n]+\ngroup: [^\n]+\nbutton: [^\n]+\n$" "page")
+if(NOT EXISTS "${HOME}/page.png")
+    message(FATAL_ERROR "page wrote no ${HOME}/page.png")
+endif()
+file(APPEND "${config}" "settings.show.tracepath=1\n")
+run(0 page --out "${HOME}/page-trace.png" --width 600)
+expect_match("${out}" "^group: [^\n]+\ngroup: [^\n]+\ngroup: Finger Trace\nbutton: [^\n]+\n$" "page")
+run(2 page --out "${HOME}/small.png" --width 20)

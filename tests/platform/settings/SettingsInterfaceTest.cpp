@@ -277,7 +277,14 @@ TEST_F(SettingsInterfaceTest, TheSettingsObjectForwardsToTheInterfaceWhileItExis
     const bool hadComponentData = MComponentData::instance() != nullptr;
     ZorvoInputMethodSettings object{RefPtr<ZvAppContext>(context.Get())};
     EXPECT_TRUE(object.icon().isEmpty());
-    EXPECT_EQ(object.createContentWidget(nullptr), nullptr);
+    // A new page every time.
+    std::unique_ptr<QGraphicsWidget> first(object.createContentWidget(nullptr));
+    std::unique_ptr<QGraphicsWidget> second(object.createContentWidget(nullptr));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->objectName(), "ZorvoSettingsWidget");
+    first.reset();
+    second.reset();
 
     // Inert before an interface exists.
     object.SetControlValue(6, 500);
@@ -320,6 +327,7 @@ TEST(InputMethodSettingsTest, WithoutAnEngineNoInterfaceIsKept) {
     {
         ZorvoInputMethodSettings object{RefPtr<ZvAppContext>(context.Get())};
         EXPECT_EQ(object.CreateSettingsInterface(nullptr), 0);
+        EXPECT_EQ(object.createContentWidget(nullptr), nullptr);
         EXPECT_EQ(object.SettingsInterface(), nullptr);
         EXPECT_EQ(object.GetControlValue(0), 0);
         EXPECT_TRUE(object.title().isEmpty());
