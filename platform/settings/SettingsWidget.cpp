@@ -11,6 +11,7 @@
 #include "platform/sdk/touch/MDialog.h"
 #include "platform/sdk/touch/MLayout.h"
 #include "ui/context/AppContext.h"
+#include "ui/props/Props.h"
 
 namespace {
 
@@ -108,6 +109,60 @@ void SettingsWidgetOrila::CloseDialogs() {
     if (enabledLanguages && enabledLanguages->Dialog()) {
         enabledLanguages->Dialog()->close();
     }
+}
+
+ZvSettingsSnapshot SettingsWidgetOrila::TakeSnapshot() const {
+    ZvSettingsSnapshot snapshot;
+    const auto* registry = dynamic_cast<const ZvProps*>(props.Get());
+    if (!registry) {
+        return snapshot;
+    }
+    for (const QString& name : registry->GetPropNames()) {
+        switch (props->GetPropType(name)) {
+            case IZvProp::kText: snapshot.values.insert(name, props->GetString(name)); break;
+            case IZvProp::kInt: snapshot.values.insert(name, props->GetInt(name)); break;
+            case IZvProp::kBool: snapshot.values.insert(name, props->GetBool(name)); break;
+            default: break;
+        }
+    }
+    if (languages) {
+        snapshot.enabledLanguages = languages->GetEnabledSet();
+    }
+    snapshot.taken = true;
+    return snapshot;
+}
+
+void SettingsWidgetOrila::RestoreSnapshot(const ZvSettingsSnapshot& snapshot) {
+    if (!snapshot.taken || !props) {
+        return;
+    }
+    for (auto it = snapshot.values.cbegin(); it != snapshot.values.cend(); ++it) {
+        const QString& name = it.key();
+        switch (props->GetPropType(name)) {
+            case IZvProp::kText:
+                if (props->GetString(name) != it.value().toString()) {
+                    props->SetString(name, it.value().toString());
+                }
+                break;
+            case IZvProp::kInt:
+                if (props->GetInt(name) != it.value().toInt()) {
+                    props->SetInt(name, it.value().toInt());
+                }
+                break;
+            case IZvProp::kBool:
+                if (props->GetBool(name) != it.value().toBool()) {
+                    props->SetBool(name, it.value().toBool());
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (languages && languages->GetEnabledSet() != snapshot.enabledLanguages) {
+        languages->SetEnabledSet(snapshot.enabledLanguages);
+        languages->Commit();
+    }
+    Save();
 }
 
 void SettingsWidgetOrila::SetItemText(IZvSwitchableKey& /*switchable*/, const QString& /*text*/) {}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 
 #include <functional>
@@ -15,6 +17,14 @@ class MContainer;
 class MLayout;
 class MLinearLayoutPolicy;
 class ZvDialogStateOrila;
+
+// The stored settings at one moment: every property of the registry, by name, and the set of
+// enabled languages.
+struct ZvSettingsSnapshot {
+    QHash<QString, QVariant> values;
+    QSet<int> enabledLanguages;
+    bool taken = false;
+};
 
 // Makes the page's styled panels and its button row; the caller's layout takes them over.
 class SettingsWidgetItemFactory : public RefCounted {
@@ -40,6 +50,11 @@ public:
     void UpdateEnabledStates();
     // The about dialog and the languages' selection dialog, when open.
     void CloseDialogs();
+    // Empty (not taken) before the page is initialised.
+    ZvSettingsSnapshot TakeSnapshot() const;
+    // Writes back every property whose value differs from the snapshot (each announced as a
+    // change) and the enabled languages, then saves.
+    void RestoreSnapshot(const ZvSettingsSnapshot& snapshot);
 
     // What the page shows, for its owner and its tests.
     const QList<MContainer*>& Groups() const { return groups; }
