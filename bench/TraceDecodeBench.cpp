@@ -1,10 +1,11 @@
 // The trace search end to end: recorded swipe traces (the file ZORVO_SWIPES names, one JSON
-// trace a line) fed into the analyzer thread of an engine on the swipe data folder with 10,000
-// or 50,000 words or its whole lexicon (113,000), each decoded until its candidates are posted.
-// The time is the analysis and search of each trace, from its first sample to the analyzer's
-// idle queue; the state machine's handling of the posted list afterwards is not counted.
+// trace a line) drawn through the state machine's pen strokes into the analyzer thread of an
+// engine on the swipe data folder with 10,000 or 50,000 words or its whole lexicon (113,000),
+// each decoded until its candidates are posted. The time is the pen-down's work, the analysis
+// and the search of each trace, from its first sample to the analyzer's idle queue; the state
+// machine's handling of the posted list afterwards is not counted.
 // Counters give the traces, the mean time per trace and its median and 95th percentile in ms,
-// and the same quantiles of the process's processor time per trace (the feeder sleeps while it
+// and the same quantiles of the process's processor time per trace (the pen sleeps while it
 // waits, so that is the analyzer's work), which a loaded machine stretches far less.
 // Skipped without ZORVO_SWIPES, so that no run needs the shared data.
 #include <benchmark/benchmark.h>
@@ -115,7 +116,9 @@ void TraceDecode(benchmark::State& state) {
             state.SkipWithError("the analyzer thread did not start");
             return;
         }
-        zorvo::SwipeTraceFeeder feeder(*analyzer, *dbm);
+        // Through the machine's pen strokes, as a user traces: each word goes into the editor
+        // with its space, and the next trace's context is that text.
+        zorvo::SwipeTracePen pen(engine.GetStateMachine(), *analyzer, *dbm);
         int64_t decoded = 0;
         std::vector<double> times;
         std::vector<double> cpuTimes;
@@ -124,8 +127,8 @@ void TraceDecode(benchmark::State& state) {
             for (const zorvo::SwipeTrace& trace : traces) {
                 const auto start = std::chrono::steady_clock::now();
                 const double cpuStart = ProcessCpuMs();
-                feeder.Post(trace);
-                feeder.WaitForAnalysis();
+                pen.Draw(trace);
+                pen.WaitForAnalysis();
                 const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
                 seconds += took.count();
                 times.push_back(took.count() * 1000.0);

@@ -437,9 +437,7 @@ void ZorvoKeyboardPanel::OnHidden() {
     if (!context) {
         return;
     }
-    if (const ZvDialogStateRef dialogs = context->GetDialogState()) {
-        dialogs->CloseDialog();
-    }
+    context->CloseDialogs();
     context->SetTraceOverlayVisible(false, true);
     if (resizable) {
         SaveKeyboardDims(*context);

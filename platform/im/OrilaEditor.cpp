@@ -526,8 +526,11 @@ void ZvOrilaEditor::Update() {
     }
     cacheValid = false;
     RefreshCache();
+    // Only a preedit the host set is news to the engine: the field's echo of the engine's own
+    // preedit would make it finish the word it is composing.
+    const bool hostPreEdit = hostPreEditPending;
     hostPreEditPending = false;
-    if (state == S_DEFAULT || !preEdit) {
+    if (!hostPreEdit || state == S_DEFAULT || !preEdit) {
         return;
     }
     preEdit->SetStart(cursor);

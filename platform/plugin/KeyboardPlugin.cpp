@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QtGlobal>
 
+#include "platform/im/InputMethod.h"
 #include "platform/plugin/InputMethodSettings.h"
 #include "platform/sdk/touch/MLibrary.h"
 #include "platform/sdk/touch/MLocale.h"
@@ -51,13 +52,13 @@ QStringList ZorvoKeyboardPlugin::languages() const {
     return names;
 }
 
-MAbstractInputMethod* ZorvoKeyboardPlugin::createInputMethod(MAbstractInputMethodHost* /*host*/,
-                                                             QWidget* /*mainWindow*/) {
+MAbstractInputMethod* ZorvoKeyboardPlugin::createInputMethod(MAbstractInputMethodHost* host,
+                                                             QWidget* mainWindow) {
     if (!context) {
         qWarning("zorvo: no input method: the keyboard's configuration could not be loaded");
         return nullptr;
     }
-    return nullptr;
+    return new ZorvoInputMethod(context, host, mainWindow);
 }
 
 MAbstractInputMethodSettings* ZorvoKeyboardPlugin::createInputMethodSettings() {

@@ -95,20 +95,25 @@ elseif(CASE STREQUAL "lab-trace")
         endif()
     endforeach()
 elseif(CASE STREQUAL "lab-decode")
-    # On the swipe keyboard's frame: a slide along the middle row, a tap on s, and a line that is
-    # no trace.
+    # On the swipe keyboard's frame: the same slide along the middle row twice, a tap on s, and a
+    # line that is no trace.
     file(WRITE ${WORK}/swipes.jsonl
+        "{\"word\": \"all\", \"points\": [[36,104,0],[100,104,100],[180,104,200],[260,104,300],[324,104,400]]}\n"
         "{\"word\": \"all\", \"points\": [[36,104,0],[100,104,100],[180,104,200],[260,104,300],[324,104,400]]}\n"
         "{\"word\": \"s\", \"points\": [[72,104,0]]}\n"
         "not a trace\n")
     expect_success(decode --data ${SWIPE_DATA} --user ${WORK}/user ${WORK}/swipes.jsonl)
-    # The slide's candidates come from the trace search; the tap types its key's letter.
+    # The slides' candidates come from the trace search; the tap types its key's letter. The
+    # traces go through the machine's pen strokes as a finger's do, so each traced word reaches
+    # the text with one space before the next.
     foreach(line
             "trace 0 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
-            "trace 1 word s: s \\[[0-9]+ ms\\]\n"
-            "trace 2: not a trace line \\(line 3: "
+            "trace 1 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
+            "trace 2 word s: s \\[[0-9]+ ms\\]\n"
+            "trace 3: not a trace line \\(line 4: "
             "decode: sequence "
-            "\nsummary: sequence words [1-9][0-9]* traces 2 in-lexicon [12] top1 [0-9.]+ top4 [0-9.]+ top1-all [0-9.]+ top4-all [0-9.]+ median-ms [0-9]+ p95-ms [0-9]+ to-editor-median-ms [0-9]+ to-editor-p95-ms [0-9]+\n")
+            "\ntext: \"[Aa]ll all s\"\n"
+            "\nsummary: sequence words [1-9][0-9]* traces 3 in-lexicon [1-3] top1 [0-9.]+ top4 [0-9.]+ top1-all [0-9.]+ top4-all [0-9.]+ median-ms [0-9]+ p95-ms [0-9]+ to-editor-median-ms [0-9]+ to-editor-p95-ms [0-9]+\n")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
@@ -118,8 +123,8 @@ elseif(CASE STREQUAL "lab-decode")
     foreach(line
             "decode: cold "
             "trace 0 word all: [^ \n(]+( [^ \n]+)* \\[[0-9]+ ms\\]\n"
-            "trace 1 word s: s \\[[0-9]+ ms\\]\n"
-            "\nsummary: cold words [1-9][0-9]* traces 2 ")
+            "trace 2 word s: s \\[[0-9]+ ms\\]\n"
+            "\nsummary: cold words [1-9][0-9]* traces 3 ")
         if(NOT run_out MATCHES "${line}")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
@@ -153,6 +158,31 @@ elseif(CASE STREQUAL "lab-info-swipe")
             message(FATAL_ERROR "expected '${line}' in:\n${run_output}")
         endif()
     endforeach()
+elseif(CASE STREQUAL "lab-keys")
+    # Every key of the main keyboard inside the keyboard, the rows in order, in both
+    # orientations; the step is a quarter of a key.
+    foreach(orientation "" --portrait)
+        expect_success(keys --data ${DATA} ${orientation})
+        set(fraction "0\\.[0-9][0-9][0-9][0-9]")
+        expect_lines("q ${fraction} 0\\.1250" "a ${fraction} 0\\.3750" "z ${fraction} 0\\.6250"
+            "space ${fraction} 0\\.8750" "backspace ${fraction} ${fraction}"
+            "enter ${fraction} ${fraction}" "shift ${fraction} ${fraction}" "\\. ${fraction} ${fraction}"
+            "step 0\\.0[0-9]+")
+        string(REGEX MATCH "(^|\n)a (${fraction})" a "${run_out}")
+        string(REGEX MATCH "(^|\n)s (${fraction})" s "${run_out}")
+        if(NOT CMAKE_MATCH_2 OR NOT a OR NOT s)
+            message(FATAL_ERROR "no a or s key:\n${run_out}")
+        endif()
+        string(REGEX REPLACE ".* " "" ax "${a}")
+        string(REGEX REPLACE ".* " "" sx "${s}")
+        if(NOT ax LESS sx)
+            message(FATAL_ERROR "a (${ax}) is not left of s (${sx}):\n${run_out}")
+        endif()
+    endforeach()
+    expect_failure("--data DIR is needed" keys)
+    expect_failure("unknown argument '--landscape'" keys --data ${DATA} --landscape)
+    file(MAKE_DIRECTORY ${WORK}/empty)
+    expect_failure("zorvo-lab keys: " keys --data ${WORK}/empty)
 elseif(CASE STREQUAL "lab-help-text")
     # The generated English help page, read by the engine's help-text store.
     set(folders --data ${DATA} --user ${WORK}/user)

@@ -1,6 +1,6 @@
-// zorvo-lab decode: feeds recorded swipe traces through the trace feeder into the real analyzer
-// thread, whose search hands its candidates to the state machine; prints per trace the target,
-// whether the lexicon holds it, the candidates and the decode time, then a summary line. In
+// zorvo-lab decode: draws recorded swipe traces through the state machine's pen strokes into the
+// real analyzer thread, whose search hands its candidates to the machine; prints per trace the
+// target, whether the lexicon holds it, the candidates and the decode time, then a summary line. In
 // sequence (the default) one engine decodes every trace, as a user would trace one word after
 // another; --cold gives each trace an engine and user folder of its own.
 
@@ -28,6 +28,7 @@
 #include "runtime/ObjectFactory.h"
 #include "runtime/ScriptText.h"
 #include "runtime/Word.h"
+#include "runtime/qt/host/EditorModel.h"
 #include "runtime/qt/host/EngineFileHost.h"
 #include "runtime/qt/host/HostBridge.h"
 #include "runtime/qt/host/HostEngine.h"
@@ -116,12 +117,12 @@ public:
             problem = "the analyzer thread did not start";
             return false;
         }
-        feeder = std::make_unique<SwipeTraceFeeder>(*analyzer, *dbm);
+        pen = std::make_unique<SwipeTracePen>(*machine, *analyzer, *dbm);
         return true;
     }
 
     void Stop() {
-        feeder.reset();
+        pen.reset();
         machine = nullptr;
         engine.reset();
         dbm = nullptr;
@@ -129,7 +130,7 @@ public:
 
     ZVDbm* dbm = nullptr;
     ZVStateMachine* machine = nullptr;
-    std::unique_ptr<SwipeTraceFeeder> feeder;
+    std::unique_ptr<SwipeTracePen> pen;
 
 private:
     std::unique_ptr<HostEngine> engine;
@@ -260,8 +261,8 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         tapKey = -1;
         const uint32_t searchedBefore = machine.GetSearchEndTime();
         const int64_t posted = GetEngineTimeOfDayMs();
-        session.feeder->Post(trace);
-        session.feeder->WaitForAnalysis();
+        session.pen->Draw(trace);
+        session.pen->WaitForAnalysis();
         // A trace the analysis took for a tap runs no trace search.
         const uint32_t searched = machine.GetSearchEndTime();
         const int64_t end = searched != searchedBefore ? int64_t(searched) : GetEngineTimeOfDayMs();
@@ -330,6 +331,12 @@ int RunDecode(const char* dataFolder, const char* userFolder, const char* swipeF
         std::fflush(stdout);
     }
     SetHostEventObserver(nullptr);
+    if (!cold) {
+        // What the traces wrote, as the next trace's context saw it.
+        const EditorModel& editor = EditorModel::Instance();
+        std::printf("text: \"%s%s\"\n", Utf8(editor.GetText()).c_str(),
+                    Utf8(editor.GetPreEditText()).c_str());
+    }
     std::printf(
         "summary: %s words %u traces %d in-lexicon %d top1 %.1f top4 %.1f top1-all %.1f "
         "top4-all %.1f median-ms %lld p95-ms %lld to-editor-median-ms %lld to-editor-p95-ms "

@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "dbm/Dbm.h"
+#include "runtime/Bridge.h"
 #include "runtime/MouseData.h"
+#include "statemachine/StateMachine.h"
 #include "trace/BackEndEventQueue.h"
 #include "trace/IPAnalyzer.h"
 
@@ -141,6 +143,44 @@ bool SwipeTraceFeeder::WaitForAnalysis(int waitMs) {
     }
     // A stopping analyzer drains its queue unanalysed.
     return analyzer.IsRunning();
+}
+
+SwipeTracePen::SwipeTracePen(ZVStateMachine& machine, ZVCIPAnalyzer& analyzer, const ZVDbm& dbm)
+    : machine(machine), analysis(analyzer, dbm) {}
+
+int SwipeTracePen::Draw(const SwipeTrace& trace) {
+    if (trace.points.empty()) {
+        return 0;
+    }
+    int earliest = trace.points.front().time;
+    for (const SwipePoint& point : trace.points) {
+        earliest = std::min(earliest, point.time);
+    }
+    // Time 0 would make the machine read the clock, and a time below the first sample time
+    // would read as a marker.
+    const int start = std::max(ZVCMouseData::kFirstTime, GetEngineTimeOfDayMs());
+    auto screen = [](const SwipePoint& point) {
+        return ZVPoint(static_cast<int>(std::lround(point.x)),
+                       static_cast<int>(std::lround(point.y)));
+    };
+    auto time = [&](const SwipePoint& point) { return start + (point.time - earliest); };
+    constexpr int kPointer = 0;
+    constexpr int kReplay = 1;
+    const SwipePoint& first = trace.points.front();
+    if (machine.PenDown(kPointer, screen(first), time(first), kReplay) == 0) {
+        return 0;
+    }
+    const size_t last = trace.points.size() - 1;
+    for (size_t i = 1; i < last; ++i) {
+        machine.PenMove(kPointer, screen(trace.points[i]), time(trace.points[i]));
+    }
+    const SwipePoint& end = trace.points[last];
+    machine.PenUp(kPointer, screen(end), time(end), kReplay);
+    return static_cast<int>(trace.points.size());
+}
+
+bool SwipeTracePen::WaitForAnalysis(int waitMs) {
+    return analysis.WaitForAnalysis(waitMs);
 }
 
 }  // namespace zorvo

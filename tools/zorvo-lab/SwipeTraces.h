@@ -9,6 +9,7 @@
 
 class ZVCIPAnalyzer;
 class ZVDbm;
+class ZVStateMachine;
 
 namespace zorvo {
 
@@ -77,6 +78,28 @@ public:
 private:
     ZVCIPAnalyzer& analyzer;
     const ZVDbm& dbm;
+};
+
+// Draws recorded traces through the state machine as a finger does: pen-down on the first
+// sample, pen-moves, pen-up on the last (a trace of one sample is a tap), the frame pixels as
+// screen pixels. The machine then does what it does for a user: the pen-down settles the word
+// before, the samples reach the analyzer in design units, and the next word's automatic space
+// goes before it, so that the edit history (the context of the next trace) is text with spaces.
+// The strokes carry the replay flag: the stroke ends at the pen-up, with no join wait. Sample
+// times run on the engine clock from the pen-down, spaced as recorded. On the UI thread.
+class SwipeTracePen {
+public:
+    SwipeTracePen(ZVStateMachine& machine, ZVCIPAnalyzer& analyzer, const ZVDbm& dbm);
+
+    // The number of samples given to the machine: 0 for a trace without points or when the
+    // machine refuses the pen-down (no analyzer running, no host services).
+    int Draw(const SwipeTrace& trace);
+    // As SwipeTraceFeeder::WaitForAnalysis.
+    bool WaitForAnalysis(int waitMs = SwipeTraceFeeder::kDefaultWaitMs);
+
+private:
+    ZVStateMachine& machine;
+    SwipeTraceFeeder analysis;
 };
 
 }  // namespace zorvo

@@ -410,6 +410,11 @@ ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QSt
         const QString words = step.names.join(QLatin1Char(' '));
         if (painted >= 0) {
             latencies_ << painted - released;
+        }
+        if (!printLatencies_) {
+            return result;
+        }
+        if (painted >= 0) {
             std::printf("latency: %s %lld ms\n", qPrintable(words),
                         static_cast<long long>(painted - released));
         } else {

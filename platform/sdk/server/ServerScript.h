@@ -45,6 +45,8 @@ public:
     // Of the last run: per stroke, the milliseconds from its release to the keyboard view's
     // first paint after the field's preedit or text changed ("latency:" lines on stdout).
     const QList<qint64>& Latencies() const { return latencies_; }
+    // Whether Run writes the "latency:" lines (it does unless told).
+    void SetPrintLatencies(bool print) { printLatencies_ = print; }
 
 private:
     struct Step {
@@ -68,6 +70,7 @@ private:
     QHash<QString, QPointF> points_;
     double pointStep_ = 10;
     QList<qint64> latencies_;
+    bool printLatencies_ = true;
 };
 
 }  // namespace zorvo

@@ -915,13 +915,36 @@ TEST_F(OrilaEditorTest, AHostPreeditAndTheNextUpdate) {
         EXPECT_EQ(Sent(), Log{"preedit 'wor' 3"}) << "sent again with the selection's formats";
         editor->GetSurroundingText(text, cursor);
         EXPECT_EQ(text, "hello wor") << "no longer pending";
+        engine->selection = {-1, 0, 0};
+        HostCompose("word");
+        const ZvEditRange before = editor->GetPreEdit()->GetSelectionRange();
         Clear();
         editor->Update();
-        EXPECT_EQ(Sent(), Log{}) << "the same selection is not sent again";
-        engine->selection = {-1, 0, 0};
+        EXPECT_EQ(engine->log, (Log{"OnEditorUpdate", "GetSelection"}));
+        EXPECT_EQ(editor->GetPreEdit()->GetSelectionRange(), before) << "the engine reports none";
+        EXPECT_EQ(Sent(), Log{});
+    }
+}
+
+// The field's answer to the engine's own preedit is no news: told to the engine, it would finish
+// the word being composed.
+TEST_F(OrilaEditorTest, AnUpdateWithoutAHostPreeditLeavesTheEngineAlone) {
+    for (Kind kind : kKinds) {
+        SCOPED_TRACE(kind == Kind::kLine ? "line" : "text");
+        Open(kind, "hello ", 6);
+        Compose("wor");
+        engine->selection = {0, 7, 2};
+        Clear();
         editor->Update();
-        EXPECT_EQ(editor->GetPreEdit()->GetSelectionRange(), (ZvEditRange{0, 1, 2}))
-            << "the engine reports none";
+        EXPECT_EQ(engine->log, Log{});
+        EXPECT_EQ(Sent(), Log{});
+        EXPECT_EQ(editor->GetState(), ZvOrilaEditor::S_ZORVO_COMPOSING_TEXT);
+        EXPECT_EQ(editor->GetPreEdit()->GetText(), "wor");
+        HostCompose("word");
+        editor->Update();
+        Clear();
+        editor->Update();
+        EXPECT_EQ(engine->log, Log{}) << "only the update right after the host's preedit";
     }
 }
 

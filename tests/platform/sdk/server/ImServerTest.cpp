@@ -209,6 +209,31 @@ TEST_F(ImServerTest, AnAnchorByNamePicksThatItem) {
     EXPECT_EQ(script.Run(server_, nullptr, &why), ServerScript::Passed) << why.toStdString();
 }
 
+// A stroke's latency runs from its release to the view's first paint after the field changed;
+// the points may come from the output folder, where a run wrote them.
+TEST_F(ImServerTest, AStrokeGivesItsLatencyAndPointsComeFromTheOutputFolder) {
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    QFile points(out.filePath("keys.points"));
+    ASSERT_TRUE(points.open(QIODevice::WriteOnly));
+    points.write("step 0.05\nh 0.15 0.5\nh2 0.18 0.5\n");
+    points.close();
+    const QString path = dir.filePath("latency.script");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // A stroke within the key h clicks it; a tap is no stroke and has no latency.
+    file.write("focus line\nanchor MSceneWindow\npoints keys.points\ntrace h h2\n"
+               "expect-preedit h\ntrace h\nexpect-preedit hh\n");
+    file.close();
+    ServerScript script;
+    script.SetPrintLatencies(false);
+    QString why;
+    ASSERT_EQ(script.Load(path, out.path(), &why), ServerScript::Passed) << why.toStdString();
+    ASSERT_EQ(script.Run(server_, nullptr, &why), ServerScript::Passed) << why.toStdString();
+    ASSERT_EQ(script.Latencies().size(), 1);
+    EXPECT_GE(script.Latencies().first(), 0);
+}
+
 // The keyboard's window turns; its region, the mask and the upright screenshot turn with it.
 TEST_F(ImServerTest, TheKeyboardTurnsWithTheApplication) {
     Focus("line");
