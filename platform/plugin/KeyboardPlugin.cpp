@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 #include "platform/im/InputMethod.h"
-#include "platform/sdk/im/MAbstractInputMethodSettings.h"
+#include "platform/plugin/InputMethodSettings.h"
 #include "platform/sdk/touch/MLibrary.h"
 #include "platform/sdk/touch/MLocale.h"
 
@@ -70,7 +70,7 @@ MAbstractInputMethodSettings* ZorvoKeyboardPlugin::createInputMethodSettings() {
         MLocale::setDefault(MLocale());
         defaultLocaleSet = true;
     }
-    return nullptr;
+    return new ZorvoInputMethodSettings(context);
 }
 
 QSet<MInputMethod::HandlerState> ZorvoKeyboardPlugin::supportedStates() const {

@@ -68,6 +68,15 @@ PLANTED.extend([
      '#include "ui/runtime/Sink.h"', "platform/sdk/server/Server.cpp:2:"),
 ])
 
+# The settings application: the stand-ins and the settings object's interface, nothing else.
+SOUND.update({
+    "platform/plugin/InputMethodSettingsBase.h": '#include "platform/sdk/im/Host.h"\n',
+    "platform/sdk/settingsapp/main.cpp": '#include "platform/sdk/im/Host.h"\n'
+                                         '#include "platform/plugin/InputMethodSettingsBase.h"\n',
+})
+PLANTED.append(("the settings application reaches the plugin", "platform/sdk/settingsapp/main.cpp",
+                '#include "platform/Plugin.h"', "platform/sdk/settingsapp/main.cpp:3:"))
+
 # --- the floors of ui/ ---
 SOUND.update({
     "engine/runtime/qt/EngineFolders.h": "",

@@ -4,6 +4,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
+#include "platform/sdk/touch/MButtonSwitchView.h"
 #include "platform/sdk/touch/MStyleDefaults.h"
 #include "platform/sdk/touch/MTheme.h"
 
@@ -68,6 +69,19 @@ void MButton::setText(const QString& text) {
     }
 }
 
+const char* const MButton::switchType = "switch";
+
+void MButton::setViewType(const QString& type) {
+    viewType_ = type;
+    if (type == QLatin1String(switchType)) {
+        setView(new MButtonSwitchView);
+    } else {
+        setView(new MButtonView);
+    }
+    updateGeometry();
+    update();
+}
+
 void MButton::setIconID(const QString& iconID) {
     iconID_ = iconID;
     update();
@@ -99,6 +113,9 @@ void MButton::click() {
 QSizeF MButton::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const {
     if (which != Qt::PreferredSize && which != Qt::MinimumSize) {
         return MWidgetController::sizeHint(which, constraint);
+    }
+    if (viewType_ == QLatin1String(switchType)) {
+        return view()->sizeHint(which, constraint);
     }
     const MButtonStyle& style = ButtonStyleOf(view());
     const QSizeF text = TextSize(*this);

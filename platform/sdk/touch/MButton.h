@@ -61,6 +61,10 @@ public:
     bool isChecked() const { return checked_; }
     void setChecked(bool checked);
     void click();
+    // The view's kind: switchType paints an on/off switch, anything else a push button.
+    static const char* const switchType;
+    QString viewType() const { return viewType_; }
+    void setViewType(const QString& type);
 
 signals:
     void clicked();
@@ -77,6 +81,7 @@ private:
 
     QPointer<MButtonModel> model_;
     QString iconID_;
+    QString viewType_;
     bool checkable_ = false;
     bool checked_ = false;
 };

@@ -153,7 +153,8 @@ TEST(GeneratedHelpFileTest, EveryCodeTheEngineLooksUpHasASection) {
     for (const char* code :
          {"AF", "Yw", "Zw", "w", "Xw", "q",  "Xq", "Ys", "u",  "Xu", "EU", "X|", "AJ",
           "XJ", "IG", "IH", "~", "X~", "0",  "X0", "^",  "X^", "1",  "X1", "AB", "AE",
-          "AA", "r",  "EI", "]", "Xo", "GD", "GE", "GF", "GK", "GH", "GI", "JL", "JM"}) {
+          "AA", "r",  "EI", "]", "Xo", "GD", "GE", "GF", "GK", "GH", "GI", "JL", "JM",
+          "AG"}) {
         codes.insert(code);
     }
     for (const char* code : KeyLabelCodes) {
