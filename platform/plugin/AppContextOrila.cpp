@@ -12,6 +12,7 @@
 #include "platform/dialogs/HtmlViewDialog.h"
 #include "platform/dialogs/ListDialog.h"
 #include "platform/dialogs/MessageBoxOrila.h"
+#include "platform/dialogs/SettingsDialog.h"
 #include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/plugin/AppFeedbackOrila.h"
 #include "platform/sdk/im/MAbstractInputMethodHost.h"
@@ -33,10 +34,10 @@
 #include "ui/engine/LangInfo.h"
 #include "ui/engine/LanguageTable.h"
 #include "ui/keyboard/KeyboardPanelWidget.h"
+#include "ui/panel/WidgetAdapter.h"
 #include "ui/util/Languages.h"
 #include "ui/util/Paths.h"
 #include "ui/util/Screen.h"
-#include "ui/panel/WidgetAdapter.h"
 #include "ui/util/Strings.h"
 
 const QString ZvAppContextOrila::kMultitouchKey =
@@ -44,15 +45,14 @@ const QString ZvAppContextOrila::kMultitouchKey =
 const QString ZvAppContextOrila::kEnabledLayoutsKey =
     QStringLiteral("/orilatouch/inputmethods/onscreen/enabled");
 const QString ZvAppContextOrila::kAppDataKey = QStringLiteral("/zorvo/appdata");
-const QString ZvAppContextOrila::kPlatformKeyboardLibrary =
-    QStringLiteral("liborila-keyboard.so");
+const QString ZvAppContextOrila::kPlatformKeyboardLibrary = QStringLiteral("liborila-keyboard.so");
 
 namespace {
 
 // Filled when the library is loaded.
 const QStringList kBannerStyles = {
-    QStringLiteral("FullEventBanner"),   QStringLiteral("ShortEventBanner"),
-    QStringLiteral("PrivateEventBanner"), QStringLiteral("InformationBanner"),
+    QStringLiteral("FullEventBanner"),       QStringLiteral("ShortEventBanner"),
+    QStringLiteral("PrivateEventBanner"),    QStringLiteral("InformationBanner"),
     QStringLiteral("LockScreenEventBanner"), QStringLiteral("SystemBanner"),
     QStringLiteral("GenericBanner")};
 constexpr int kInformationBanner = 3;
@@ -158,9 +158,8 @@ RefPtr<ZvChoiceListControl> ZvAppContextOrila::CreateChoiceListControl() {
     if (QGraphicsScene* const scene = GetScene()) {
         scene->addItem(adapter.Get());
     }
-    const RefPtr<ZvChoiceListControl> control =
-        new ZvChoiceListControl(ZvPanelContextRef(static_cast<IZvPanelContext*>(this)),
-                                ZvWidgetRef(adapter.Get()));
+    const RefPtr<ZvChoiceListControl> control = new ZvChoiceListControl(
+        ZvPanelContextRef(static_cast<IZvPanelContext*>(this)), ZvWidgetRef(adapter.Get()));
     control->Initialize();
     control->SetBackgroundColor(0);
     control->SetClearBeforePaint(true);
@@ -433,7 +432,8 @@ ZvDialogRef ZvAppContextOrila::CreateTutorialDialog(int mode) {
 }
 
 ZvDialogRef ZvAppContextOrila::CreateSettingsDialog() {
-    return nullptr;
+    return ZvDialogRef(new ZvDialogOrila(RefPtr<ZvAppContext>(this),
+                                         new SettingsDialogOrila(RefPtr<ZvAppContext>(this))));
 }
 
 ZvDialogRef ZvAppContextOrila::CreateLangListDialog() {

@@ -1,14 +1,14 @@
 #include <gmock/gmock.h>
 
 #include <QDir>
-#include <QImage>
-#include <QPainter>
-#include <QStyleOptionGraphicsItem>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QJsonObject>
 #include <QLocale>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
+#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 
@@ -22,6 +22,7 @@
 #include "platform/dialogs/DialogState.h"
 #include "platform/dialogs/HtmlViewDialog.h"
 #include "platform/dialogs/MessageBoxOrila.h"
+#include "platform/dialogs/SettingsDialog.h"
 #include "platform/dialogs/TutorialViewDialog.h"
 #include "platform/plugin/AppContextOrila.h"
 #include "platform/sdk/server/ServerTrace.h"
@@ -141,9 +142,13 @@ TEST_F(AppContextOrilaTest, TheInstalledLanguagesComeFromTheDatabaseNames) {
         std::vector<LanguagePair> expected;
     } rows[] = {
         {"the Zorvo prefix names the same language again",
-         {"EnglishUS.qdb.le", "ZorvoEnglishUS.qdb.le"}, false, {english, english}},
+         {"EnglishUS.qdb.le", "ZorvoEnglishUS.qdb.le"},
+         false,
+         {english, english}},
         {"unknown names and other files are left out",
-         {"Klingon.qdb.le", "French.qdb.le", "notes.txt", "Zorvo.qdb.le"}, false, {french}},
+         {"Klingon.qdb.le", "French.qdb.le", "notes.txt", "Zorvo.qdb.le"},
+         false,
+         {french}},
         {"no database", {}, false, {}},
         {"the data folder went away", {"EnglishUS.qdb.le"}, true, {}},
     };
@@ -183,10 +188,13 @@ TEST_F(AppContextOrilaTest, ThePlatformKeyboardsSubViewsEnableTheirLanguages) {
         std::vector<int> expected;
     } rows[] = {
         {"another library's pair is not the platform keyboard's",
-         {platform, "fr.xml", "libother-keyboard.so", "en_gb.xml"}, {0, 1}},
-        {"two pairs of the platform keyboard", {platform, "fr.xml", platform, "en_gb.xml"},
+         {platform, "fr.xml", "libother-keyboard.so", "en_gb.xml"},
+         {0, 1}},
+        {"two pairs of the platform keyboard",
+         {platform, "fr.xml", platform, "en_gb.xml"},
          {0, 1, 2}},
-        {"an odd entry at the end is left alone", {"libother-keyboard.so", platform, "fr.xml"},
+        {"an odd entry at the end is left alone",
+         {"libother-keyboard.so", platform, "fr.xml"},
          {0}},
         {"the suffix is compared with its case", {platform, "de_de.XML"}, {0}},
         {"no value gives the default only", {}, {0}},
@@ -433,13 +441,15 @@ TEST_F(AppContextOrilaTest, TheEditorAndDialogFacesReachTheContext) {
     EXPECT_EQ(dialogs->IsTraceVisible(), context->IsTraceVisible());
     // The language list and the about dialog are made (ContextDialogsTest shows them); never
     // shown, their toolkit dialogs go with their wrappers.
-    const ZvDialogRef made[] = {dialogs->CreateLangListDialog(), dialogs->CreateAboutDialog()};
+    const ZvDialogRef made[] = {dialogs->CreateLangListDialog(), dialogs->CreateAboutDialog(),
+                                dialogs->CreateSettingsDialog()};
     for (const ZvDialogRef& dialog : made) {
         auto* wrapper = dynamic_cast<ZvDialogOrila*>(dialog.Get());
         ASSERT_TRUE(wrapper);
         EXPECT_TRUE(wrapper->Dialog());
     }
-    EXPECT_FALSE(dialogs->CreateSettingsDialog());
+    EXPECT_TRUE(
+        dynamic_cast<SettingsDialogOrila*>(dynamic_cast<ZvDialogOrila*>(made[2].Get())->Dialog()));
     // The message boxes are the toolkit's, on this context, and the state is the platform's.
     const ZvDialogRef notice = dialogs->CreateOkBox(Str(L"Zorvo"), Str(L"Saved."));
     const ZvDialogRef question =
@@ -471,10 +481,9 @@ TEST_F(AppContextOrilaTest, ThePageDialogFactoriesMakeTheWebViewDialogs) {
     } rows[] = {
         {"help", ZvDialogRef(dialogs->CreateHelpDialog(3).Get()), HtmlViewDialogOrila::kHelp,
          false},
-        {"tips", ZvDialogRef(dialogs->CreateTipsDialog().Get()), HtmlViewDialogOrila::kTips,
-         false},
-        {"markup", ZvDialogRef(context->CreateMarkupDialog().Get()),
-         HtmlViewDialogOrila::kTutorial, true},
+        {"tips", ZvDialogRef(dialogs->CreateTipsDialog().Get()), HtmlViewDialogOrila::kTips, false},
+        {"markup", ZvDialogRef(context->CreateMarkupDialog().Get()), HtmlViewDialogOrila::kTutorial,
+         true},
         {"tutorial", dialogs->CreateTutorialDialog(2), -1, false},
     };
     for (const auto& row : rows) {
