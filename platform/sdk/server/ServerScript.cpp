@@ -37,6 +37,10 @@ constexpr int kPollMs = 10;
 constexpr int kStrokeStepMs = 10;
 constexpr int kStrokeEndRests = 3;
 constexpr int kTapHoldMs = 60;
+// An anchored item has settled once its place held for this many steps.
+constexpr int kSettledTurns = 3;
+constexpr int kSettleStepMs = 40;
+constexpr int kSettleBoundMs = 5000;
 // How long after a stroke's release a word may take to show before no latency is written.
 constexpr int kLatencyWaitMs = 5000;
 
@@ -501,6 +505,22 @@ ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QSt
                                       .arg(step.text)
                                       .arg(step.number)
                                       .arg(seen));
+            }
+            // A keyboard still sliding in moves the item between a press and its release: go on
+            // once it has kept its place for a while, or after a bound on a starved machine.
+            QElapsedTimer settling;
+            settling.start();
+            QPoint last;
+            place(QPointF(0.5, 0.5), last);
+            int steady = 0;
+            while (steady < kSettledTurns && settling.elapsed() < kSettleBoundMs) {
+                QTest::qWait(kSettleStepMs);
+                QPoint now;
+                if (!place(QPointF(0.5, 0.5), now)) {
+                    return fail(step, QStringLiteral("the anchor \"%1\" is gone").arg(anchorName));
+                }
+                steady = now == last ? steady + 1 : 0;
+                last = now;
             }
         } else if (c == QLatin1String("trace")) {
             const QList<QPointF>& points = step.points;
