@@ -224,19 +224,30 @@ void ChoiceListControllerHWCL::ClearHostList() {
 }
 
 void ChoiceListControllerHWCL::HideList() {
-    if (GetApplicationIntegration() == nullptr) {
-        return;
+    if (GetApplicationIntegration() != nullptr) {
+        if (UsesEngineDrawing() && IsWindowVisible()) {
+            ChoiceListControllerDelux::HideList();
+        } else if (lockedState == 0) {
+            ClearHostList();
+        }
     }
-    if (UsesEngineDrawing() && IsWindowVisible()) {
-        ChoiceListControllerDelux::HideList();
-    } else if (lockedState == 0) {
-        ClearHostList();
-    }
+    EndHelpText();
 }
 
 void ChoiceListControllerHWCL::Close() {
     ChoiceListControllerDelux::HideList();
     ClearHostList();
+    EndHelpText();
+}
+
+void ChoiceListControllerHWCL::EndHelpText() {
+    // A help text is gone once its list closes. Its mode left standing would count as an active
+    // host list for the next traced word: the word would stay open in the text, and its commit,
+    // once the new list is no longer active, would write it a second time. (A prompt keeps its
+    // mode: its pick may still come after the list closes.)
+    if (listMode == kModeHelpText) {
+        ResetMode();
+    }
 }
 
 void ChoiceListControllerHWCL::ClearHostCandidates() {

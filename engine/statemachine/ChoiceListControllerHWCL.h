@@ -41,6 +41,7 @@ public:
     void OnPenMove(const ZVPoint& point, int time) override;
     // The framed list, or the host list (left alone while locked).
     void Redraw() override;
+    // Both also end a help text: once it is off the host's bar, it is no active list.
     void HideList() override;
     // Closes both lists, the locked one too.
     void Close() override;
@@ -62,6 +63,8 @@ private:
     // One entry that maps to choice 0.
     void ShowSingleEntry(const Str& text, CandidateAttributes attributes);
     void ClearHostList();
+    // Leaves the help-text mode (the others stay until the next Configure).
+    void EndHelpText();
 
     std::vector<int> hostIndexMap;
     bool hasHostList = false;

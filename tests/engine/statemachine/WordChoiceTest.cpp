@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/statemachine/EntryFixture.h"
 #include "runtime/SettingsStore.h"
+#include "statemachine/ChoiceListControllerHWCL.h"
 #include "support/fakes/FakeEngineServices.h"
 
 namespace zorvo::test {
@@ -87,6 +89,59 @@ TEST_F(WordChoiceTest, APickWritesThePickedCandidate) {
     Pick(1);
     EXPECT_EQ(Text(), "Help");
     EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE);
+}
+
+// The engine's own controller over the host's bar: a refused search leaves its help text there,
+// and the help text's mode must not outlive the pen-down that closes it.
+class HostListWordChoiceTest : public WordChoiceTest {
+protected:
+    void SetUp() override {
+        WordChoiceTest::SetUp();
+        if (!IsSkipped()) {
+            host = std::make_unique<ChoiceListControllerHWCL>(manager.get());
+            StateMachineAccess::BindChoiceList(manager.get(), host.get());
+        }
+    }
+    void TearDown() override {
+        // The controller listens to the choice manager: it goes first.
+        StateMachineAccess::BindChoiceList(nullptr, nullptr);
+        host.reset();
+        WordChoiceTest::TearDown();
+    }
+    // A trace as the pen leaves it: its pen-down closes the list, the entry before is
+    // committed, and the new one fills the list.
+    void TraceWord(const wchar_t* text) {
+        Machine().CloseChoiceList();
+        Machine().SetEntryType(M::ET_TRACE);
+        Machine().SetCandidates(Candidates({{text}}));
+        Machine().SetSelectedIndex(0);
+        Machine().FillWordChoiceWindow();
+    }
+    std::unique_ptr<ChoiceListControllerHWCL> host;
+};
+
+// A refused search leaves its help text in the host's bar; the next trace's pen-down closes it.
+TEST_F(HostListWordChoiceTest, TracesAfterARefusedSearchAreWrittenOnceEachWithASpace) {
+    Edit(L"");
+    TraceWord(L"hello");
+    EXPECT_EQ(Text(), "Hello");
+    Machine().ShowHelpText(Str(L"Trace a word"));
+    EXPECT_TRUE(host->IsActive(0)) << "the help text stands in the host's bar";
+    const struct {
+        const wchar_t* word;
+        const char* text;
+    } steps[] = {{L"help", "Hello help"}, {L"world", "Hello help world"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        TraceWord(step.word);
+        EXPECT_FALSE(host->IsActive(0));
+        EXPECT_EQ(Text(), step.text);
+        EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE) << "committed at once";
+    }
+    // The next pen-down finds nothing open to write again.
+    Machine().CloseChoiceList();
+    Machine().SetEntryType(M::ET_TRACE);
+    EXPECT_EQ(Text(), "Hello help world");
 }
 
 // In a password field only a good first candidate is written; any other is refused.
