@@ -121,6 +121,12 @@ constexpr wchar_t kBackspaceChar = 8;
 constexpr wchar_t kTabChar = 9;
 constexpr wchar_t kDeleteChar = 127;
 
+// The list offers words for the user dictionary (or one of its words for deletion).
+bool ShowsOffer(const ZVChoiceListController* list) {
+    return list != nullptr && list->GetMode() >= ZVChoiceListController::kModeAddWord &&
+           list->GetMode() <= ZVChoiceListController::kModeDeleteWord;
+}
+
 int PositionOf(int code) {
     if (code == 0) {
         return kPlain;
@@ -436,6 +442,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         return 0;
     }
     integration->InvalidateTextCache();
+    const bool offerStood = ShowsOffer(choiceListController);
     if (tentativeEntryType == ET_TEXT) {
         int start = -1;
         int end = -1;
@@ -745,7 +752,10 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
     if (!searchTook) {
         [[maybe_unused]] BatchEdit batch;
         const int type = tentativeEntryType;
-        if (IsChoiceListActive() && type == ET_NONE && reEditKind != 5) {
+        // An offer of the word this key has just ended stays for its pick; a list that stood
+        // before the key goes.
+        const bool offerRaised = !offerStood && ShowsOffer(choiceListController);
+        if (IsChoiceListActive() && type == ET_NONE && reEditKind != 5 && !offerRaised) {
             HideChoiceList();
         }
         if (type != ET_NONE) {

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/statemachine/KeyFixture.h"
 #include "runtime/Charset.h"
+#include "statemachine/ChoiceListControllerHWCL.h"
+#include "statemachine/EngineEvents.h"
+#include "support/Utf8.h"
 
 namespace zorvo::test {
 namespace {
@@ -276,6 +283,84 @@ TEST_F(KeyInputTest, KoreanKeepsTypedJamoUncomposedUntilOutput) {
         Special(kSpecialBackspace);
         EXPECT_EQ(std::wstring(Model().GetText()), row.afterTwoBackspaces);
         Machine().CommitTentativeWord(0, 0, 1, 0, 0);
+    }
+}
+
+// The offer's prompt as a help file has it.
+constexpr const char kPromptFile[] = "<~GL>Add \"<^^>\"?</~GL>\n";
+
+bool LoadPromptFile(const Str& /*language*/, std::vector<uint8_t>& image) {
+    image.assign(kPromptFile, kPromptFile + sizeof kPromptFile - 1);
+    return true;
+}
+
+// The controller the system normally uses: the offers stand in the host's bar.
+class HostBarKeyTest : public KeyInputTest {
+protected:
+    void SetUp() override {
+        makeHelpTextStore = [] { return new HelpTextStore(LoadPromptFile, Str(L"English")); };
+        KeyInputTest::SetUp();
+        if (!IsSkipped()) {
+            host = std::make_unique<ChoiceListControllerHWCL>(manager.get());
+            StateMachineAccess::BindChoiceList(manager.get(), host.get());
+        }
+    }
+    void TearDown() override {
+        // The controller listens to the choice manager: it goes first.
+        StateMachineAccess::BindChoiceList(nullptr, nullptr);
+        host.reset();
+        KeyInputTest::TearDown();
+    }
+    void TapWord(const char* word) {
+        for (const char* c = word; *c != 0; ++c) {
+            Tap(LetterKey(*c));
+        }
+    }
+    // The texts of the last list the host's bar was given.
+    static std::vector<std::string> Bar() {
+        const auto lists = Model().CandidateLists();
+        std::vector<std::string> texts;
+        if (!lists.empty()) {
+            for (const EditorModel::Candidate& entry : lists.back()) {
+                texts.push_back(Utf8Of(Str(entry.text.c_str())));
+            }
+        }
+        return texts;
+    }
+    std::unique_ptr<ChoiceListControllerHWCL> host;
+};
+
+// A key that ends an unknown tapped word keeps the offer it raised, for the host's pick; the
+// next key takes an offer left unpicked away.
+TEST_F(HostBarKeyTest, AnOfferOfTheWordAKeyEndedStaysForItsPick) {
+    const struct {
+        const char* word;
+        char end;
+        bool pick;
+        const char* text;
+    } rows[] = {{"blorft", '.', true, "so blorft."},
+                {"zindle", ',', true, "so zindle,"},
+                {"quorp", '.', false, "so quorp.h"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        Edit(L"so ");
+        TapWord(row.word);
+        Tap(LetterKey(row.end));
+        const std::string offer = std::string("Add \"") + row.word + "\"?";
+        EXPECT_EQ(Bar(), std::vector<std::string>{offer});
+        EXPECT_TRUE(host->IsActive(0));
+        if (row.pick) {
+            Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+        } else {
+            Tap(LetterKey('h'));
+            Machine().CommitTentativeWord(1, 0, 1, 0, 0);
+        }
+        EXPECT_TRUE(Bar().empty());
+        EXPECT_FALSE(host->IsActive(0));
+        EXPECT_EQ(Text(), row.text);
+        const std::wstring word(row.word, row.word + std::strlen(row.word));
+        EXPECT_EQ(dbm->FindWordText(Str(word.c_str()), nullptr),
+                  row.pick ? ZVDbm::kWordInUserDb : ZVDbm::kWordNotFound);
     }
 }
 
