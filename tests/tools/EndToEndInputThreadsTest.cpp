@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"AWordWrittenBeforeTheHideStays",
          {"trace it", "trace was", "tap fun", "hide", "show"},
          "It was fun|"},
+        // The offer goes with the move, and the word under the cursor is left as it is.
+        {"ACursorMoveEndsAnOffer",
+         {"setting 15 1", "trace hello", "tap blorft", "key space", "cursor 3", "pick 1"},
+         "Hel|lo blorft "},
     })),
     RowName);
 
@@ -134,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"APreeditWordSurvivesTheHide",
          {"trace it", "trace was", "tap fun", "hide", "show"},
          "It was fun|"},
+        // The offer goes with the move, and the word under the cursor is taken up as without it.
+        {"ACursorMoveEndsAnOffer",
+         {"setting 15 1", "trace hello", "tap blorft", "key space", "cursor 3", "pick 1"},
+         "Hello's| blorft "},
     })),
     RowName);
 

@@ -364,5 +364,23 @@ TEST_F(HostBarKeyTest, AnOfferOfTheWordAKeyEndedStaysForItsPick) {
     }
 }
 
+// The offer is about the word at the old cursor: a move into another word ends it, and the bar
+// that stood leaves that word as it is.
+TEST_F(HostBarKeyTest, ACursorMoveEndsAnOffer) {
+    Edit(L"so ");
+    TapWord("blorft");
+    Tap(LetterKey('.'));
+    ASSERT_EQ(Bar(), std::vector<std::string>{"Add \"blorft\"?"});
+    Model().SetText(Str(L"so blorft."), 1);
+    integration->InvalidateTextCache();
+    Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+    EXPECT_TRUE(Bar().empty());
+    EXPECT_FALSE(host->IsActive(0));
+    EXPECT_EQ(Model().Describe(), "s|o blorft.");
+    Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+    EXPECT_EQ(Model().Describe(), "s|o blorft.");
+    EXPECT_EQ(dbm->FindWordText(Str(L"blorft"), nullptr), ZVDbm::kWordNotFound);
+}
+
 }  // namespace
 }  // namespace zorvo::test
