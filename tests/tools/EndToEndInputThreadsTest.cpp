@@ -61,9 +61,10 @@ const FieldRow kCommonRows[] = {
     {"AnAllCapitalsFieldLeavesNoCapsLock",
      {"caps all", "focus", "trace good", "caps none", "focus", "trace hello"},
      "GOOD hello|"},
+    // Learned as typed: the field's first capital was the sentence's.
     {"AnUnknownTypedWordIsOfferedAndLearned",
      {"tap blorft", "key space", "pick 0", "trace blorft"},
-     "Blorft Blorft|"},
+     "Blorft blorft|"},
     {"AnUnknownTappedWordBeforeAFullStopIsOffered",
      {"setting 15 1", "tap blorft", "key .", "pick 0", "trace blorft"},
      "Blorft. Blorft|"},
