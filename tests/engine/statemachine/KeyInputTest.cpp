@@ -398,30 +398,40 @@ TEST_F(HostBarKeyTest, AnOfferedWordIsLearnedWithTheUsersCapitalsOnly) {
         {"caps lock", L"so ", 2, "so BLORFT.", "BLORFT"},
         {"in the middle of a sentence", L"so ", 0, "so blorft.", "blorft"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ZVStickyKeys::ClearAll();
-        Edit(row.before);
-        for (int i = 0; i < row.shifts; ++i) {
-            Special(kSpecialShift);
-        }
-        TapWord("blorft");
-        ZVStickyKeys::ClearAll();
-        Tap(LetterKey('.'));
-        EXPECT_EQ(Text(), row.text);
-        EXPECT_EQ(Bar(), std::vector<std::string>{std::string("Add \"") + row.learned + "\"?"});
-        Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
-        const std::string learned(row.learned);
-        const Str word(std::wstring(learned.begin(), learned.end()).c_str());
-        int32_t id = 0;
-        EXPECT_EQ(dbm->FindWordTextExact(word, &id, nullptr, false), ZVDbm::kWordInUserDb);
-        // The next row starts from a dictionary without the word, in whatever case it went in.
-        for (const wchar_t* form : {L"blorft", L"Blorft", L"BLORFT"}) {
-            if (dbm->FindWordTextExact(Str(form), &id, nullptr, false) == ZVDbm::kWordInUserDb) {
-                dbm->DeleteUserWord(static_cast<unsigned>(id), true);
+    // Searched as tapped, or typed literally with the tap search off.
+    const SuggestionOptions shipped = GetSettingsManager()->GetFlags();
+    for (const bool tapSearch : {true, false}) {
+        SCOPED_TRACE(tapSearch ? "tap search" : "no tap search");
+        SuggestionOptions options = shipped;
+        options.suggestion = tapSearch ? shipped.suggestion : 0;
+        GetSettingsManager()->SetSuggestionOptions(options);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            ZVStickyKeys::ClearAll();
+            Edit(row.before);
+            for (int i = 0; i < row.shifts; ++i) {
+                Special(kSpecialShift);
+            }
+            TapWord("blorft");
+            ZVStickyKeys::ClearAll();
+            Tap(LetterKey('.'));
+            EXPECT_EQ(Text(), row.text);
+            EXPECT_EQ(Bar(), std::vector<std::string>{std::string("Add \"") + row.learned + "\"?"});
+            Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+            const std::string learned(row.learned);
+            const Str word(std::wstring(learned.begin(), learned.end()).c_str());
+            int32_t id = 0;
+            EXPECT_EQ(dbm->FindWordTextExact(word, &id, nullptr, false), ZVDbm::kWordInUserDb);
+            // The next row starts from a dictionary without the word, in whatever case it went in.
+            for (const wchar_t* form : {L"blorft", L"Blorft", L"BLORFT"}) {
+                if (dbm->FindWordTextExact(Str(form), &id, nullptr, false) ==
+                    ZVDbm::kWordInUserDb) {
+                    dbm->DeleteUserWord(static_cast<unsigned>(id), true);
+                }
             }
         }
     }
+    GetSettingsManager()->SetSuggestionOptions(shipped);
 }
 
 }  // namespace
