@@ -583,10 +583,15 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         }
     }
     if (trySearch) {
+        const bool startsWord = tentativeEntryType != ET_TAP;
         if (GetKeyboardLayer() == kLetterLayer && tentativeEntryType != ET_TAP &&
             IsAfterWordCharacter() && !settings->GetBool(kConfigNoResume, false) &&
             ((IsLetterOrDigitChar(character) && noResume == 0) || isBackspace)) {
             TakeUpWordBeforeCursor(key);
+        }
+        if (startsWord) {
+            // A word taken up again keeps the case it has.
+            autoCapitalWord = tentativeEntryType != ET_TAP && StartsWithAutoCapital(character);
         }
         if (candidateList == nullptr) {
             candidateList = new WordArray();
@@ -713,6 +718,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
             }
             SetEntryType(ET_TEXT);
             textStr = Str();
+            autoCapitalWord = StartsWithAutoCapital(character);
         }
         if (GetKeyboardLayer() == kNumberLayer) {
             noResume = 1;

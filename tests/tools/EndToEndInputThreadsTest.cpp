@@ -61,9 +61,10 @@ const FieldRow kCommonRows[] = {
     {"AnAllCapitalsFieldLeavesNoCapsLock",
      {"caps all", "focus", "trace good", "caps none", "focus", "trace hello"},
      "GOOD hello|"},
+    // Learned as typed: the field's first capital was the sentence's.
     {"AnUnknownTypedWordIsOfferedAndLearned",
      {"tap blorft", "key space", "pick 0", "trace blorft"},
-     "Blorft Blorft|"},
+     "Blorft blorft|"},
     {"AnUnknownTappedWordBeforeAFullStopIsOffered",
      {"setting 15 1", "tap blorft", "key .", "pick 0", "trace blorft"},
      "Blorft. Blorft|"},
@@ -104,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"AWordWrittenBeforeTheHideStays",
          {"trace it", "trace was", "tap fun", "hide", "show"},
          "It was fun|"},
+        // The offer goes with the move, and the word under the cursor is left as it is.
+        {"ACursorMoveEndsAnOffer",
+         {"setting 15 1", "trace hello", "tap blorft", "key space", "cursor 3", "pick 1"},
+         "Hel|lo blorft "},
     })),
     RowName);
 
@@ -134,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"APreeditWordSurvivesTheHide",
          {"trace it", "trace was", "tap fun", "hide", "show"},
          "It was fun|"},
+        // The offer goes with the move, and the word under the cursor is taken up as without it.
+        {"ACursorMoveEndsAnOffer",
+         {"setting 15 1", "trace hello", "tap blorft", "key space", "cursor 3", "pick 1"},
+         "Hello's| blorft "},
     })),
     RowName);
 

@@ -364,5 +364,75 @@ TEST_F(HostBarKeyTest, AnOfferOfTheWordAKeyEndedStaysForItsPick) {
     }
 }
 
+// The offer is about the word at the old cursor: a move into another word ends it, and the bar
+// that stood leaves that word as it is.
+TEST_F(HostBarKeyTest, ACursorMoveEndsAnOffer) {
+    Edit(L"so ");
+    TapWord("blorft");
+    Tap(LetterKey('.'));
+    ASSERT_EQ(Bar(), std::vector<std::string>{"Add \"blorft\"?"});
+    Model().SetText(Str(L"so blorft."), 1);
+    integration->InvalidateTextCache();
+    Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+    EXPECT_TRUE(Bar().empty());
+    EXPECT_FALSE(host->IsActive(0));
+    EXPECT_EQ(Model().Describe(), "s|o blorft.");
+    Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+    EXPECT_EQ(Model().Describe(), "s|o blorft.");
+    EXPECT_EQ(dbm->FindWordText(Str(L"blorft"), nullptr), ZVDbm::kWordNotFound);
+}
+
+// The user dictionary learns a word in the case the user gave it: a sentence's capital is not
+// the word's, so the word would otherwise come capitalised in the middle of a sentence.
+TEST_F(HostBarKeyTest, AnOfferedWordIsLearnedWithTheUsersCapitalsOnly) {
+    const struct {
+        const char* name;
+        const wchar_t* before;
+        int shifts;  // shift key presses before the word
+        const char* text;
+        const char* learned;
+    } rows[] = {
+        {"automatic capital at a sentence start", L"", 0, "Blorft.", "blorft"},
+        {"automatic capital after a full stop", L"so. ", 0, "so. Blorft.", "blorft"},
+        {"shifted by the user", L"so ", 1, "so Blorft.", "Blorft"},
+        {"caps lock", L"so ", 2, "so BLORFT.", "BLORFT"},
+        {"in the middle of a sentence", L"so ", 0, "so blorft.", "blorft"},
+    };
+    // Searched as tapped, or typed literally with the tap search off.
+    const SuggestionOptions shipped = GetSettingsManager()->GetFlags();
+    for (const bool tapSearch : {true, false}) {
+        SCOPED_TRACE(tapSearch ? "tap search" : "no tap search");
+        SuggestionOptions options = shipped;
+        options.suggestion = tapSearch ? shipped.suggestion : 0;
+        GetSettingsManager()->SetSuggestionOptions(options);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            ZVStickyKeys::ClearAll();
+            Edit(row.before);
+            for (int i = 0; i < row.shifts; ++i) {
+                Special(kSpecialShift);
+            }
+            TapWord("blorft");
+            ZVStickyKeys::ClearAll();
+            Tap(LetterKey('.'));
+            EXPECT_EQ(Text(), row.text);
+            EXPECT_EQ(Bar(), std::vector<std::string>{std::string("Add \"") + row.learned + "\"?"});
+            Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+            const std::string learned(row.learned);
+            const Str word(std::wstring(learned.begin(), learned.end()).c_str());
+            int32_t id = 0;
+            EXPECT_EQ(dbm->FindWordTextExact(word, &id, nullptr, false), ZVDbm::kWordInUserDb);
+            // The next row starts from a dictionary without the word, in whatever case it went in.
+            for (const wchar_t* form : {L"blorft", L"Blorft", L"BLORFT"}) {
+                if (dbm->FindWordTextExact(Str(form), &id, nullptr, false) ==
+                    ZVDbm::kWordInUserDb) {
+                    dbm->DeleteUserWord(static_cast<unsigned>(id), true);
+                }
+            }
+        }
+    }
+    GetSettingsManager()->SetSuggestionOptions(shipped);
+}
+
 }  // namespace
 }  // namespace zorvo::test
