@@ -87,6 +87,20 @@ constexpr float kPassWordBudget = 1.5f;
 constexpr float kNearEndKeyReach = 1.3f;
 constexpr float kNearEndKeyCost = 2.0f;
 
+// When a word's lists score it again, each stretch between its matched points should run the
+// way its keys lead. A stretch that does not (but runs forwards) gets this bend (1 is a straight
+// stretch; bends are capped at 5) instead of losing the word: the first scoring placed every
+// key, and a word it rated best must still reach the list. Dropping such words lost, at
+// 50,000 words, 17 (even) and 11 (odd) in-lexicon targets that the first scoring had accepted,
+// 6 of them rated above the final winner. Top1 sequence/cold at 50,000 words, dropping (even
+// 64.1/62.2, odd 67.9/68.1) against a bend of 1.0: even 65.0/63.2, odd 67.4/67.9; 1.5:
+// 64.8/62.9, 68.4/68.6; 2: 64.3/62.5, 68.4/68.1; 3: 64.3/62.7, 68.4/68.1. Tuned on the odd
+// half 1.5 wins and gains 0.7/0.7 on the even half; tuned on the even half 1.0 wins but loses
+// 0.5/0.2 on the odd half, so 1.5, within 0.3 of it on even, is the smallest bend that gains on
+// both. At 10,000 words: even 68.3/68.6 -> 68.8/69.0, odd 70.5/70.0 -> 71.2/70.7. Top4 gains
+// 1.2 to 1.4 on every run at 50,000 words.
+constexpr float kUnheldSegmentBend = 1.5f;
+
 // The key unit K of the scorers' gap terms (an extra row costs 38 K, a dropped key 44 K, in the
 // eighths of the key distances): the key height in whole coordinate units, divided by 16. Our
 // keyboards hold key sizes in eighths, so keyHeight16 would make K eight times larger and an

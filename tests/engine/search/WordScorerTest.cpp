@@ -806,6 +806,50 @@ TEST_F(WordScorerTest, RescoringRejectsAStretchThatRunsBackwards) {
     }
 }
 
+// The rows run from q to the right. A word whose keys lead the other way keeps its place when
+// its lists score it again, with the fixed bend on each stretch, and pays for it in its score.
+TEST_F(WordScorerTest, RescoringChargesAStretchThatLeavesItsKeysWay) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    s.secondSection = true;
+    s.unmatchedLimit = 100;
+    struct Case {
+        const char* keys;
+        bool againstKeys;
+    };
+    float along = 0;
+    for (const Case& c : {Case{"qwe", false}, Case{"ewq", true}}) {
+        SCOPED_TRACE(c.keys);
+        EmptyRows(5);
+        MakeWord(c.keys);
+        SetWord(c.keys);
+        PlainAccumulators(3);
+        for (int k = 0; k < 3; ++k) {
+            word.letterPoints[k] = int16_t(1 + 8 * k);
+            s.letterWeight[k] = 20;
+        }
+        s.rescoringMode = 1;
+        s.penaltyBudget = 100;
+        s.endReached = 1;
+        s.stillMatching = 1;
+        s.wholeWord = 1;
+        s.currentRow = 5;
+        ASSERT_EQ(s.FinishWalk(&word, false), 1) << Calls();
+        for (int k = 1; k < 3; ++k) {
+            if (c.againstKeys) {
+                EXPECT_FLOAT_EQ(s.letterBend[k], zorvo::search::kUnheldSegmentBend) << k;
+            } else {
+                EXPECT_LT(s.letterBend[k], zorvo::search::kUnheldSegmentBend) << k;
+            }
+        }
+        if (c.againstKeys) {
+            EXPECT_GT(word.score, along) << "the way the keys lead scores better";
+        } else {
+            along = word.score;
+        }
+    }
+}
+
 // A one-section stem "qw" with the suffix "er" (stored from its first key on).
 TEST_F(WordScorerTest, TheSuffixsJunctionTestAndItsKeysTakeOverTheStemsEnd) {
     REQUIRE_WALK();
