@@ -477,7 +477,9 @@ TEST_F(WordScorerTest, TailRowsRejectAtTheBudget) {
     ZVCSearchDB& s = *search;
     s.secondSection = true;
     s.unmatchedLimit = 100;
-    for (float budget : {2.0f, 2.01f}) {
+    // The passed tail row costs its share of its weight.
+    const float charged = 1.0f * zorvo::search::kPassedTurnShare;
+    for (float budget : {1.0f + charged, 1.0f + charged + 0.01f}) {
         SCOPED_TRACE(budget);
         RowSpec row(Turn);
         row.cost = 1;
@@ -494,7 +496,7 @@ TEST_F(WordScorerTest, TailRowsRejectAtTheBudget) {
         s.currentRow = 1;
         s.scorerCallCount = 0;
         const int result = s.FinishWalk(&word, false);
-        EXPECT_EQ(result, budget <= 2.0f ? -1 : 1) << Calls();
+        EXPECT_EQ(result, budget <= 1.0f + charged ? -1 : 1) << Calls();
     }
 }
 
