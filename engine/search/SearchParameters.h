@@ -20,6 +20,25 @@ constexpr int kMaxKeyRows = 6;
 constexpr int kLevelBreakpoints[7] = {0, 100, 200, 400, 750, 900, 1000};
 constexpr int kMaxLevel = 1000;
 
+// Candidates from the whole lexicon by a whole-path match (ShapeCandidates.cpp), for traces
+// whose word the passes never enumerate. The trace and each word's key-centre path are
+// resampled to kShapePoints points; the cost is kShapeWeight times the mean distance of the two
+// shapes (each scaled so that its larger side is kShapeSideKeys keys) plus their mean distance
+// in place, in keys. Only words whose first and last keys lie within kShapeEndRadiusKeys of the
+// trace's ends, and whose path is between kShapeLengthLow and kShapeLengthHigh of the trace's
+// (a key of slack), are ranked; of the best kShapeRankLimit, the first kShapeCandidates the list
+// lacks join it. Their path score is exp(offset + kShapeScoreSlope x cost), the offset the
+// median of the list's own words' log path score minus the slope times their cost.
+constexpr int kShapePoints = 32;
+constexpr float kShapeSideKeys = 2.8f;
+constexpr float kShapeWeight = 2.0f;
+constexpr float kShapeEndRadiusKeys = 1.5f;
+constexpr float kShapeLengthLow = 0.5f;
+constexpr float kShapeLengthHigh = 2.0f;
+constexpr int kShapeRankLimit = 8;
+constexpr int kShapeCandidates = 3;
+constexpr float kShapeScoreSlope = 4.0f;
+
 // The variant switch tables, indexed by the search variant (1 for a language database without
 // a second section, 3 with one; column 0 serves the short tolerance table). Entries that no
 // variant in use reads are 0.
