@@ -348,8 +348,9 @@ int ZVCSearchDB::AddShapeCandidates(WordArray& candidates) {
         return 0;
     }
     // The list's own words tie the two scales together: log plainScore against the whole-path
-    // cost, with the slope fixed, gives each word an offset; the median offset places the new
-    // words.
+    // cost, with the slope fixed, gives each word an offset; an upper quantile of the offsets
+    // places the new words, so that a list word that fits the shape better than its path score
+    // says does not lift them.
     std::vector<float> offsets;
     offsets.reserve(size_t(candidates.GetCount()));
     for (int i = 0; i < candidates.GetCount(); ++i) {
@@ -364,8 +365,9 @@ int ZVCSearchDB::AddShapeCandidates(WordArray& candidates) {
     if (offsets.empty()) {
         return 0;
     }
-    std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
-    const float offset = offsets[offsets.size() / 2];
+    std::sort(offsets.begin(), offsets.end());
+    const float offset = offsets[std::min(
+        offsets.size() - 1, size_t(kShapeOffsetQuantile * float(offsets.size() - 1) + 0.5f))];
 
     ShapeRanked ranked[kShapeRankLimit];
     const int n = trace.RankLexicon(ranked, kShapeRankLimit);
