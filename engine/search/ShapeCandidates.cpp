@@ -24,71 +24,10 @@ namespace zorvo::search {
 
 namespace {
 
-constexpr int kMaxPathKeys = DEFAULT_WORD_SIZE;
+constexpr int kMaxPathKeys = kShapeMaxKeys;
 
 float Distance(const ShapePoint& a, const ShapePoint& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-// The polyline resampled to n points equally spaced along it (n >= 2).
-void Resample(const ShapePoint* points, int count, ShapePoint* out, int n) {
-    float total = 0;
-    for (int i = 1; i < count; ++i) {
-        total += Distance(points[i - 1], points[i]);
-    }
-    if (count < 2 || total <= 0) {
-        std::fill(out, out + n, points[0]);
-        return;
-    }
-    const float step = total / float(n - 1);
-    int segment = 1;
-    float before = 0;  // path length up to points[segment - 1]
-    float here = Distance(points[0], points[1]);
-    for (int k = 0; k < n; ++k) {
-        const float at = std::min(step * float(k), total);
-        while (segment < count - 1 && before + here < at) {
-            before += here;
-            ++segment;
-            here = Distance(points[segment - 1], points[segment]);
-        }
-        const float t = here > 0 ? std::clamp((at - before) / here, 0.0f, 1.0f) : 0.0f;
-        const ShapePoint& a = points[segment - 1];
-        const ShapePoint& b = points[segment];
-        out[k] = ShapePoint{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-    }
-}
-
-// Centroid to the origin, the larger side of the bounding box to side.
-void Normalise(const ShapePoint* points, int n, ShapePoint* out, float side) {
-    float cx = 0;
-    float cy = 0;
-    float x0 = points[0].x;
-    float x1 = x0;
-    float y0 = points[0].y;
-    float y1 = y0;
-    for (int i = 0; i < n; ++i) {
-        cx += points[i].x;
-        cy += points[i].y;
-        x0 = std::min(x0, points[i].x);
-        x1 = std::max(x1, points[i].x);
-        y0 = std::min(y0, points[i].y);
-        y1 = std::max(y1, points[i].y);
-    }
-    cx /= float(n);
-    cy /= float(n);
-    const float extent = std::max(x1 - x0, y1 - y0);
-    const float scale = extent > 0 ? side / extent : 1.0f;
-    for (int i = 0; i < n; ++i) {
-        out[i] = ShapePoint{(points[i].x - cx) * scale, (points[i].y - cy) * scale};
-    }
-}
-
-float MeanDistance(const ShapePoint* a, const ShapePoint* b, int n) {
-    float sum = 0;
-    for (int i = 0; i < n; ++i) {
-        sum += Distance(a[i], b[i]);
-    }
-    return sum / float(n);
 }
 
 }  // namespace
@@ -126,7 +65,7 @@ bool ShapeLexicon::IsBuiltFor(const ZVDbm& dbm) const {
     return true;
 }
 
-bool ShapeLexicon::Build(ZVDbm& dbm) {
+bool ShapeLexicon::Build(const ZVDbm& dbm) {
     Clear();
     const ZVDbm::Keyboard* current = dbm.GetCurrentKeyboard();
     if (current == nullptr || !current->HasImage() || !dbm.IsLanguageDatabaseBound() ||
@@ -162,20 +101,21 @@ bool ShapeLexicon::Build(ZVDbm& dbm) {
     std::vector<Entry> read;
     read.reserve(words);
     paths.reserve(size_t(words) * 6);
-    ZVWordBase word;
-    uint8_t path[kMaxPathKeys];
-    for (uint32_t id = 1; id <= words; ++id) {
-        // The first fetch starts a fresh walk (whatever enumeration ran before); the others
-        // step on from the word before.
-        const int fetched = id == 1 ? dbm.GetWordById(id, 0, false, word)
-                                    : dbm.FetchWordById(id, 0, false, word, false);
-        if (fetched == 0 || uint32_t(word.wordId) != id) {
-            continue;
+    std::vector<float> pitch(size_t(keys) * size_t(keys));
+    for (int a = 0; a < keys; ++a) {
+        for (int b = 0; b < keys; ++b) {
+            pitch[size_t(a) * size_t(keys) + size_t(b)] =
+                Distance(centres[size_t(a)], centres[size_t(b)]);
         }
+    }
+    uint8_t path[kMaxPathKeys];
+    // The database's own walk in id order: no word record is built, and no enumeration state
+    // of the dictionary manager changes.
+    dbm.GetQdbImage().ForEachEntry(0, [&](const QdbEntry& word) {
         int n = 0;
         bool letters = true;
-        for (int i = 0; i < word.letters.GetLength() && letters; ++i) {
-            const int key = current->GetKeyForChar(word.letters.GetAt(i));
+        for (int i = 0; i < word.letterCount && letters; ++i) {
+            const int key = current->GetKeyForChar(word.letters[i]);
             if (key >= keys) {
                 letters = false;
             } else if (n == 0 || path[n - 1] != key) {
@@ -186,20 +126,21 @@ bool ShapeLexicon::Build(ZVDbm& dbm) {
             }
         }
         if (!letters || n < 2) {
-            continue;
+            return true;
         }
         float length = 0;
         for (int i = 1; i < n; ++i) {
-            length += Distance(centres[path[i - 1]], centres[path[i]]);
+            length += pitch[size_t(path[i - 1]) * size_t(keys) + path[i]];
         }
         Entry entry;
-        entry.id = id;
+        entry.id = word.id;
         entry.pathOffset = uint32_t(paths.size());
         entry.length = uint16_t(std::min(length, 65535.0f));
         entry.keys = uint8_t(n);
         paths.insert(paths.end(), path, path + n);
         read.push_back(entry);
-    }
+        return true;
+    });
     // By first key, then last key; ids stay in order within a bucket.
     const size_t cells = size_t(keys) * size_t(keys);
     bucketStart.assign(cells + 1, 0);
@@ -245,9 +186,9 @@ ShapeTrace::ShapeTrace(const ShapeLexicon& lexicon, const ShapePoint* points, in
     }
     resampled.resize(kShapePoints);
     normalised.resize(kShapePoints);
-    Resample(points, count, resampled.data(), kShapePoints);
-    Normalise(resampled.data(), kShapePoints, normalised.data(),
-              kShapeSideKeys * lexicon.KeyUnit());
+    ResamplePath(points, count, resampled.data(), kShapePoints);
+    normalised = resampled;
+    NormaliseShape(normalised.data(), kShapePoints, kShapeSideKeys * lexicon.KeyUnit());
     usable = true;
 }
 
@@ -256,18 +197,23 @@ float ShapeTrace::Cost(const uint8_t* keys, int count) const {
         return std::numeric_limits<float>::max();
     }
     ShapePoint centres[kMaxPathKeys];
-    const int n = std::min(count, kMaxPathKeys);
-    for (int i = 0; i < n; ++i) {
-        centres[i] = keys[i] < lexicon.KeyCount() ? lexicon.Centre(keys[i]) : ShapePoint{};
+    int n = 0;
+    for (int i = 0; i < count && n < kMaxPathKeys; ++i) {
+        if (keys[i] < lexicon.KeyCount()) {
+            centres[n++] = lexicon.Centre(keys[i]);
+        }
+    }
+    if (n == 0) {
+        return std::numeric_limits<float>::max();
     }
     ShapePoint path[kShapePoints];
+    ResamplePath(centres, n, path, kShapePoints);
     ShapePoint shape[kShapePoints];
-    Resample(centres, n, path, kShapePoints);
-    Normalise(path, kShapePoints, shape, kShapeSideKeys * lexicon.KeyUnit());
-    const float unit = lexicon.KeyUnit();
-    return (kShapeWeight * MeanDistance(normalised.data(), shape, kShapePoints) +
-            MeanDistance(resampled.data(), path, kShapePoints)) /
-           unit;
+    std::copy(path, path + kShapePoints, shape);
+    NormaliseShape(shape, kShapePoints, kShapeSideKeys * lexicon.KeyUnit());
+    return (kShapeWeight * MeanPointDistance(normalised.data(), shape, kShapePoints) +
+            MeanPointDistance(resampled.data(), path, kShapePoints)) /
+           lexicon.KeyUnit();
 }
 
 int ShapeTrace::RankLexicon(ShapeRanked* out, int limit) const {

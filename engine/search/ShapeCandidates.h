@@ -4,15 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "search/ShapeMatch.h"
+
 class ZVDbm;
 
 namespace zorvo::search {
-
-// A point of a trace or a word's key-centre path, in design units.
-struct ShapePoint {
-    float x = 0;
-    float y = 0;
-};
 
 // The language database's words by the keys of their two ends, with each word's key path (a key
 // repeated in a row once), for the whole-path match of a trace against the entire lexicon. Built
@@ -29,7 +25,7 @@ public:
 
     // Empties the index and reads every word of the bound database on the current keyboard.
     // False, and empty, without a database or a keyboard image.
-    bool Build(ZVDbm& dbm);
+    bool Build(const ZVDbm& dbm);
     // Built for this database image and this keyboard's letter keys and centres.
     bool IsBuiltFor(const ZVDbm& dbm) const;
     void Clear();
