@@ -39,14 +39,15 @@ constexpr int kMaxLevel = 1000;
 // 70.2/70.7); slope 3 67.6/67.8 | 70.7/71.4, 5 68.3/68.3 | 71.4/72.1 (with the median: 3
 // 67.8/67.6 | 71.4/72.6, 5 68.1/67.6 | 70.7/71.2, 6 and 8 lower on both); shape weight 1
 // 67.6/67.1 | 71.6/72.6, 3 68.1/67.4 | 70.7/71.4. Each half's own best is within one trace of
-// these values on the other half. The length window moves no list between 1.6 and 2.0, nor
-// between 0.5 and 0.7.
+// these values on the other half. The length window 0.7..1.6 instead of 0.5..2.0 weighs a third
+// fewer words (157,000 against 238,000 on the even half) and gives 67.8/68.3 | 71.6/72.6;
+// 0.8..1.4 gives 68.1/68.5 | 70.9/71.9 (113,000 words weighed), 0.8..1.25 67.6/67.4 | 69.8/70.5.
 constexpr int kShapePoints = 32;
 constexpr float kShapeSideKeys = 2.8f;
 constexpr float kShapeWeight = 2.0f;
 constexpr float kShapeEndRadiusKeys = 1.25f;
-constexpr float kShapeLengthLow = 0.5f;
-constexpr float kShapeLengthHigh = 2.0f;
+constexpr float kShapeLengthLow = 0.7f;
+constexpr float kShapeLengthHigh = 1.6f;
 constexpr int kShapeRankLimit = 8;
 constexpr int kShapeCandidates = 2;
 constexpr float kShapeScoreSlope = 4.0f;

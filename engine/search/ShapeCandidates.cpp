@@ -192,9 +192,10 @@ ShapeTrace::ShapeTrace(const ShapeLexicon& lexicon, const ShapePoint* points, in
     usable = true;
 }
 
-float ShapeTrace::Cost(const uint8_t* keys, int count) const {
+float ShapeTrace::Cost(const uint8_t* keys, int count, float bound) const {
+    constexpr float kNone = std::numeric_limits<float>::max();
     if (!usable || count < 1) {
-        return std::numeric_limits<float>::max();
+        return kNone;
     }
     ShapePoint centres[kMaxPathKeys];
     int n = 0;
@@ -204,16 +205,29 @@ float ShapeTrace::Cost(const uint8_t* keys, int count) const {
         }
     }
     if (n == 0) {
-        return std::numeric_limits<float>::max();
+        return kNone;
     }
     ShapePoint path[kShapePoints];
     ResamplePath(centres, n, path, kShapePoints);
+    // The location distance first, point by point: once it alone reaches the bound the shape
+    // cannot bring the cost back under it (the lexicon's ranking weighs thousands of words).
+    const float unit = lexicon.KeyUnit();
+    const float stop = bound < kNone ? bound * unit * float(kShapePoints) : kNone;
+    float location = 0;
+    for (int i = 0; i < kShapePoints; ++i) {
+        const float dx = resampled[size_t(i)].x - path[i].x;
+        const float dy = resampled[size_t(i)].y - path[i].y;
+        location += std::sqrt(dx * dx + dy * dy);
+        if (location >= stop) {
+            return kNone;
+        }
+    }
+    location /= float(kShapePoints);
     ShapePoint shape[kShapePoints];
     std::copy(path, path + kShapePoints, shape);
-    NormaliseShape(shape, kShapePoints, kShapeSideKeys * lexicon.KeyUnit());
-    return (kShapeWeight * MeanPointDistance(normalised.data(), shape, kShapePoints) +
-            MeanPointDistance(resampled.data(), path, kShapePoints)) /
-           lexicon.KeyUnit();
+    NormaliseShape(shape, kShapePoints, kShapeSideKeys * unit);
+    return (kShapeWeight * MeanPointDistance(normalised.data(), shape, kShapePoints) + location) /
+           unit;
 }
 
 int ShapeTrace::RankLexicon(ShapeRanked* out, int limit) const {
@@ -248,7 +262,8 @@ int ShapeTrace::RankLexicon(ShapeRanked* out, int limit) const {
                     traced > kShapeLengthHigh * (template_ + unit)) {
                     continue;
                 }
-                const float cost = Cost(lexicon.Path(*entry), entry->keys);
+                const float cost = Cost(lexicon.Path(*entry), entry->keys,
+                                        found == limit ? out[found - 1].cost : kNoBound);
                 if (found == limit && cost >= out[found - 1].cost) {
                     continue;
                 }

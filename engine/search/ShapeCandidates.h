@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "search/ShapeMatch.h"
@@ -72,9 +73,12 @@ public:
     ShapeTrace(const ShapeLexicon& lexicon, const ShapePoint* points, int count);
 
     bool IsUsable() const { return usable; }
+    static constexpr float kNoBound = std::numeric_limits<float>::max();
+
     // The whole-path cost of a key path: the shape distance (both normalised) weighted, plus the
-    // location distance, in key units.
-    float Cost(const uint8_t* keys, int count) const;
+    // location distance, in key units. At or past a bound the cost may stop early: the largest
+    // float then.
+    float Cost(const uint8_t* keys, int count, float bound = kNoBound) const;
     // The best words of the lexicon whose first key lies near the trace's start, whose last key
     // near its end and whose key path is not far shorter nor far longer than the trace: at most
     // limit of them into out, best first. The number written.
