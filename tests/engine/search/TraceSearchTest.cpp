@@ -536,7 +536,7 @@ TEST_F(TracedWordsTest, ATraceDrawnOffItsWordsKeysStillListsTheWord) {
     const struct {
         double dx;  // keys
         double dy;
-    } offsets[] = {{0.5, 0}, {-0.5, 0}, {0.3, -0.4}, {0, 0.45}};
+    } offsets[] = {{0.5, 0}, {-0.55, 0}, {0.35, -0.45}, {0, 0.5}, {-0.4, 0.4}};
     int listed = 0;
     int traced = 0;
     std::string missing;
