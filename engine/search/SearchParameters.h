@@ -42,13 +42,15 @@ constexpr int kMaxLevel = 1000;
 // these values on the other half. The length window 0.7..1.6 instead of 0.5..2.0 weighs a third
 // fewer words (157,000 against 238,000 on the even half) and gives 67.8/68.3 | 71.6/72.6;
 // 0.8..1.4 gives 68.1/68.5 | 70.9/71.9 (113,000 words weighed), 0.8..1.25 67.6/67.4 | 69.8/70.5.
+// Ranking 5 words instead of 8 moves no list on either half; its bound is tighter, so fewer
+// words are weighed to the end.
 constexpr int kShapePoints = 32;
 constexpr float kShapeSideKeys = 2.8f;
 constexpr float kShapeWeight = 2.0f;
 constexpr float kShapeEndRadiusKeys = 1.25f;
 constexpr float kShapeLengthLow = 0.7f;
 constexpr float kShapeLengthHigh = 1.6f;
-constexpr int kShapeRankLimit = 8;
+constexpr int kShapeRankLimit = 5;
 constexpr int kShapeCandidates = 2;
 constexpr float kShapeScoreSlope = 4.0f;
 constexpr float kShapeOffsetQuantile = 0.75f;

@@ -25,6 +25,8 @@ namespace zorvo::search {
 namespace {
 
 constexpr int kMaxPathKeys = kShapeMaxKeys;
+// The most keys near one end of a trace that the ranking starts or ends words on.
+constexpr int kMaxNearKeys = 16;
 
 float Distance(const ShapePoint& a, const ShapePoint& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -236,44 +238,65 @@ int ShapeTrace::RankLexicon(ShapeRanked* out, int limit) const {
     }
     const float unit = lexicon.KeyUnit();
     const float radius = kShapeEndRadiusKeys * unit;
-    uint8_t starts[kMaxPathKeys * 4];
-    uint8_t ends[kMaxPathKeys * 4];
+    struct Near {
+        uint8_t key;
+        float distance;
+    };
+    Near starts[kMaxNearKeys];
+    Near ends[kMaxNearKeys];
     int startCount = 0;
     int endCount = 0;
     for (int key = 0; key < lexicon.KeyCount() && key < 256; ++key) {
-        if (Distance(lexicon.Centre(key), start) <= radius && startCount < int(sizeof(starts))) {
-            starts[startCount++] = uint8_t(key);
+        const float toStart = Distance(lexicon.Centre(key), start);
+        const float toEnd = Distance(lexicon.Centre(key), end);
+        if (toStart <= radius && startCount < kMaxNearKeys) {
+            starts[startCount++] = Near{uint8_t(key), toStart};
         }
-        if (Distance(lexicon.Centre(key), end) <= radius && endCount < int(sizeof(ends))) {
-            ends[endCount++] = uint8_t(key);
+        if (toEnd <= radius && endCount < kMaxNearKeys) {
+            ends[endCount++] = Near{uint8_t(key), toEnd};
         }
     }
+    // The nearest pairs of end keys first: their words fill the ranking early, and its bound
+    // then stops most other words' costs after a few points.
+    struct Pair {
+        uint8_t first;
+        uint8_t last;
+        float distance;
+    };
+    Pair pairs[kMaxNearKeys * kMaxNearKeys];
+    int pairCount = 0;
+    for (int s = 0; s < startCount; ++s) {
+        for (int e = 0; e < endCount; ++e) {
+            pairs[pairCount++] =
+                Pair{starts[s].key, ends[e].key, starts[s].distance + ends[e].distance};
+        }
+    }
+    std::sort(pairs, pairs + pairCount,
+              [](const Pair& a, const Pair& b) { return a.distance < b.distance; });
     // The trace's length against the key-centre path's: a finger overshoots corners and ends,
     // so a key of slack on both sides.
     const float traced = length + unit;
     int found = 0;
-    for (int s = 0; s < startCount; ++s) {
-        for (int e = 0; e < endCount; ++e) {
-            const ShapeLexicon::Entry* last = lexicon.End(starts[s], ends[e]);
-            for (const ShapeLexicon::Entry* entry = lexicon.Begin(starts[s], ends[e]);
-                 entry != last; ++entry) {
-                const float template_ = float(entry->length);
-                if (traced < kShapeLengthLow * template_ ||
-                    traced > kShapeLengthHigh * (template_ + unit)) {
-                    continue;
-                }
-                const float cost = Cost(lexicon.Path(*entry), entry->keys,
-                                        found == limit ? out[found - 1].cost : kNoBound);
-                if (found == limit && cost >= out[found - 1].cost) {
-                    continue;
-                }
-                int at = found < limit ? found++ : found - 1;
-                while (at > 0 && out[at - 1].cost > cost) {
-                    out[at] = out[at - 1];
-                    --at;
-                }
-                out[at] = ShapeRanked{entry->id, cost};
+    for (int p = 0; p < pairCount; ++p) {
+        const ShapeLexicon::Entry* last = lexicon.End(pairs[p].first, pairs[p].last);
+        for (const ShapeLexicon::Entry* entry = lexicon.Begin(pairs[p].first, pairs[p].last);
+             entry != last; ++entry) {
+            const float template_ = float(entry->length);
+            if (traced < kShapeLengthLow * template_ ||
+                traced > kShapeLengthHigh * (template_ + unit)) {
+                continue;
             }
+            const float bound = found == limit ? out[found - 1].cost : kNoBound;
+            const float cost = Cost(lexicon.Path(*entry), entry->keys, bound);
+            if (found == limit && cost >= bound) {
+                continue;
+            }
+            int at = found < limit ? found++ : found - 1;
+            while (at > 0 && out[at - 1].cost > cost) {
+                out[at] = out[at - 1];
+                --at;
+            }
+            out[at] = ShapeRanked{entry->id, cost};
         }
     }
     return found;
