@@ -44,6 +44,7 @@ void ShapeLexicon::Clear() {
     keyCount = 0;
     keyUnit = 0;
     image = nullptr;
+    identity.fill(0);
     imageWords = 0;
     keyboard = nullptr;
 }
@@ -52,6 +53,7 @@ bool ShapeLexicon::IsBuiltFor(const ZVDbm& dbm) const {
     const ZVDbm::Keyboard* current = dbm.GetCurrentKeyboard();
     if (current == nullptr || current != keyboard || !dbm.IsLanguageDatabaseBound() ||
         dbm.GetQdbImage().Data() != image ||
+        !std::equal(identity.begin(), identity.end(), dbm.GetQdbImage().GetIdentity()) ||
         dbm.GetQdbImage().GetSection(0).wordCount != imageWords ||
         current->GetLetterKeyCount() != keyCount) {
         return false;
@@ -164,6 +166,8 @@ bool ShapeLexicon::Build(const ZVDbm& dbm) {
     entries.shrink_to_fit();
     paths.shrink_to_fit();
     image = dbm.GetQdbImage().Data();
+    std::copy(dbm.GetQdbImage().GetIdentity(),
+              dbm.GetQdbImage().GetIdentity() + zorvo::qdb::kIdentitySize, identity.begin());
     imageWords = words;
     keyboard = current;
     return true;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "dbm/LanguageFormat.h"
 #include "search/ShapeMatch.h"
 
 class ZVDbm;
@@ -55,7 +57,10 @@ private:
     std::vector<ShapePoint> centres;
     int keyCount = 0;
     float keyUnit = 0;
+    // The database the index was built for: its image, word count and identity bytes (a
+    // database reloaded at the same address is told apart by them).
     const uint8_t* image = nullptr;
+    std::array<uint8_t, zorvo::qdb::kIdentitySize> identity{};
     uint32_t imageWords = 0;
     const void* keyboard = nullptr;
 };
