@@ -43,8 +43,10 @@ constexpr int kMaxLevel = 1000;
 // fewer words (157,000 against 238,000 on the even half) and gives 67.8/68.3 | 71.6/72.6;
 // 0.8..1.4 gives 68.1/68.5 | 70.9/71.9 (113,000 words weighed), 0.8..1.25 67.6/67.4 | 69.8/70.5.
 // Ranking 5 words instead of 8 moves no list on either half; its bound is tighter, so fewer
-// words are weighed to the end.
-constexpr int kShapePoints = 32;
+// words are weighed to the end. 16 points instead of 32: 68.1/68.3 | 71.6/72.6 (48: 67.6/68.1 |
+// 71.6/72.6), and at 10,000 words 68.1/69.5 | 71.9/73.1 against 68.1/69.3 | 71.5/72.7, with a
+// quarter less ranking time.
+constexpr int kShapePoints = 16;
 constexpr float kShapeSideKeys = 2.8f;
 constexpr float kShapeWeight = 2.0f;
 constexpr float kShapeEndRadiusKeys = 1.25f;
