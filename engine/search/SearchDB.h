@@ -11,6 +11,7 @@
 #include "runtime/Str.h"
 #include "runtime/Word.h"
 #include "search/SearchParameters.h"
+#include "search/ShapeCandidates.h"
 #include "search/TapCandidates.h"
 #include "search/TapKeyPairs.h"
 #include "search/TracePassData.h"
@@ -397,6 +398,10 @@ public:
     int ListSize(int list, int variant) const;
     // A word from the state machine's pool; null without one.
     static ZVWord* TakeSearchWord(int reason);
+    // After the passes: the best few words of a whole-path match against the entire lexicon
+    // that the list lacks join it (ShapeCandidates.cpp). The number added; none to an empty
+    // list, with a second section or without a held trace.
+    int AddShapeCandidates(WordArray& candidates);
 
     int16_t RunPassOf(int pass, int& keyCode, WordArray& candidates, int variant, bool sectioned);
     bool IsLettersOnly(const ZVWord& word) const;
@@ -1074,6 +1079,10 @@ public:
     float endRowFactor[2] = {};
     float endBend[2] = {};
     float endDoubleValue = 0;
+
+    // The lexicon by its words' end keys for the whole-path match: built on the first trace
+    // that needs it, again after the database or the keyboard changed (analyzer thread).
+    std::unique_ptr<zorvo::search::ShapeLexicon> shapeLexicon;
 
 protected:
     int SearchProfile() const;

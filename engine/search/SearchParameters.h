@@ -20,6 +20,43 @@ constexpr int kMaxKeyRows = 6;
 constexpr int kLevelBreakpoints[7] = {0, 100, 200, 400, 750, 900, 1000};
 constexpr int kMaxLevel = 1000;
 
+// Candidates from the whole lexicon by a whole-path match (ShapeCandidates.cpp), for traces
+// whose word the passes never enumerate: on the recorded traces at 50,000 words about a quarter
+// of the misses had no target in the list at all, and the match ranks 39 of the even half's 110
+// such targets within its first four. The trace and each word's key-centre path are resampled
+// to kShapePoints points; the cost is kShapeWeight times the mean distance of the two shapes
+// (each scaled so that its larger side is kShapeSideKeys keys) plus their mean distance in
+// place, in keys. Only words whose first and last keys lie within kShapeEndRadiusKeys of the
+// trace's ends, and whose path is between kShapeLengthLow and kShapeLengthHigh of the trace's (a
+// key of slack), are ranked; of the best kShapeRankLimit, the first kShapeCandidates the list
+// lacks join it. Their path score is exp(offset + kShapeScoreSlope x cost), the offset the
+// kShapeOffsetQuantile quantile of the list's own words' log path score minus the slope times
+// their cost. Measured at 50,000 words, top1 sequence/cold, even | odd half (before 64.1/62.2 |
+// 67.9/68.1): 3 words, radius 1.5, the median offset: 67.4/67.1 | 69.8/71.9; 2 words 67.8/67.4 |
+// 70.7/72.1 (1: 67.6/67.4 | 70.7/71.6, 5: 66.7/66.7 | 68.6/70.9); radius 1.25 67.8/67.4 |
+// 71.6/72.6 (1.0: 67.6/67.4 | 70.7/71.6, 2.0: 67.1/66.7 | 70.0/70.5); the upper quartile
+// 67.8/68.3 | 71.6/72.3 (the lowest offset 60.4/60.8 | 62.1/62.1, the highest 66.2/67.1 |
+// 70.2/70.7); slope 3 67.6/67.8 | 70.7/71.4, 5 68.3/68.3 | 71.4/72.1 (with the median: 3
+// 67.8/67.6 | 71.4/72.6, 5 68.1/67.6 | 70.7/71.2, 6 and 8 lower on both); shape weight 1
+// 67.6/67.1 | 71.6/72.6, 3 68.1/67.4 | 70.7/71.4. Each half's own best is within one trace of
+// these values on the other half. The length window 0.7..1.6 instead of 0.5..2.0 weighs a third
+// fewer words (157,000 against 238,000 on the even half) and gives 67.8/68.3 | 71.6/72.6;
+// 0.8..1.4 gives 68.1/68.5 | 70.9/71.9 (113,000 words weighed), 0.8..1.25 67.6/67.4 | 69.8/70.5.
+// Ranking 5 words instead of 8 moves no list on either half; its bound is tighter, so fewer
+// words are weighed to the end. 16 points instead of 32: 68.1/68.3 | 71.6/72.6 (48: 67.6/68.1 |
+// 71.6/72.6), and at 10,000 words 68.1/69.5 | 71.9/73.1 against 68.1/69.3 | 71.5/72.7, with a
+// quarter less ranking time.
+constexpr int kShapePoints = 16;
+constexpr float kShapeSideKeys = 2.8f;
+constexpr float kShapeWeight = 2.0f;
+constexpr float kShapeEndRadiusKeys = 1.25f;
+constexpr float kShapeLengthLow = 0.7f;
+constexpr float kShapeLengthHigh = 1.6f;
+constexpr int kShapeRankLimit = 5;
+constexpr int kShapeCandidates = 2;
+constexpr float kShapeScoreSlope = 4.0f;
+constexpr float kShapeOffsetQuantile = 0.75f;
+
 // The variant switch tables, indexed by the search variant (1 for a language database without
 // a second section, 3 with one; column 0 serves the short tolerance table). Entries that no
 // variant in use reads are 0.

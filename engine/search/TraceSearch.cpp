@@ -167,6 +167,16 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
             rescoring->RescoreCandidates(candidates, kRescoreTrace, nullptr);
         }
     }
+    if (r > 0 && keyCode == noKey && AnalyzerRunning() && AddShapeCandidates(candidates) > 0) {
+        if (ZVCandidateRescoring* rescoring = GetCandidateRescoring();
+            rescoring != nullptr && rescoring->IsAvailable(kRescoreTrace)) {
+            rescoring->RescoreCandidates(candidates, kRescoreTrace, nullptr);
+        }
+        while (candidates.GetCount() > kFinalListLimit) {
+            ReleaseWord(candidates.TakeAt(candidates.GetCount() - 1), 0, kReleaseFinalInsertion);
+        }
+        r = int16_t(candidates.GetCount());
+    }
     if (host != nullptr) {
         host->SetSearchEndTime(uint32_t(GetEngineTimeOfDayMs()));
     }

@@ -526,5 +526,41 @@ TEST_F(TracedWordsTest, ATraceEndingBesideTheLastKeyStillListsTheWord) {
     }
 }
 
+// Whole traces drawn off their words' keys, as a hand off the screen's mapping draws them: the
+// shape and place of the whole path still name the word, so it is listed, whether or not the
+// search's own passes enumerate it.
+TEST_F(TracedWordsTest, ATraceDrawnOffItsWordsKeysStillListsTheWord) {
+    const KeyboardBounds& bounds = GetKeyboardBounds();
+    const double key = bounds.keyWidth8;
+    ASSERT_GT(key, 0);
+    const struct {
+        double dx;  // keys
+        double dy;
+    } offsets[] = {{0.5, 0}, {-0.55, 0}, {0.35, -0.45}, {0, 0.5}, {-0.4, 0.4}};
+    int listed = 0;
+    int traced = 0;
+    std::string missing;
+    for (const char* word : {"people", "question", "company", "because", "little", "number"}) {
+        for (const auto& offset : offsets) {
+            const std::vector<TraceSample> drawn = SyntheticTrace::ForWord(*dbm, word).Samples();
+            std::vector<TraceSample> moved = drawn;
+            for (TraceSample& sample : moved) {
+                sample.x = int(std::lround(sample.x + offset.dx * key));
+                sample.y = int(std::lround(sample.y + offset.dy * key));
+            }
+            Run(moved);
+            const std::vector<std::string> posted = Posted();
+            ++traced;
+            if (std::find(posted.begin(), posted.end(), word) != posted.end()) {
+                ++listed;
+            } else {
+                missing += std::string(" ") + word + "(" + std::to_string(offset.dx) + "," +
+                           std::to_string(offset.dy) + ")";
+            }
+        }
+    }
+    EXPECT_EQ(listed, traced) << missing;
+}
+
 }  // namespace
 }  // namespace zorvo::test
