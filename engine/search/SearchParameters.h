@@ -77,6 +77,27 @@ constexpr float kFarFromAcceptFactor = 1000.0f;
 // first word found at 677 on the even half).
 constexpr float kPassWordBudget = 1.5f;
 
+// The whole-path match of the final list (ShapeMatch.h): the trace and each word's ideal path
+// (the polyline through its key centres) resampled to kShapePoints points; the shape distance
+// between the two normalised to kShapeSide (the larger side of the bounding box), the location
+// distance in key widths with the ends weighing kLocationEndWeight against 1 in the middle. A
+// word's trace score is multiplied by exp(s^2 / 2 kShapeSigma^2 + l^2 / 2 kLocationSigma^2),
+// taken relative to the list's best word and at most exp(kShapeTermLimit), before the context
+// rescoring raises it to the trace power. Measured on the recorded traces at 50,000 words, top1
+// sequence/cold: without the match even 64.1/62.2, odd 67.9/68.1. Tuned on the even half
+// (sigmas 6..30 by 0.3..1.5 keys): 12 and 0.6 give even 65.7/64.1 and odd (held back)
+// 69.1/70.0; at 10,000 words even 68.3/68.6 -> 70.8/71.0, odd 70.5/70.0 -> 70.7/70.7. Tuned on
+// the odd half, 6 and 1.5 win there (70.0/70.2) and give even (held back) 65.5/62.9. The end
+// weight (1, 2, 3, 5) and the point count (16, 32, 48) move at most one trace of a half; the
+// location term alone (no shape term) loses 1 to 3 traces a half; the factor taken after the
+// context rescoring instead of before it gains nothing on either half.
+constexpr int kShapePoints = 32;
+constexpr float kShapeSide = 100.0f;
+constexpr float kShapeSigma = 12.0f;
+constexpr float kLocationSigma = 0.6f;
+constexpr float kLocationEndWeight = 2.0f;
+constexpr float kShapeTermLimit = 40.0f;
+
 // A pen-up row reaches only the keys within its distance threshold, and only those can end a
 // word. A key beyond it, up to this multiple of the threshold, still ends a word, at its
 // distance times the cost factor, so that a trace overshooting its last key keeps the word at

@@ -96,6 +96,7 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     unmatchedLimit = zorvo::search::kUnmatchedLimit;
     keyCandidateOffered = 0;
     passesRun = 0;
+    shapeSearchCount = shapeSearchCount == UINT32_MAX ? 1 : shapeSearchCount + 1;
     ClearCandidateLists(false, 0);
 
     const bool sections = dbm->GetExtraSections() > 0;
@@ -162,8 +163,10 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
         ++passesRun;
         r = secondSection ? RunSectionPass(i, keyCode, candidates, variant, 1, 1)
                           : RunPass(i, keyCode, candidates, variant, 1, 1);
-        if (ZVCandidateRescoring* rescoring = GetCandidateRescoring();
-            rescoring != nullptr && rescoring->IsAvailable(kRescoreTrace)) {
+        ZVCandidateRescoring* rescoring = GetCandidateRescoring();
+        const bool rescored = rescoring != nullptr && rescoring->IsAvailable(kRescoreTrace);
+        ApplyShapeMatch(candidates, !rescored);
+        if (rescored) {
             rescoring->RescoreCandidates(candidates, kRescoreTrace, nullptr);
         }
     }
