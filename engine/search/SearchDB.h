@@ -433,6 +433,9 @@ public:
     // The trace's points for the whole-path match, kept so that a search allocates only when a
     // trace is longer than any before.
     std::vector<zorvo::search::ShapePoint> shapeTrace;
+    // The length of the list the passes build (kTraceListLimit while a trace is searched): cut to
+    // kFinalListLimit once the whole-path match and the context rescoring have ordered it.
+    int finalListLimit = kFinalListLimit;
     // Counts the trace searches, for the words' mark of the one that weighed them (never 0).
     uint32_t shapeSearchCount = 1;
 

@@ -97,6 +97,14 @@ constexpr float kShapeSigma = 12.0f;
 constexpr float kLocationSigma = 0.6f;
 constexpr float kLocationEndWeight = 2.0f;
 constexpr float kShapeTermLimit = 40.0f;
+// The trace passes build a list this long; the whole-path match and the context rescoring order
+// it, and the first kFinalListLimit words are shown. Measured at 50,000 words with the match
+// above, top1 sequence/cold: 8 (the shown list) even 65.7/64.1, odd 69.1/70.0; 12 even
+// 66.0/64.3, odd 69.1/70.5; 16 even 66.0/64.3, odd 69.5/70.5; 24 and 32 as 16 (the passes'
+// lists rarely hold more). 16 ties 12 on the even half and wins on the odd one, so either
+// half's choice helps the other. At 10,000 words: even 70.8/71.0 as with 8, odd 70.7/70.7 ->
+// 71.0/71.0; top4 at 50k rises by 1.6 to 2.3 points. The decode's time does not move.
+constexpr int kTraceListLimit = 16;
 
 // A pen-up row reaches only the keys within its distance threshold, and only those can end a
 // word. A key beyond it, up to this multiple of the threshold, still ends a word, at its

@@ -97,6 +97,12 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     keyCandidateOffered = 0;
     passesRun = 0;
     shapeSearchCount = shapeSearchCount == UINT32_MAX ? 1 : shapeSearchCount + 1;
+    // The passes build the wider list; anything else that refreshes a list builds the shown one.
+    finalListLimit = std::max<int>(kFinalListLimit, zorvo::search::kTraceListLimit);
+    struct ListLimitReset {
+        int& limit;
+        ~ListLimitReset() { limit = kFinalListLimit; }
+    } listLimitReset{finalListLimit};
     ClearCandidateLists(false, 0);
 
     const bool sections = dbm->GetExtraSections() > 0;
@@ -173,6 +179,15 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     if (host != nullptr) {
         host->SetSearchEndTime(uint32_t(GetEngineTimeOfDayMs()));
     }
+    // The list shown is the best of what the whole-path match and the context made of the wider
+    // one; the pen-down key's character stays wherever they put it.
+    for (int i = candidates.GetCount() - 1; i >= 0 && candidates.GetCount() > kFinalListLimit;
+         --i) {
+        if (candidates[i]->specialCandidate == 0) {
+            ReleaseWord(candidates.TakeAt(i), 0, kReleaseFinalInsertion);
+        }
+    }
+    r = std::min<int16_t>(r, int16_t(candidates.GetCount()));
     // The rows go back to the table's pool; nothing after the search reads them.
     ClearRowLists(true, true);
     if (r > 0 && candidates.GetCount() > 0) {

@@ -328,6 +328,52 @@ TEST_F(TraceSearchTest, APassStopsWithinAStartPairOfItsWordBudget) {
     EXPECT_EQ(posted[0], "hello");
 }
 
+// The scorer ranks the traced word last, below more words than the shown list holds, whose key
+// paths the trace does not follow. The passes keep more than the shown list, the whole-path match
+// weighs them all, and the traced word is shown first in a list of the shown length.
+TEST_F(TraceSearchTest, AWordRankedBeyondTheShownListComesFirstWhenTheTraceFollowsItsKeys) {
+    // Each starts and ends on keys beside the trace's ends, and runs elsewhere between them.
+    // Each starts and ends on keys beside the trace's ends, within its length, and runs elsewhere
+    // between them.
+    const std::vector<std::string> others = {"gdamk", "gwzxo", "hsvcp", "hwcxi", "nsxvi",
+                                             "udzqi", "ydqai", "gsvci", "hdaxk", "uwcxo",
+                                             "ydzap", "nwxco", "hsaxi", "gdcvk", "usvzo"};
+    std::vector<ListWord> words;
+    for (const std::string& other : others) {
+        words.push_back({other});
+    }
+    words.push_back({"hello"});
+    StopAnalyzer();
+    table.reset();
+    links.table = nullptr;
+    UseWords(Words(), L"German", 500);
+    UseMeasuredWords(words, L"EnglishUS", "EnglishUS", 500);
+    measured = false;
+    auto driven = std::make_unique<DrivenSearch>(&links);
+    driven_ = driven.get();
+    scripted_ = driven_;
+    search = std::move(driven);
+    links.searchDB = search.get();
+    S().RefreshParameters();
+    S().SetSpeedAccuracy(500);
+    AddTable();
+    analyzer = std::make_unique<ZVCIPAnalyzer>(&links);
+    links.analyzer = analyzer.get();
+    analyzer->Start(0);
+    ASSERT_GT(zorvo::search::kTraceListLimit, int(others.size()));
+
+    for (size_t i = 0; i < others.size(); ++i) {
+        Driven().script[others[i]] = ScriptedSearch::Scores{1, 1e9f * (1.0f + 0.01f * float(i))};
+    }
+    Driven().script["hello"] = ScriptedSearch::Scores{1, 1.2e9f};
+    Trace("hello");
+    EXPECT_GT(S().strongCandidateCount, ZVCSearchDB::kFinalListLimit);
+    const std::vector<std::string> posted = PostedCandidates();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted[0], "hello") << ::testing::PrintToString(posted);
+    EXPECT_LE(posted.size(), size_t(ZVCSearchDB::kFinalListLimit));
+}
+
 TEST_F(TraceSearchTest, TheStatisticsCommandWordPausesActiveTracking) {
     const struct {
         const char* name;
