@@ -31,7 +31,10 @@ inline void EnsureWidgetApplication() {
     static int argc = 1;
     static char name[] = "zorvo-bench";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: at exit Qt's own statics go first, and the application's clean-up
+    // routines would read them (a touch device's registry among them).
+    static QApplication* const application = new QApplication(argc, argv);
+    (void)application;
 }
 
 }  // namespace zorvo::bench

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchApplication.h"
 #include "SwipeTraces.h"
 #include "ui/tracers/PathTracerImage.h"
 #include "ui/tracers/PathTracerLine.h"
@@ -24,19 +25,6 @@ namespace {
 constexpr int kWidth = 854;
 constexpr int kHeight = 480;
 constexpr double kScale = 2;
-
-void EnsureApplication() {
-    if (QCoreApplication::instance() != nullptr) {
-        return;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "zorvo-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-}
 
 std::vector<zorvo::SwipePoint> LoadTrace() {
     std::vector<zorvo::SwipePoint> points;
@@ -62,7 +50,7 @@ std::vector<zorvo::SwipePoint> LoadTrace() {
 }
 
 void TraceFrame(benchmark::State& state, ZvPathTracer* tracer, int size, bool cycling) {
-    EnsureApplication();
+    zorvo::bench::EnsureWidgetApplication();
     RefPtr<ZvPathTracerManager> manager(
         new ZvPathTracerManager(ZvPanelContextRef(), ZvOverlayRef()));
     manager->RegisterTracer(ZvPathTracerRef(tracer));

@@ -56,6 +56,19 @@ uint16_t AsUnsigned(int16_t value) {
     return static_cast<uint16_t>(value);
 }
 
+// The share of its weight that a row the word passes without a letter costs.
+float PassedRowShare(int type) {
+    switch (type) {
+        case PenUp:
+            return zorvo::search::kPassedPenUpShare;
+        case Turn:
+        case WeakTurn:
+            return zorvo::search::kPassedTurnShare;
+        default:
+            return 1.0f;
+    }
+}
+
 int KeySizeUnit() {
     return std::max(1, int(GetKeyboardBounds().keyHeight8));
 }
@@ -690,7 +703,7 @@ float ZVCSearchDB::StepCost(const ZVCIPTableRow* row, int kind, uint8_t advance,
                 ++*counter;
             }
             markedRowIndex = row->midIndex;
-            return row->weight2;
+            return row->weight2 * PassedRowShare(r);
         case MergedPenUp:
             if (row->groupId != 0) {
                 *out = 0.5f;

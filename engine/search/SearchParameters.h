@@ -116,6 +116,36 @@ constexpr int kTraceListLimit = 16;
 constexpr float kNearEndKeyReach = 1.3f;
 constexpr float kNearEndKeyCost = 2.0f;
 
+// When a word's lists score it again, each stretch between its matched points should run the
+// way its keys lead. A stretch that does not (but runs forwards) gets this bend (1 is a straight
+// stretch; bends are capped at 5) instead of losing the word: the first scoring placed every
+// key, and a word it rated best must still reach the list. Dropping such words lost, at
+// 50,000 words, 17 (even) and 11 (odd) in-lexicon targets that the first scoring had accepted,
+// 6 of them rated above the final winner. Top1 sequence/cold at 50,000 words, dropping (even
+// 64.1/62.2, odd 67.9/68.1) against a bend of 1.0: even 65.0/63.2, odd 67.4/67.9; 1.5:
+// 64.8/62.9, 68.4/68.6; 2: 64.3/62.5, 68.4/68.1; 3: 64.3/62.7, 68.4/68.1. Tuned on the odd
+// half 1.5 wins and gains 0.7/0.7 on the even half; tuned on the even half 1.0 wins but loses
+// 0.5/0.2 on the odd half, so 1.5, within 0.3 of it on even, is the smallest bend that gains on
+// both. At 10,000 words: even 68.3/68.6 -> 68.8/69.0, odd 70.5/70.0 -> 71.2/70.7. Top4 gains
+// 1.2 to 1.4 on every run at 50,000 words.
+constexpr float kUnheldSegmentBend = 1.5f;
+
+// The share of its weight that a row costs when the word passes it without a letter: a pen-up
+// row (weight 1.6) or a turn. At the full weight an unused pen-up row, a hook or an overshoot
+// after the last key, multiplied a word's score by about 2,000 through the penalty alone; on
+// the even half at 50,000 words it was the only penalty of 9 of the 27 targets scored below the
+// list. Top1 sequence/cold at 50,000 words, pen-up share with the turns at full weight: 1 even
+// 64.8/62.9, odd 68.4/68.6; 0.5 65.3/63.6, 68.8/69.5; 0.35 65.3/63.9, 68.6/69.8; 0.2
+// 65.3/64.1, 68.6/69.8; 0 65.7/64.3, 68.4/69.1. Tuned on the even half 0 wins and the odd half
+// gains 0/0.5; tuned on the odd half 0.35 and 0.2 tie and the even half gains 0.5/1.2 at 0.2.
+// Turn share with the pen-up at 0.2: 1 even 65.3/64.1, odd 68.6/69.8; 0.8 65.3/64.6,
+// 68.4/69.8; 0.6 65.7/64.8, 69.8/70.0; 0.45 64.3/64.6, 69.3/68.8: 0.6 wins on either half and
+// the other gains 1.2/0.2 (odd) or 0.4/0.7 (even). A pen-down row the word passes keeps its
+// weight (a share of 0.5 gives the same figures). At 10,000 words both shares: even 68.8/69.0
+// -> 70.5/70.8, odd 71.2/70.7 -> 71.2/71.7.
+constexpr float kPassedPenUpShare = 0.2f;
+constexpr float kPassedTurnShare = 0.6f;
+
 // The key unit K of the scorers' gap terms (an extra row costs 38 K, a dropped key 44 K, in the
 // eighths of the key distances): the key height in whole coordinate units, divided by 16. Our
 // keyboards hold key sizes in eighths, so keyHeight16 would make K eight times larger and an

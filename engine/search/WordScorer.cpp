@@ -909,8 +909,9 @@ int ZVCSearchDB::FinishWalk(ZVWord* word, bool single) {
     const int m = std::clamp<int>(keysToMatch, 0, kWalkPositions);
     meanDetour = paddedDetour = 1.0f;
     if (rescoringMode != 0) {
-        // Each stretch between matched points must run the way its keys lead; its factor is
-        // the key position's bend.
+        // Each stretch between matched points should run the way its keys lead; its factor is
+        // the key position's bend. A stretch that leaves its keys' way costs a fixed bend: the
+        // first scoring placed every key, so the word stays, at a price.
         const int none = LetterKeyLimit();
         for (int k = 1; k < m; ++k) {
             const int from = w.letterPoints[k - 1];
@@ -932,11 +933,12 @@ int ZVCSearchDB::FinishWalk(ZVWord* word, bool single) {
             const bool held =
                 SegmentFactor(letterKey[k - 1], letterKey[k], keyC, false, true, false, p1, p2,
                               from, to, p1, p2, from, to, &factor, next, 0, 0, 0, true);
-            letterBend[k] = factor;
-            stillMatching = held ? 1 : 0;
-            if (!held) {
+            // A stretch that runs backwards is no reading of the word at all.
+            if (!held && !IsNotAfterInWalk(from, to)) {
+                stillMatching = 0;
                 return -1;
             }
+            letterBend[k] = held ? factor : zorvo::search::kUnheldSegmentBend;
         }
         float sum = 0;
         int count = 0;

@@ -231,21 +231,20 @@ void ChoiceListControllerHWCL::HideList() {
             ClearHostList();
         }
     }
-    EndHelpText();
+    EndSingleEntryMode();
 }
 
 void ChoiceListControllerHWCL::Close() {
     ChoiceListControllerDelux::HideList();
     ClearHostList();
-    EndHelpText();
+    EndSingleEntryMode();
 }
 
-void ChoiceListControllerHWCL::EndHelpText() {
-    // A help text is gone once its list closes. Its mode left standing would count as an active
-    // host list for the next traced word: the word would stay open in the text, and its commit,
-    // once the new list is no longer active, would write it a second time. (A prompt keeps its
-    // mode: its pick may still come after the list closes.)
-    if (listMode == kModeHelpText) {
+void ChoiceListControllerHWCL::EndSingleEntryMode() {
+    // A prompt or a help text is gone once its list closes. Its mode left standing would count
+    // as an active host list for the next traced word: the word would stay open in the text,
+    // and its commit, once the new list is no longer active, would write it a second time.
+    if (IsPromptMode(listMode) || listMode == kModeHelpText) {
         ResetMode();
     }
 }

@@ -63,8 +63,8 @@ private:
     // One entry that maps to choice 0.
     void ShowSingleEntry(const Str& text, CandidateAttributes attributes);
     void ClearHostList();
-    // Leaves the help-text mode (the others stay until the next Configure).
-    void EndHelpText();
+    // Leaves a prompt or help-text mode (the others stay until the next Configure).
+    void EndSingleEntryMode();
 
     std::vector<int> hostIndexMap;
     bool hasHostList = false;

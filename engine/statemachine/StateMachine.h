@@ -887,6 +887,11 @@ private:
     // A text the integration answers around the cursor: the text before it and the selection.
     bool ReadContext(Str& before, Str& selection, Str* after, int* cursorOut);
     void OfferTypedWord(const Str& text);
+    // The form of a typed word that the user dictionary learns: without the capital that the
+    // automatic capitalisation alone gave its first letter.
+    Str LearnedForm(const Str& typed) const;
+    // Whether the letter that starts a word takes its capital from the automatic capitalisation.
+    uint8_t StartsWithAutoCapital(wchar_t character) const;
     void SettleTypedText(bool learn);
     void CommitSelectedCandidate(int type, bool releaseLatched, bool learn, bool explicitPick,
                                  bool& research, ByteString& completion);
@@ -905,6 +910,7 @@ private:
     uint8_t tapAutoSpace = 0;
     uint8_t autoCapsSetting = 1;
     uint8_t noResume = 0;
+    uint8_t autoCapitalWord = 0;  // the entry's first letter took the automatic capital
     uint8_t restrictedMark = 0;
     uint8_t choiceListEnabled = 1;
     uint8_t returnMark = 0;

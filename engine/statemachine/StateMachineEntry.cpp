@@ -258,7 +258,8 @@ void ZVStateMachine::CommitSelectedCandidate(int type, bool releaseLatched, bool
         OutputText(word->text, 0, SpacingFlagsOf(*word), releaseLatched);
         outputLength = word->text.GetLength();
         if (word->kind == kKindTypedLetters && learn &&
-            AddWordsFromText(word->text, offeredWords, false, true, kKindTypedLetters, false) > 0) {
+            AddWordsFromText(LearnedForm(word->text), offeredWords, false, true, kKindTypedLetters,
+                             false) > 0) {
             OfferTypedWord(*offeredWords[0]);
         }
     }
@@ -403,8 +404,9 @@ void ZVStateMachine::SettleTypedText(bool learn) {
     }
     int collected = -1;
     if (learn && GetKeyboardLayer() == kLetterLayer) {
-        Str text = ComposeLetters(textStr, false, CurrentCharset);
-        text.Trim();
+        Str typed = ComposeLetters(textStr, false, CurrentCharset);
+        typed.Trim();
+        const Str text = LearnedForm(typed);
         Array<Str*> words;
         collected = AddWordsFromText(text, words, false, true, kKindTypedLetters, false);
         words.DeleteAll();
@@ -443,6 +445,24 @@ void ZVStateMachine::OfferTypedWord(const Str& text) {
     choiceManager->AddChoice(text, ChoiceManager::kChoiceOffer, false);
     choiceListKind = kChoiceListOffer;
     choiceManager->NotifyListeners();
+}
+
+uint8_t ZVStateMachine::StartsWithAutoCapital(wchar_t character) const {
+    return IsLetterChar(character) && IsAutoCapsPending() && ZVStickyKeys::IsShiftActive() ? 1 : 0;
+}
+
+// A sentence's capital is not the word's: learned with it, the word would come capitalised in
+// the middle of a sentence too. A capital the user gave, or a known word's own, stays.
+Str ZVStateMachine::LearnedForm(const Str& typed) const {
+    ZVDbm* dbm = GetDbm();
+    if (autoCapitalWord == 0 || dbm == nullptr ||
+        GetCapitalization(typed) != kCapitalizationInitial ||
+        dbm->FindWordText(typed, nullptr) != ZVDbm::kWordNotFound) {
+        return typed;
+    }
+    Str learned = typed;
+    learned.SetAt(0, ToLowerChar(typed.GetAt(0), CurrentCharset));
+    return learned;
 }
 
 int ZVStateMachine::AddWordsFromText(const Str& text, Array<Str*>& collected, bool add, bool commit,

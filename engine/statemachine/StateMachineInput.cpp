@@ -121,6 +121,12 @@ constexpr wchar_t kBackspaceChar = 8;
 constexpr wchar_t kTabChar = 9;
 constexpr wchar_t kDeleteChar = 127;
 
+// The list offers words for the user dictionary (or one of its words for deletion).
+bool ShowsOffer(const ZVChoiceListController* list) {
+    return list != nullptr && list->GetMode() >= ZVChoiceListController::kModeAddWord &&
+           list->GetMode() <= ZVChoiceListController::kModeDeleteWord;
+}
+
 int PositionOf(int code) {
     if (code == 0) {
         return kPlain;
@@ -436,6 +442,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         return 0;
     }
     integration->InvalidateTextCache();
+    const bool offerStood = ShowsOffer(choiceListController);
     if (tentativeEntryType == ET_TEXT) {
         int start = -1;
         int end = -1;
@@ -576,10 +583,15 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
         }
     }
     if (trySearch) {
+        const bool startsWord = tentativeEntryType != ET_TAP;
         if (GetKeyboardLayer() == kLetterLayer && tentativeEntryType != ET_TAP &&
             IsAfterWordCharacter() && !settings->GetBool(kConfigNoResume, false) &&
             ((IsLetterOrDigitChar(character) && noResume == 0) || isBackspace)) {
             TakeUpWordBeforeCursor(key);
+        }
+        if (startsWord) {
+            // A word taken up again keeps the case it has.
+            autoCapitalWord = tentativeEntryType != ET_TAP && StartsWithAutoCapital(character);
         }
         if (candidateList == nullptr) {
             candidateList = new WordArray();
@@ -706,6 +718,7 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
             }
             SetEntryType(ET_TEXT);
             textStr = Str();
+            autoCapitalWord = StartsWithAutoCapital(character);
         }
         if (GetKeyboardLayer() == kNumberLayer) {
             noResume = 1;
@@ -745,7 +758,10 @@ int ZVStateMachine::HandleCharacter(int key, int index, int code, int fromKeyCha
     if (!searchTook) {
         [[maybe_unused]] BatchEdit batch;
         const int type = tentativeEntryType;
-        if (IsChoiceListActive() && type == ET_NONE && reEditKind != 5) {
+        // An offer of the word this key has just ended stays for its pick; a list that stood
+        // before the key goes.
+        const bool offerRaised = !offerStood && ShowsOffer(choiceListController);
+        if (IsChoiceListActive() && type == ET_NONE && reEditKind != 5 && !offerRaised) {
             HideChoiceList();
         }
         if (type != ET_NONE) {

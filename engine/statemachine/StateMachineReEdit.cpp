@@ -185,6 +185,17 @@ void ZVStateMachine::ResyncWithEditor(int clearTypedMark, int /*cursor*/) {
     if (clearTypedMark != 0) {
         typedOutput = 0;
     }
+    // An offer is about the word just ended where the cursor stood: a move elsewhere passes it
+    // by, and its bar must not make the word at the new cursor look like one to take up.
+    if (choiceListController != nullptr) {
+        const int mode = choiceListController->GetMode();
+        if (mode >= ZVChoiceListController::kModeAddWord &&
+            mode <= ZVChoiceListController::kModeDeleteWord) {
+            HideChoiceList();
+            choiceListController->ResetMode();
+            offeredWords.DeleteAll();
+        }
+    }
     ZVApplicationIntegration* integration = GetApplicationIntegration();
     ZVDbm* dbm = GetDbm();
     if (!IsChoiceListActive() || integration == nullptr || dbm == nullptr ||

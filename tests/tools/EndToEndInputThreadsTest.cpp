@@ -61,12 +61,16 @@ const FieldRow kCommonRows[] = {
     {"AnAllCapitalsFieldLeavesNoCapsLock",
      {"caps all", "focus", "trace good", "caps none", "focus", "trace hello"},
      "GOOD hello|"},
+    // Learned as typed: the field's first capital was the sentence's.
     {"AnUnknownTypedWordIsOfferedAndLearned",
      {"tap blorft", "key space", "pick 0", "trace blorft"},
-     "Blorft Blorft|"},
+     "Blorft blorft|"},
     {"AnUnknownTappedWordBeforeAFullStopIsOffered",
      {"setting 15 1", "tap blorft", "key .", "pick 0", "trace blorft"},
      "Blorft. Blorft|"},
+    {"TracesAfterAnUnpickedOfferAreWrittenOnceEach",
+     {"setting 15 1", "tap blorft", "key .", "trace hello", "trace world"},
+     "Blorft. Hello world|"},
     {"AShiftAfterATracedWordIsForTheNextWord",
      {"trace good", "key shift", "trace night"},
      "Good Night|"},
@@ -101,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"AWordWrittenBeforeTheHideStays",
          {"trace it", "trace was", "tap fun", "hide", "show"},
          "It was fun|"},
+        // The offer goes with the move, and the word under the cursor is left as it is.
+        {"ACursorMoveEndsAnOffer",
+         {"setting 15 1", "trace hello", "tap blorft", "key space", "cursor 3", "pick 1"},
+         "Hel|lo blorft "},
     })),
     RowName);
 
@@ -131,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"APreeditWordSurvivesTheHide",
          {"trace it", "trace was", "tap fun", "hide", "show"},
          "It was fun|"},
+        // The offer goes with the move, and the word under the cursor is taken up as without it.
+        {"ACursorMoveEndsAnOffer",
+         {"setting 15 1", "trace hello", "tap blorft", "key space", "cursor 3", "pick 1"},
+         "Hello's| blorft "},
     })),
     RowName);
 

@@ -124,7 +124,10 @@ def main():
     if abs(by - (keyboard[1] + keyboard[3] * 5 // 100)) > 1:
         fail("the tip %r is not 5 %% below the keyboard's top %r" % (bubble, keyboard))
     middle = by + bh // 2
-    edge, inside, outside = pixel(bx, middle), pixel(bx + 6, middle), pixel(bx - 6, middle)
+    # Outside is the darkest of a few pixels left of the edge: the key under them may show
+    # part of its label there.
+    edge, inside = pixel(bx, middle), pixel(bx + 6, middle)
+    outside = min((pixel(x, middle) for x in range(bx - 8, bx - 2)), key=sum)
     if not (sum(edge) > sum(inside) + 90 and sum(edge) > sum(outside) + 90):
         fail("no tip edge at x %d: edge %r inside %r outside %r" % (bx, edge, inside, outside))
     text = sum(1 for y in range(by, by + bh) for x in range(bx + 4, bx + bw - 4)

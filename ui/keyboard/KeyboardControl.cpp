@@ -1,6 +1,7 @@
 #include "ui/keyboard/KeyboardControl.h"
 
 #include <QString>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 #include "statemachine/EngineInterface.h"
@@ -42,6 +43,11 @@ constexpr int kFitStepPercent = 90;
 constexpr int kSmallestFittedSize = 6;
 constexpr int kKeyTextMarginPercent = 20;
 constexpr int kFewLines = 3;
+// The widest letters, which with the font's height set the one size of every letter key's
+// label; and the share of that size which every longer label (a function key's word) starts
+// from.
+constexpr const char* kWidestLetters[] = {"W", "M", "w", "m"};
+constexpr int kWordLabelPercent = 50;
 constexpr unsigned int kAlphaMask = 0xFF000000u;
 constexpr const char* kDebugTouchBubble = "DebugTouch";
 constexpr int kDebugTouchPlacement = 2;
@@ -68,6 +74,15 @@ QStringList SplitLines(const QString& text) {
         lines.removeLast();
     }
     return lines;
+}
+
+// One user-perceived character: a letter key's label, not a function key's word.
+bool IsOneCharacter(const QString& text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    return graphemes.toNextBoundary() == text.size();
 }
 
 }  // namespace
@@ -282,6 +297,7 @@ void ZvKeyboardControl::OnVisibilityChanged(bool shown) {
 }
 
 void ZvKeyboardControl::PaintContent() {
+    labelSizesMeasured = false;
     RedrawInputWindow();
 }
 
@@ -411,6 +427,13 @@ void ZvKeyboardControl::DrawTextLine(const Str& text, const Str& family, int siz
         box.right = std::min(box.right, area.right);
         box.bottom = std::min(box.bottom, area.bottom);
         size = std::min(size, area.bottom - 1 - box.top);
+        if (!engineTextLayout) {
+            const LabelSizes sizes = GetLabelSizes(family);
+            const int common = IsOneCharacter(zorvo::FromStr(text)) ? sizes.letter : sizes.word;
+            if (common > 0) {
+                size = std::min(size, common);
+            }
+        }
         font = FitFont(zorvo::FromStr(text), kMediumKeyText, family, size, area.right - box.left);
     } else {
         font = GetFont(kMediumKeyText, family, size);
@@ -484,6 +507,75 @@ RefPtr<ZvFont> ZvKeyboardControl::FitFont(const QString& text, int kind, const S
         }
     }
     return font;
+}
+
+void ZvKeyboardControl::BeginPaint() {
+    labelSizesMeasured = false;
+    ZvControl::BeginPaint();
+}
+
+ZvKeyboardControl::LabelSizes ZvKeyboardControl::GetLabelSizes(const Str& family) {
+    if (labelSizesMeasured && labelFamily == family) {
+        return labelSizes;
+    }
+    labelSizesMeasured = true;
+    labelFamily = family;
+    labelSizes = LabelSizes();
+    const ZvFaceRef<IZvKeyboard> keyboard = Keyboard();
+    if (!keyboard) {
+        return labelSizes;
+    }
+    // Keys may have no width; the narrowest key that has one holds the letters.
+    ZVRect narrowest;
+    for (int key = 0; key < IZvKeyboard::kNoKey; ++key) {
+        const ZVRect rect = Normalized(keyboard->GetKeyRect(key));
+        if (rect.IsEmpty()) {
+            continue;
+        }
+        const int width = rect.right - rect.left;
+        const int height = rect.bottom - rect.top;
+        const int least = narrowest.right - narrowest.left;
+        if (narrowest.IsEmpty() || width < least ||
+            (width == least && height < narrowest.bottom - narrowest.top)) {
+            narrowest = rect;
+        }
+    }
+    if (narrowest.IsEmpty()) {
+        return labelSizes;
+    }
+    // The same inner area and start size as a single line on that key.
+    const int height = narrowest.bottom - narrowest.top;
+    const int width = narrowest.right - narrowest.left;
+    const int innerHeight = height - 2 * (height * kKeyTextMarginPercent / 200);
+    const int innerWidth = width - 2 * (width * kKeyTextMarginPercent / 200);
+    int size = std::min(height * kLineHeightPercent / 100, innerHeight - 1);
+    if (size <= 0) {
+        return labelSizes;
+    }
+    RefPtr<ZvFont> font = GetFont(kMediumKeyText, family, size);
+    if (!font) {
+        return labelSizes;
+    }
+    const auto widest = [](const ZvFont& f) {
+        int most = 0;
+        for (const char* letter : kWidestLetters) {
+            most = std::max(most, f.GetTextWidth(QString::fromLatin1(letter)));
+        }
+        return most;
+    };
+    // The font's whole height too, so that no ascender or descender reaches the key's margin.
+    while (size > kSmallestFittedSize &&
+           (widest(*font) > innerWidth || font->GetHeight() > innerHeight)) {
+        size = size * kFitStepPercent / 100;
+        if (RefPtr<ZvFont> smaller = GetFont(kMediumKeyText, family, size)) {
+            font = smaller;
+        } else {
+            break;
+        }
+    }
+    labelSizes.letter = size;
+    labelSizes.word = std::max(size * kWordLabelPercent / 100, std::min(size, kSmallestFittedSize));
+    return labelSizes;
 }
 
 RefPtr<ZvFont> ZvKeyboardControl::GetFont(int kind, const Str& family, int size) {

@@ -72,7 +72,8 @@ public:
     bool IsVisible() const override { return ZvControl::IsVisible(); }
     int Show() override;
     void MapToScreen(QPoint& point) override;
-    void BeginPaint() override { ZvControl::BeginPaint(); }
+    // Every paint measures the label sizes afresh: the keyboard may have changed since the last.
+    void BeginPaint() override;
     void EndPaint() override { ZvControl::EndPaint(); }
 
     // --- the touch road's steps ---
@@ -100,6 +101,15 @@ public:
                            int maximumWidth);
     // A size below 0 is the kind's configured size.
     RefPtr<ZvFont> GetFont(int kind, const Str& family, int size);
+    // Pixel sizes of single-line key labels while the engine leaves text sizes to us, so that
+    // every letter key shows its label at one size and every function key at another: letter
+    // fits the widest letters into the narrowest key's inner area, word is a share of it. 0
+    // when there is no key or no font.
+    struct LabelSizes {
+        int letter = 0;
+        int word = 0;
+    };
+    LabelSizes GetLabelSizes(const Str& family);
     void DrawKeyObject(unsigned objectIndex, int keyIndex);
 
     // What tests and tools read.
@@ -126,6 +136,10 @@ private:
     bool debugTouchBubble = false;
     bool debugRegions = false;
     bool combineTextLines = true;
+    // GetLabelSizes' result for the family, until the next paint.
+    LabelSizes labelSizes;
+    Str labelFamily;
+    bool labelSizesMeasured = false;
 };
 
 // Width and height of the engine's current keyboard screen in its current orientation; 0 x 0

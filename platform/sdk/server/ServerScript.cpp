@@ -316,7 +316,8 @@ ServerScript::Result ServerScript::Load(const QString& path, const QString& outD
 
 ServerScript::Result ServerScript::Run(ImServer& server, ServerTrace* trace, QString* why) {
     QWindow* window = server.MainWindow()->windowHandle();
-    QTouchDevice* touchDevice = QTest::createTouchDevice();
+    // Qt keeps every registered device to the end of the process: one serves all runs.
+    static QTouchDevice* const touchDevice = QTest::createTouchDevice();
     bool touch = false;
     QPointer<QGraphicsObject> anchor;
     QString anchorName;

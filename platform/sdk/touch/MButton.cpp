@@ -103,10 +103,11 @@ void MButton::click() {
             return;
         }
     }
+    // A slot of clicked() may delete this button (a dialog closing on it); its model lives on.
+    const QPointer<MButtonModel> model = model_;
     emit clicked();
-    // The model's owner (a dialog) may delete this button in its reaction.
-    if (model_) {
-        model_->click();
+    if (model) {
+        model->click();
     }
 }
 

@@ -648,8 +648,9 @@ TEST_F(MeasureSegmentTest, AReplacementNotBeforeTheCommittedPointChargesItsRowAg
     EXPECT_EQ(s.MeasureSegment(points, &factor, &alternative), 1) << Describe();
     EXPECT_EQ(s.letterReplaced[0], 1);
     EXPECT_EQ(s.letterRowCount[0], rowsBefore + 1);
-    EXPECT_FLOAT_EQ(s.letterCost[0], 0.4f);
-    EXPECT_FLOAT_EQ(s.penaltyTotal, 0.4f);
+    // The turn (weight 0.4) is charged as a row passed without a letter.
+    EXPECT_FLOAT_EQ(s.letterCost[0], 0.4f * zorvo::search::kPassedTurnShare);
+    EXPECT_FLOAT_EQ(s.penaltyTotal, 0.4f * zorvo::search::kPassedTurnShare);
     EXPECT_EQ(s.currentKeyPos, 2);
 }
 

@@ -179,20 +179,41 @@ TEST_F(PathMeasuresTest, SkipCostOfATwoRowTraceAndItsBudgetCap) {
     EXPECT_NEAR(s.StepCost(up, 8, 1, nullptr, &out, false), 0.0f, 1e-6);
 }
 
+// A row the walk passes without a letter costs its share of its weight: a turn or a pen-up
+// the word does not use is often a hook or an overshoot, a pen-down never is. The full weight
+// is reported, and a flagged row is counted.
 TEST_F(PathMeasuresTest, StepCostOfATakenRowCountsFlaggedRows) {
     ZORVO_NEED_KEYBOARD();
     ZVCSearchDB& s = *search;
-    ZVCIPTableRow* turn = Row(Turn, ZVPoint(0, 0), 4, 8);
-    turn->weight2 = 0.6f;
-    turn->matchBits = 0x33;
-    s.rows.Append(turn);
+    struct Case {
+        int type;
+        float share;
+    };
+    const Case cases[] = {
+        {Turn, zorvo::search::kPassedTurnShare},
+        {WeakTurn, zorvo::search::kPassedTurnShare},
+        {PenUp, zorvo::search::kPassedPenUpShare},
+        {PenDown, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ZVCIPTableRow* row = Row(c.type, ZVPoint(0, 0), 4, 8);
+        row->weight2 = 0.6f;
+        row->matchBits = 0x33;
+        s.rows.Append(row);
+        int16_t counter = 0;
+        float out = 0.0f;
+        EXPECT_FLOAT_EQ(s.StepCost(row, 0, 1, &counter, &out, false), 0.6f * c.share);
+        EXPECT_FLOAT_EQ(out, 0.6f);
+        EXPECT_EQ(counter, 1);
+        EXPECT_EQ(s.markedRowIndex, 6);
+    }
+    EXPECT_LT(zorvo::search::kPassedPenUpShare, zorvo::search::kPassedTurnShare);
+    EXPECT_LT(zorvo::search::kPassedTurnShare, 1.0f);
+    // Without advancing the row the step is free; an Exit row costs nothing.
+    ZVCIPTableRow* turn = s.rows[0];
     int16_t counter = 0;
     float out = 0.0f;
-    EXPECT_FLOAT_EQ(s.StepCost(turn, 0, 1, &counter, &out, false), 0.6f);
-    EXPECT_FLOAT_EQ(out, 0.6f);
-    EXPECT_EQ(counter, 1);
-    EXPECT_EQ(s.markedRowIndex, 6);
-    // Without advancing the row the step is free; an Exit row costs nothing.
     EXPECT_FLOAT_EQ(s.StepCost(turn, 0, 0, &counter, &out, false), 0.0f);
     EXPECT_FLOAT_EQ(s.StepCost(Row(Exit), 3, 1, &counter, &out, false), 0.0f);
     EXPECT_FLOAT_EQ(s.StepCost(nullptr, 3, 1, &counter, &out, false), 0.0f);

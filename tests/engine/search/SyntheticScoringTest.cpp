@@ -111,5 +111,46 @@ TEST_F(SyntheticScoringTest, TheTracedWordScoresBetterThanWordsOnNeighbouringKey
     }
 }
 
+// A trace that turns off its last key towards another before the finger lifts: the pen-up row
+// is one the word passes without a letter. It costs the word a factor of 3,000 to 15,000 here
+// (10^5 to 10^6 with the pen-up row at its full weight), and the word stays ahead of its
+// neighbours.
+TEST_F(SyntheticScoringTest, AHookAtThePenUpCostsTheWordLittle) {
+    struct Case {
+        const char* traced;
+        char hookTo;
+        std::vector<std::string> neighbours;
+    };
+    const Case cases[] = {
+        {"word", 'e', {"wird", "wors", "eord"}},
+        {"dog", 'y', {"fog", "dig", "doh"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.traced);
+        scorer->words = {c.traced};
+        scorer->words.insert(scorer->words.end(), c.neighbours.begin(), c.neighbours.end());
+        Run(SyntheticTrace::ForWord(*dbm, c.traced));
+        ASSERT_EQ(scorer->scores.size(), scorer->words.size()) << "the search ran";
+        const float clean = scorer->scores[0];
+        ASSERT_TRUE(std::isfinite(clean));
+        // Half way to the other key's centre: past the last key, short of the next.
+        const ZVPoint last = CentreOf(c.traced[std::string(c.traced).size() - 1]);
+        const ZVPoint other = CentreOf(c.hookTo);
+        SyntheticTrace hooked = SyntheticTrace::ForWord(*dbm, c.traced);
+        hooked.LineTo(ZVPoint((last.x + other.x) / 2, (last.y + other.y) / 2));
+        Run(hooked);
+        ASSERT_EQ(scorer->scores.size(), scorer->words.size()) << "the search ran";
+        const float traced = scorer->scores[0];
+        ASSERT_TRUE(std::isfinite(traced)) << "the word is accepted";
+        EXPECT_LT(traced, 3e4f * clean) << "clean " << clean;
+        for (size_t i = 1; i < scorer->words.size(); ++i) {
+            SCOPED_TRACE(scorer->words[i]);
+            if (!std::isnan(scorer->scores[i])) {
+                EXPECT_GT(scorer->scores[i], traced);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zorvo::test

@@ -477,7 +477,9 @@ TEST_F(WordScorerTest, TailRowsRejectAtTheBudget) {
     ZVCSearchDB& s = *search;
     s.secondSection = true;
     s.unmatchedLimit = 100;
-    for (float budget : {2.0f, 2.01f}) {
+    // The passed tail row costs its share of its weight.
+    const float charged = 1.0f * zorvo::search::kPassedTurnShare;
+    for (float budget : {1.0f + charged, 1.0f + charged + 0.01f}) {
         SCOPED_TRACE(budget);
         RowSpec row(Turn);
         row.cost = 1;
@@ -494,7 +496,7 @@ TEST_F(WordScorerTest, TailRowsRejectAtTheBudget) {
         s.currentRow = 1;
         s.scorerCallCount = 0;
         const int result = s.FinishWalk(&word, false);
-        EXPECT_EQ(result, budget <= 2.0f ? -1 : 1) << Calls();
+        EXPECT_EQ(result, budget <= 1.0f + charged ? -1 : 1) << Calls();
     }
 }
 
@@ -802,6 +804,50 @@ TEST_F(WordScorerTest, RescoringRejectsAStretchThatRunsBackwards) {
             const int result = s.FinishWalk(&word, false);
             EXPECT_EQ(result, rescoring != 0 && backwards ? -1 : 1) << Calls();
             EXPECT_EQ(s.stillMatching != 0, result == 1);
+        }
+    }
+}
+
+// The rows run from q to the right. A word whose keys lead the other way keeps its place when
+// its lists score it again, with the fixed bend on each stretch, and pays for it in its score.
+TEST_F(WordScorerTest, RescoringChargesAStretchThatLeavesItsKeysWay) {
+    REQUIRE_WALK();
+    ZVCSearchDB& s = *search;
+    s.secondSection = true;
+    s.unmatchedLimit = 100;
+    struct Case {
+        const char* keys;
+        bool againstKeys;
+    };
+    float along = 0;
+    for (const Case& c : {Case{"qwe", false}, Case{"ewq", true}}) {
+        SCOPED_TRACE(c.keys);
+        EmptyRows(5);
+        MakeWord(c.keys);
+        SetWord(c.keys);
+        PlainAccumulators(3);
+        for (int k = 0; k < 3; ++k) {
+            word.letterPoints[k] = int16_t(1 + 8 * k);
+            s.letterWeight[k] = 20;
+        }
+        s.rescoringMode = 1;
+        s.penaltyBudget = 100;
+        s.endReached = 1;
+        s.stillMatching = 1;
+        s.wholeWord = 1;
+        s.currentRow = 5;
+        ASSERT_EQ(s.FinishWalk(&word, false), 1) << Calls();
+        for (int k = 1; k < 3; ++k) {
+            if (c.againstKeys) {
+                EXPECT_FLOAT_EQ(s.letterBend[k], zorvo::search::kUnheldSegmentBend) << k;
+            } else {
+                EXPECT_LT(s.letterBend[k], zorvo::search::kUnheldSegmentBend) << k;
+            }
+        }
+        if (c.againstKeys) {
+            EXPECT_GT(word.score, along) << "the way the keys lead scores better";
+        } else {
+            along = word.score;
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "search/SearchDB.h"
 #include "statemachine/CandidateFields.h"
 #include "statemachine/ChoiceManager.h"
+#include "statemachine/HelpTextStore.h"
 #include "statemachine/StateMachine.h"
 #include "statemachine/StickyKeys.h"
 #include "support/WordListDatabase.h"
@@ -105,6 +106,9 @@ protected:
         auto* factory = new TestFactory();
         if (makeOS) {
             factory->makeOS = makeOS;
+        }
+        if (makeHelpTextStore) {
+            factory->makeHelpTextStore = makeHelpTextStore;
         }
         factory->makeIntegration = [this] {
             integration = new RefusingIntegration();
@@ -249,6 +253,8 @@ protected:
 
     // The host services of the engine Begin starts; the fake's by default.
     std::function<ZVOS*()> makeOS;
+    // The help texts; none by default.
+    std::function<HelpTextStore*()> makeHelpTextStore;
     RefusingIntegration* integration = nullptr;
     PredictingCpManager* cp = nullptr;
     std::unique_ptr<ChoiceManager> manager;

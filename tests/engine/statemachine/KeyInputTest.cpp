@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/statemachine/KeyFixture.h"
 #include "runtime/Charset.h"
+#include "statemachine/ChoiceListControllerHWCL.h"
+#include "statemachine/EngineEvents.h"
+#include "support/Utf8.h"
 
 namespace zorvo::test {
 namespace {
@@ -277,6 +284,154 @@ TEST_F(KeyInputTest, KoreanKeepsTypedJamoUncomposedUntilOutput) {
         EXPECT_EQ(std::wstring(Model().GetText()), row.afterTwoBackspaces);
         Machine().CommitTentativeWord(0, 0, 1, 0, 0);
     }
+}
+
+// The offer's prompt as a help file has it.
+constexpr const char kPromptFile[] = "<~GL>Add \"<^^>\"?</~GL>\n";
+
+bool LoadPromptFile(const Str& /*language*/, std::vector<uint8_t>& image) {
+    image.assign(kPromptFile, kPromptFile + sizeof kPromptFile - 1);
+    return true;
+}
+
+// The controller the system normally uses: the offers stand in the host's bar.
+class HostBarKeyTest : public KeyInputTest {
+protected:
+    void SetUp() override {
+        makeHelpTextStore = [] { return new HelpTextStore(LoadPromptFile, Str(L"English")); };
+        KeyInputTest::SetUp();
+        if (!IsSkipped()) {
+            host = std::make_unique<ChoiceListControllerHWCL>(manager.get());
+            StateMachineAccess::BindChoiceList(manager.get(), host.get());
+        }
+    }
+    void TearDown() override {
+        // The controller listens to the choice manager: it goes first.
+        StateMachineAccess::BindChoiceList(nullptr, nullptr);
+        host.reset();
+        KeyInputTest::TearDown();
+    }
+    void TapWord(const char* word) {
+        for (const char* c = word; *c != 0; ++c) {
+            Tap(LetterKey(*c));
+        }
+    }
+    // The texts of the last list the host's bar was given.
+    static std::vector<std::string> Bar() {
+        const auto lists = Model().CandidateLists();
+        std::vector<std::string> texts;
+        if (!lists.empty()) {
+            for (const EditorModel::Candidate& entry : lists.back()) {
+                texts.push_back(Utf8Of(Str(entry.text.c_str())));
+            }
+        }
+        return texts;
+    }
+    std::unique_ptr<ChoiceListControllerHWCL> host;
+};
+
+// A key that ends an unknown tapped word keeps the offer it raised, for the host's pick; the
+// next key takes an offer left unpicked away.
+TEST_F(HostBarKeyTest, AnOfferOfTheWordAKeyEndedStaysForItsPick) {
+    const struct {
+        const char* word;
+        char end;
+        bool pick;
+        const char* text;
+    } rows[] = {{"blorft", '.', true, "so blorft."},
+                {"zindle", ',', true, "so zindle,"},
+                {"quorp", '.', false, "so quorp.h"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        Edit(L"so ");
+        TapWord(row.word);
+        Tap(LetterKey(row.end));
+        const std::string offer = std::string("Add \"") + row.word + "\"?";
+        EXPECT_EQ(Bar(), std::vector<std::string>{offer});
+        EXPECT_TRUE(host->IsActive(0));
+        if (row.pick) {
+            Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+        } else {
+            Tap(LetterKey('h'));
+            Machine().CommitTentativeWord(1, 0, 1, 0, 0);
+        }
+        EXPECT_TRUE(Bar().empty());
+        EXPECT_FALSE(host->IsActive(0));
+        EXPECT_EQ(Text(), row.text);
+        const std::wstring word(row.word, row.word + std::strlen(row.word));
+        EXPECT_EQ(dbm->FindWordText(Str(word.c_str()), nullptr),
+                  row.pick ? ZVDbm::kWordInUserDb : ZVDbm::kWordNotFound);
+    }
+}
+
+// The offer is about the word at the old cursor: a move into another word ends it, and the bar
+// that stood leaves that word as it is.
+TEST_F(HostBarKeyTest, ACursorMoveEndsAnOffer) {
+    Edit(L"so ");
+    TapWord("blorft");
+    Tap(LetterKey('.'));
+    ASSERT_EQ(Bar(), std::vector<std::string>{"Add \"blorft\"?"});
+    Model().SetText(Str(L"so blorft."), 1);
+    integration->InvalidateTextCache();
+    Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+    EXPECT_TRUE(Bar().empty());
+    EXPECT_FALSE(host->IsActive(0));
+    EXPECT_EQ(Model().Describe(), "s|o blorft.");
+    Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+    EXPECT_EQ(Model().Describe(), "s|o blorft.");
+    EXPECT_EQ(dbm->FindWordText(Str(L"blorft"), nullptr), ZVDbm::kWordNotFound);
+}
+
+// The user dictionary learns a word in the case the user gave it: a sentence's capital is not
+// the word's, so the word would otherwise come capitalised in the middle of a sentence.
+TEST_F(HostBarKeyTest, AnOfferedWordIsLearnedWithTheUsersCapitalsOnly) {
+    const struct {
+        const char* name;
+        const wchar_t* before;
+        int shifts;  // shift key presses before the word
+        const char* text;
+        const char* learned;
+    } rows[] = {
+        {"automatic capital at a sentence start", L"", 0, "Blorft.", "blorft"},
+        {"automatic capital after a full stop", L"so. ", 0, "so. Blorft.", "blorft"},
+        {"shifted by the user", L"so ", 1, "so Blorft.", "Blorft"},
+        {"caps lock", L"so ", 2, "so BLORFT.", "BLORFT"},
+        {"in the middle of a sentence", L"so ", 0, "so blorft.", "blorft"},
+    };
+    // Searched as tapped, or typed literally with the tap search off.
+    const SuggestionOptions shipped = GetSettingsManager()->GetFlags();
+    for (const bool tapSearch : {true, false}) {
+        SCOPED_TRACE(tapSearch ? "tap search" : "no tap search");
+        SuggestionOptions options = shipped;
+        options.suggestion = tapSearch ? shipped.suggestion : 0;
+        GetSettingsManager()->SetSuggestionOptions(options);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            ZVStickyKeys::ClearAll();
+            Edit(row.before);
+            for (int i = 0; i < row.shifts; ++i) {
+                Special(kSpecialShift);
+            }
+            TapWord("blorft");
+            ZVStickyKeys::ClearAll();
+            Tap(LetterKey('.'));
+            EXPECT_EQ(Text(), row.text);
+            EXPECT_EQ(Bar(), std::vector<std::string>{std::string("Add \"") + row.learned + "\"?"});
+            Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+            const std::string learned(row.learned);
+            const Str word(std::wstring(learned.begin(), learned.end()).c_str());
+            int32_t id = 0;
+            EXPECT_EQ(dbm->FindWordTextExact(word, &id, nullptr, false), ZVDbm::kWordInUserDb);
+            // The next row starts from a dictionary without the word, in whatever case it went in.
+            for (const wchar_t* form : {L"blorft", L"Blorft", L"BLORFT"}) {
+                if (dbm->FindWordTextExact(Str(form), &id, nullptr, false) ==
+                    ZVDbm::kWordInUserDb) {
+                    dbm->DeleteUserWord(static_cast<unsigned>(id), true);
+                }
+            }
+        }
+    }
+    GetSettingsManager()->SetSuggestionOptions(shipped);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST_F(WordChoiceTest, APickWritesThePickedCandidate) {
 }
 
 // The engine's own controller over the host's bar: a refused search leaves its help text there,
-// and the help text's mode must not outlive the pen-down that closes it.
+// a committed word its offer for the user dictionary, and their modes must not outlive the
+// pen-down that closes them.
 class HostListWordChoiceTest : public WordChoiceTest {
 protected:
     void SetUp() override {
@@ -120,28 +121,49 @@ protected:
     std::unique_ptr<ChoiceListControllerHWCL> host;
 };
 
-// A refused search leaves its help text in the host's bar; the next trace's pen-down closes it.
-TEST_F(HostListWordChoiceTest, TracesAfterARefusedSearchAreWrittenOnceEachWithASpace) {
-    Edit(L"");
-    TraceWord(L"hello");
-    EXPECT_EQ(Text(), "Hello");
-    Machine().ShowHelpText(Str(L"Trace a word"));
-    EXPECT_TRUE(host->IsActive(0)) << "the help text stands in the host's bar";
+// What the host's bar shows when the next trace begins; the trace's pen-down closes it.
+TEST_F(HostListWordChoiceTest, TracesAfterAPromptOrHelpTextAreWrittenOnceEachWithASpace) {
     const struct {
-        const wchar_t* word;
-        const char* text;
-    } steps[] = {{L"help", "Hello help"}, {L"world", "Hello help world"}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.text);
-        TraceWord(step.word);
-        EXPECT_FALSE(host->IsActive(0));
-        EXPECT_EQ(Text(), step.text);
-        EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE) << "committed at once";
+        const char* name;
+        int mode;
+        std::vector<const wchar_t*> offered;  // none: a refused search's help text
+    } rows[] = {
+        {"help text", ZVChoiceListController::kModeHelpText, {}},
+        {"one word offered", ZVChoiceListController::kModeAddWord, {L"zorvo"}},
+        {"words offered", ZVChoiceListController::kModeAddWords, {L"zorvo", L"quix"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Edit(L"");
+        TraceWord(L"hello");
+        ASSERT_EQ(Text(), "Hello");
+        if (row.offered.empty()) {
+            Machine().ShowHelpText(Str(L"Trace a word"));
+        } else {
+            for (const wchar_t* word : row.offered) {
+                StateMachineAccess::OfferWord(Str(word));
+            }
+            StateMachineAccess::ShowOfferedWords();
+        }
+        ASSERT_EQ(host->GetMode(), row.mode);
+        EXPECT_TRUE(host->IsActive(0)) << "it stands in the host's bar";
+        const struct {
+            const wchar_t* word;
+            const char* text;
+        } steps[] = {{L"help", "Hello help"}, {L"world", "Hello help world"}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.text);
+            TraceWord(step.word);
+            EXPECT_FALSE(host->IsActive(0));
+            EXPECT_EQ(Text(), step.text);
+            EXPECT_EQ(Machine().GetTentativeEntryType(), M::ET_NONE) << "committed at once";
+        }
+        // The next pen-down finds nothing open to write again.
+        Machine().CloseChoiceList();
+        Machine().SetEntryType(M::ET_TRACE);
+        EXPECT_EQ(Text(), "Hello help world");
+        StateMachineAccess::SetTentativeEntryType(M::ET_NONE);
     }
-    // The next pen-down finds nothing open to write again.
-    Machine().CloseChoiceList();
-    Machine().SetEntryType(M::ET_TRACE);
-    EXPECT_EQ(Text(), "Hello help world");
 }
 
 // In a password field only a good first candidate is written; any other is refused.

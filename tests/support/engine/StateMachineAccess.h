@@ -68,6 +68,8 @@ public:
     static uint8_t ShiftedTrace() { return Machine().shiftedTrace.load(); }
     static void OfferWord(const Str& word) { Machine().offeredWords.Append(new Str(word)); }
     static int OfferedWordCount() { return Machine().offeredWords.GetCount(); }
+    // The offered words shown for adding, as a re-edit offers them.
+    static void ShowOfferedWords() { Machine().OfferCollectedWords(); }
     static void SetCommittedWords(uint16_t taps, uint16_t traces) {
         Machine().committedTapWords = taps;
         Machine().committedTraceWords = traces;

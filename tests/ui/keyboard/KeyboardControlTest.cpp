@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -464,15 +465,21 @@ TEST_F(KeyboardControlTest, HighlightsInvertOrFrameByTypeAndTheBorderFramesTheCo
     EXPECT_TRUE(SameColor(framed.pixel(116, 30), 0xFF0000FF));
 }
 
-// With the engine's text layout off the size is 90 % of the rectangle's height, then fitted by
-// tenths into the key's inner area (10 % in from every side).
+// With the engine's text layout off the size is 90 % of the rectangle's height (at most the
+// keyboard's label size), then fitted by tenths into the key's inner area (10 % in from every
+// side).
 TEST_F(KeyboardControlTest, ASingleLineStartsAtTheRectanglesHeightAndShrinksIntoItsKey) {
-    const ZVRect rect{0, 5, 40, 55};  // 50 high, on key A
-    QImage image = Paint(
-        [&](ZvKeyboardControl& c) { c.DrawText(Str(L"W"), rect, 0xFFFFFFFF, Str(), 0, 4, 64); });
+    const ZVRect rect{0, 20, 40, 34};  // 14 high, on key A
+    ZvKeyboardControl::LabelSizes labels;
+    QImage image = Paint([&](ZvKeyboardControl& c) {
+        labels = c.GetLabelSizes(Str());
+        context->Fonts().asks.clear();
+        c.DrawText(Str(L"WWWW"), rect, 0xFFFFFFFF, Str(), 0, 4, 64);
+    });
+    ASSERT_GT(labels.word, 12) << "the label size leaves the rectangle's start";
     const std::vector<int> sizes = AskedSizes();
-    ASSERT_FALSE(sizes.empty());
-    EXPECT_EQ(sizes.front(), 45);
+    ASSERT_GT(sizes.size(), 1u) << "four letters shrink";
+    EXPECT_EQ(sizes.front(), 12);
     for (size_t i = 1; i < sizes.size(); ++i) {
         EXPECT_EQ(sizes[i], sizes[i - 1] * 90 / 100);
     }
@@ -480,7 +487,7 @@ TEST_F(KeyboardControlTest, ASingleLineStartsAtTheRectanglesHeightAndShrinksInto
         EXPECT_EQ(ask.kind, 5);
     }
     const RefPtr<ZvFont> fitted = context->Fonts().CreateFont(5, QString(), sizes.back(), 0);
-    EXPECT_LE(fitted->GetTextWidth("W"), 32) << "fits the key area 4..36";
+    EXPECT_LE(fitted->GetTextWidth("WWWW"), 32) << "fits the key area 4..36";
     const QRect ink = InkBox(image, 0xFF000000);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_TRUE(QRect(4, 6, 32, 48).contains(ink))
@@ -502,6 +509,73 @@ TEST_F(KeyboardControlTest, ASingleLineStartsAtTheRectanglesHeightAndShrinksInto
         c.DrawText(Str(L"WWWWWWWW"), {0, 70, 40, 90}, 0xFFFFFFFF, Str(), 30, 4, 64);
     });
     EXPECT_EQ(AskedSizes(), std::vector<int>{30});
+}
+
+// Every one-character label takes the keyboard's one letter size, at which the widest letters
+// and the font's height fit the narrowest key's inner area, whatever its own letter or key; every
+// longer label takes half of it, and only a word that still overflows its key shrinks further.
+TEST_F(KeyboardControlTest, SingleLinesOfOneKindShareOneSizeFromTheNarrowestKey) {
+    const ZVRect wide{0, 60, 120, 120};
+    keyboard->keys = {kKeyA, kKeyB, kKeyC, wide, ZVRect()};
+    Control();
+    host->size = QSize(120, 120);
+    enum Expect { kLetter, kWord, kSmaller };
+    const struct {
+        const wchar_t* text;
+        ZVRect rect;
+        Expect expect;
+    } rows[] = {
+        {L"W", kKeyA, kLetter},  {L"i", kKeyB, kLetter},      {L"m", kKeyC, kLetter},
+        {L"i", wide, kLetter},   {L"\u00e9", kKeyB, kLetter}, {L"e\u0301", kKeyB, kLetter},
+        {L"Shift", wide, kWord}, {L"123", wide, kWord},       {L"Enter", kKeyA, kSmaller},
+    };
+    ZvKeyboardControl::LabelSizes labels;
+    std::vector<std::vector<int>> asked;
+    const QImage image = Paint([&](ZvKeyboardControl& c) {
+        labels = c.GetLabelSizes(Str());
+        for (const auto& row : rows) {
+            context->Fonts().asks.clear();
+            c.DrawText(Str(row.text), row.rect, 0xFFFFFFFF, Str(), 0, 4, 64);
+            asked.push_back(AskedSizes());
+        }
+    });
+    const RefPtr<ZvFont> letter = context->Fonts().CreateFont(5, QString(), labels.letter, 0);
+    ASSERT_TRUE(letter);
+    EXPECT_LE(letter->GetTextWidth("W"), 32);
+    EXPECT_LE(letter->GetTextWidth("m"), 32);
+    EXPECT_LE(letter->GetHeight(), 48);
+    const RefPtr<ZvFont> larger =
+        context->Fonts().CreateFont(5, QString(), labels.letter * 100 / 90 + 1, 0);
+    EXPECT_TRUE(larger->GetTextWidth("W") > 32 || larger->GetHeight() > 48)
+        << "a tenth larger would still fit";
+    EXPECT_EQ(labels.word, labels.letter / 2);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(zorvo::FromStr(Str(row.text)).toStdString());
+        ASSERT_FALSE(asked[i].empty());
+        const int drawn = asked[i].back();
+        switch (row.expect) {
+            case kLetter:
+                EXPECT_EQ(drawn, labels.letter);
+                break;
+            case kWord:
+                EXPECT_EQ(drawn, labels.word);
+                break;
+            case kSmaller: {
+                EXPECT_EQ(asked[i].front(), labels.word);
+                EXPECT_LT(drawn, labels.word);
+                const RefPtr<ZvFont> fitted = context->Fonts().CreateFont(5, QString(), drawn, 0);
+                EXPECT_LE(fitted->GetTextWidth(zorvo::FromStr(Str(row.text))), 32);
+                break;
+            }
+        }
+    }
+
+    // Without a key with a width there is nothing to measure: the rectangle's size holds.
+    keyboard->keys = {ZVRect()};
+    Paint([&](ZvKeyboardControl& c) { labels = c.GetLabelSizes(Str()); });
+    EXPECT_EQ(labels.letter, 0);
+    EXPECT_EQ(labels.word, 0);
 }
 
 TEST_F(KeyboardControlTest, TextColoursWithoutAlphaAreDrawnOpaque) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -95,7 +96,32 @@ protected:
     RefPtr<ZvKeyboardControl> control;
 };
 
-class KeyboardScreenshotTest : public KeyboardOnEngineTest {};
+class KeyboardScreenshotTest : public KeyboardOnEngineTest {
+protected:
+    // The keyboard of the orientation painted through the graphics widget adapter into an image
+    // of the screen's size; the control is closed again after the paint.
+    QImage Render(int orientation, const QSize& size) {
+        Turn(orientation);
+        QGraphicsScene scene;
+        RefPtr<ZvQGraphicsWidgetAdapter> adapter(new ZvQGraphicsWidgetAdapter());
+        adapter->setCacheMode(QGraphicsItem::NoCache);
+        scene.addItem(adapter.Get());
+        MakeControl(adapter.Get());
+        EXPECT_EQ(adapter->GetSize(), size);
+
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0xFF000000);
+        {
+            QPainter painter(&image);
+            scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+        }
+        control->Close(true);
+        control.Release();
+        bridge->keyboardControl.Release();
+        scene.removeItem(adapter.Get());
+        return image;
+    }
+};
 class KeyboardSettleTest : public KeyboardOnEngineTest {};
 class KeyboardBubbleTest : public KeyboardOnEngineTest {};
 
@@ -120,21 +146,7 @@ TEST_F(KeyboardScreenshotTest, BothScreensShowEveryKeysFaceWithItsLabelInsideIt)
                    {"keyboard-portrait.png", kPortrait, QSize(480, 320)}};
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.file);
-        Turn(screen.orientation);
-        QGraphicsScene scene;
-        RefPtr<ZvQGraphicsWidgetAdapter> adapter(new ZvQGraphicsWidgetAdapter());
-        adapter->setCacheMode(QGraphicsItem::NoCache);
-        scene.addItem(adapter.Get());
-        MakeControl(adapter.Get());
-        ASSERT_EQ(adapter->GetSize(), screen.size);
-
-        QImage image(screen.size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(0xFF000000);
-        {
-            QPainter painter(&image);
-            scene.render(&painter, QRectF(QPointF(0, 0), screen.size),
-                         QRectF(QPointF(0, 0), screen.size));
-        }
+        const QImage image = Render(screen.orientation, screen.size);
         const std::string path = ScreenshotDir(temp.Path()) + "/" + screen.file;
         EXPECT_TRUE(image.save(QString::fromStdString(path)));
         ASSERT_FALSE(panel->loaded.isEmpty()) << "the keyboard image was not loaded";
@@ -178,12 +190,77 @@ TEST_F(KeyboardScreenshotTest, BothScreensShowEveryKeysFaceWithItsLabelInsideIt)
             EXPECT_FALSE(IsInk(face));
             EXPECT_GT(qBlue(face), 0x30) << "the key's face, not the background";
         }
-
-        control->Close(true);
-        control.Release();
-        bridge->keyboardControl.Release();
         panel->loaded.clear();
-        scene.removeItem(adapter.Get());
+    }
+}
+
+// The ink box of the label on a key: the label's white pixels inside the key's rectangle.
+QRect LabelInk(const QImage& image, const ZVRect& key) {
+    QRect box;
+    for (int y = std::max(key.top, 0); y < std::min(key.bottom, image.height()); ++y) {
+        for (int x = std::max(key.left, 0); x < std::min(key.right, image.width()); ++x) {
+            if (IsInk(image.pixel(x, y))) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+std::string Describe(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+// Every letter key's label is drawn at one size, whatever the width of its letter, and every
+// function key's word at one smaller size of its own; each label keeps a margin of a tenth of
+// its key on every side.
+TEST_F(KeyboardScreenshotTest, LabelsOfOneKindShareOneSizeWithAMarginInsideTheirKeys) {
+    const struct {
+        const char* name;
+        int orientation;
+        QSize size;
+    } screens[] = {{"landscape", kLandscape, QSize(854, 240)},
+                   {"portrait", kPortrait, QSize(480, 320)}};
+    // Labels whose ink is of one height at one size: letters of x-height, letters with a
+    // descender only, and words of capitals and digits ("Enter" and the "123" of the bottom left
+    // key).
+    enum Group { kXHeight, kDescender, kCapitals };
+    const struct {
+        Group group;
+        std::vector<wchar_t> characters;
+    } kinds[] = {{kXHeight, {L'w', L'm', L'x', L'z', L'n', L'c', L'v', L'e', L'a', L'o'}},
+                 {kDescender, {L'q', L'p', L'g', L'y'}},
+                 {kCapitals, {L'\x0D', 0}}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        const QImage image = Render(screen.orientation, screen.size);
+        int heights[3] = {0, 0, 0};
+        for (const auto& kind : kinds) {
+            int least = screen.size.height();
+            int most = 0;
+            for (wchar_t character : kind.characters) {
+                const int key = character != 0 ? FindKeyForCharacter(character)
+                                               : engine->KeyAt(QPoint(2, screen.size.height() - 2));
+                ASSERT_NE(key, IZvKeyboard::kNoKey) << int(character);
+                const ZVRect r = engine->GetKeyRect(key);
+                const QRect ink = LabelInk(image, r);
+                ASSERT_FALSE(ink.isEmpty()) << "key " << key;
+                least = std::min(least, ink.height());
+                most = std::max(most, ink.height());
+                const int dx = (r.right - r.left) / 10;
+                const int dy = (r.bottom - r.top) / 10;
+                const QRect inner(r.left + dx, r.top + dy, r.right - r.left - 2 * dx,
+                                  r.bottom - r.top - 2 * dy);
+                EXPECT_TRUE(inner.contains(ink))
+                    << "key " << key << " ink " << Describe(ink) << " inner " << Describe(inner);
+            }
+            EXPECT_LE(most - least, 1)
+                << "group " << kind.group << ": ink " << least << " to " << most << " pixels high";
+            heights[kind.group] = most;
+        }
+        EXPECT_LT(heights[kCapitals], heights[kXHeight])
+            << "a word's capitals stand as high as the letters' x-height";
     }
 }
 

@@ -334,3 +334,18 @@ TEST_F(DialogTest, AModalQuestionIsDrawnOverADimmedScene) {
 }
 
 }  // namespace
+
+TEST(ButtonTest, AButtonDeletedByItsClickedSlotStillClicksItsModel) {
+    for (const bool checkable : {false, true}) {
+        SCOPED_TRACE(checkable ? "checkable" : "push");
+        MButtonModel model;
+        QSignalSpy modelClicks(&model, &MButtonModel::clicked);
+        QPointer<MButton> button = new MButton(&model);
+        button->setCheckable(checkable);
+        QObject::connect(button.data(), &MButton::clicked, button.data(),
+                         [&button] { delete button.data(); });
+        button->click();
+        EXPECT_TRUE(button.isNull());
+        EXPECT_EQ(modelClicks.count(), 1);
+    }
+}
