@@ -147,6 +147,11 @@ struct ZVWordSearchData {
     // display flag and ambiguity (1..999), and the two analyzer values the final list copies:
     // the trace's speed value (100 nominal) and its point count.
     uint8_t specialCandidate = 0;
+    // The trace search (by its count) whose whole-path match weighed the word's scores, and the
+    // log factor it added: a word kept from one pass into the next is not weighed twice, and a
+    // record reused by a later search is weighed again.
+    uint32_t shapeSearch = 0;
+    float shapeTerm = 0;
     uint8_t displayFlag = 0;
     uint16_t ambiguity = 0;
     int32_t analyzerSpeed = 0;

@@ -498,7 +498,7 @@ float ZVCSearchDB::RefreshRankedList(WordArray& candidates, int final, int varia
     rescoreList(kMissedList, missedRefreshCount, kReleaseRefreshMissed);
     WordArray& rescored = candidateLists[kRescoredList];
     for (int i = 0; i < rescored.GetCount(); ++i) {
-        ZVWord* back = InsertRankedWord(candidates, rescored[i], kFinalListLimit, -1, continues);
+        ZVWord* back = InsertRankedWord(candidates, rescored[i], finalListLimit, -1, continues);
         ReleaseWord(UpdatePenaltyList(back, variant), 0, kReleaseRefreshRescored);
     }
     rescored.Clear();
@@ -509,7 +509,7 @@ float ZVCSearchDB::RefreshRankedList(WordArray& candidates, int final, int varia
     WordArray& penalty = candidateLists[kPenaltyList];
     while (penalty.GetCount() > kPenaltyMerge) {
         ZVWord* o = penalty.TakeAt(kPenaltyMerge);
-        ReleaseWord(InsertRankedWord(candidates, o, kFinalListLimit, -1, continues), 0,
+        ReleaseWord(InsertRankedWord(candidates, o, finalListLimit, -1, continues), 0,
                     kReleaseRefreshPenalty);
     }
     if (final == 0) {
@@ -543,7 +543,7 @@ float ZVCSearchDB::RefreshRankedList(WordArray& candidates, int final, int varia
             if (!(candidates.GetCount() > f && o->score < candidates[f]->score)) {
                 maxPosition = o->penaltyScore < first && n >= q ? f : -1;
             }
-            ReleaseWord(InsertRankedWord(candidates, o, kFinalListLimit, maxPosition, continues), 0,
+            ReleaseWord(InsertRankedWord(candidates, o, finalListLimit, maxPosition, continues), 0,
                         kReleaseFinalPenalty);
         }
     }
@@ -623,8 +623,8 @@ void ZVCSearchDB::AddPenDownKeyCandidate(WordArray& candidates, bool continues) 
         }
     }
     if (marked == nullptr) {
-        if (candidates.GetCount() >= kFinalListLimit) {
-            fresh = candidates.TakeAt(kFinalListLimit - 1);
+        if (candidates.GetCount() >= finalListLimit) {
+            fresh = candidates.TakeAt(finalListLimit - 1);
         } else {
             fresh = TakeSearchWord(kTakeKeyCandidate);
         }

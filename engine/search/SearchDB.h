@@ -12,6 +12,7 @@
 #include "runtime/Word.h"
 #include "search/SearchParameters.h"
 #include "search/ShapeCandidates.h"
+#include "search/ShapeMatch.h"
 #include "search/TapCandidates.h"
 #include "search/TapKeyPairs.h"
 #include "search/TracePassData.h"
@@ -394,6 +395,10 @@ public:
     void AddPenDownKeyCandidate(WordArray& candidates, bool continues);
     // Returns the no-key code.
     int CheckFinalList(WordArray& candidates, int pass);
+    // Weighs the list's scores by how well the whole trace matches each word's ideal path, in
+    // shape and in location (ShapeMatch.h), before the context rescoring reads them; without a
+    // rescoring the list is ordered again by the weighed scores.
+    void ApplyShapeMatch(WordArray& candidates, bool reorder);
     // The size of a ranked list under the search variant.
     int ListSize(int list, int variant) const;
     // A word from the state machine's pool; null without one.
@@ -430,6 +435,14 @@ public:
     uint8_t keyCandidateOffered = 0;
     // The pass's accepted-suffix index by suffix id (-1: not accepted).
     std::vector<int16_t> suffixIdIndex;
+    // The trace's points for the whole-path match, kept so that a search allocates only when a
+    // trace is longer than any before.
+    std::vector<zorvo::search::ShapePoint> shapeTrace;
+    // The length of the list the passes build (kTraceListLimit while a trace is searched): cut to
+    // kFinalListLimit once the whole-path match and the context rescoring have ordered it.
+    int finalListLimit = kFinalListLimit;
+    // Counts the trace searches, for the words' mark of the one that weighed them (never 0).
+    uint32_t shapeSearchCount = 1;
 
     // --- the tap search (TapSearch.cpp) ---
 

@@ -24,7 +24,7 @@ constexpr int kMaxLevel = 1000;
 // whose word the passes never enumerate: on the recorded traces at 50,000 words about a quarter
 // of the misses had no target in the list at all, and the match ranks 39 of the even half's 110
 // such targets within its first four. The trace and each word's key-centre path are resampled
-// to kShapePoints points; the cost is kShapeWeight times the mean distance of the two shapes
+// to kLexiconShapePoints points; the cost is kShapeWeight times the mean distance of the two shapes
 // (each scaled so that its larger side is kShapeSideKeys keys) plus their mean distance in
 // place, in keys. Only words whose first and last keys lie within kShapeEndRadiusKeys of the
 // trace's ends, and whose path is between kShapeLengthLow and kShapeLengthHigh of the trace's (a
@@ -46,7 +46,7 @@ constexpr int kMaxLevel = 1000;
 // words are weighed to the end. 16 points instead of 32: 68.1/68.3 | 71.6/72.6 (48: 67.6/68.1 |
 // 71.6/72.6), and at 10,000 words 68.1/69.5 | 71.9/73.1 against 68.1/69.3 | 71.5/72.7, with a
 // quarter less ranking time.
-constexpr int kShapePoints = 16;
+constexpr int kLexiconShapePoints = 16;
 constexpr float kShapeSideKeys = 2.8f;
 constexpr float kShapeWeight = 2.0f;
 constexpr float kShapeEndRadiusKeys = 1.25f;
@@ -113,6 +113,42 @@ constexpr float kFarFromAcceptFactor = 1000.0f;
 // processor time at 50k falls from about 12 ms to about 9.5 ms (1.0 gives 8.5 ms but loses a
 // first word found at 677 on the even half).
 constexpr float kPassWordBudget = 1.5f;
+
+// The whole-path match of the final list (ShapeMatch.h): the trace and each word's ideal path
+// (the polyline through its key centres) resampled to kShapePoints points; the shape distance
+// between the two normalised to kShapeSide (the larger side of the bounding box), the location
+// distance in key widths with the ends weighing kLocationEndWeight against 1 in the middle. A
+// word's trace score is multiplied by exp(s^2 / 2 kShapeSigma^2 + l^2 / 2 kLocationSigma^2),
+// taken relative to the list's best word and at most exp(kShapeTermLimit), before the context
+// rescoring raises it to the trace power. Measured on the recorded traces at 50,000 words, top1
+// sequence/cold: without the match even 64.1/62.2, odd 67.9/68.1. Tuned on the even half
+// (sigmas 6..30 by 0.3..1.5 keys): 12 and 0.6 give even 65.7/64.1 and odd (held back)
+// 69.1/70.0; at 10,000 words even 68.3/68.6 -> 70.8/71.0, odd 70.5/70.0 -> 70.7/70.7. Tuned on
+// the odd half, 6 and 1.5 win there (70.0/70.2) and give even (held back) 65.5/62.9. The end
+// weight (1, 2, 3, 5) and the point count (16, 32, 48) move at most one trace of a half; the
+// location term alone (no shape term) loses 1 to 3 traces a half; the factor taken after the
+// context rescoring instead of before it gains nothing on either half. With the lexicon
+// candidates above and the passed rows' shares in the tree, again at 50,000 words, top1
+// sequence/cold, even | odd: 12 and 0.6 give 69.0/69.5 | 73.3/74.9, 6 and 1.5 69.5/69.2 |
+// 74.2/74.7, 9 and 1.0 69.0/69.7 | 73.0/74.2, 6 and 1.0 69.0/69.2 | 74.7/75.3. The even half is
+// flat across the four (within one trace); the odd half picks 6 and 1.0.
+constexpr int kShapePoints = 32;
+constexpr float kShapeSide = 100.0f;
+constexpr float kShapeSigma = 6.0f;
+constexpr float kLocationSigma = 1.0f;
+constexpr float kLocationEndWeight = 2.0f;
+constexpr float kShapeTermLimit = 40.0f;
+// The trace passes build a list this long; the whole-path match and the context rescoring order
+// it, and the first kFinalListLimit words are shown. Measured at 50,000 words with the match
+// above, top1 sequence/cold: 8 (the shown list) even 65.7/64.1, odd 69.1/70.0; 12 even
+// 66.0/64.3, odd 69.1/70.5; 16 even 66.0/64.3, odd 69.5/70.5; 24 and 32 as 16 (the passes'
+// lists rarely hold more). 16 ties 12 on the even half and wins on the odd one, so either
+// half's choice helps the other. At 10,000 words: even 70.8/71.0 as with 8, odd 70.7/70.7 ->
+// 71.0/71.0; top4 at 50k rises by 1.6 to 2.3 points. The decode's time does not move. With the
+// lexicon candidates in the tree the wider list loses on both halves (16: 68.1/68.5 | 73.0/73.5
+// against 8: 69.0/69.5 | 73.3/74.9, sigmas 12 and 0.6; the candidates' placing taken from the
+// first eight words only: 68.3/69.0 | 73.0/73.7), so the passes build the shown list's length.
+constexpr int kTraceListLimit = 8;
 
 // A pen-up row reaches only the keys within its distance threshold, and only those can end a
 // word. A key beyond it, up to this multiple of the threshold, still ends a word, at its

@@ -14,8 +14,12 @@ namespace zorvo::search {
 
 namespace {
 
+// Plain sqrt: hypot's care for overflow costs several times as much, and keyboard coordinates
+// are far from it.
 float Distance(const ShapePoint& a, const ShapePoint& b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 }  // namespace

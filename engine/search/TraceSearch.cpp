@@ -96,6 +96,13 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
     unmatchedLimit = zorvo::search::kUnmatchedLimit;
     keyCandidateOffered = 0;
     passesRun = 0;
+    shapeSearchCount = shapeSearchCount == UINT32_MAX ? 1 : shapeSearchCount + 1;
+    // The passes build the wider list; anything else that refreshes a list builds the shown one.
+    finalListLimit = std::max<int>(kFinalListLimit, zorvo::search::kTraceListLimit);
+    struct ListLimitReset {
+        int& limit;
+        ~ListLimitReset() { limit = kFinalListLimit; }
+    } listLimitReset{finalListLimit};
     ClearCandidateLists(false, 0);
 
     const bool sections = dbm->GetExtraSections() > 0;
@@ -162,8 +169,10 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
         ++passesRun;
         r = secondSection ? RunSectionPass(i, keyCode, candidates, variant, 1, 1)
                           : RunPass(i, keyCode, candidates, variant, 1, 1);
-        if (ZVCandidateRescoring* rescoring = GetCandidateRescoring();
-            rescoring != nullptr && rescoring->IsAvailable(kRescoreTrace)) {
+        ZVCandidateRescoring* rescoring = GetCandidateRescoring();
+        const bool rescored = rescoring != nullptr && rescoring->IsAvailable(kRescoreTrace);
+        ApplyShapeMatch(candidates, !rescored);
+        if (rescored) {
             rescoring->RescoreCandidates(candidates, kRescoreTrace, nullptr);
         }
     }
@@ -172,14 +181,20 @@ int16_t ZVCSearchDB::SearchTrace(int& keyCode, WordArray& candidates) {
             rescoring != nullptr && rescoring->IsAvailable(kRescoreTrace)) {
             rescoring->RescoreCandidates(candidates, kRescoreTrace, nullptr);
         }
-        while (candidates.GetCount() > kFinalListLimit) {
-            ReleaseWord(candidates.TakeAt(candidates.GetCount() - 1), 0, kReleaseFinalInsertion);
-        }
         r = int16_t(candidates.GetCount());
     }
     if (host != nullptr) {
         host->SetSearchEndTime(uint32_t(GetEngineTimeOfDayMs()));
     }
+    // The list shown is the best of what the whole-path match and the context made of the wider
+    // one; the pen-down key's character stays wherever they put it.
+    for (int i = candidates.GetCount() - 1; i >= 0 && candidates.GetCount() > kFinalListLimit;
+         --i) {
+        if (candidates[i]->specialCandidate == 0) {
+            ReleaseWord(candidates.TakeAt(i), 0, kReleaseFinalInsertion);
+        }
+    }
+    r = std::min<int16_t>(r, int16_t(candidates.GetCount()));
     // The rows go back to the table's pool; nothing after the search reads them.
     ClearRowLists(true, true);
     if (r > 0 && candidates.GetCount() > 0) {

@@ -29,6 +29,8 @@ constexpr int kNoResultEvent = 177;
 // Per cent of the two hundred traced words that must come first (196 of 200 come first since a
 // trace that ends on a key's centre keeps that key among its end keys).
 constexpr int kTracedFirstFloor = 97;
+// The same for traces drawn half a key off the centres (182 to 191 of 200 come first).
+constexpr int kOffsetFirstFloor = 90;
 
 // The machine's answers with the analyzer's running state and the keyboard layer as the test
 // sets them.
@@ -560,6 +562,48 @@ TEST_F(TracedWordsTest, ATraceDrawnOffItsWordsKeysStillListsTheWord) {
         }
     }
     EXPECT_EQ(listed, traced) << missing;
+}
+
+// Real traces lie off the key centres, often by half a key all along. The two hundred words
+// traced half a key to the side of their keys, or a third of a key above them: the word still comes
+// first on nearly every trace.
+TEST_F(TracedWordsTest, TracesHalfAKeyOffTheirKeysStillListTheirWordFirst) {
+    const KeyboardBounds& bounds = GetKeyboardBounds();
+    const struct {
+        const char* name;
+        int dx, dy;
+    } rows[] = {
+        {"half a key right", bounds.keyWidth8 / 2, 0},
+        {"half a key left", -bounds.keyWidth8 / 2, 0},
+        {"a third of a key up", 0, -bounds.keyHeight8 / 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int first = 0;
+        int traced = 0;
+        std::string misses;
+        for (const ListWord& word : words) {
+            if (word.letters.size() < 2) {
+                continue;
+            }
+            std::vector<TraceSample> samples =
+                SyntheticTrace::ForWord(*dbm, word.letters).Samples();
+            for (TraceSample& sample : samples) {
+                sample.x += row.dx;
+                sample.y += row.dy;
+            }
+            Run(samples);
+            const std::vector<std::string> posted = Posted();
+            ++traced;
+            if (!posted.empty() && posted[0] == word.letters) {
+                ++first;
+            } else {
+                misses += " " + word.letters + "(" + (posted.empty() ? "-" : posted[0]) + ")";
+            }
+        }
+        EXPECT_GE(first * 100, kOffsetFirstFloor * traced)
+            << first << " of " << traced << ":" << misses;
+    }
 }
 
 }  // namespace
