@@ -186,8 +186,13 @@ constexpr float kUnheldSegmentBend = 1.5f;
 // 68.4/69.8; 0.6 65.7/64.8, 69.8/70.0; 0.45 64.3/64.6, 69.3/68.8: 0.6 wins on either half and
 // the other gains 1.2/0.2 (odd) or 0.4/0.7 (even). A pen-down row the word passes keeps its
 // weight (a share of 0.5 gives the same figures). At 10,000 words both shares: even 68.8/69.0
-// -> 70.5/70.8, odd 71.2/70.7 -> 71.2/71.7.
-constexpr float kPassedPenUpShare = 0.2f;
+// -> 70.5/70.8, odd 71.2/70.7 -> 71.2/71.7. With the whole-path match and the lexicon
+// candidates in the tree (sigmas 6 and 1.0), pen-up share 0.2: even 69.0/69.2, odd 74.7/75.3;
+// 0.1: 69.5/69.2, 74.7/75.3; 0: 70.2/70.2, 74.2/75.3 (turn share 0.5 with it: 70.4/70.2,
+// 74.2/75.3). Tuned on the even half 0 wins again and the odd half keeps 74.2/75.3; tuned on
+// the odd half 0.1 and 0.2 tie and the even half gets 69.5/69.2. The even half's choice stands:
+// the odd half loses one trace in sequence against the even half's three and four.
+constexpr float kPassedPenUpShare = 0.0f;
 constexpr float kPassedTurnShare = 0.6f;
 
 // The key unit K of the scorers' gap terms (an extra row costs 38 K, a dropped key 44 K, in the
