@@ -185,12 +185,13 @@ void ZVStateMachine::ResyncWithEditor(int clearTypedMark, int /*cursor*/) {
     if (clearTypedMark != 0) {
         typedOutput = 0;
     }
-    // An offer is about the word just ended where the cursor stood: a move elsewhere passes it
-    // by, and its bar must not make the word at the new cursor look like one to take up.
+    // An offer or a help text is about the word just ended where the cursor stood: a move
+    // elsewhere passes it by, and its bar must not make the word at the new cursor look like one
+    // to take up.
     if (choiceListController != nullptr) {
         const int mode = choiceListController->GetMode();
         if (mode >= ZVChoiceListController::kModeAddWord &&
-            mode <= ZVChoiceListController::kModeDeleteWord) {
+            mode <= ZVChoiceListController::kModeHelpText) {
             HideChoiceList();
             choiceListController->ResetMode();
             offeredWords.DeleteAll();

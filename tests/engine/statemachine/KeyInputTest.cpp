@@ -366,20 +366,34 @@ TEST_F(HostBarKeyTest, AnOfferOfTheWordAKeyEndedStaysForItsPick) {
 
 // The offer is about the word at the old cursor: a move into another word ends it, and the bar
 // that stood leaves that word as it is.
-TEST_F(HostBarKeyTest, ACursorMoveEndsAnOffer) {
-    Edit(L"so ");
-    TapWord("blorft");
-    Tap(LetterKey('.'));
-    ASSERT_EQ(Bar(), std::vector<std::string>{"Add \"blorft\"?"});
-    Model().SetText(Str(L"so blorft."), 1);
-    integration->InvalidateTextCache();
-    Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
-    EXPECT_TRUE(Bar().empty());
-    EXPECT_FALSE(host->IsActive(0));
-    EXPECT_EQ(Model().Describe(), "s|o blorft.");
-    Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
-    EXPECT_EQ(Model().Describe(), "s|o blorft.");
-    EXPECT_EQ(dbm->FindWordText(Str(L"blorft"), nullptr), ZVDbm::kWordNotFound);
+TEST_F(HostBarKeyTest, ACursorMoveEndsAnOfferOrAHelpText) {
+    const struct {
+        const char* name;
+        bool helpText;  // else the offer the full stop raises
+    } rows[] = {{"offer", false}, {"help text", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Model().SetText(Str(L""), 0);
+        integration->InvalidateTextCache();
+        Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+        Edit(L"so ");
+        TapWord("blorft");
+        Tap(LetterKey('.'));
+        ASSERT_EQ(Bar(), std::vector<std::string>{"Add \"blorft\"?"});
+        if (row.helpText) {
+            Machine().ShowHelpText(Str(L"Trace a word"));
+            ASSERT_EQ(host->GetMode(), ZVChoiceListController::kModeHelpText);
+        }
+        Model().SetText(Str(L"so blorft."), 1);
+        integration->InvalidateTextCache();
+        Machine().HandleEvent(kEventEditorTextChanged, 0, nullptr);
+        EXPECT_TRUE(Bar().empty());
+        EXPECT_FALSE(host->IsActive(0));
+        EXPECT_EQ(Model().Describe(), "s|o blorft.");
+        Machine().HandleEvent(kEventChoiceAction, 0, nullptr);
+        EXPECT_EQ(Model().Describe(), "s|o blorft.");
+        EXPECT_EQ(dbm->FindWordText(Str(L"blorft"), nullptr), ZVDbm::kWordNotFound);
+    }
 }
 
 // The user dictionary learns a word in the case the user gave it: a sentence's capital is not
