@@ -46,7 +46,9 @@ constexpr int kMaxLevel = 1000;
 // words are weighed to the end. 16 points instead of 32: 68.1/68.3 | 71.6/72.6 (48: 67.6/68.1 |
 // 71.6/72.6), and at 10,000 words 68.1/69.5 | 71.9/73.1 against 68.1/69.3 | 71.5/72.7, with a
 // quarter less ranking time.
-constexpr int kLexiconShapePoints = 16;
+// On the merged tree (with the match of the final list and the passed rows' shares) 32 points
+// give even 70.2/70.2, odd 74.2/75.3, and 16 even 69.7/69.7, odd 74.2/75.3.
+constexpr int kLexiconShapePoints = 32;
 constexpr float kShapeSideKeys = 2.8f;
 constexpr float kShapeWeight = 2.0f;
 constexpr float kShapeEndRadiusKeys = 1.25f;

@@ -190,11 +190,11 @@ ShapeTrace::ShapeTrace(const ShapeLexicon& lexicon, const ShapePoint* points, in
     for (int i = 1; i < count; ++i) {
         length += Distance(points[i - 1], points[i]);
     }
-    resampled.resize(kShapePoints);
-    normalised.resize(kShapePoints);
-    ResamplePath(points, count, resampled.data(), kShapePoints);
+    resampled.resize(kLexiconShapePoints);
+    normalised.resize(kLexiconShapePoints);
+    ResamplePath(points, count, resampled.data(), kLexiconShapePoints);
     normalised = resampled;
-    NormaliseShape(normalised.data(), kShapePoints, kShapeSideKeys * lexicon.KeyUnit());
+    NormaliseShape(normalised.data(), kLexiconShapePoints, kShapeSideKeys * lexicon.KeyUnit());
     usable = true;
 }
 
@@ -213,14 +213,14 @@ float ShapeTrace::Cost(const uint8_t* keys, int count, float bound) const {
     if (n == 0) {
         return kNone;
     }
-    ShapePoint path[kShapePoints];
-    ResamplePath(centres, n, path, kShapePoints);
+    ShapePoint path[kLexiconShapePoints];
+    ResamplePath(centres, n, path, kLexiconShapePoints);
     // The location distance first, point by point: once it alone reaches the bound the shape
     // cannot bring the cost back under it (the lexicon's ranking weighs thousands of words).
     const float unit = lexicon.KeyUnit();
-    const float stop = bound < kNone ? bound * unit * float(kShapePoints) : kNone;
+    const float stop = bound < kNone ? bound * unit * float(kLexiconShapePoints) : kNone;
     float location = 0;
-    for (int i = 0; i < kShapePoints; ++i) {
+    for (int i = 0; i < kLexiconShapePoints; ++i) {
         const float dx = resampled[size_t(i)].x - path[i].x;
         const float dy = resampled[size_t(i)].y - path[i].y;
         location += std::sqrt(dx * dx + dy * dy);
@@ -228,11 +228,12 @@ float ShapeTrace::Cost(const uint8_t* keys, int count, float bound) const {
             return kNone;
         }
     }
-    location /= float(kShapePoints);
-    ShapePoint shape[kShapePoints];
-    std::copy(path, path + kShapePoints, shape);
-    NormaliseShape(shape, kShapePoints, kShapeSideKeys * unit);
-    return (kShapeWeight * MeanPointDistance(normalised.data(), shape, kShapePoints) + location) /
+    location /= float(kLexiconShapePoints);
+    ShapePoint shape[kLexiconShapePoints];
+    std::copy(path, path + kLexiconShapePoints, shape);
+    NormaliseShape(shape, kLexiconShapePoints, kShapeSideKeys * unit);
+    return (kShapeWeight * MeanPointDistance(normalised.data(), shape, kLexiconShapePoints) +
+            location) /
            unit;
 }
 
