@@ -399,6 +399,8 @@ public:
     // shape and in location (ShapeMatch.h), before the context rescoring reads them; without a
     // rescoring the list is ordered again by the weighed scores.
     void ApplyShapeMatch(WordArray& candidates, bool reorder);
+    // The analyzer's points of the trace into shapeTrace; their number.
+    int CopyShapeTrace();
     // The size of a ranked list under the search variant.
     int ListSize(int list, int variant) const;
     // A word from the state machine's pool; null without one.

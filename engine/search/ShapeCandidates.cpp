@@ -190,8 +190,6 @@ ShapeTrace::ShapeTrace(const ShapeLexicon& lexicon, const ShapePoint* points, in
     for (int i = 1; i < count; ++i) {
         length += Distance(points[i - 1], points[i]);
     }
-    resampled.resize(kLexiconShapePoints);
-    normalised.resize(kLexiconShapePoints);
     ResamplePath(points, count, resampled.data(), kLexiconShapePoints);
     normalised = resampled;
     NormaliseShape(normalised.data(), kLexiconShapePoints, kShapeSideKeys * lexicon.KeyUnit());
@@ -326,13 +324,7 @@ int ZVCSearchDB::AddShapeCandidates(WordArray& candidates) {
     if (!shapeLexicon->IsBuiltFor(*dbm) && !shapeLexicon->Build(*dbm)) {
         return 0;
     }
-    std::vector<ShapePoint> points(static_cast<size_t>(pointCount));
-    for (int i = 0; i < pointCount; ++i) {
-        ZVPoint p;
-        CopyPoint(p, i);
-        points[size_t(i)] = ShapePoint{float(p.x), float(p.y)};
-    }
-    const ShapeTrace trace(*shapeLexicon, points.data(), pointCount);
+    const ShapeTrace trace(*shapeLexicon, shapeTrace.data(), CopyShapeTrace());
     if (!trace.IsUsable()) {
         return 0;
     }

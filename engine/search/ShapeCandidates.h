@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbm/LanguageFormat.h"
+#include "search/SearchParameters.h"
 #include "search/ShapeMatch.h"
 
 class ZVDbm;
@@ -91,8 +92,8 @@ public:
 
 private:
     const ShapeLexicon& lexicon;
-    std::vector<ShapePoint> resampled;
-    std::vector<ShapePoint> normalised;
+    std::array<ShapePoint, kLexiconShapePoints> resampled{};
+    std::array<ShapePoint, kLexiconShapePoints> normalised{};
     ShapePoint start;
     ShapePoint end;
     float length = 0;

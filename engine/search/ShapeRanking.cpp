@@ -23,22 +23,27 @@ double ShapeTerm(float shape, float location) {
 
 }  // namespace
 
-void ZVCSearchDB::ApplyShapeMatch(WordArray& candidates, bool reorder) {
-    constexpr int n = zs::kShapePoints;
-    static_assert(n >= 2 && n <= zs::kShapeMaxPoints, "the match's point count");
-    const int count = candidates.GetCount();
-    const ZVDbm::Keyboard* keyboard = dbm != nullptr ? dbm->GetCurrentKeyboard() : nullptr;
-    const int points = GetPointCount();
-    const float keyWidth = float(GetKeyboardBounds().keyWidth8);
-    if (count == 0 || keyboard == nullptr || points < 1 || !(keyWidth > 0)) {
-        return;
-    }
+int ZVCSearchDB::CopyShapeTrace() {
+    const int points = std::max(int(GetPointCount()), 0);
     shapeTrace.resize(size_t(points));
     for (int i = 0; i < points; ++i) {
         ZVPoint p;
         CopyPoint(p, i);
         shapeTrace[size_t(i)] = zs::ShapePoint{float(p.x), float(p.y)};
     }
+    return points;
+}
+
+void ZVCSearchDB::ApplyShapeMatch(WordArray& candidates, bool reorder) {
+    constexpr int n = zs::kShapePoints;
+    static_assert(n >= 2 && n <= zs::kShapeMaxPoints, "the match's point count");
+    const int count = candidates.GetCount();
+    const ZVDbm::Keyboard* keyboard = dbm != nullptr ? dbm->GetCurrentKeyboard() : nullptr;
+    const float keyWidth = float(GetKeyboardBounds().keyWidth8);
+    if (count == 0 || keyboard == nullptr || GetPointCount() < 1 || !(keyWidth > 0)) {
+        return;
+    }
+    const int points = CopyShapeTrace();
     zs::ShapePoint trace[n];
     zs::ResamplePath(shapeTrace.data(), points, trace, n);
     zs::ShapePoint traceShape[n];
